@@ -1,0 +1,420 @@
+#pragma once
+
+// The JSON coding every record uses. A record T gets its JSON form by specialising
+// JsonCoding<T> with
+//     static boost::json::value encode(const T &, const CodingContext &);
+//     static T decode(const boost::json::value &, const CodingContext &);
+// decode throws DecodingError, encode throws EncodingError. JsonObjectReader and
+// JsonObjectWriter do the key bookkeeping (required/optional keys, omitted optionals, the
+// coding path in error messages). JSONEncoder and JSONDecoder are the entry points that turn
+// records into bytes and back.
+
+#include "Models/Date.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <boost/json.hpp>
+
+#include <exception>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+enum class DateEncodingStrategy {
+    // A JSON number of seconds since 2001-01-01 00:00:00 UTC (the default).
+    secondsSinceReferenceDate,
+    // Text such as "2024-01-15T10:30:00Z", whole seconds.
+    iso8601,
+};
+
+enum class OutputFormatting {
+    compact,
+    // Two-space indentation, keys of every object sorted.
+    prettyPrintedSortedKeys,
+};
+
+struct CodingContext
+{
+    DateEncodingStrategy dateStrategy = DateEncodingStrategy::secondsSinceReferenceDate;
+};
+
+// A failure to read a value: what was wrong, and where (the keys and indices leading to it).
+class DecodingError : public std::exception
+{
+public:
+    explicit DecodingError(QString message) : m_message(std::move(message)) { }
+
+    const QString &message() const { return m_message; }
+    const QStringList &codingPath() const { return m_path; }
+    // "tasks[3].status: unknown value \"done\"" style text for logs and error messages.
+    QString description() const;
+    const char *what() const noexcept override;
+
+    void prependKey(std::string_view key);
+    void prependIndex(std::size_t index);
+
+private:
+    QString m_message;
+    QStringList m_path;
+    mutable QByteArray m_what;
+};
+
+class EncodingError : public std::exception
+{
+public:
+    explicit EncodingError(QString message) : m_message(std::move(message)) { }
+    const QString &description() const { return m_message; }
+    const char *what() const noexcept override;
+
+private:
+    QString m_message;
+    mutable QByteArray m_what;
+};
+
+template<typename T>
+struct JsonCoding;
+
+namespace JsonDetail {
+QString kindName(const boost::json::value &value);
+[[noreturn]] void throwTypeMismatch(const char *expected, const boost::json::value &value);
+} // namespace JsonDetail
+
+template<typename T>
+boost::json::value encodeJson(const T &value, const CodingContext &context)
+{
+    return JsonCoding<T>::encode(value, context);
+}
+
+template<typename T>
+T decodeJson(const boost::json::value &value, const CodingContext &context)
+{
+    return JsonCoding<T>::decode(value, context);
+}
+
+// ---------------------------------------------------------------------------
+// Primitive kinds
+// ---------------------------------------------------------------------------
+
+template<>
+struct JsonCoding<QString>
+{
+    static boost::json::value encode(const QString &value, const CodingContext &);
+    static QString decode(const boost::json::value &value, const CodingContext &);
+};
+
+template<>
+struct JsonCoding<bool>
+{
+    static boost::json::value encode(bool value, const CodingContext &) { return value; }
+    static bool decode(const boost::json::value &value, const CodingContext &);
+};
+
+// Integers: a JSON integer, or a number with no fractional part that fits.
+template<>
+struct JsonCoding<qint64>
+{
+    static boost::json::value encode(qint64 value, const CodingContext &) { return value; }
+    static qint64 decode(const boost::json::value &value, const CodingContext &);
+};
+
+template<>
+struct JsonCoding<int>
+{
+    static boost::json::value encode(int value, const CodingContext &) { return value; }
+    static int decode(const boost::json::value &value, const CodingContext &);
+};
+
+// Doubles: any JSON number. Encoding a value that is not finite fails: JSON has no form for it.
+template<>
+struct JsonCoding<double>
+{
+    static boost::json::value encode(double value, const CodingContext &);
+    static double decode(const boost::json::value &value, const CodingContext &);
+};
+
+template<>
+struct JsonCoding<Date>
+{
+    static boost::json::value encode(Date value, const CodingContext &context);
+    static Date decode(const boost::json::value &value, const CodingContext &context);
+};
+
+// Canonical upper-case 36-character text; read in either letter case, nothing else accepted.
+template<>
+struct JsonCoding<QUuid>
+{
+    static boost::json::value encode(const QUuid &value, const CodingContext &);
+    static QUuid decode(const boost::json::value &value, const CodingContext &);
+};
+
+// Upper-case canonical text of a UUID ("E621E1F8-C36C-495A-93FC-0C247A3E6E5F").
+QString uuidText(const QUuid &uuid);
+// Strict reading of the canonical form (either letter case); no braces, no other lengths.
+std::optional<QUuid> uuidFromText(QStringView text);
+std::optional<QUuid> uuidFromText(std::string_view text);
+
+// ---------------------------------------------------------------------------
+// Containers
+// ---------------------------------------------------------------------------
+
+template<typename T>
+struct JsonCoding<QList<T>>
+{
+    static boost::json::value encode(const QList<T> &values, const CodingContext &context)
+    {
+        boost::json::array array;
+        array.reserve(std::size_t(values.size()));
+        for (const T &value : values)
+            array.push_back(JsonCoding<T>::encode(value, context));
+        return array;
+    }
+
+    static QList<T> decode(const boost::json::value &value, const CodingContext &context)
+    {
+        const boost::json::array *array = value.if_array();
+        if (!array)
+            JsonDetail::throwTypeMismatch("an array", value);
+        QList<T> result;
+        result.reserve(qsizetype(array->size()));
+        for (std::size_t i = 0; i < array->size(); ++i) {
+            try {
+                result.push_back(JsonCoding<T>::decode((*array)[i], context));
+            } catch (DecodingError &error) {
+                error.prependIndex(i);
+                throw;
+            }
+        }
+        return result;
+    }
+};
+
+// Sets are arrays in no particular order; duplicates collapse on reading.
+template<typename T>
+struct JsonCoding<QSet<T>>
+{
+    static boost::json::value encode(const QSet<T> &values, const CodingContext &context)
+    {
+        boost::json::array array;
+        array.reserve(std::size_t(values.size()));
+        for (const T &value : values)
+            array.push_back(JsonCoding<T>::encode(value, context));
+        return array;
+    }
+
+    static QSet<T> decode(const boost::json::value &value, const CodingContext &context)
+    {
+        const QList<T> list = JsonCoding<QList<T>>::decode(value, context);
+        return QSet<T>(list.begin(), list.end());
+    }
+};
+
+// Maps keyed by text are JSON objects.
+template<typename V>
+struct JsonCoding<QHash<QString, V>>
+{
+    static boost::json::value encode(const QHash<QString, V> &values, const CodingContext &context)
+    {
+        boost::json::object object;
+        object.reserve(std::size_t(values.size()));
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            const QByteArray key = it.key().toUtf8();
+            object[std::string_view(key.constData(), std::size_t(key.size()))]
+                = JsonCoding<V>::encode(it.value(), context);
+        }
+        return object;
+    }
+
+    static QHash<QString, V> decode(const boost::json::value &value, const CodingContext &context)
+    {
+        const boost::json::object *object = value.if_object();
+        if (!object)
+            JsonDetail::throwTypeMismatch("an object", value);
+        QHash<QString, V> result;
+        result.reserve(qsizetype(object->size()));
+        for (const auto &entry : *object) {
+            try {
+                result.insert(QString::fromUtf8(entry.key().data(), qsizetype(entry.key().size())),
+                    JsonCoding<V>::decode(entry.value(), context));
+            } catch (DecodingError &error) {
+                error.prependKey(entry.key());
+                throw;
+            }
+        }
+        return result;
+    }
+};
+
+// Maps keyed by UUID are written as one flat array alternating key text and value.
+template<typename V>
+struct JsonCoding<QHash<QUuid, V>>
+{
+    static boost::json::value encode(const QHash<QUuid, V> &values, const CodingContext &context)
+    {
+        boost::json::array array;
+        array.reserve(std::size_t(values.size()) * 2);
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            array.push_back(JsonCoding<QUuid>::encode(it.key(), context));
+            array.push_back(JsonCoding<V>::encode(it.value(), context));
+        }
+        return array;
+    }
+
+    static QHash<QUuid, V> decode(const boost::json::value &value, const CodingContext &context)
+    {
+        const boost::json::array *array = value.if_array();
+        if (!array)
+            JsonDetail::throwTypeMismatch("an array of alternating keys and values", value);
+        if (array->size() % 2 != 0)
+            throw DecodingError(QStringLiteral("a keyed array needs an even number of elements"));
+        QHash<QUuid, V> result;
+        for (std::size_t i = 0; i < array->size(); i += 2) {
+            try {
+                const QUuid key = JsonCoding<QUuid>::decode((*array)[i], context);
+                result.insert(key, JsonCoding<V>::decode((*array)[i + 1], context));
+            } catch (DecodingError &error) {
+                error.prependIndex(i);
+                throw;
+            }
+        }
+        return result;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Records
+// ---------------------------------------------------------------------------
+
+// Reads the keys of one JSON object. A missing or null optional key reads as absent; a missing
+// or null required key fails; unknown keys are ignored. Errors carry the key.
+class JsonObjectReader
+{
+public:
+    JsonObjectReader(const boost::json::value &value, const CodingContext &context);
+
+    const CodingContext &context() const { return m_context; }
+    const boost::json::object &object() const { return *m_object; }
+
+    // The value under key, or nullptr when the key is missing or null.
+    const boost::json::value *find(std::string_view key) const;
+    bool contains(std::string_view key) const { return find(key) != nullptr; }
+
+    template<typename T>
+    T required(std::string_view key) const
+    {
+        const boost::json::value *value = find(key);
+        if (!value) {
+            DecodingError error(QStringLiteral("required key is missing or null"));
+            error.prependKey(key);
+            throw error;
+        }
+        return decodeAt<T>(key, *value);
+    }
+
+    template<typename T>
+    std::optional<T> optional(std::string_view key) const
+    {
+        const boost::json::value *value = find(key);
+        if (!value)
+            return std::nullopt;
+        return decodeAt<T>(key, *value);
+    }
+
+    template<typename T>
+    T valueOr(std::string_view key, T fallback) const
+    {
+        const boost::json::value *value = find(key);
+        if (!value)
+            return fallback;
+        return decodeAt<T>(key, *value);
+    }
+
+    template<typename T>
+    T decodeAt(std::string_view key, const boost::json::value &value) const
+    {
+        try {
+            return JsonCoding<T>::decode(value, m_context);
+        } catch (DecodingError &error) {
+            error.prependKey(key);
+            throw;
+        }
+    }
+
+private:
+    const boost::json::object *m_object = nullptr;
+    const CodingContext &m_context;
+};
+
+// Writes the keys of one JSON object in the order they are added; optionals that are absent
+// leave their key out.
+class JsonObjectWriter
+{
+public:
+    explicit JsonObjectWriter(const CodingContext &context, std::size_t expectedKeys = 8);
+
+    const CodingContext &context() const { return m_context; }
+
+    template<typename T>
+    void add(std::string_view key, const T &value)
+    {
+        m_object.emplace(key, JsonCoding<T>::encode(value, m_context));
+    }
+
+    template<typename T>
+    void addOptional(std::string_view key, const std::optional<T> &value)
+    {
+        if (value)
+            add(key, *value);
+    }
+
+    void addValue(std::string_view key, boost::json::value value)
+    {
+        m_object.emplace(key, std::move(value));
+    }
+
+    boost::json::value take() { return std::move(m_object); }
+
+private:
+    boost::json::object m_object;
+    const CodingContext &m_context;
+};
+
+// ---------------------------------------------------------------------------
+// Entry points
+// ---------------------------------------------------------------------------
+
+QByteArray serializeJson(const boost::json::value &value, OutputFormatting formatting);
+// Parses bytes; malformed JSON throws DecodingError with the parser's message.
+boost::json::value parseJson(const QByteArray &bytes);
+
+class JSONEncoder
+{
+public:
+    DateEncodingStrategy dateEncodingStrategy = DateEncodingStrategy::secondsSinceReferenceDate;
+    OutputFormatting outputFormatting = OutputFormatting::compact;
+
+    template<typename T>
+    QByteArray encode(const T &value) const
+    {
+        const CodingContext context {dateEncodingStrategy};
+        return serializeJson(JsonCoding<T>::encode(value, context), outputFormatting);
+    }
+};
+
+class JSONDecoder
+{
+public:
+    DateEncodingStrategy dateDecodingStrategy = DateEncodingStrategy::secondsSinceReferenceDate;
+
+    template<typename T>
+    T decode(const QByteArray &bytes) const
+    {
+        const CodingContext context {dateDecodingStrategy};
+        return JsonCoding<T>::decode(parseJson(bytes), context);
+    }
+};

@@ -1,0 +1,122 @@
+#include "Models/JSONCoding.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <cmath>
+#include <limits>
+
+class tst_JSONCoding : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void uuidTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("upper") << "E621E1F8-C36C-495A-93FC-0C247A3E6E5F" << true;
+        QTest::newRow("lower") << "e621e1f8-c36c-495a-93fc-0c247a3e6e5f" << true;
+        QTest::newRow("braces") << "{E621E1F8-C36C-495A-93FC-0C247A3E6E5F}" << false;
+        QTest::newRow("short") << "E621E1F8-C36C-495A-93FC-0C247A3E6E5" << false;
+        QTest::newRow("no dashes") << "E621E1F8C36C495A93FC0C247A3E6E5F0000" << false;
+        QTest::newRow("bad digit") << "G621E1F8-C36C-495A-93FC-0C247A3E6E5F" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void uuidTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        const auto uuid = uuidFromText(QStringView(text));
+        QCOMPARE(uuid.has_value(), valid);
+        if (valid)
+            QCOMPARE(::uuidText(*uuid), text.toUpper());
+    }
+
+    void datesInBothStrategies()
+    {
+        JSONEncoder encoder;
+        const Date date = Date::fromTimeIntervalSinceReferenceDate(726000000.125);
+        QCOMPARE(encoder.encode(date), QByteArray("7.26000000125E8"));
+        QCOMPARE(JSONDecoder().decode<Date>(encoder.encode(date)), date);
+
+        encoder.dateEncodingStrategy = DateEncodingStrategy::iso8601;
+        const QByteArray iso = encoder.encode(Date::fromTimeIntervalSince1970(1705314600.9));
+        QCOMPARE(iso, QByteArray("\"2024-01-15T10:30:00Z\""));
+        JSONDecoder decoder;
+        decoder.dateDecodingStrategy = DateEncodingStrategy::iso8601;
+        QCOMPARE(decoder.decode<Date>(iso).timeIntervalSince1970(), 1705314600.0);
+        QCOMPARE(decoder.decode<Date>("\"2024-01-15T12:30:00+02:00\"").timeIntervalSince1970(),
+            1705314600.0);
+        QVERIFY_THROWS_EXCEPTION(DecodingError, decoder.decode<Date>("\"2024-01-15\""));
+        QVERIFY_THROWS_EXCEPTION(DecodingError, decoder.decode<Date>("12"));
+    }
+
+    void integers_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("int") << QByteArray("42") << true << qint64(42);
+        QTest::newRow("negative") << QByteArray("-7") << true << qint64(-7);
+        QTest::newRow("whole double") << QByteArray("3.0") << true << qint64(3);
+        QTest::newRow("fraction") << QByteArray("3.5") << false << qint64(0);
+        QTest::newRow("too big") << QByteArray("18446744073709551615") << false << qint64(0);
+        QTest::newRow("huge double") << QByteArray("1e300") << false << qint64(0);
+        QTest::newRow("string") << QByteArray("\"3\"") << false << qint64(0);
+    }
+
+    void integers()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, valid);
+        QFETCH(qint64, expected);
+        if (valid)
+            QCOMPARE(JSONDecoder().decode<qint64>(json), expected);
+        else
+            QVERIFY_THROWS_EXCEPTION(DecodingError, JSONDecoder().decode<qint64>(json));
+    }
+
+    void nonFiniteNumbersHaveNoForm()
+    {
+        QVERIFY_THROWS_EXCEPTION(
+            EncodingError, JSONEncoder().encode(std::numeric_limits<double>::infinity()));
+        QVERIFY_THROWS_EXCEPTION(EncodingError, JSONEncoder().encode(std::nan("")));
+    }
+
+    void errorsNameThePath()
+    {
+        try {
+            JSONDecoder().decode<QHash<QString, QList<qint64>>>(R"({"a":[1,2,"x"]})");
+            QFAIL("decoding should fail");
+        } catch (const DecodingError &error) {
+            QCOMPARE(error.description(),
+                QStringLiteral("a[2]: expected an integer but found a string"));
+        }
+        QVERIFY_THROWS_EXCEPTION(DecodingError, JSONDecoder().decode<qint64>("{"));
+    }
+
+    void uuidKeyedMapsAreFlatArrays()
+    {
+        const QUuid key = QUuid::createUuid();
+        const QHash<QUuid, QString> map {{key, QStringLiteral("v")}};
+        const QByteArray json = JSONEncoder().encode(map);
+        QCOMPARE(json, "[\"" + ::uuidText(key).toUtf8() + "\",\"v\"]");
+        QCOMPARE((JSONDecoder().decode<QHash<QUuid, QString>>(json)), map);
+        QVERIFY_THROWS_EXCEPTION(
+            DecodingError, (JSONDecoder().decode<QHash<QUuid, QString>>("[\"x\"]")));
+    }
+
+    void prettyOutputSortsKeys()
+    {
+        boost::json::object object;
+        object["b"] = 1;
+        object["a"] = boost::json::array {true, nullptr};
+        object["c"] = boost::json::object();
+        QCOMPARE(serializeJson(object, OutputFormatting::prettyPrintedSortedKeys),
+            QByteArray("{\n  \"a\" : [\n    true,\n    null\n  ],\n  \"b\" : 1,\n"
+                       "  \"c\" : {}\n}"));
+    }
+};
+
+TOVRELA_TEST_MAIN(tst_JSONCoding)
+#include "tst_JSONCoding.moc"

@@ -1,0 +1,53 @@
+#include "tests/qml/QmlTestSetup.h"
+
+#include "tests/support/QmlWarningGuard.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+std::unique_ptr<QmlWarningGuard> warningGuard;
+}
+
+void QmlTestSetup::applicationAvailable()
+{
+    TestEnvironment::prepareApplication();
+    warningGuard = std::make_unique<QmlWarningGuard>();
+}
+
+void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine)
+{
+    engine->addImportPath(QStringLiteral("qrc:/"));
+}
+
+void QmlTestSetup::cleanupTestCase()
+{ }
+
+int qmlWarningCount()
+{
+    if (!warningGuard)
+        return 0;
+    const QStringList messages = warningGuard->messages();
+    for (const QString &message : messages)
+        std::fprintf(stderr, "QML warning: %s\n", qPrintable(message));
+    return int(messages.size());
+}
+
+int main(int argc, char **argv)
+{
+    TestEnvironment::ensureIsolated();
+    QTEST_SET_MAIN_SOURCE_PATH
+    QmlTestSetup setup;
+    const int result
+        = quick_test_main_with_setup(argc, argv, "tovrela_qml", QUICK_TEST_SOURCE_DIR, &setup);
+    const int warnings = qmlWarningCount();
+    if (warnings > 0) {
+        std::fprintf(stderr, "FAIL: %d QML warning(s) during the run\n", warnings);
+        return result == 0 ? 1 : result;
+    }
+    return result;
+}
