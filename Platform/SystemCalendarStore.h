@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Models/Date.h"
+#include "Platform/SystemCalendar.h"
+#include "Platform/SystemEvent.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// The system calendar store: calendars are folders of .ics files in the vdir layout that
+// vdirsyncer and khal share (one VCALENDAR per file holding one event with its changed
+// occurrences, file name = UID + ".ics", optional "displayname" and "color" files per folder).
+// Files are read and written with libical; parsed files are cached by modification time and
+// size, so a second query re-reads only what another program changed. Main thread only.
+class SystemCalendarStore
+{
+public:
+    // Which part of a recurring series a save or removal of an occurrence acts on.
+    enum class Span {
+        thisEvent, // only the given occurrence
+        futureEvents, // the given occurrence and every later one; from the first, the series
+    };
+
+    // The calendars folder under Application Support.
+    SystemCalendarStore();
+    // A store over any folder of calendar folders (tests, other vdirs).
+    explicit SystemCalendarStore(const QString &rootPath);
+    ~SystemCalendarStore();
+    SystemCalendarStore(const SystemCalendarStore &) = delete;
+    SystemCalendarStore &operator=(const SystemCalendarStore &) = delete;
+
+    QString rootPath() const;
+
+    // Granted when the calendars folder exists or can be made and written; on first use a
+    // "Personal" calendar is created so there is somewhere to write.
+    bool requestAccess();
+
+    // Every calendar folder, sorted by title. Throws accessDenied without the folder.
+    QList<SystemCalendar> calendars();
+    std::optional<SystemCalendar> calendar(const QString &identifier);
+    std::optional<SystemCalendar> defaultCalendarForNewEvents();
+    // Makes a new calendar folder (identifier chosen by the store) and returns it.
+    SystemCalendar createCalendar(const QString &title, const QString &colorHex = {});
+
+    // Occurrences of every calendar's events that overlap [from, to), recurring series
+    // expanded, sorted by start. Throws accessDenied without the folder.
+    QList<SystemEvent> events(Date from, Date to);
+    QList<SystemEvent> events(const QDateTime &from, const QDateTime &to);
+
+    // The series (or single event) with this UID; occurrenceDate stays invalid.
+    std::optional<SystemEvent> event(const QString &identifier);
+    // One occurrence of a series, by its start within the series.
+    std::optional<SystemEvent> occurrence(
+        const QString &identifier, const QDateTime &occurrenceDate);
+
+    // Creates the event when it has no identifier or none is stored under it (a new UID is
+    // set on `event`), otherwise changes the stored one, keeping every property this store
+    // does not know. An occurrence (occurrenceDate valid) of a series saved with thisEvent
+    // becomes a changed occurrence; with futureEvents the series itself changes, shifted by
+    // how far the occurrence moved. A calendar identifier naming no calendar means the
+    // default calendar. Throws invalidEvent, readOnly, notFound or writeFailed.
+    void saveEvent(SystemEvent &event, Span span = Span::thisEvent);
+
+    // Removes the occurrence (an EXDATE for thisEvent, the series cut short before it for
+    // futureEvents) or, for a single event or the first occurrence with futureEvents, the
+    // whole file. Throws notFound, readOnly or writeFailed.
+    void removeEvent(const SystemEvent &event, Span span = Span::thisEvent);
+
+    // Time spent inside libical (parsing, iterating, writing) since construction, for the
+    // benchmark's share.
+    qint64 libicalNanoseconds() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

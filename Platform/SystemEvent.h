@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Platform/SystemParticipant.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// One event of the system calendar store: a whole series, or one occurrence of it when it
+// comes from a range query. Its identity is the iCalendar UID; an occurrence is told apart
+// from its siblings by `occurrenceDate`, the start it has in the series (its RECURRENCE-ID).
+struct SystemEvent
+{
+    QString identifier; // UID; empty for an event not yet saved
+    QString calendarIdentifier;
+    QString title; // SUMMARY; empty when absent
+    QString notes; // DESCRIPTION
+    QString location;
+    // Timed events carry their time zone (Qt::TimeZone for a TZID, UTC for "Z" times, local
+    // time for floating ones). All-day events start at midnight local time and end at the
+    // midnight after their last day.
+    QDateTime startDate;
+    QDateTime endDate;
+    bool isAllDay = false;
+    QString recurrenceRule; // "RRULE:FREQ=WEEKLY;..." as stored; empty without a rule
+    QDateTime occurrenceDate; // the start within its series; invalid when not an occurrence
+    bool isDetached = false; // this occurrence was changed apart from its series
+    QString status; // STATUS, e.g. "CONFIRMED"; empty when absent
+    QDateTime creationDate;
+    QDateTime lastModifiedDate;
+    std::optional<SystemParticipant> organizer;
+    QList<SystemParticipant> attendees;
+
+    bool hasRecurrenceRules() const { return !recurrenceRule.isEmpty(); }
+    // The IANA (or stored) time zone name of a timed event; empty for floating and all-day.
+    QString timeZoneIdentifier() const;
+    // UID plus the occurrence start, unique among all occurrences of all events.
+    QString occurrenceIdentifier() const;
+
+    bool operator==(const SystemEvent &other) const;
+};
+
+size_t qHash(const SystemEvent &event, size_t seed = 0) noexcept;
