@@ -1,0 +1,593 @@
+#include "Platform/SystemCalendarError.h"
+#include "Platform/SystemCalendarStore.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <libical/ical.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTimeZone>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeAll(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+QString describe(const SystemEvent &event)
+{
+    if (event.isAllDay) {
+        return event.startDate.date().toString(Qt::ISODate) + u".."_qs
+            + event.endDate.date().toString(Qt::ISODate) + u' ' + event.title;
+    }
+    return event.startDate.toString(Qt::ISODate) + u' ' + event.endDate.toString(Qt::ISODate) + u' '
+        + event.title;
+}
+
+QDateTime berlin(int year, int month, int day, int hour, int minute = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone("Europe/Berlin"));
+}
+
+QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC);
+}
+
+// What the store sets itself; cleared so a saved event compares with its reading.
+SystemEvent withoutStamps(SystemEvent event)
+{
+    event.creationDate = {};
+    event.lastModifiedDate = {};
+    return event;
+}
+
+struct ParsedFile
+{
+    icalcomponent *root = nullptr;
+    explicit ParsedFile(const QByteArray &data)
+        : root(icalparser_parse_string(data.constData())) { }
+    ~ParsedFile()
+    {
+        if (root)
+            icalcomponent_free(root);
+    }
+    ParsedFile(const ParsedFile &) = delete;
+    ParsedFile &operator=(const ParsedFile &) = delete;
+    icalcomponent *firstEvent() const
+    {
+        return root ? icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT) : nullptr;
+    }
+};
+
+} // namespace
+
+class tst_SystemCalendarStore : public QObject
+{
+    Q_OBJECT
+
+    QString m_root;
+
+    QString calendarFolder() const { return m_root + u"/personal"_qs; }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_root = QDir::tempPath() + u"/calendars-"_qs
+            + QString::fromLatin1(QTest::currentTestFunction()) + u'-'
+            + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_');
+        QDir(m_root).removeRecursively();
+    }
+
+    void defaultRootIsUnderApplicationSupport()
+    {
+        SystemCalendarStore store;
+        const QString expected
+            = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + u"/com.Halvern.Tovrela/calendars"_qs;
+        QCOMPARE(store.rootPath(), expected);
+        QVERIFY(store.rootPath().startsWith(QDir::homePath()));
+    }
+
+    void accessCreatesTheFolderAndADefaultCalendar()
+    {
+        SystemCalendarStore store(m_root);
+        QVERIFY_THROWS_EXCEPTION(SystemCalendarError, store.calendars());
+        QVERIFY(store.requestAccess());
+        QVERIFY(QFileInfo(calendarFolder()).isDir());
+        const QList<SystemCalendar> calendars = store.calendars();
+        QCOMPARE(calendars.size(), 1);
+        QCOMPARE(calendars[0].identifier, u"personal"_qs);
+        QCOMPARE(calendars[0].title, u"Personal"_qs);
+        QVERIFY(calendars[0].allowsContentModifications);
+        QVERIFY(calendars[0].isDefault);
+        QCOMPARE(calendars[0].type, u"local"_qs);
+        // A second request neither fails nor adds another calendar.
+        QVERIFY(store.requestAccess());
+        QCOMPARE(store.calendars().size(), 1);
+    }
+
+    void calendarsReadDisplayNameAndColor_data()
+    {
+        QTest::addColumn<QByteArray>("displayname");
+        QTest::addColumn<QByteArray>("color");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("colorHex");
+        QTest::newRow("vdirsyncer form")
+            << QByteArray("Work\n") << QByteArray("#FF8800\n") << u"Work"_qs << u"#ff8800"_qs;
+        QTest::newRow("with alpha")
+            << QByteArray("Home") << QByteArray("#3366CCFF") << u"Home"_qs << u"#3366cc"_qs;
+        QTest::newRow("no files") << QByteArray() << QByteArray() << u"team"_qs << QString();
+        QTest::newRow("bad colour")
+            << QByteArray("Team") << QByteArray("blue") << u"Team"_qs << QString();
+    }
+
+    void calendarsReadDisplayNameAndColor()
+    {
+        QFETCH(QByteArray, displayname);
+        QFETCH(QByteArray, color);
+        QFETCH(QString, title);
+        QFETCH(QString, colorHex);
+        const QString folder = m_root + u"/team"_qs;
+        QDir().mkpath(folder);
+        if (!displayname.isEmpty())
+            writeAll(folder + u"/displayname"_qs, displayname);
+        if (!color.isEmpty())
+            writeAll(folder + u"/color"_qs, color);
+        SystemCalendarStore store(m_root);
+        QVERIFY(store.requestAccess());
+        const std::optional<SystemCalendar> calendar = store.calendar(u"team"_qs);
+        QVERIFY(calendar);
+        QCOMPARE(calendar->title, title);
+        QCOMPARE(calendar->colorHex, colorHex);
+        QVERIFY(calendar->isDefault); // the only writable calendar
+        QVERIFY(!store.calendar(u"../team"_qs));
+    }
+
+    void savedEventsReadBackEqual_data()
+    {
+        QTest::addColumn<SystemEvent>("event");
+        SystemEvent timed;
+        timed.title = u"Dentist \u00E4\u00DF"_qs;
+        timed.notes = u"Bring the card;\nline two, with comma"_qs;
+        timed.location = u"Hauptstra\u00DFe 1, Berlin"_qs;
+        timed.startDate = berlin(2025, 3, 10, 10);
+        timed.endDate = berlin(2025, 3, 10, 11, 30);
+        QTest::newRow("timed in Berlin") << timed;
+
+        SystemEvent inUtc = timed;
+        inUtc.startDate = utc(2025, 3, 10, 8);
+        inUtc.endDate = utc(2025, 3, 10, 9);
+        QTest::newRow("timed in UTC") << inUtc;
+
+        SystemEvent allDay;
+        allDay.title = u"Holiday"_qs;
+        allDay.isAllDay = true;
+        allDay.startDate = QDateTime(QDate(2025, 7, 1), QTime(0, 0), Qt::LocalTime);
+        allDay.endDate = QDateTime(QDate(2025, 7, 4), QTime(0, 0), Qt::LocalTime);
+        QTest::newRow("all-day, three days") << allDay;
+
+        SystemEvent weekly = timed;
+        weekly.recurrenceRule = u"RRULE:FREQ=WEEKLY;UNTIL=20250601T080000Z;BYDAY=MO,WE"_qs;
+        QTest::newRow("weekly with until") << weekly;
+
+        SystemEvent newYork = timed;
+        newYork.startDate
+            = QDateTime(QDate(2025, 11, 2), QTime(1, 30), QTimeZone("America/New_York"));
+        newYork.endDate = newYork.startDate.addSecs(3600);
+        newYork.recurrenceRule = u"RRULE:FREQ=DAILY;COUNT=5"_qs;
+        QTest::newRow("daily in New York") << newYork;
+    }
+
+    void savedEventsReadBackEqual()
+    {
+        QFETCH(SystemEvent, event);
+        {
+            SystemCalendarStore store(m_root);
+            QVERIFY(store.requestAccess());
+            store.saveEvent(event);
+        }
+        QVERIFY(!event.identifier.isEmpty());
+        QCOMPARE(event.calendarIdentifier, u"personal"_qs);
+        SystemCalendarStore reader(m_root);
+        const std::optional<SystemEvent> read = reader.event(event.identifier);
+        QVERIFY(read);
+        QVERIFY(read->creationDate.isValid());
+        QVERIFY(read->lastModifiedDate.isValid());
+        QCOMPARE(withoutStamps(*read), event);
+        QCOMPARE(read->timeZoneIdentifier(), event.timeZoneIdentifier());
+        QVERIFY(QFileInfo::exists(calendarFolder() + u'/' + event.identifier + u".ics"_qs));
+    }
+
+    void writtenFilesAreValidICalendar()
+    {
+        SystemCalendarStore store(m_root);
+        QVERIFY(store.requestAccess());
+        SystemEvent event;
+        event.identifier = u"meeting-1@tovrela"_qs;
+        event.title = u"Planning"_qs;
+        event.startDate = berlin(2025, 3, 10, 10);
+        event.endDate = berlin(2025, 3, 10, 11);
+        event.recurrenceRule = u"RRULE:FREQ=WEEKLY;COUNT=10;BYDAY=MO"_qs;
+        store.saveEvent(event);
+
+        const QString path = calendarFolder() + u"/meeting-1@tovrela.ics"_qs;
+        const ParsedFile parsed(readAll(path));
+        QVERIFY(parsed.root);
+        QCOMPARE(icalcomponent_isa(parsed.root), ICAL_VCALENDAR_COMPONENT);
+        QCOMPARE(icalcomponent_count_errors(parsed.root), 0);
+        QCOMPARE(icalcomponent_count_components(parsed.root, ICAL_VEVENT_COMPONENT), 1);
+        icalcomponent *vevent = parsed.firstEvent();
+        QCOMPARE(QString::fromUtf8(icalcomponent_get_uid(vevent)), event.identifier);
+        QVERIFY(icalcomponent_get_first_property(vevent, ICAL_DTSTAMP_PROPERTY));
+        for (icalproperty_kind kind : {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY}) {
+            icalproperty *property = icalcomponent_get_first_property(vevent, kind);
+            QVERIFY(property);
+            icalparameter *tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+            QVERIFY(tzid);
+            QCOMPARE(QByteArray(icalparameter_get_tzid(tzid)), QByteArray("Europe/Berlin"));
+        }
+        QCOMPARE(QByteArray(icaltime_as_ical_string(icalcomponent_get_dtstart(vevent))),
+            QByteArray("20250310T100000"));
+        QCOMPARE(QByteArray(icaltime_as_ical_string(icalcomponent_get_dtend(vevent))),
+            QByteArray("20250310T110000"));
+        icalproperty *rrule = icalcomponent_get_first_property(vevent, ICAL_RRULE_PROPERTY);
+        QVERIFY(rrule);
+        QCOMPARE(u"RRULE:"_qs + QString::fromUtf8(icalproperty_get_value_as_string(rrule)),
+            event.recurrenceRule);
+        QCOMPARE(store.event(event.identifier)->recurrenceRule, event.recurrenceRule);
+
+        // All-day events are written as dates with an exclusive end.
+        SystemEvent allDay;
+        allDay.identifier = u"day-off"_qs;
+        allDay.title = u"Day off"_qs;
+        allDay.isAllDay = true;
+        allDay.startDate = QDateTime(QDate(2025, 5, 2), QTime(0, 0), Qt::LocalTime);
+        allDay.endDate = QDateTime(QDate(2025, 5, 3), QTime(0, 0), Qt::LocalTime);
+        store.saveEvent(allDay);
+        const QByteArray allDayText = readAll(calendarFolder() + u"/day-off.ics"_qs);
+        QVERIFY2(allDayText.contains("DTSTART;VALUE=DATE:20250502"), allDayText.constData());
+        QVERIFY2(allDayText.contains("DTEND;VALUE=DATE:20250503"), allDayText.constData());
+    }
+
+    void recurrenceExpansion_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QDateTime>("from");
+        QTest::addColumn<QDateTime>("to");
+        const QDateTime from = utc(2025, 1, 1);
+        const QDateTime to = utc(2025, 5, 1);
+        for (const char *name :
+            {"weekly-until", "weekly-count", "exdate", "override", "dst-berlin", "all-day"})
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(name) << from
+                                << to;
+        QTest::newRow("weekly-until clipped to the range")
+            << u"weekly-until"_qs << u"weekly-until-clipped"_qs << utc(2025, 1, 13, 8, 29)
+            << utc(2025, 1, 20, 8, 1);
+    }
+
+    void recurrenceExpansion()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, expected);
+        QFETCH(QDateTime, from);
+        QFETCH(QDateTime, to);
+        const QString input = QFINDTESTDATA(u"../fixtures/recurrence/"_qs + fixture + u".ics"_qs);
+        const QString output
+            = QFINDTESTDATA(u"../fixtures/recurrence/"_qs + expected + u".expected"_qs);
+        QVERIFY(!input.isEmpty() && !output.isEmpty());
+        QDir().mkpath(calendarFolder());
+        QVERIFY(QFile::copy(input, calendarFolder() + u'/' + fixture + u".ics"_qs));
+
+        SystemCalendarStore store(m_root);
+        QStringList lines;
+        for (const SystemEvent &event : store.events(from, to)) {
+            lines.append(describe(event));
+            QCOMPARE(event.identifier, fixture + u"@example.com"_qs);
+            QVERIFY(event.occurrenceDate.isValid());
+        }
+        const QStringList wanted
+            = QString::fromUtf8(readAll(output)).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines, wanted);
+    }
+
+    void occurrencesHaveDistinctIdentities()
+    {
+        QDir().mkpath(calendarFolder());
+        QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/override.ics"),
+            calendarFolder() + u"/override.ics"_qs));
+        SystemCalendarStore store(m_root);
+        const QList<SystemEvent> events = store.events(utc(2025, 1, 1), utc(2025, 2, 1));
+        QCOMPARE(events.size(), 3);
+        QSet<QString> identities;
+        for (const SystemEvent &event : events)
+            identities.insert(event.occurrenceIdentifier());
+        QCOMPARE(identities.size(), 3);
+        // The moved occurrence keeps its original start as its identity.
+        QCOMPARE(events[1].occurrenceDate, berlin(2025, 1, 13, 10));
+        QVERIFY(events[1].isDetached);
+        const std::optional<SystemEvent> found
+            = store.occurrence(u"override@example.com"_qs, berlin(2025, 1, 13, 10));
+        QVERIFY(found);
+        QCOMPARE(found->title, u"Review (moved)"_qs);
+        const std::optional<SystemEvent> plain
+            = store.occurrence(u"override@example.com"_qs, berlin(2025, 1, 20, 10));
+        QVERIFY(plain);
+        QCOMPARE(plain->startDate, berlin(2025, 1, 20, 10));
+        QVERIFY(!store.occurrence(u"override@example.com"_qs, berlin(2025, 1, 20, 11)));
+    }
+
+    void updateKeepsUnknownProperties()
+    {
+        const QByteArray original
+            = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
+              "BEGIN:VEVENT\r\nUID:keep-me\r\nDTSTAMP:20250101T000000Z\r\n"
+              "DTSTART;TZID=Europe/Berlin:20250310T100000\r\n"
+              "DTEND;TZID=Europe/Berlin:20250310T110000\r\n"
+              "SUMMARY:Old title\r\nX-OTHER-TOOL-FLAG:kept\r\n"
+              "ATTENDEE;CN=Ada;PARTSTAT=ACCEPTED;ROLE=OPT-PARTICIPANT:mailto:ada@example.com\r\n"
+              "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\n"
+              "DESCRIPTION:Reminder\r\nEND:VALARM\r\n"
+              "END:VEVENT\r\nEND:VCALENDAR\r\n";
+        writeAll(calendarFolder() + u"/keep-me.ics"_qs, original);
+        SystemCalendarStore store(m_root);
+        std::optional<SystemEvent> event = store.event(u"keep-me"_qs);
+        QVERIFY(event);
+        QCOMPARE(event->attendees.size(), 1);
+        QCOMPARE(event->attendees[0].name, u"Ada"_qs);
+        QCOMPARE(event->attendees[0].status, u"ACCEPTED"_qs);
+        QCOMPARE(event->attendees[0].role, u"OPT-PARTICIPANT"_qs);
+        event->title = u"New title"_qs;
+        event->startDate = berlin(2025, 3, 11, 9);
+        event->endDate = berlin(2025, 3, 11, 10);
+        store.saveEvent(*event);
+
+        const QByteArray written = readAll(calendarFolder() + u"/keep-me.ics"_qs);
+        QVERIFY(written.contains("X-OTHER-TOOL-FLAG:kept"));
+        QVERIFY(written.contains("BEGIN:VALARM"));
+        QVERIFY(written.contains("SUMMARY:New title"));
+        QVERIFY(!written.contains("Old title"));
+        QVERIFY(written.contains("DTSTART;TZID=Europe/Berlin:20250311T090000"));
+        QVERIFY(written.contains("SEQUENCE:1"));
+        SystemCalendarStore reader(m_root);
+        const std::optional<SystemEvent> read = reader.event(u"keep-me"_qs);
+        QCOMPARE(read->startDate, berlin(2025, 3, 11, 9));
+        QCOMPARE(read->attendees, event->attendees);
+    }
+
+    void savingAnOccurrenceMakesAChangedOccurrence()
+    {
+        QDir().mkpath(calendarFolder());
+        QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/exdate.ics"),
+            calendarFolder() + u"/exdate.ics"_qs));
+        SystemCalendarStore store(m_root);
+        QVERIFY(store.requestAccess());
+        QList<SystemEvent> events = store.events(utc(2025, 1, 1), utc(2025, 2, 1));
+        QCOMPARE(events.size(), 2);
+        SystemEvent moved = events[1]; // 20 January
+        moved.title = u"Choir (concert)"_qs;
+        moved.startDate = berlin(2025, 1, 21, 19);
+        moved.endDate = berlin(2025, 1, 21, 21);
+        store.saveEvent(moved, SystemCalendarStore::Span::thisEvent);
+
+        SystemCalendarStore reader(m_root);
+        events = reader.events(utc(2025, 1, 1), utc(2025, 2, 1));
+        QStringList lines;
+        for (const SystemEvent &event : events)
+            lines.append(describe(event));
+        QCOMPARE(lines,
+            QStringList({u"2025-01-06T18:00:00+01:00 2025-01-06T19:00:00+01:00 Choir"_qs,
+                u"2025-01-21T19:00:00+01:00 2025-01-21T21:00:00+01:00 Choir (concert)"_qs}));
+        QCOMPARE(reader.event(u"exdate@example.com"_qs)->title, u"Choir"_qs);
+        const ParsedFile parsed(readAll(calendarFolder() + u"/exdate.ics"_qs));
+        QCOMPARE(icalcomponent_count_components(parsed.root, ICAL_VEVENT_COMPONENT), 2);
+    }
+
+    void removal_data()
+    {
+        QTest::addColumn<int>("occurrence"); // index in January, -1 for the series
+        QTest::addColumn<int>("span");
+        QTest::addColumn<QStringList>("remaining");
+        QTest::addColumn<bool>("fileKept");
+        const QString a = u"2025-01-06T10:00:00+01:00 2025-01-06T11:00:00+01:00 Review"_qs;
+        const QString b = u"2025-01-14T14:00:00+01:00 2025-01-14T15:30:00+01:00 Review (moved)"_qs;
+        const QString c = u"2025-01-20T10:00:00+01:00 2025-01-20T11:00:00+01:00 Review"_qs;
+        const int thisEvent = int(SystemCalendarStore::Span::thisEvent);
+        const int future = int(SystemCalendarStore::Span::futureEvents);
+        QTest::newRow("first occurrence only") << 0 << thisEvent << QStringList {b, c} << true;
+        QTest::newRow("changed occurrence only") << 1 << thisEvent << QStringList {a, c} << true;
+        QTest::newRow("last occurrence only") << 2 << thisEvent << QStringList {a, b} << true;
+        QTest::newRow("from the second on") << 1 << future << QStringList {a} << true;
+        QTest::newRow("from the first on") << 0 << future << QStringList {} << false;
+        QTest::newRow("the series") << -1 << thisEvent << QStringList {} << false;
+    }
+
+    void removal()
+    {
+        QFETCH(int, occurrence);
+        QFETCH(int, span);
+        QFETCH(QStringList, remaining);
+        QFETCH(bool, fileKept);
+        QDir().mkpath(calendarFolder());
+        const QString path = calendarFolder() + u"/override.ics"_qs;
+        QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/override.ics"), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        SystemCalendarStore store(m_root);
+        const QList<SystemEvent> events = store.events(utc(2025, 1, 1), utc(2025, 2, 1));
+        QCOMPARE(events.size(), 3);
+        const SystemEvent target
+            = occurrence < 0 ? *store.event(u"override@example.com"_qs) : events[occurrence];
+        store.removeEvent(target, SystemCalendarStore::Span(span));
+
+        QCOMPARE(QFileInfo::exists(path), fileKept);
+        SystemCalendarStore reader(m_root);
+        QStringList lines;
+        for (const SystemEvent &event : reader.events(utc(2025, 1, 1), utc(2025, 2, 1)))
+            lines.append(describe(event));
+        QCOMPARE(lines, remaining);
+        if (fileKept)
+            QCOMPARE(icalcomponent_count_errors(ParsedFile(readAll(path)).root), 0);
+    }
+
+    void removingAnUnknownEventFails()
+    {
+        SystemCalendarStore store(m_root);
+        QVERIFY(store.requestAccess());
+        SystemEvent missing;
+        missing.identifier = u"nobody"_qs;
+        try {
+            store.removeEvent(missing);
+            QFAIL("no error");
+        } catch (const SystemCalendarError &error) {
+            QCOMPARE(error.kind(), SystemCalendarError::Kind::notFound);
+        }
+    }
+
+    void unparseableFilesAreSkippedAndKept()
+    {
+        const QByteArray garbage = "this is not a calendar\nBEGIN:VEVENT\nno end\n";
+        const QString broken = calendarFolder() + u"/broken.ics"_qs;
+        writeAll(broken, garbage);
+        const QByteArray noStart
+            = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:nostart\r\n"
+              "SUMMARY:No start\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        const QString startless = calendarFolder() + u"/nostart.ics"_qs;
+        writeAll(startless, noStart);
+        QDir().mkpath(calendarFolder());
+        QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/weekly-count.ics"),
+            calendarFolder() + u"/weekly-count.ics"_qs));
+
+        SystemCalendarStore store(m_root);
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(u"cannot be parsed.*broken\\.ics"_qs));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(u"cannot be parsed.*nostart\\.ics"_qs));
+        QCOMPARE(store.events(utc(2025, 1, 1), utc(2025, 2, 1)).size(), 3);
+        // Once per file: a second query logs nothing more (an extra line would fail the test).
+        QCOMPARE(store.events(utc(2025, 1, 1), utc(2025, 2, 1)).size(), 3);
+        QVERIFY(!store.event(u"nostart"_qs));
+
+        // An event whose file name would be the broken file's gets another name.
+        SystemEvent event;
+        event.identifier = u"broken"_qs;
+        event.title = u"New"_qs;
+        event.startDate = utc(2025, 1, 2, 9);
+        event.endDate = utc(2025, 1, 2, 10);
+        store.saveEvent(event);
+        QCOMPARE(readAll(broken), garbage);
+        QCOMPARE(readAll(startless), noStart);
+        QVERIFY(QFileInfo::exists(calendarFolder() + u"/broken-2.ics"_qs));
+        QCOMPARE(store.event(u"broken"_qs)->title, u"New"_qs);
+    }
+
+    void fileNamesComeFromSanitisedIdentifiers_data()
+    {
+        QTest::addColumn<QString>("uid");
+        QTest::newRow("path climbing") << u"../../outside"_qs;
+        QTest::newRow("slashes") << u"a/b\\c"_qs;
+        QTest::newRow("hidden") << u".hidden"_qs;
+        QTest::newRow("spaces and hash") << u"my event #1"_qs;
+    }
+
+    void fileNamesComeFromSanitisedIdentifiers()
+    {
+        QFETCH(QString, uid);
+        SystemCalendarStore store(m_root);
+        QVERIFY(store.requestAccess());
+        SystemEvent event;
+        event.identifier = uid;
+        event.title = u"Odd"_qs;
+        event.startDate = utc(2025, 1, 2, 9);
+        event.endDate = utc(2025, 1, 2, 10);
+        store.saveEvent(event);
+        const QStringList files = QDir(calendarFolder()).entryList({u"*.ics"_qs}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(!files[0].startsWith(u'.'));
+        QVERIFY(!files[0].contains(u'/') && !files[0].contains(u'\\'));
+        QCOMPARE(QDir(m_root).entryList(QDir::Files).size(), 0);
+        QCOMPARE(SystemCalendarStore(m_root).event(uid)->identifier, uid);
+    }
+
+    void otherProgramsChangesAreSeen()
+    {
+        SystemCalendarStore store(m_root);
+        QVERIFY(store.requestAccess());
+        QVERIFY(store.events(utc(2025, 1, 1), utc(2025, 2, 1)).isEmpty());
+        QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/weekly-count.ics"),
+            calendarFolder() + u"/lesson.ics"_qs));
+        QCOMPARE(store.events(utc(2025, 1, 1), utc(2025, 2, 1)).size(), 3);
+        QVERIFY(QFile::remove(calendarFolder() + u"/lesson.ics"_qs));
+        QVERIFY(store.events(utc(2025, 1, 1), utc(2025, 2, 1)).isEmpty());
+        QVERIFY(!store.event(u"weekly-count@example.com"_qs));
+    }
+
+    void invalidEventsAreRefused_data()
+    {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("end");
+        QTest::addColumn<QString>("rule");
+        QTest::newRow("end before start") << utc(2025, 1, 2, 10) << utc(2025, 1, 2, 9) << QString();
+        QTest::newRow("no start") << QDateTime() << utc(2025, 1, 2, 9) << QString();
+        QTest::newRow("unreadable rule")
+            << utc(2025, 1, 2, 9) << utc(2025, 1, 2, 10) << u"RRULE:EVERY=SOMETIMES"_qs;
+    }
+
+    void invalidEventsAreRefused()
+    {
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, end);
+        QFETCH(QString, rule);
+        SystemCalendarStore store(m_root);
+        QVERIFY(store.requestAccess());
+        SystemEvent event;
+        event.title = u"Bad"_qs;
+        event.startDate = start;
+        event.endDate = end;
+        event.recurrenceRule = rule;
+        try {
+            store.saveEvent(event);
+            QFAIL("no error");
+        } catch (const SystemCalendarError &error) {
+            QCOMPARE(error.kind(), SystemCalendarError::Kind::invalidEvent);
+        }
+        QVERIFY(QDir(calendarFolder()).entryList({u"*.ics"_qs}, QDir::Files).isEmpty());
+    }
+
+    void movingToAnotherCalendar()
+    {
+        SystemCalendarStore store(m_root);
+        QVERIFY(store.requestAccess());
+        const SystemCalendar work = store.createCalendar(u"Work"_qs, u"#00AA00"_qs);
+        QCOMPARE(work.colorHex, u"#00aa00"_qs);
+        SystemEvent event;
+        event.title = u"Move me"_qs;
+        event.startDate = utc(2025, 1, 2, 9);
+        event.endDate = utc(2025, 1, 2, 10);
+        event.calendarIdentifier = u"no-such-calendar#google"_qs;
+        store.saveEvent(event);
+        QCOMPARE(event.calendarIdentifier, u"personal"_qs);
+        event.calendarIdentifier = work.identifier;
+        store.saveEvent(event);
+        QVERIFY(QDir(calendarFolder()).entryList({u"*.ics"_qs}, QDir::Files).isEmpty());
+        SystemCalendarStore reader(m_root);
+        QCOMPARE(reader.event(event.identifier)->calendarIdentifier, work.identifier);
+        QCOMPARE(reader.events(utc(2025, 1, 1), utc(2025, 2, 1)).size(), 1);
+    }
+};
+
+TOVRELA_TEST_MAIN(tst_SystemCalendarStore)
+#include "tst_SystemCalendarStore.moc"
