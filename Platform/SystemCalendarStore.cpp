@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +19,10 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace {
@@ -233,8 +237,7 @@ qint64 instantKey(const QDateTime &value)
     return value.toMSecsSinceEpoch();
 }
 
-bool overlaps(
-    const QDateTime &start, const QDateTime &end, const QDateTime &from, const QDateTime &to)
+bool overlapsMs(qint64 start, qint64 end, qint64 from, qint64 to)
 {
     if (start >= to)
         return false;
@@ -368,13 +371,33 @@ QDateTime occurrenceEnd(
         fromNaive(naive(start).addSecs(series.wallDuration), false), series.endContext);
 }
 
+struct FileStamp
+{
+    qint64 modifiedNs = -1;
+    qint64 size = -1;
+    quint64 inode = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+
+std::optional<FileStamp> stampOf(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    FileStamp stamp;
+    stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.size = qint64(info.st_size);
+    stamp.inode = quint64(info.st_ino);
+    return stamp;
+}
+
 // A parsed .ics file of one calendar folder.
 struct CachedFile
 {
     QString path;
     QString calendarIdentifier;
-    QDateTime modified;
-    qint64 size = -1;
+    FileStamp stamp;
+    quint64 seen = 0; // the refresh that last found the file
     bool unreadable = false; // kept on disk, skipped, never written
     bool notAnEvent = false; // e.g. a VTODO of a shared vdir: left alone
     ComponentPtr vcalendar;
@@ -386,6 +409,10 @@ struct CachedFile
     std::map<qint64, DecodedEvent> overrides; // by RECURRENCE-ID instant
     QDateTime seriesStart;
     QDateTime seriesEnd; // invalid: no end known
+    // The same as milliseconds, since comparing zoned QDateTimes converts them every time.
+    qint64 seriesStartMs = 0;
+    qint64 seriesEndMs = std::numeric_limits<qint64>::max();
+    qint64 masterStartMs = 0;
 };
 
 QString sanitisedFileStem(const QString &uid)
@@ -577,6 +604,7 @@ struct SystemCalendarStore::Private
     std::map<QString, CachedFile> files; // by path
     QHash<QString, QString> pathByUid;
     qint64 libicalNs = 0;
+    quint64 generation = 0;
 
     void ensureRoot() const
     {
@@ -769,6 +797,10 @@ struct SystemCalendarStore::Private
                 file.seriesEnd = override->event.endDate;
             file.overrides.insert_or_assign(instantKey(original), std::move(*override));
         }
+        file.seriesStartMs = file.seriesStart.toMSecsSinceEpoch();
+        file.seriesEndMs = file.seriesEnd.isValid() ? file.seriesEnd.toMSecsSinceEpoch()
+                                                    : std::numeric_limits<qint64>::max();
+        file.masterStartMs = file.master.event.startDate.toMSecsSinceEpoch();
         file.vcalendar = std::move(parsed);
     }
 
@@ -781,34 +813,46 @@ struct SystemCalendarStore::Private
     }
 
     // Brings the cache in line with the folders: new and changed files are parsed, removed
-    // ones dropped. Unchanged files (same modification time and size) cost one stat.
+    // ones dropped. Unchanged files (same modification time and size) cost one stat, made
+    // directly because QFileInfo's local-time QDateTime costs more than the stat itself.
     void refresh()
     {
         ensureRoot();
-        std::map<QString, CachedFile> next;
+        ++generation;
+        bool changed = false;
         for (const QString &calendar : calendarFolders()) {
-            const QDir folder(root + u'/' + calendar);
-            const QFileInfoList entries
-                = folder.entryInfoList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name);
-            for (const QFileInfo &info : entries) {
-                const QString path = info.filePath();
+            const QString folder = root + u'/' + calendar;
+            QDirIterator entries(folder, {QStringLiteral("*.ics")}, QDir::Files);
+            while (entries.hasNext()) {
+                const QString path = entries.next();
+                const std::optional<FileStamp> stamp = stampOf(path);
+                if (!stamp)
+                    continue;
                 auto existing = files.find(path);
-                if (existing != files.end() && existing->second.size == info.size()
-                    && existing->second.modified == info.lastModified()
-                    && existing->second.calendarIdentifier == calendar) {
-                    next.insert({path, std::move(existing->second)});
+                if (existing != files.end() && existing->second.stamp == *stamp) {
+                    existing->second.seen = generation;
                     continue;
                 }
                 CachedFile file;
                 file.path = path;
                 file.calendarIdentifier = calendar;
-                file.size = info.size();
-                file.modified = info.lastModified();
+                file.stamp = *stamp;
+                file.seen = generation;
                 parseInto(file);
-                next.insert({path, std::move(file)});
+                files.insert_or_assign(path, std::move(file));
+                changed = true;
             }
         }
-        files = std::move(next);
+        for (auto it = files.begin(); it != files.end();) {
+            if (it->second.seen != generation) {
+                it = files.erase(it);
+                changed = true;
+            } else {
+                ++it;
+            }
+        }
+        if (!changed)
+            return;
         pathByUid.clear();
         for (const auto &[path, file] : files) {
             if (file.vcalendar && !pathByUid.contains(file.master.event.identifier))
@@ -839,39 +883,68 @@ struct SystemCalendarStore::Private
         return file.exceptionDates.contains(-(QDate(1970, 1, 1).daysTo(day)) - 1);
     }
 
-    void expand(
-        const CachedFile &file, const QDateTime &from, const QDateTime &to, QList<SystemEvent> &out)
+    using Found = std::vector<std::pair<qint64, SystemEvent>>; // by start, for sorting
+
+    void expand(const CachedFile &file, const QDateTime &from, const QDateTime &to, qint64 fromMs,
+        qint64 toMs, Found &out)
     {
         const DecodedEvent &master = file.master;
-        if (file.seriesStart >= to)
-            return;
-        if (file.seriesEnd.isValid() && file.seriesEnd <= from
-            && !(file.seriesEnd <= file.seriesStart && file.seriesStart >= from))
+        if (!overlapsMs(file.seriesStartMs, file.seriesEndMs, fromMs, toMs))
             return;
         if (!file.hasRule && file.extraDates.isEmpty() && file.overrides.empty()) {
-            if (overlaps(master.event.startDate, master.event.endDate, from, to))
-                out.append(master.event);
+            out.emplace_back(file.masterStartMs, master.event);
             return;
         }
         auto addOccurrence = [&](const QDateTime &start, const QDateTime &end) {
-            if (isExcluded(file, start) || file.overrides.count(instantKey(start)))
+            const qint64 startMs = start.toMSecsSinceEpoch();
+            if (!overlapsMs(startMs, end.toMSecsSinceEpoch(), fromMs, toMs))
                 return;
-            if (!overlaps(start, end, from, to))
+            if (file.overrides.count(startMs) || isExcluded(file, start))
                 return;
             SystemEvent occurrence = master.event;
             occurrence.startDate = start;
             occurrence.endDate = end;
             occurrence.occurrenceDate = start;
-            out.append(std::move(occurrence));
+            out.emplace_back(startMs, std::move(occurrence));
         };
         if (file.hasRule) {
-            LibicalTimer timer(libicalNs);
-            icalrecur_iterator *iterator = icalrecur_iterator_new(file.rule, master.start);
+            // Bounds in the series' own wall-clock time, two days wider than needed for any
+            // UTC offset, so occurrences far outside the range never become QDateTimes.
+            const bool isDate = master.event.isAllDay;
+            const qint64 lengthSeconds = isDate ? master.wallDuration * 86400
+                : master.endInStartZone         ? master.wallDuration
+                                                : master.exactDuration / 1000;
+            const QDateTime earliest = naive(localFields(from, master.startContext, false))
+                                           .addSecs(-lengthSeconds)
+                                           .addDays(-2);
+            const QDateTime latest = naive(localFields(to, master.startContext, false)).addDays(2);
+            icalrecur_iterator *iterator = nullptr;
+            {
+                LibicalTimer timer(libicalNs);
+                iterator = icalrecur_iterator_new(file.rule, master.start);
+            }
+            if (iterator && file.rule.count == 0 && earliest > naive(master.start)) {
+                // Without COUNT the iterator can start near the range instead of at DTSTART.
+                LibicalTimer timer(libicalNs);
+                if (!icalrecur_iterator_set_start(iterator, fromNaive(earliest, isDate))) {
+                    icalrecur_iterator_free(iterator);
+                    iterator = icalrecur_iterator_new(file.rule, master.start);
+                }
+            }
             if (iterator) {
                 for (int produced = 0; produced < kMaxOccurrencesPerSeries; ++produced) {
-                    const icaltimetype next = icalrecur_iterator_next(iterator);
+                    icaltimetype next;
+                    {
+                        LibicalTimer timer(libicalNs);
+                        next = icalrecur_iterator_next(iterator);
+                    }
                     if (icaltime_is_null_time(next))
                         break;
+                    const QDateTime wallClock = naive(next);
+                    if (wallClock > latest)
+                        break;
+                    if (wallClock < earliest)
+                        continue;
                     const QDateTime start = toDateTime(next, master.startContext);
                     if (start >= to)
                         break;
@@ -890,8 +963,9 @@ struct SystemCalendarStore::Private
         for (const auto &[key, override] : file.overrides) {
             if (isExcluded(file, override.event.occurrenceDate))
                 continue;
-            if (overlaps(override.event.startDate, override.event.endDate, from, to))
-                out.append(override.event);
+            const qint64 startMs = override.event.startDate.toMSecsSinceEpoch();
+            if (overlapsMs(startMs, override.event.endDate.toMSecsSinceEpoch(), fromMs, toMs))
+                out.emplace_back(startMs, override.event);
         }
     }
 
@@ -935,12 +1009,11 @@ struct SystemCalendarStore::Private
             || !output.commit())
             throw SystemCalendarError(SystemCalendarError::Kind::writeFailed,
                 u"Could not write "_qs + path + u": "_qs + output.errorString());
-        const QFileInfo info(path);
         CachedFile file;
         file.path = path;
         file.calendarIdentifier = calendar;
-        file.size = info.size();
-        file.modified = info.lastModified();
+        file.stamp = stampOf(path).value_or(FileStamp {});
+        file.seen = generation;
         parseInto(file);
         if (file.vcalendar)
             pathByUid.insert(file.master.event.identifier, path);
@@ -1137,13 +1210,19 @@ QList<SystemEvent> SystemCalendarStore::events(Date from, Date to)
 QList<SystemEvent> SystemCalendarStore::events(const QDateTime &from, const QDateTime &to)
 {
     d->refresh();
-    QList<SystemEvent> result;
+    const qint64 fromMs = from.toMSecsSinceEpoch();
+    const qint64 toMs = to.toMSecsSinceEpoch();
+    Private::Found found;
     for (const auto &[path, file] : d->files) {
         if (file.vcalendar)
-            d->expand(file, from, to, result);
+            d->expand(file, from, to, fromMs, toMs, found);
     }
-    std::stable_sort(result.begin(), result.end(),
-        [](const SystemEvent &a, const SystemEvent &b) { return a.startDate < b.startDate; });
+    std::stable_sort(
+        found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<SystemEvent> result;
+    result.reserve(qsizetype(found.size()));
+    for (auto &entry : found)
+        result.append(std::move(entry.second));
     return result;
 }
 
@@ -1168,9 +1247,10 @@ std::optional<SystemEvent> SystemCalendarStore::occurrence(
         return changed->second.event;
     if (d->isExcluded(*file, occurrenceDate))
         return std::nullopt;
-    QList<SystemEvent> found;
-    d->expand(*file, occurrenceDate, occurrenceDate.addMSecs(1), found);
-    for (const SystemEvent &event : found) {
+    Private::Found found;
+    const qint64 at = occurrenceDate.toMSecsSinceEpoch();
+    d->expand(*file, occurrenceDate, occurrenceDate.addMSecs(1), at, at + 1, found);
+    for (const auto &[start, event] : found) {
         if (event.occurrenceDate == occurrenceDate
             || (!event.occurrenceDate.isValid() && event.startDate == occurrenceDate))
             return event;
