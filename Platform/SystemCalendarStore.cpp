@@ -687,6 +687,11 @@ struct SystemCalendarStore::Private
         if (root && icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) {
             vcalendar = root;
         } else if (root && icalcomponent_isa(root) == ICAL_XROOT_COMPONENT) {
+            // Rewriting only the first of several calendars would lose the others.
+            if (icalcomponent_count_components(root, ICAL_VCALENDAR_COMPONENT) > 1) {
+                markUnreadable(file, "it holds more than one VCALENDAR");
+                return;
+            }
             vcalendar = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT);
             if (vcalendar) {
                 icalcomponent_remove_component(root, vcalendar);
@@ -1018,6 +1023,37 @@ struct SystemCalendarStore::Private
         if (file.vcalendar)
             pathByUid.insert(file.master.event.identifier, path);
         files.insert_or_assign(path, std::move(file));
+    }
+
+    void removeSeries(const CachedFile &existing)
+    {
+        // A file that other programs filled with several events loses only this one.
+        ComponentPtr vcalendar(icalcomponent_new_clone(existing.vcalendar.get()));
+        const QByteArray uid = existing.master.event.identifier.toUtf8();
+        QList<icalcomponent *> ours;
+        bool othersRemain = false;
+        for (icalcomponent *vevent
+             = icalcomponent_get_first_component(vcalendar.get(), ICAL_VEVENT_COMPONENT);
+             vevent;
+             vevent = icalcomponent_get_next_component(vcalendar.get(), ICAL_VEVENT_COMPONENT)) {
+            if (uid == icalcomponent_get_uid(vevent))
+                ours.append(vevent);
+            else
+                othersRemain = true;
+        }
+        othersRemain = othersRemain
+            || icalcomponent_get_first_component(vcalendar.get(), ICAL_VTODO_COMPONENT)
+            || icalcomponent_get_first_component(vcalendar.get(), ICAL_VJOURNAL_COMPONENT);
+        if (!othersRemain) {
+            removeFile(existing.path);
+            return;
+        }
+        for (icalcomponent *vevent : ours) {
+            icalcomponent_remove_component(vcalendar.get(), vevent);
+            icalcomponent_free(vevent);
+        }
+        pathByUid.remove(existing.master.event.identifier);
+        writeFile(existing.path, existing.calendarIdentifier, std::move(vcalendar));
     }
 
     void removeFile(const QString &path)
@@ -1378,7 +1414,7 @@ void SystemCalendarStore::removeEvent(const SystemEvent &event, Span span)
     const QDateTime occurrence = event.occurrenceDate;
     if (!recurring || !occurrence.isValid()
         || (span == Span::futureEvents && occurrence <= existing->master.event.startDate)) {
-        d->removeFile(existing->path);
+        d->removeSeries(*existing);
         return;
     }
     ComponentPtr vcalendar(icalcomponent_new_clone(existing->vcalendar.get()));

@@ -567,6 +567,55 @@ private Q_SLOTS:
         QVERIFY(QDir(calendarFolder()).entryList({u"*.ics"_qs}, QDir::Files).isEmpty());
     }
 
+    void accessIsRefusedWhenTheFolderCannotBeMade()
+    {
+        writeAll(m_root + u"/not-a-folder"_qs, "plain file");
+        SystemCalendarStore store(m_root + u"/not-a-folder/calendars"_qs);
+        QVERIFY(!store.requestAccess());
+        try {
+            store.events(utc(2025, 1, 1), utc(2025, 2, 1));
+            QFAIL("no error");
+        } catch (const SystemCalendarError &error) {
+            QCOMPARE(error.kind(), SystemCalendarError::Kind::accessDenied);
+        }
+    }
+
+    void removingOneEventOfASharedFileKeepsTheOthers()
+    {
+        const QByteArray twoEvents = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
+                                     "BEGIN:VEVENT\r\nUID:first\r\nDTSTAMP:20250101T000000Z\r\n"
+                                     "DTSTART:20250102T090000Z\r\nDTEND:20250102T100000Z\r\n"
+                                     "SUMMARY:First\r\nEND:VEVENT\r\n"
+                                     "BEGIN:VEVENT\r\nUID:second\r\nDTSTAMP:20250101T000000Z\r\n"
+                                     "DTSTART:20250103T090000Z\r\nDTEND:20250103T100000Z\r\n"
+                                     "SUMMARY:Second\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        const QString path = calendarFolder() + u"/export.ics"_qs;
+        writeAll(path, twoEvents);
+        SystemCalendarStore store(m_root);
+        const std::optional<SystemEvent> first = store.event(u"first"_qs);
+        QVERIFY(first);
+        store.removeEvent(*first);
+        QVERIFY(QFileInfo::exists(path));
+        const QByteArray left = readAll(path);
+        QVERIFY(left.contains("UID:second"));
+        QVERIFY(!left.contains("UID:first"));
+        QVERIFY(!SystemCalendarStore(m_root).event(u"first"_qs));
+    }
+
+    void fileWithSeveralCalendarsIsNeverRewritten()
+    {
+        const QByteArray one = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
+                               "BEGIN:VEVENT\r\nUID:twice\r\nDTSTAMP:20250101T000000Z\r\n"
+                               "DTSTART:20250102T090000Z\r\nSUMMARY:A\r\nEND:VEVENT\r\n"
+                               "END:VCALENDAR\r\n";
+        const QString path = calendarFolder() + u"/twice.ics"_qs;
+        writeAll(path, one + one);
+        SystemCalendarStore store(m_root);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"more than one VCALENDAR"_qs));
+        QVERIFY(!store.event(u"twice"_qs));
+        QCOMPARE(readAll(path), one + one);
+    }
+
     void movingToAnotherCalendar()
     {
         SystemCalendarStore store(m_root);
