@@ -1125,6 +1125,52 @@ void writeBasics(icalcomponent *vevent, const SystemEvent &event, const SystemEv
     writeTimes(vevent, event, before);
 }
 
+// Moving a series keeps its last occurrence, its exceptions and its changed occurrences
+// attached to the same occurrences: UNTIL, EXDATE and RECURRENCE-ID move with it.
+void shiftSeriesBounds(
+    icalcomponent *vcalendar, icalcomponent *master, const DecodedEvent &before, qint64 shift)
+{
+    if (icalproperty *rrule = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY)) {
+        icalrecurrencetype rule = icalproperty_get_rrule(rrule);
+        if (!icaltime_is_null_time(rule.until)) {
+            const bool utcUntil = icaltime_is_utc(rule.until);
+            const TimeContext context = utcUntil ? TimeContext::utcTime() : before.startContext;
+            const QDateTime until = toDateTime(rule.until, context).addMSecs(shift);
+            rule.until = rule.until.is_date
+                ? fromNaive(QDateTime(until.toLocalTime().date(), QTime(0, 0), Qt::UTC), true)
+                : localFields(until, context, false);
+            if (utcUntil)
+                rule.until.zone = icaltimezone_get_utc_timezone();
+            icalproperty_set_rrule(rrule, rule);
+        }
+    }
+    QList<QDateTime> exceptions;
+    while (icalproperty *exdate = icalcomponent_get_first_property(master, ICAL_EXDATE_PROPERTY)) {
+        const icaltimetype time = icalproperty_get_exdate(exdate);
+        exceptions.append(toDateTime(time, contextOf(exdate, time, vcalendar)).addMSecs(shift));
+        icalcomponent_remove_property(master, exdate);
+        icalproperty_free(exdate);
+    }
+    for (const QDateTime &exception : exceptions)
+        icalcomponent_add_property(
+            master, seriesTimeProperty(ICAL_EXDATE_PROPERTY, exception, before));
+    for (icalcomponent *vevent
+         = icalcomponent_get_first_component(vcalendar, ICAL_VEVENT_COMPONENT);
+         vevent; vevent = icalcomponent_get_next_component(vcalendar, ICAL_VEVENT_COMPONENT)) {
+        icalproperty *recurrenceId
+            = icalcomponent_get_first_property(vevent, ICAL_RECURRENCEID_PROPERTY);
+        if (!recurrenceId)
+            continue;
+        const icaltimetype time = icalproperty_get_recurrenceid(recurrenceId);
+        const QDateTime moved
+            = toDateTime(time, contextOf(recurrenceId, time, vcalendar)).addMSecs(shift);
+        icalcomponent_remove_property(vevent, recurrenceId);
+        icalproperty_free(recurrenceId);
+        icalcomponent_add_property(
+            vevent, seriesTimeProperty(ICAL_RECURRENCEID_PROPERTY, moved, before));
+    }
+}
+
 void validate(const SystemEvent &event)
 {
     if (!event.startDate.isValid())
@@ -1358,9 +1404,10 @@ void SystemCalendarStore::saveEvent(SystemEvent &event, Span span)
         stamp(changed, false);
     } else {
         SystemEvent series = event;
+        qint64 shift = 0;
         if (isOccurrence) {
             // The whole series moves by as much as this occurrence moved.
-            const qint64 shift = event.occurrenceDate.msecsTo(event.startDate);
+            shift = event.occurrenceDate.msecsTo(event.startDate);
             const qint64 length = event.startDate.msecsTo(event.endDate);
             series.startDate = before.startDate.addMSecs(shift);
             if (event.startDate.timeSpec() == Qt::TimeZone)
@@ -1369,6 +1416,8 @@ void SystemCalendarStore::saveEvent(SystemEvent &event, Span span)
         }
         writeBasics(master, series, &before);
         writeRule(master, series, &before);
+        if (shift != 0 && series.recurrenceRule == before.recurrenceRule)
+            shiftSeriesBounds(vcalendar.get(), master, existing->master, shift);
         if (series.recurrenceRule.trimmed().isEmpty() && !before.recurrenceRule.isEmpty()) {
             // Without its rule the series' exceptions and changed occurrences mean nothing.
             removeProperties(master, ICAL_EXDATE_PROPERTY);

@@ -271,8 +271,8 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("to");
         const QDateTime from = utc(2025, 1, 1);
         const QDateTime to = utc(2025, 5, 1);
-        for (const char *name :
-            {"weekly-until", "weekly-count", "exdate", "override", "dst-berlin", "all-day"})
+        for (const char *name : {"weekly-until", "weekly-count", "exdate", "override", "dst-berlin",
+                 "all-day", "embedded-timezone", "windows-timezone"})
             QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(name) << from
                                 << to;
         QTest::newRow("weekly-until clipped to the range")
@@ -395,6 +395,48 @@ private Q_SLOTS:
         QCOMPARE(reader.event(u"exdate@example.com"_qs)->title, u"Choir"_qs);
         const ParsedFile parsed(readAll(calendarFolder() + u"/exdate.ics"_qs));
         QCOMPARE(icalcomponent_count_components(parsed.root, ICAL_VEVENT_COMPONENT), 2);
+    }
+
+    void savingWithFutureEventsMovesTheSeries()
+    {
+        QDir().mkpath(calendarFolder());
+        QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/override.ics"),
+            calendarFolder() + u"/override.ics"_qs));
+        QFile::setPermissions(
+            calendarFolder() + u"/override.ics"_qs, QFile::ReadOwner | QFile::WriteOwner);
+        SystemCalendarStore store(m_root);
+        QList<SystemEvent> events = store.events(utc(2025, 1, 1), utc(2025, 2, 1));
+        QCOMPARE(events.size(), 3);
+        SystemEvent later = events[2]; // 20 January, 10:00
+        later.startDate = berlin(2025, 1, 20, 11);
+        later.endDate = berlin(2025, 1, 20, 12);
+        store.saveEvent(later, SystemCalendarStore::Span::futureEvents);
+
+        QStringList lines;
+        for (const SystemEvent &event :
+            SystemCalendarStore(m_root).events(utc(2025, 1, 1), utc(2025, 2, 1)))
+            lines.append(describe(event));
+        QCOMPARE(lines,
+            QStringList({u"2025-01-06T11:00:00+01:00 2025-01-06T12:00:00+01:00 Review"_qs,
+                u"2025-01-14T14:00:00+01:00 2025-01-14T15:30:00+01:00 Review (moved)"_qs,
+                u"2025-01-20T11:00:00+01:00 2025-01-20T12:00:00+01:00 Review"_qs}));
+    }
+
+    void movingASeriesWithUntilKeepsItsLastOccurrence()
+    {
+        QDir().mkpath(calendarFolder());
+        const QString path = calendarFolder() + u"/weekly-until.ics"_qs;
+        QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/weekly-until.ics"), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        SystemCalendarStore store(m_root);
+        SystemEvent first = store.events(utc(2025, 1, 1), utc(2025, 2, 1)).first();
+        first.startDate = berlin(2025, 1, 6, 10);
+        first.endDate = berlin(2025, 1, 6, 10, 30);
+        store.saveEvent(first, SystemCalendarStore::Span::futureEvents);
+        const QList<SystemEvent> events
+            = SystemCalendarStore(m_root).events(utc(2025, 1, 1), utc(2025, 3, 1));
+        QCOMPARE(events.size(), 4);
+        QCOMPARE(events.last().startDate, berlin(2025, 1, 27, 10));
     }
 
     void removal_data()
