@@ -746,13 +746,17 @@ struct SystemCalendarStore::Private
                             icaltime_is_utc(until) ? TimeContext::utcTime() : TimeContext {});
                         file.rule.until = fromNaive(
                             QDateTime(instant.toLocalTime().date(), QTime(0, 0), Qt::UTC), true);
+                    } else if (!file.master.event.isAllDay && until.is_date) {
+                        // A date UNTIL on a timed series still includes that whole day.
+                        file.rule.until.is_date = 0;
+                        file.rule.until.hour = 23;
+                        file.rule.until.minute = 59;
+                        file.rule.until.second = 59;
                     }
                     file.rule.until.zone = nullptr;
                     const QDateTime untilStart
                         = toDateTime(file.rule.until, file.master.startContext);
                     file.seriesEnd = occurrenceEnd(file.master, file.rule.until, untilStart);
-                    if (file.rule.until.is_date && !file.master.event.isAllDay)
-                        file.seriesEnd = file.seriesEnd.addDays(1);
                 }
             }
         }

@@ -272,7 +272,7 @@ private Q_SLOTS:
         const QDateTime from = utc(2025, 1, 1);
         const QDateTime to = utc(2025, 5, 1);
         for (const char *name : {"weekly-until", "weekly-count", "exdate", "override", "dst-berlin",
-                 "all-day", "embedded-timezone", "windows-timezone"})
+                 "all-day", "embedded-timezone", "windows-timezone", "date-until"})
             QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(name) << from
                                 << to;
         QTest::newRow("weekly-until clipped to the range")
