@@ -572,6 +572,20 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/weekly-count.ics"),
             calendarFolder() + u"/lesson.ics"_qs));
         QCOMPARE(store.events(utc(2025, 1, 1), utc(2025, 2, 1)).size(), 3);
+        // Rewritten in place by another program, same size, within the same second.
+        const QString lesson = calendarFolder() + u"/lesson.ics"_qs;
+        QFile::setPermissions(lesson, QFile::ReadOwner | QFile::WriteOwner);
+        QByteArray text = readAll(lesson);
+        text.replace("SUMMARY:Lesson", "SUMMARY:Lecture").replace("COUNT=3", "COUNT=2");
+        {
+            QFile file(lesson);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.write(text);
+        }
+        const QList<SystemEvent> changed = store.events(
+            Date::fromDateTime(utc(2025, 1, 1)), Date::fromDateTime(utc(2025, 2, 1)));
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed[0].title, u"Lecture"_qs);
         QVERIFY(QFile::remove(calendarFolder() + u"/lesson.ics"_qs));
         QVERIFY(store.events(utc(2025, 1, 1), utc(2025, 2, 1)).isEmpty());
         QVERIFY(!store.event(u"weekly-count@example.com"_qs));
