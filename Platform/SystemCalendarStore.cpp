@@ -508,7 +508,9 @@ icalproperty *timeProperty(icalproperty_kind kind, const QDateTime &value, bool 
         t = fromNaive(QDateTime(value.date(), QTime(0, 0), Qt::UTC), true);
     } else {
         QDateTime local = value;
-        if (value.timeSpec() == Qt::TimeZone && value.timeZone().id() != "UTC") {
+        // Offset-only zones ("UTC+01:00") mean nothing to other programs: those become UTC.
+        if (value.timeSpec() == Qt::TimeZone && value.timeZone().id() != "UTC"
+            && QTimeZone::isTimeZoneIdAvailable(value.timeZone().id())) {
             tzid = value.timeZone().id();
         } else if (value.timeSpec() == Qt::LocalTime) {
             tzid = QTimeZone::systemTimeZoneId();

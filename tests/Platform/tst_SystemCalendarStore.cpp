@@ -263,6 +263,21 @@ private Q_SLOTS:
         QVERIFY2(allDayText.contains("DTEND;VALUE=DATE:20250503"), allDayText.constData());
     }
 
+    void offsetOnlyZonesAreWrittenInUtc()
+    {
+        SystemCalendarStore store(m_root);
+        QVERIFY(store.requestAccess());
+        SystemEvent event;
+        event.identifier = u"offset"_qs;
+        event.title = u"Offset"_qs;
+        event.startDate = QDateTime(QDate(2025, 2, 1), QTime(10, 0), QTimeZone(3600));
+        event.endDate = event.startDate.addSecs(1800);
+        store.saveEvent(event);
+        const QByteArray text = readAll(calendarFolder() + u"/offset.ics"_qs);
+        QVERIFY2(text.contains("DTSTART:20250201T090000Z"), text.constData());
+        QCOMPARE(SystemCalendarStore(m_root).event(u"offset"_qs)->startDate, event.startDate);
+    }
+
     void recurrenceExpansion_data()
     {
         QTest::addColumn<QString>("fixture");
