@@ -400,6 +400,10 @@ struct CachedFile
     quint64 seen = 0; // the refresh that last found the file
     bool unreadable = false; // kept on disk, skipped, never written
     bool notAnEvent = false; // e.g. a VTODO of a shared vdir: left alone
+    // A plain single event found by the quick scan and not yet parsed: only its UID and a
+    // time span around it are known until a query or a look-up needs the rest.
+    bool deferred = false;
+    QString scannedUid;
     ComponentPtr vcalendar;
     DecodedEvent master;
     icalrecurrencetype rule {};
@@ -414,6 +418,131 @@ struct CachedFile
     qint64 seriesEndMs = std::numeric_limits<qint64>::max();
     qint64 masterStartMs = 0;
 };
+
+struct QuickScan
+{
+    QString uid;
+    qint64 startMs = 0;
+    qint64 endMs = 0;
+};
+
+std::optional<QDateTime> scannedTime(const QByteArray &line)
+{
+    const qsizetype colon = line.indexOf(':');
+    if (colon < 0)
+        return std::nullopt;
+    const QByteArray value = line.mid(colon + 1).trimmed();
+    const QList<QByteArray> parameters = line.left(colon).split(';');
+    QByteArray tzid;
+    for (qsizetype i = 1; i < parameters.size(); ++i) {
+        const QByteArray parameter = parameters[i].toUpper();
+        if (parameter.startsWith("TZID=") && !parameters[i].contains('"'))
+            tzid = parameters[i].mid(5);
+        else if (parameter != "VALUE=DATE" && parameter != "VALUE=DATE-TIME")
+            return std::nullopt;
+    }
+    auto number = [&value](qsizetype at, qsizetype length) {
+        int result = 0;
+        for (qsizetype i = at; i < at + length; ++i) {
+            if (value[i] < '0' || value[i] > '9')
+                return -1;
+            result = result * 10 + (value[i] - '0');
+        }
+        return result;
+    };
+    if (value.size() < 8)
+        return std::nullopt;
+    const QDate date(number(0, 4), number(4, 2), number(6, 2));
+    if (!date.isValid())
+        return std::nullopt;
+    if (value.size() == 8)
+        return QDateTime(date, QTime(0, 0), Qt::LocalTime);
+    const bool isUtc = value.size() == 16 && value.endsWith('Z');
+    if ((value.size() != 15 && !isUtc) || value[8] != 'T')
+        return std::nullopt;
+    const QTime time(number(9, 2), number(11, 2), number(13, 2));
+    if (!time.isValid())
+        return std::nullopt;
+    if (isUtc)
+        return QDateTime(date, time, Qt::UTC);
+    if (tzid.isEmpty())
+        return QDateTime(date, time, Qt::LocalTime);
+    const QTimeZone zone = zoneNamed(tzid);
+    if (!zone.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, zone);
+}
+
+// A look at the text without libical, for the commonest file: one VEVENT without any
+// recurrence. Anything else (or anything unusual) answers nothing and is parsed in full.
+// The span found is only a filter, widened by a day, so it never hides an event.
+std::optional<QuickScan> quickScan(const QByteArray &data)
+{
+    QuickScan scan;
+    std::optional<QDateTime> start;
+    std::optional<QDateTime> end;
+    int calendars = 0;
+    int events = 0;
+    bool watched = false; // the previous line was one whose folding we do not follow
+    for (qsizetype from = 0; from < data.size();) {
+        qsizetype to = data.indexOf('\n', from);
+        if (to < 0)
+            to = data.size();
+        QByteArrayView line(data.constData() + from, to - from);
+        from = to + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(' ') || line.startsWith('\t')) {
+            if (watched)
+                return std::nullopt;
+            continue;
+        }
+        qsizetype nameEnd = 0;
+        while (nameEnd < line.size() && line[nameEnd] != ':' && line[nameEnd] != ';')
+            ++nameEnd;
+        const auto is = [&](const char *name) {
+            return qstrnicmp(line.data(), nameEnd, name, -1) == 0;
+        };
+        watched = false;
+        if (is("BEGIN") || is("END")) {
+            const QByteArray component = line.sliced(nameEnd + 1).toByteArray().trimmed().toUpper();
+            if (is("BEGIN") && component == "VCALENDAR")
+                ++calendars;
+            else if (is("BEGIN") && component == "VEVENT")
+                ++events;
+            else if (component != "VCALENDAR" && component != "VEVENT" && component != "VALARM")
+                return std::nullopt;
+        } else if (is("RRULE") || is("RDATE") || is("EXDATE") || is("EXRULE") || is("RECURRENCE-ID")
+            || is("DURATION")) {
+            return std::nullopt;
+        } else if (is("UID")) {
+            const QByteArray value = line.sliced(nameEnd + 1).toByteArray();
+            if (!scan.uid.isEmpty() || nameEnd >= line.size() || line[nameEnd] != ':'
+                || value.contains('\\'))
+                return std::nullopt;
+            scan.uid = QString::fromUtf8(value);
+            watched = true;
+        } else if (is("DTSTART") || is("DTEND")) {
+            std::optional<QDateTime> &slot = is("DTSTART") ? start : end;
+            if (slot)
+                return std::nullopt;
+            slot = scannedTime(line.toByteArray());
+            if (!slot)
+                return std::nullopt;
+            watched = true;
+        }
+    }
+    if (calendars != 1 || events != 1 || scan.uid.isEmpty() || !start)
+        return std::nullopt;
+    constexpr qint64 day = 86400000;
+    const qint64 startMs = start->toMSecsSinceEpoch();
+    const qint64 endMs = end ? end->toMSecsSinceEpoch() : startMs + day;
+    scan.startMs = startMs - day;
+    scan.endMs = std::max(endMs, startMs + day) + day;
+    return scan;
+}
 
 QString sanitisedFileStem(const QString &uid)
 {
@@ -815,6 +944,29 @@ struct SystemCalendarStore::Private
         file.vcalendar = std::move(parsed);
     }
 
+    void scanOrParse(CachedFile &file)
+    {
+        QFile input(file.path);
+        if (input.open(QIODevice::ReadOnly)) {
+            if (const std::optional<QuickScan> scan = quickScan(input.readAll())) {
+                file.deferred = true;
+                file.scannedUid = scan->uid;
+                file.seriesStartMs = scan->startMs;
+                file.seriesEndMs = scan->endMs;
+                return;
+            }
+        }
+        parseInto(file);
+    }
+
+    void ensureParsed(CachedFile &file)
+    {
+        if (!file.deferred)
+            return;
+        file.deferred = false;
+        parseInto(file);
+    }
+
     void markUnreadable(CachedFile &file, const char *why)
     {
         file.unreadable = true;
@@ -849,7 +1001,7 @@ struct SystemCalendarStore::Private
                 file.calendarIdentifier = calendar;
                 file.stamp = *stamp;
                 file.seen = generation;
-                parseInto(file);
+                scanOrParse(file);
                 files.insert_or_assign(path, std::move(file));
                 changed = true;
             }
@@ -866,8 +1018,11 @@ struct SystemCalendarStore::Private
             return;
         pathByUid.clear();
         for (const auto &[path, file] : files) {
-            if (file.vcalendar && !pathByUid.contains(file.master.event.identifier))
-                pathByUid.insert(file.master.event.identifier, path);
+            const QString uid = file.deferred ? file.scannedUid
+                : file.vcalendar              ? file.master.event.identifier
+                                              : QString();
+            if (!uid.isEmpty() && !pathByUid.contains(uid))
+                pathByUid.insert(uid, path);
         }
     }
 
@@ -877,7 +1032,12 @@ struct SystemCalendarStore::Private
         if (found == pathByUid.constEnd())
             return nullptr;
         auto file = files.find(*found);
-        return file == files.end() ? nullptr : &file->second;
+        if (file == files.end())
+            return nullptr;
+        ensureParsed(file->second);
+        if (!file->second.vcalendar || file->second.master.event.identifier != uid)
+            return nullptr;
+        return &file->second;
     }
 
     bool isExcluded(const CachedFile &file, const QDateTime &occurrence) const
@@ -1071,6 +1231,8 @@ struct SystemCalendarStore::Private
         if (found != files.end()) {
             if (found->second.vcalendar)
                 pathByUid.remove(found->second.master.event.identifier);
+            else if (found->second.deferred)
+                pathByUid.remove(found->second.scannedUid);
             files.erase(found);
         }
     }
@@ -1301,7 +1463,12 @@ QList<SystemEvent> SystemCalendarStore::events(const QDateTime &from, const QDat
     const qint64 fromMs = from.toMSecsSinceEpoch();
     const qint64 toMs = to.toMSecsSinceEpoch();
     Private::Found found;
-    for (const auto &[path, file] : d->files) {
+    for (auto &[path, file] : d->files) {
+        if (file.deferred) {
+            if (!overlapsMs(file.seriesStartMs, file.seriesEndMs, fromMs, toMs))
+                continue;
+            d->ensureParsed(file);
+        }
         if (file.vcalendar)
             d->expand(file, from, to, fromMs, toMs, found);
     }

@@ -606,6 +606,49 @@ private Q_SLOTS:
         QVERIFY(!store.event(u"weekly-count@example.com"_qs));
     }
 
+    void eventsOutsideEarlierQueriesAreStillFound_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("end");
+        QTest::addColumn<QDateTime>("expectedStart");
+        QTest::newRow("zoned") << QByteArray("DTSTART;TZID=Europe/Berlin:20250610T230000")
+                               << QByteArray("DTEND;TZID=Europe/Berlin:20250611T003000")
+                               << berlin(2025, 6, 10, 23);
+        QTest::newRow("utc") << QByteArray("DTSTART:20250610T210000Z")
+                             << QByteArray("DTEND:20250610T220000Z") << utc(2025, 6, 10, 21);
+        QTest::newRow("date without end")
+            << QByteArray("DTSTART;VALUE=DATE:20250610") << QByteArray()
+            << QDateTime(QDate(2025, 6, 10), QTime(0, 0), Qt::LocalTime);
+        QTest::newRow("lower-case names")
+            << QByteArray("dtstart:20250610T210000Z") << QByteArray("dtend:20250610T220000Z")
+            << utc(2025, 6, 10, 21);
+    }
+
+    void eventsOutsideEarlierQueriesAreStillFound()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, end);
+        QFETCH(QDateTime, expectedStart);
+        QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
+                          "BEGIN:VEVENT\r\nUID:june\r\nDTSTAMP:20250101T000000Z\r\n";
+        text += start + "\r\n";
+        if (!end.isEmpty())
+            text += end + "\r\n";
+        text += "SUMMARY:June\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        writeAll(calendarFolder() + u"/june.ics"_qs, text);
+        SystemCalendarStore store(m_root);
+        QVERIFY(store.events(utc(2025, 1, 1), utc(2025, 2, 1)).isEmpty());
+        QVERIFY(store.events(utc(2025, 6, 11, 12), utc(2025, 6, 12)).isEmpty());
+        const QList<SystemEvent> june = store.events(utc(2025, 6, 1), utc(2025, 7, 1));
+        QCOMPARE(june.size(), 1);
+        QCOMPARE(june[0].startDate, expectedStart);
+        SystemCalendarStore other(m_root);
+        QVERIFY(other.events(utc(2025, 1, 1), utc(2025, 2, 1)).isEmpty());
+        const std::optional<SystemEvent> found = other.event(u"june"_qs);
+        QVERIFY(found);
+        QCOMPARE(found->startDate, expectedStart);
+    }
+
     void invalidEventsAreRefused_data()
     {
         QTest::addColumn<QDateTime>("start");
