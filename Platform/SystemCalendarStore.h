@@ -15,8 +15,9 @@
 // The system calendar store: calendars are folders of .ics files in the vdir layout that
 // vdirsyncer and khal share (one VCALENDAR per file holding one event with its changed
 // occurrences, file name = UID + ".ics", optional "displayname" and "color" files per folder).
-// Files are read and written with libical; parsed files are cached by modification time and
-// size, so a second query re-reads only what another program changed. Main thread only.
+// Files are read and written with libical and cached by modification time, size and inode,
+// so a second query re-reads only what another program changed; a plain single event outside
+// the queried range is only scanned, not parsed, until it is needed. Main thread only.
 class SystemCalendarStore
 {
 public:
