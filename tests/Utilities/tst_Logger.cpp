@@ -231,6 +231,21 @@ private Q_SLOTS:
         }
     }
 
+    void withoutDocumentsOnlyTheCategoryLogGetsTheMessage()
+    {
+        const QString documents = AppPaths::documentsDirectory();
+        QVERIFY(QDir().rename(documents, documents + ".gone"));
+        logger.error("still reported", LogCategory::auth);
+        logger.fileLogger().waitForPendingWrites();
+        const bool created = QFile::exists(logPath);
+        QVERIFY(QDir().rename(documents + ".gone", documents));
+        QVERIFY(!created);
+        QVERIFY(!QFile::exists(logPath));
+        QMutexLocker lock(&capturedMutex);
+        QCOMPARE(captured.size(), 1);
+        QVERIFY(captured.first().text.endsWith(" - still reported"));
+    }
+
     void exportAndClear()
     {
         QCOMPARE(logger.exportLogs(), std::nullopt);
