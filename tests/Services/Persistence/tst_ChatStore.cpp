@@ -131,6 +131,21 @@ private Q_SLOTS:
         qunsetenv("USE_IN_MEMORY_COREDATA");
     }
 
+    void sharedStackFollowsTheEnvironmentAtFirstAccess()
+    {
+        qputenv("USE_IN_MEMORY_COREDATA", "YES");
+        CoreDataStack &stack = CoreDataStack::shared();
+        qunsetenv("USE_IN_MEMORY_COREDATA");
+        QVERIFY(stack.isInMemory());
+        QCOMPARE(&CoreDataStack::shared(), &stack);
+        QVERIFY(!QFile::exists(PersistentContainer::defaultStorePath("Tovrela")));
+
+        // The default storage works on the shared stack.
+        ChatSession::create(stack.container().viewContext());
+        stack.container().viewContext().save();
+        QCOMPARE(ChatStorage().allSessions().size(), 1);
+    }
+
     void fileStoreKeepsSessionsAcrossRestarts()
     {
         QUuid id;
