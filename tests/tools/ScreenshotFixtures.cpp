@@ -8,6 +8,10 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
     QVariantMap properties;
     if (viewName == QLatin1String("Main"))
         properties.insert(QStringLiteral("visible"), true);
+    if (viewName == QLatin1String("LoadingView")) {
+        properties.insert(QStringLiteral("progress"), 0.5);
+        properties.insert(QStringLiteral("message"), QStringLiteral("Loading task lists..."));
+    }
     return properties;
 }
 
