@@ -109,4 +109,20 @@ TestCase {
         findChild(window.menuBar, "toggleSidebarAction").trigger()
         verify(content.item.sidebarVisible)
     }
+
+    function test_shortcutsWorkWithTheMenusClosed() {
+        const window = createTemporaryObject(mainComponent, null, { visible: true })
+        waitForRendering(window.contentItem)
+        window.requestActivate()
+        tryCompare(window, "active", true)
+        const content = findChild(window.contentItem, "content")
+        const commands = window.menuCommands
+        undoSpy.target = commands
+        undoSpy.clear()
+        commands.canUndo = true
+        keyClick(Qt.Key_Z, Qt.ControlModifier)
+        compare(undoSpy.count, 1)
+        keyClick(Qt.Key_S, Qt.ControlModifier)
+        verify(!content.item.sidebarVisible)
+    }
 }
