@@ -12,6 +12,12 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
         properties.insert(QStringLiteral("progress"), 0.5);
         properties.insert(QStringLiteral("message"), QStringLiteral("Loading task lists..."));
     }
+    if (viewName == QLatin1String("SidebarView")) {
+        // A chosen screen and a caption showing under the button the pointer rests on.
+        properties.insert(QStringLiteral("selectedItem"), QStringLiteral("calendar"));
+        properties.insert(QStringLiteral("hoveredItem"), QStringLiteral("tasklists"));
+        properties.insert(QStringLiteral("tooltipItem"), QStringLiteral("tasklists"));
+    }
     return properties;
 }
 
