@@ -2,6 +2,7 @@
 #include "App/StartupState.h"
 #include "Platform/SingleInstanceGuard.h"
 #include "Utilities/AppPaths.h"
+#include "Utilities/Clock.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -42,6 +43,16 @@ int main(int argc, char *argv[])
     QObject::connect(&instance, &SingleInstanceGuard::activationRequested, &delegate,
         [&delegate] { delegate.applicationShouldHandleReopen(); });
     delegate.applicationDidFinishLaunching(window);
+    // Once the main content is up, it records the window that now shows it.
+    QObject::connect(&startupState, &StartupState::isLoadingChanged, &app, [&startupState] {
+        if (startupState.isLoading())
+            return;
+        ClockTimer::singleShot(0.1, &startupState, [] {
+            const QWindowList windows = QGuiApplication::topLevelWindows();
+            if (!windows.isEmpty())
+                AppDelegate::setCurrentWindow(windows.constFirst());
+        });
+    });
 
     // Nothing is preloaded yet; the composition root will drive the loading screen.
     startupState.finish();
