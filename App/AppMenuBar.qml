@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Controls
+import Tovrela
+
+// The menu commands: Undo and Redo of the app-wide stack, the edge-tab items and the sidebar
+// toggle (Ctrl stands for Command, Alt for Option). Closing the window leaves the program
+// running, so "Quit Tovrela" is the way to end it.
+MenuBar {
+    id: menuBar
+
+    required property MenuCommands commands
+
+    signal toggleSidebarRequested()
+    signal quitRequested()
+
+    Menu {
+        title: "&File"
+
+        Action {
+            objectName: "quitAction"
+            text: "&Quit Tovrela"
+            shortcut: "Ctrl+Q"
+            onTriggered: menuBar.quitRequested()
+        }
+    }
+
+    Menu {
+        title: "&Edit"
+
+        Action {
+            objectName: "undoAction"
+            text: menuBar.commands.undoTitle
+            enabled: menuBar.commands.canUndo
+            shortcut: "Ctrl+Z"
+            onTriggered: menuBar.commands.undo()
+        }
+        Action {
+            objectName: "redoAction"
+            text: menuBar.commands.redoTitle
+            enabled: menuBar.commands.canRedo
+            shortcut: "Ctrl+Shift+Z"
+            onTriggered: menuBar.commands.redo()
+        }
+        Action {
+            objectName: "redoSecondAction"
+            text: menuBar.commands.redoTitle
+            enabled: menuBar.commands.canRedo
+            shortcut: "Ctrl+Y"
+            onTriggered: menuBar.commands.redo()
+        }
+    }
+
+    Menu {
+        title: "&View"
+
+        Action {
+            objectName: "toggleSidebarAction"
+            text: "Toggle Sidebar"
+            shortcut: "Ctrl+S"
+            onTriggered: menuBar.toggleSidebarRequested()
+        }
+    }
+
+    Menu {
+        title: "&Window"
+
+        MenuSeparator {}
+        Action {
+            objectName: "showEdgeToggleAction"
+            text: "Show Edge Toggle"
+            checkable: true
+            checked: menuBar.commands.edgeToggleEnabled
+            shortcut: "Ctrl+Shift+E"
+            onTriggered: menuBar.commands.edgeToggleEnabled = checked
+        }
+        Action {
+            objectName: "edgeToggleSettingsAction"
+            text: "Edge Toggle Settings..."
+            enabled: menuBar.commands.edgeToggleSettingsAvailable
+            shortcut: "Ctrl+Alt+E"
+            onTriggered: menuBar.commands.showEdgeToggleSettings()
+        }
+    }
+}

@@ -1,0 +1,81 @@
+#include "App/MenuCommands.h"
+
+#include <QSettings>
+
+namespace {
+const QString edgeToggleKey = QStringLiteral("edgeToggleEnabled");
+}
+
+MenuCommands::MenuCommands(QObject *parent) : QObject(parent)
+{ }
+
+void MenuCommands::setCanUndo(bool canUndo)
+{
+    if (m_canUndo == canUndo)
+        return;
+    m_canUndo = canUndo;
+    emit undoStateChanged();
+}
+
+void MenuCommands::setCanRedo(bool canRedo)
+{
+    if (m_canRedo == canRedo)
+        return;
+    m_canRedo = canRedo;
+    emit redoStateChanged();
+}
+
+void MenuCommands::setUndoMessage(const QString &message)
+{
+    if (m_undoMessage == message)
+        return;
+    m_undoMessage = message;
+    emit undoStateChanged();
+}
+
+void MenuCommands::setRedoMessage(const QString &message)
+{
+    if (m_redoMessage == message)
+        return;
+    m_redoMessage = message;
+    emit redoStateChanged();
+}
+
+bool MenuCommands::edgeToggleEnabled() const
+{
+    return QSettings().value(edgeToggleKey, true).toBool();
+}
+
+void MenuCommands::setEdgeToggleEnabled(bool enabled)
+{
+    if (edgeToggleEnabled() == enabled && QSettings().contains(edgeToggleKey))
+        return;
+    QSettings().setValue(edgeToggleKey, enabled);
+    emit edgeToggleEnabledChanged();
+}
+
+void MenuCommands::setEdgeToggleSettingsAvailable(bool available)
+{
+    if (m_edgeToggleSettingsAvailable == available)
+        return;
+    m_edgeToggleSettingsAvailable = available;
+    emit edgeToggleSettingsAvailableChanged();
+}
+
+void MenuCommands::undo()
+{
+    if (m_canUndo)
+        emit undoRequested();
+}
+
+void MenuCommands::redo()
+{
+    if (m_canRedo)
+        emit redoRequested();
+}
+
+void MenuCommands::showEdgeToggleSettings()
+{
+    if (m_edgeToggleSettingsAvailable)
+        emit edgeToggleSettingsRequested();
+}
