@@ -138,13 +138,13 @@ namespace {
 template<typename T>
 json::value wrapPayload(std::string_view caseName, const T &payload, const CodingContext &context)
 {
-    json::object inner;
+    json::object inner(context.storage);
     inner.reserve(1);
     if constexpr (std::is_same_v<T, double>)
         inner.emplace("_0", jsonNumber(payload, context));
     else
         inner.emplace("_0", JsonCoding<T>::encode(payload, context));
-    json::object outer;
+    json::object outer(context.storage);
     outer.reserve(1);
     outer.emplace(caseName, std::move(inner));
     return outer;

@@ -91,9 +91,9 @@ size_t qHashRawValue(E value, size_t seed)
 template<RawValueEnum E>
 struct JsonCoding<E>
 {
-    static boost::json::value encode(E value, const CodingContext &)
+    static boost::json::value encode(E value, const CodingContext &context)
     {
-        return boost::json::string(rawValueView(value));
+        return boost::json::string(rawValueView(value), context.storage);
     }
 
     static E decode(const boost::json::value &value, const CodingContext &)

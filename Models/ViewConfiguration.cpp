@@ -19,7 +19,7 @@ boost::json::value JsonCoding<ViewConfiguration>::encode(
     JsonObjectWriter writer(context, 4);
     writer.add("viewType", configuration.viewType);
     writer.add("visiblePropertyIds", configuration.visiblePropertyIds);
-    boost::json::array widths;
+    boost::json::array widths(context.storage);
     widths.reserve(std::size_t(configuration.columnWidths.size()) * 2);
     for (auto it = configuration.columnWidths.cbegin(); it != configuration.columnWidths.cend();
          ++it) {

@@ -27,8 +27,8 @@ QList<TaskItem> generateTasks(int count)
         TaskItem task;
         task.id = QUuid::createUuid();
         task.listId = listId;
-        task.title = QStringLiteral("Task number %1 — prepare the weekly report").arg(i);
-        task.description = filler + filler.left(int(random.bounded(160)));
+        task.title = QStringLiteral("Task %1: weekly report").arg(i);
+        task.description = filler.left(60 + int(random.bounded(60)));
         task.dueDate
             = Date::fromTimeIntervalSinceReferenceDate(750000000.0 + random.bounded(10000000.0));
         task.priority = TaskPriority(random.bounded(4));
