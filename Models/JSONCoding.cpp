@@ -4,6 +4,7 @@
 #include <QTimeZone>
 
 #include <array>
+#include <charconv>
 
 #include <algorithm>
 #include <cmath>
@@ -190,6 +191,14 @@ std::optional<Date> dateFromIso8601(const QString &text)
 
 } // namespace
 
+void JsonCoding<Date>::write(JsonTextWriter &writer, Date value, const CodingContext &context)
+{
+    if (context.dateStrategy == DateEncodingStrategy::iso8601)
+        writer.string(iso8601Text(value));
+    else
+        writer.number(value.timeIntervalSinceReferenceDate());
+}
+
 json::value JsonCoding<Date>::encode(Date value, const CodingContext &context)
 {
     if (context.dateStrategy == DateEncodingStrategy::iso8601)
@@ -268,22 +277,37 @@ std::optional<QUuid> uuidFromText(std::string_view text)
     return parseCanonicalUuid(text.data(), text.size());
 }
 
-json::value JsonCoding<QUuid>::encode(const QUuid &value, const CodingContext &context)
+namespace {
+
+void uuidCharacters(const QUuid &value, char (&buffer)[36])
 {
     static constexpr char digits[] = "0123456789ABCDEF";
     const uchar bytes[16] = {uchar(value.data1 >> 24), uchar(value.data1 >> 16),
         uchar(value.data1 >> 8), uchar(value.data1), uchar(value.data2 >> 8), uchar(value.data2),
         uchar(value.data3 >> 8), uchar(value.data3), value.data4[0], value.data4[1], value.data4[2],
         value.data4[3], value.data4[4], value.data4[5], value.data4[6], value.data4[7]};
-    char buffer[36];
     std::size_t out = 0;
     for (int i = 0; i < 16; ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10)
             buffer[out++] = '-';
-        const uchar byte = bytes[i];
-        buffer[out++] = digits[byte >> 4];
-        buffer[out++] = digits[byte & 15];
+        buffer[out++] = digits[bytes[i] >> 4];
+        buffer[out++] = digits[bytes[i] & 15];
     }
+}
+
+} // namespace
+
+void JsonCoding<QUuid>::write(JsonTextWriter &writer, const QUuid &value, const CodingContext &)
+{
+    char buffer[36];
+    uuidCharacters(value, buffer);
+    writer.string(std::string_view(buffer, 36));
+}
+
+json::value JsonCoding<QUuid>::encode(const QUuid &value, const CodingContext &context)
+{
+    char buffer[36];
+    uuidCharacters(value, buffer);
     return json::string(std::string_view(buffer, 36), context.storage);
 }
 
@@ -321,6 +345,157 @@ JsonObjectWriter::JsonObjectWriter(const CodingContext &context, std::size_t exp
     : m_object(context.storage), m_context(context)
 {
     m_object.reserve(expectedKeys);
+}
+
+// ---------------------------------------------------------------------------
+// Text writer
+// ---------------------------------------------------------------------------
+
+JsonTextWriter::JsonTextWriter()
+{
+    m_out.reserve(64 * 1024);
+    m_needsComma.reserve(16);
+}
+
+void JsonTextWriter::beforeValue()
+{
+    if (m_afterKey) {
+        m_afterKey = false;
+        return;
+    }
+    if (!m_needsComma.empty()) {
+        if (m_needsComma.back())
+            m_out.append(',');
+        m_needsComma.back() = true;
+    }
+}
+
+void JsonTextWriter::beginObject()
+{
+    beforeValue();
+    m_out.append('{');
+    m_needsComma.push_back(false);
+}
+
+void JsonTextWriter::endObject()
+{
+    m_needsComma.pop_back();
+    m_out.append('}');
+}
+
+void JsonTextWriter::beginArray()
+{
+    beforeValue();
+    m_out.append('[');
+    m_needsComma.push_back(false);
+}
+
+void JsonTextWriter::endArray()
+{
+    m_needsComma.pop_back();
+    m_out.append(']');
+}
+
+void JsonTextWriter::key(std::string_view key)
+{
+    beforeValue();
+    appendQuoted(key);
+    m_out.append(':');
+    m_afterKey = true;
+}
+
+void JsonTextWriter::string(std::string_view utf8)
+{
+    beforeValue();
+    appendQuoted(utf8);
+}
+
+void JsonTextWriter::appendQuoted(std::string_view utf8)
+{
+    // The escapes Boost.JSON's serializer writes, so both paths give the same bytes.
+    static constexpr char hex[] = "0123456789abcdef";
+    m_out.append('"');
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        m_out.append(utf8.data() + run, qsizetype(i - run));
+        run = i + 1;
+        switch (c) {
+        case '"': m_out.append("\\\"", 2); break;
+        case '\\': m_out.append("\\\\", 2); break;
+        case '\b': m_out.append("\\b", 2); break;
+        case '\t': m_out.append("\\t", 2); break;
+        case '\n': m_out.append("\\n", 2); break;
+        case '\f': m_out.append("\\f", 2); break;
+        case '\r': m_out.append("\\r", 2); break;
+        default: {
+            const char escaped[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+            m_out.append(escaped, 6);
+        }
+        }
+    }
+    m_out.append(utf8.data() + run, qsizetype(utf8.size() - run));
+    m_out.append('"');
+}
+
+void JsonTextWriter::string(QStringView text)
+{
+    beforeValue();
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    m_utf8.resize(encoder.requiredSpace(text.size()));
+    char *end = encoder.appendToBuffer(m_utf8.data(), text);
+    appendQuoted(std::string_view(m_utf8.constData(), std::size_t(end - m_utf8.constData())));
+}
+
+void JsonTextWriter::number(double value)
+{
+    if (!std::isfinite(value))
+        throw EncodingError(
+            QStringLiteral("%1 is not a finite number and has no JSON form").arg(value));
+    beforeValue();
+    // Boost.JSON's own number form, so both paths give the same bytes.
+    char buffer[64];
+    json::serializer serializer;
+    const json::value number(value);
+    serializer.reset(&number);
+    const json::string_view text = serializer.read(buffer, sizeof buffer);
+    m_out.append(text.data(), qsizetype(text.size()));
+}
+
+void JsonTextWriter::integer(std::int64_t value)
+{
+    beforeValue();
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    m_out.append(buffer, qsizetype(result.ptr - buffer));
+}
+
+void JsonTextWriter::boolean(bool value)
+{
+    beforeValue();
+    if (value)
+        m_out.append("true", 4);
+    else
+        m_out.append("false", 5);
+}
+
+void JsonTextWriter::value(const json::value &value)
+{
+    beforeValue();
+    json::serializer serializer;
+    serializer.reset(&value);
+    char buffer[4096];
+    while (!serializer.done()) {
+        const json::string_view chunk = serializer.read(buffer, sizeof buffer);
+        m_out.append(chunk.data(), qsizetype(chunk.size()));
+    }
+}
+
+QByteArray JsonTextWriter::take()
+{
+    return std::move(m_out);
 }
 
 // ---------------------------------------------------------------------------

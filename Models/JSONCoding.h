@@ -88,6 +88,65 @@ QString kindName(const boost::json::value &value);
 [[noreturn]] void throwTypeMismatch(const char *expected, const boost::json::value &value);
 } // namespace JsonDetail
 
+// Compact JSON text written straight out, without building a value tree first. Records that
+// are written in bulk (task files) describe their form through JsonCoding<T>::write as well as
+// encode; the two give the same bytes. Everything else goes through its tree.
+class JsonTextWriter
+{
+public:
+    JsonTextWriter();
+
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    void key(std::string_view key);
+
+    void string(std::string_view utf8);
+    void string(QStringView text);
+    void number(double value); // fails for values that are not finite
+    void integer(std::int64_t value);
+    void boolean(bool value);
+    // Any value tree, serialized as it stands.
+    void value(const boost::json::value &value);
+
+    QByteArray take();
+
+private:
+    void beforeValue();
+    void appendQuoted(std::string_view utf8);
+
+    QByteArray m_out;
+    std::vector<bool> m_needsComma;
+    bool m_afterKey = false;
+    QByteArray m_utf8;
+};
+
+template<typename T>
+void writeJson(JsonTextWriter &writer, const T &value, const CodingContext &context)
+{
+    if constexpr (requires { JsonCoding<T>::write(writer, value, context); })
+        JsonCoding<T>::write(writer, value, context);
+    else
+        writer.value(JsonCoding<T>::encode(value, context));
+}
+
+template<typename T>
+void writeJsonField(
+    JsonTextWriter &writer, std::string_view key, const T &value, const CodingContext &context)
+{
+    writer.key(key);
+    writeJson(writer, value, context);
+}
+
+template<typename T>
+void writeJsonOptionalField(JsonTextWriter &writer, std::string_view key,
+    const std::optional<T> &value, const CodingContext &context)
+{
+    if (value)
+        writeJsonField(writer, key, *value, context);
+}
+
 template<typename T>
 boost::json::value encodeJson(const T &value, const CodingContext &context)
 {
@@ -109,6 +168,10 @@ struct JsonCoding<QString>
 {
     static boost::json::value encode(const QString &value, const CodingContext &);
     static QString decode(const boost::json::value &value, const CodingContext &);
+    static void write(JsonTextWriter &writer, const QString &value, const CodingContext &)
+    {
+        writer.string(value);
+    }
 };
 
 template<>
@@ -116,6 +179,10 @@ struct JsonCoding<bool>
 {
     static boost::json::value encode(bool value, const CodingContext &) { return value; }
     static bool decode(const boost::json::value &value, const CodingContext &);
+    static void write(JsonTextWriter &writer, bool value, const CodingContext &)
+    {
+        writer.boolean(value);
+    }
 };
 
 // Integers: a JSON integer, or a number with no fractional part that fits.
@@ -124,6 +191,10 @@ struct JsonCoding<qint64>
 {
     static boost::json::value encode(qint64 value, const CodingContext &) { return value; }
     static qint64 decode(const boost::json::value &value, const CodingContext &);
+    static void write(JsonTextWriter &writer, qint64 value, const CodingContext &)
+    {
+        writer.integer(value);
+    }
 };
 
 template<>
@@ -139,6 +210,10 @@ struct JsonCoding<double>
 {
     static boost::json::value encode(double value, const CodingContext &);
     static double decode(const boost::json::value &value, const CodingContext &);
+    static void write(JsonTextWriter &writer, double value, const CodingContext &)
+    {
+        writer.number(value);
+    }
 };
 
 template<>
@@ -146,6 +221,7 @@ struct JsonCoding<Date>
 {
     static boost::json::value encode(Date value, const CodingContext &context);
     static Date decode(const boost::json::value &value, const CodingContext &context);
+    static void write(JsonTextWriter &writer, Date value, const CodingContext &context);
 };
 
 // Canonical upper-case 36-character text; read in either letter case, nothing else accepted.
@@ -154,6 +230,7 @@ struct JsonCoding<QUuid>
 {
     static boost::json::value encode(const QUuid &value, const CodingContext &);
     static QUuid decode(const boost::json::value &value, const CodingContext &);
+    static void write(JsonTextWriter &writer, const QUuid &value, const CodingContext &);
 };
 
 // Upper-case canonical text of a UUID ("E621E1F8-C36C-495A-93FC-0C247A3E6E5F").
@@ -176,6 +253,14 @@ struct JsonCoding<QList<T>>
         for (const T &value : values)
             array.push_back(JsonCoding<T>::encode(value, context));
         return array;
+    }
+
+    static void write(JsonTextWriter &writer, const QList<T> &values, const CodingContext &context)
+    {
+        writer.beginArray();
+        for (const T &value : values)
+            writeJson(writer, value, context);
+        writer.endArray();
     }
 
     static QList<T> decode(const boost::json::value &value, const CodingContext &context)
@@ -210,6 +295,14 @@ struct JsonCoding<QSet<T>>
         return array;
     }
 
+    static void write(JsonTextWriter &writer, const QSet<T> &values, const CodingContext &context)
+    {
+        writer.beginArray();
+        for (const T &value : values)
+            writeJson(writer, value, context);
+        writer.endArray();
+    }
+
     static QSet<T> decode(const boost::json::value &value, const CodingContext &context)
     {
         const QList<T> list = JsonCoding<QList<T>>::decode(value, context);
@@ -231,6 +324,19 @@ struct JsonCoding<QHash<QString, V>>
                 JsonCoding<V>::encode(it.value(), context));
         }
         return object;
+    }
+
+    static void write(
+        JsonTextWriter &writer, const QHash<QString, V> &values, const CodingContext &context)
+    {
+        // Keys are unique in the hash, so no key needs the tree's duplicate check.
+        writer.beginObject();
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            const QByteArray key = it.key().toUtf8();
+            writeJsonField(writer, std::string_view(key.constData(), std::size_t(key.size())),
+                it.value(), context);
+        }
+        writer.endObject();
     }
 
     static QHash<QString, V> decode(const boost::json::value &value, const CodingContext &context)
@@ -406,6 +512,11 @@ public:
     template<typename T>
     QByteArray encode(const T &value) const
     {
+        if (outputFormatting == OutputFormatting::compact) {
+            JsonTextWriter writer;
+            writeJson(writer, value, CodingContext {dateEncodingStrategy});
+            return writer.take();
+        }
         boost::json::monotonic_resource arena;
         const CodingContext context {dateEncodingStrategy, &arena};
         return serializeJson(JsonCoding<T>::encode(value, context), outputFormatting);

@@ -171,6 +171,25 @@ json::value JsonCoding<PropertyValue>::encode(
         [&](const auto &payload) { return wrapPayload(name, payload, context); }, value.payload());
 }
 
+void JsonCoding<PropertyValue>::write(
+    JsonTextWriter &writer, const PropertyValue &value, const CodingContext &context)
+{
+    writer.beginObject();
+    writer.key(PropertyValue::caseName(value.kind()));
+    writer.beginObject();
+    writer.key("_0");
+    std::visit(
+        [&](const auto &payload) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(payload)>, double>)
+                writeJsonNumber(writer, payload);
+            else
+                writeJson(writer, payload, context);
+        },
+        value.payload());
+    writer.endObject();
+    writer.endObject();
+}
+
 PropertyValue JsonCoding<PropertyValue>::decode(
     const json::value &value, const CodingContext &context)
 {

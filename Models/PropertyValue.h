@@ -105,4 +105,6 @@ struct JsonCoding<PropertyValue>
 {
     static boost::json::value encode(const PropertyValue &value, const CodingContext &context);
     static PropertyValue decode(const boost::json::value &value, const CodingContext &context);
+    static void write(
+        JsonTextWriter &writer, const PropertyValue &value, const CodingContext &context);
 };

@@ -96,6 +96,11 @@ struct JsonCoding<E>
         return boost::json::string(rawValueView(value), context.storage);
     }
 
+    static void write(JsonTextWriter &writer, E value, const CodingContext &)
+    {
+        writer.string(rawValueView(value));
+    }
+
     static E decode(const boost::json::value &value, const CodingContext &)
     {
         const boost::json::string *string = value.if_string();

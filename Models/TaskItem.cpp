@@ -108,6 +108,28 @@ json::value JsonCoding<TaskItem>::encode(const TaskItem &task, const CodingConte
     return writer.take();
 }
 
+void JsonCoding<TaskItem>::write(
+    JsonTextWriter &writer, const TaskItem &task, const CodingContext &context)
+{
+    writer.beginObject();
+    writeJsonField(writer, "id", task.id, context);
+    writeJsonField(writer, "listId", task.listId, context);
+    writeJsonField(writer, "title", task.title, context);
+    writeJsonOptionalField(writer, "description", task.description, context);
+    writeJsonOptionalField(writer, "dueDate", task.dueDate, context);
+    writeJsonField(writer, "priority", task.priority, context);
+    writeJsonField(writer, "status", task.status, context);
+    writeJsonField(writer, "isImportant", task.isImportant, context);
+    writeJsonField(writer, "tags", task.tags, context);
+    writeJsonField(writer, "properties", task.properties, context);
+    writeJsonField(writer, "position", task.position, context);
+    writeJsonField(writer, "createdAt", task.createdAt, context);
+    writeJsonField(writer, "updatedAt", task.updatedAt, context);
+    writeJsonOptionalField(writer, "childListId", task.childListId, context);
+    writeJsonOptionalField(writer, "childListColorHex", task.childListColorHex, context);
+    writer.endObject();
+}
+
 TaskItem JsonCoding<TaskItem>::decode(const json::value &value, const CodingContext &context)
 {
     const JsonObjectReader reader(value, context);

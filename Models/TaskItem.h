@@ -51,4 +51,6 @@ struct JsonCoding<TaskItem>
 {
     static boost::json::value encode(const TaskItem &task, const CodingContext &context);
     static TaskItem decode(const boost::json::value &value, const CodingContext &context);
+    // The same form as encode, written straight out: task files are written whole.
+    static void write(JsonTextWriter &writer, const TaskItem &task, const CodingContext &context);
 };

@@ -223,6 +223,40 @@ private Q_SLOTS:
         QCOMPARE(JSONDecoder().decode<TaskItem>(JSONEncoder().encode(task)), task);
     }
 
+    void directTextMatchesTheValueTree_data()
+    {
+        QTest::addColumn<int>("strategy");
+        QTest::newRow("reference seconds") << int(DateEncodingStrategy::secondsSinceReferenceDate);
+        QTest::newRow("iso8601") << int(DateEncodingStrategy::iso8601);
+    }
+
+    void directTextMatchesTheValueTree()
+    {
+        // Task files are written without a value tree; both forms must give the same bytes.
+        QFETCH(int, strategy);
+        TaskItem odd = fullTask();
+        odd.title = QStringLiteral("quote \" back \\ slash / tab \t nl \n \x01 \x1f \x7f "
+                                   "caf\u00e9 \U0001F600");
+        odd.description.reset();
+        odd.childListId.reset();
+        odd.properties = {{QStringLiteral("Key \"q\""), PropertyValue::number(-0.0)},
+            {QStringLiteral("big"), PropertyValue::number(1e300)},
+            {QStringLiteral("whole"), PropertyValue::number(-42)},
+            {QStringLiteral("tiny"), PropertyValue::number(5e-324)},
+            {QStringLiteral("list"), PropertyValue::multiSelect({QString(), QStringLiteral("\r")})},
+            {QStringLiteral("when"), PropertyValue::date(Date::fromTimeIntervalSince1970(1e9))},
+            {QStringLiteral("who"), PropertyValue::person(QUuid::createUuid())},
+            {QStringLiteral("flag"), PropertyValue::boolean(false)}};
+        odd.position = std::numeric_limits<qint64>::min();
+        const QList<TaskItem> tasks {fullTask(), odd, TaskItem()};
+        const CodingContext context {DateEncodingStrategy(strategy)};
+        JSONEncoder encoder;
+        encoder.dateEncodingStrategy = DateEncodingStrategy(strategy);
+        QCOMPARE(encoder.encode(tasks),
+            serializeJson(
+                JsonCoding<QList<TaskItem>>::encode(tasks, context), OutputFormatting::compact));
+    }
+
     void nonFinitePropertyFailsEncoding()
     {
         TaskItem task = fullTask();
