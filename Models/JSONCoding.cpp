@@ -5,6 +5,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 
 #include <algorithm>
 #include <cmath>
@@ -353,8 +354,28 @@ JsonObjectWriter::JsonObjectWriter(const CodingContext &context, std::size_t exp
 
 JsonTextWriter::JsonTextWriter()
 {
-    m_out.reserve(64 * 1024);
+    m_out.resize(64 * 1024);
     m_needsComma.reserve(16);
+}
+
+char *JsonTextWriter::reserve(std::size_t count)
+{
+    if (std::size_t(m_out.size()) - m_size < count)
+        m_out.resize(
+            qsizetype(std::max<std::size_t>(std::size_t(m_out.size()) * 2, m_size + count)));
+    return m_out.data() + m_size;
+}
+
+void JsonTextWriter::append(const char *data, std::size_t count)
+{
+    std::memcpy(reserve(count), data, count);
+    m_size += count;
+}
+
+void JsonTextWriter::append(char c)
+{
+    *reserve(1) = c;
+    ++m_size;
 }
 
 void JsonTextWriter::beforeValue()
@@ -365,7 +386,7 @@ void JsonTextWriter::beforeValue()
     }
     if (!m_needsComma.empty()) {
         if (m_needsComma.back())
-            m_out.append(',');
+            append(',');
         m_needsComma.back() = true;
     }
 }
@@ -373,34 +394,34 @@ void JsonTextWriter::beforeValue()
 void JsonTextWriter::beginObject()
 {
     beforeValue();
-    m_out.append('{');
+    append('{');
     m_needsComma.push_back(false);
 }
 
 void JsonTextWriter::endObject()
 {
     m_needsComma.pop_back();
-    m_out.append('}');
+    append('}');
 }
 
 void JsonTextWriter::beginArray()
 {
     beforeValue();
-    m_out.append('[');
+    append('[');
     m_needsComma.push_back(false);
 }
 
 void JsonTextWriter::endArray()
 {
     m_needsComma.pop_back();
-    m_out.append(']');
+    append(']');
 }
 
 void JsonTextWriter::key(std::string_view key)
 {
     beforeValue();
     appendQuoted(key);
-    m_out.append(':');
+    append(':');
     m_afterKey = true;
 }
 
@@ -414,30 +435,30 @@ void JsonTextWriter::appendQuoted(std::string_view utf8)
 {
     // The escapes Boost.JSON's serializer writes, so both paths give the same bytes.
     static constexpr char hex[] = "0123456789abcdef";
-    m_out.append('"');
+    append('"');
     std::size_t run = 0;
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const auto c = static_cast<unsigned char>(utf8[i]);
         if (c >= 0x20 && c != '"' && c != '\\')
             continue;
-        m_out.append(utf8.data() + run, qsizetype(i - run));
+        append(utf8.data() + run, std::size_t(i - run));
         run = i + 1;
         switch (c) {
-        case '"': m_out.append("\\\"", 2); break;
-        case '\\': m_out.append("\\\\", 2); break;
-        case '\b': m_out.append("\\b", 2); break;
-        case '\t': m_out.append("\\t", 2); break;
-        case '\n': m_out.append("\\n", 2); break;
-        case '\f': m_out.append("\\f", 2); break;
-        case '\r': m_out.append("\\r", 2); break;
+        case '"': append("\\\"", 2); break;
+        case '\\': append("\\\\", 2); break;
+        case '\b': append("\\b", 2); break;
+        case '\t': append("\\t", 2); break;
+        case '\n': append("\\n", 2); break;
+        case '\f': append("\\f", 2); break;
+        case '\r': append("\\r", 2); break;
         default: {
             const char escaped[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-            m_out.append(escaped, 6);
+            append(escaped, 6);
         }
         }
     }
-    m_out.append(utf8.data() + run, qsizetype(utf8.size() - run));
-    m_out.append('"');
+    append(utf8.data() + run, std::size_t(utf8.size() - run));
+    append('"');
 }
 
 void JsonTextWriter::string(QStringView text)
@@ -461,7 +482,7 @@ void JsonTextWriter::number(double value)
     const json::value number(value);
     serializer.reset(&number);
     const json::string_view text = serializer.read(buffer, sizeof buffer);
-    m_out.append(text.data(), qsizetype(text.size()));
+    append(text.data(), std::size_t(text.size()));
 }
 
 void JsonTextWriter::integer(std::int64_t value)
@@ -469,16 +490,16 @@ void JsonTextWriter::integer(std::int64_t value)
     beforeValue();
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    m_out.append(buffer, qsizetype(result.ptr - buffer));
+    append(buffer, std::size_t(result.ptr - buffer));
 }
 
 void JsonTextWriter::boolean(bool value)
 {
     beforeValue();
     if (value)
-        m_out.append("true", 4);
+        append("true", 4);
     else
-        m_out.append("false", 5);
+        append("false", 5);
 }
 
 void JsonTextWriter::value(const json::value &value)
@@ -489,12 +510,25 @@ void JsonTextWriter::value(const json::value &value)
     char buffer[4096];
     while (!serializer.done()) {
         const json::string_view chunk = serializer.read(buffer, sizeof buffer);
-        m_out.append(chunk.data(), qsizetype(chunk.size()));
+        append(chunk.data(), std::size_t(chunk.size()));
     }
+}
+
+void JsonTextWriter::key(QStringView key)
+{
+    beforeValue();
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    m_utf8.resize(encoder.requiredSpace(key.size()));
+    char *end = encoder.appendToBuffer(m_utf8.data(), key);
+    appendQuoted(std::string_view(m_utf8.constData(), std::size_t(end - m_utf8.constData())));
+    append(':');
+    m_afterKey = true;
 }
 
 QByteArray JsonTextWriter::take()
 {
+    m_out.truncate(qsizetype(m_size));
+    m_size = 0;
     return std::move(m_out);
 }
 

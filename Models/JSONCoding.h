@@ -101,6 +101,7 @@ public:
     void beginArray();
     void endArray();
     void key(std::string_view key);
+    void key(QStringView key);
 
     void string(std::string_view utf8);
     void string(QStringView text);
@@ -115,8 +116,12 @@ public:
 private:
     void beforeValue();
     void appendQuoted(std::string_view utf8);
+    char *reserve(std::size_t count);
+    void append(const char *data, std::size_t count);
+    void append(char c);
 
-    QByteArray m_out;
+    QByteArray m_out; // m_size bytes used, the rest is room to grow
+    std::size_t m_size = 0;
     std::vector<bool> m_needsComma;
     bool m_afterKey = false;
     QByteArray m_utf8;
@@ -332,9 +337,8 @@ struct JsonCoding<QHash<QString, V>>
         // Keys are unique in the hash, so no key needs the tree's duplicate check.
         writer.beginObject();
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            const QByteArray key = it.key().toUtf8();
-            writeJsonField(writer, std::string_view(key.constData(), std::size_t(key.size())),
-                it.value(), context);
+            writer.key(QStringView(it.key()));
+            writeJson(writer, it.value(), context);
         }
         writer.endObject();
     }
