@@ -1,7 +1,9 @@
 #include "Models/JSONCoding.h"
 
 #include <QStringEncoder>
+
 #include <QTimeZone>
+#include <boost/json/detail/format.hpp>
 
 #include <array>
 #include <charconv>
@@ -355,27 +357,16 @@ JsonObjectWriter::JsonObjectWriter(const CodingContext &context, std::size_t exp
 JsonTextWriter::JsonTextWriter()
 {
     m_out.resize(64 * 1024);
+    m_data = m_out.data();
+    m_capacity = std::size_t(m_out.size());
     m_needsComma.reserve(16);
 }
 
-char *JsonTextWriter::reserve(std::size_t count)
+void JsonTextWriter::grow(std::size_t count)
 {
-    if (std::size_t(m_out.size()) - m_size < count)
-        m_out.resize(
-            qsizetype(std::max<std::size_t>(std::size_t(m_out.size()) * 2, m_size + count)));
-    return m_out.data() + m_size;
-}
-
-void JsonTextWriter::append(const char *data, std::size_t count)
-{
-    std::memcpy(reserve(count), data, count);
-    m_size += count;
-}
-
-void JsonTextWriter::append(char c)
-{
-    *reserve(1) = c;
-    ++m_size;
+    m_out.resize(qsizetype(std::max(m_capacity * 2, m_size + count)));
+    m_data = m_out.data();
+    m_capacity = std::size_t(m_out.size());
 }
 
 void JsonTextWriter::beforeValue()
@@ -435,30 +426,38 @@ void JsonTextWriter::appendQuoted(std::string_view utf8)
 {
     // The escapes Boost.JSON's serializer writes, so both paths give the same bytes.
     static constexpr char hex[] = "0123456789abcdef";
-    append('"');
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
+    char *out = reserve(utf8.size() * 6 + 2);
+    *out++ = '"';
+    const char *run = utf8.data();
+    const char *const end = utf8.data() + utf8.size();
+    for (const char *p = run; p != end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
         if (c >= 0x20 && c != '"' && c != '\\')
             continue;
-        append(utf8.data() + run, std::size_t(i - run));
-        run = i + 1;
+        std::memcpy(out, run, std::size_t(p - run));
+        out += p - run;
+        run = p + 1;
+        *out++ = '\\';
         switch (c) {
-        case '"': append("\\\"", 2); break;
-        case '\\': append("\\\\", 2); break;
-        case '\b': append("\\b", 2); break;
-        case '\t': append("\\t", 2); break;
-        case '\n': append("\\n", 2); break;
-        case '\f': append("\\f", 2); break;
-        case '\r': append("\\r", 2); break;
-        default: {
-            const char escaped[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-            append(escaped, 6);
-        }
+        case '"': *out++ = '"'; break;
+        case '\\': *out++ = '\\'; break;
+        case '\b': *out++ = 'b'; break;
+        case '\t': *out++ = 't'; break;
+        case '\n': *out++ = 'n'; break;
+        case '\f': *out++ = 'f'; break;
+        case '\r': *out++ = 'r'; break;
+        default:
+            *out++ = 'u';
+            *out++ = '0';
+            *out++ = '0';
+            *out++ = hex[c >> 4];
+            *out++ = hex[c & 15];
         }
     }
-    append(utf8.data() + run, std::size_t(utf8.size() - run));
-    append('"');
+    std::memcpy(out, run, std::size_t(end - run));
+    out += end - run;
+    *out++ = '"';
+    m_size = std::size_t(out - m_data);
 }
 
 void JsonTextWriter::string(QStringView text)
@@ -476,13 +475,8 @@ void JsonTextWriter::number(double value)
         throw EncodingError(
             QStringLiteral("%1 is not a finite number and has no JSON form").arg(value));
     beforeValue();
-    // Boost.JSON's own number form, so both paths give the same bytes.
-    char buffer[64];
-    json::serializer serializer;
-    const json::value number(value);
-    serializer.reset(&number);
-    const json::string_view text = serializer.read(buffer, sizeof buffer);
-    append(text.data(), std::size_t(text.size()));
+    // Boost.JSON's own number formatter, so both paths give the same bytes.
+    m_size += json::detail::format_double(reserve(64), value);
 }
 
 void JsonTextWriter::integer(std::int64_t value)
@@ -528,7 +522,9 @@ void JsonTextWriter::key(QStringView key)
 QByteArray JsonTextWriter::take()
 {
     m_out.truncate(qsizetype(m_size));
+    m_data = nullptr;
     m_size = 0;
+    m_capacity = 0;
     return std::move(m_out);
 }
 

@@ -21,6 +21,7 @@
 
 #include <boost/json.hpp>
 
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string_view>
@@ -116,12 +117,29 @@ public:
 private:
     void beforeValue();
     void appendQuoted(std::string_view utf8);
-    char *reserve(std::size_t count);
-    void append(const char *data, std::size_t count);
-    void append(char c);
+    // Room for count more bytes at m_data + m_size.
+    char *reserve(std::size_t count)
+    {
+        if (m_capacity - m_size < count)
+            grow(count);
+        return m_data + m_size;
+    }
+    void grow(std::size_t count);
+    void append(const char *data, std::size_t count)
+    {
+        std::memcpy(reserve(count), data, count);
+        m_size += count;
+    }
+    void append(char c)
+    {
+        *reserve(1) = c;
+        ++m_size;
+    }
 
     QByteArray m_out; // m_size bytes used, the rest is room to grow
+    char *m_data = nullptr;
     std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
     std::vector<bool> m_needsComma;
     bool m_afterKey = false;
     QByteArray m_utf8;
