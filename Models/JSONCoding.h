@@ -16,6 +16,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringList>
 #include <QUuid>
 
@@ -342,7 +343,8 @@ struct JsonCoding<QHash<QString, V>>
         boost::json::object object(context.storage);
         object.reserve(std::size_t(values.size()));
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            const QByteArray key = it.key().toUtf8();
+            // The same conversion as every other string (U+FFFD for a lone surrogate).
+            const QByteArray key = QStringEncoder(QStringEncoder::Utf8).encode(it.key());
             object.insert_or_assign(std::string_view(key.constData(), std::size_t(key.size())),
                 JsonCoding<V>::encode(it.value(), context));
         }

@@ -236,7 +236,8 @@ private Q_SLOTS:
         QFETCH(int, strategy);
         TaskItem odd = fullTask();
         odd.title = QStringLiteral("quote \" back \\ slash / tab \t nl \n \x01 \x1f \x7f "
-                                   "caf\u00e9 \U0001F600");
+                                   "caf\u00e9 \U0001F600 \b \f \r");
+        odd.title.append(QChar(0xD800)); // a lone surrogate
         odd.description.reset();
         odd.childListId.reset();
         odd.properties = {{QStringLiteral("Key \"q\""), PropertyValue::number(-0.0)},
@@ -247,6 +248,7 @@ private Q_SLOTS:
             {QStringLiteral("when"), PropertyValue::date(Date::fromTimeIntervalSince1970(1e9))},
             {QStringLiteral("who"), PropertyValue::person(QUuid::createUuid())},
             {QStringLiteral("flag"), PropertyValue::boolean(false)}};
+        odd.properties.insert(odd.title, PropertyValue::text(odd.title));
         odd.position = std::numeric_limits<qint64>::min();
         const QList<TaskItem> tasks {fullTask(), odd, TaskItem()};
         const CodingContext context {DateEncodingStrategy(strategy)};
