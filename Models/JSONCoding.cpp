@@ -54,6 +54,33 @@ const char *EncodingError::what() const noexcept
     return m_what.constData();
 }
 
+QString JsonDetail::sharedShortText(std::string_view utf8)
+{
+    constexpr std::size_t longest = 32;
+    constexpr std::size_t cacheSize = 32;
+    if (utf8.size() > longest)
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    struct Entry
+    {
+        std::size_t size = 0;
+        char bytes[longest];
+        QString text;
+    };
+    thread_local std::array<Entry, cacheSize> cache;
+    thread_local std::size_t next = 0;
+    for (const Entry &entry : cache) {
+        if (entry.size == utf8.size() && !entry.text.isNull()
+            && std::memcmp(entry.bytes, utf8.data(), utf8.size()) == 0)
+            return entry.text;
+    }
+    Entry &entry = cache[next];
+    next = (next + 1) % cacheSize;
+    entry.size = utf8.size();
+    std::memcpy(entry.bytes, utf8.data(), utf8.size());
+    entry.text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    return entry.text;
+}
+
 QString JsonDetail::kindName(const json::value &value)
 {
     switch (value.kind()) {

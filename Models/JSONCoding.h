@@ -86,6 +86,9 @@ template<typename T>
 struct JsonCoding;
 
 namespace JsonDetail {
+// Short texts that repeat across records (property names, option values) shared instead of
+// allocated anew for every record; a small per-thread cache of recent ones.
+QString sharedShortText(std::string_view utf8);
 QString kindName(const boost::json::value &value);
 [[noreturn]] void throwTypeMismatch(const char *expected, const boost::json::value &value);
 } // namespace JsonDetail
@@ -329,8 +332,20 @@ struct JsonCoding<QSet<T>>
 
     static QSet<T> decode(const boost::json::value &value, const CodingContext &context)
     {
-        const QList<T> list = JsonCoding<QList<T>>::decode(value, context);
-        return QSet<T>(list.begin(), list.end());
+        const boost::json::array *array = value.if_array();
+        if (!array)
+            JsonDetail::throwTypeMismatch("an array", value);
+        QSet<T> result;
+        result.reserve(qsizetype(array->size()));
+        for (std::size_t i = 0; i < array->size(); ++i) {
+            try {
+                result.insert(JsonCoding<T>::decode((*array)[i], context));
+            } catch (DecodingError &error) {
+                error.prependIndex(i);
+                throw;
+            }
+        }
+        return result;
     }
 };
 
@@ -372,7 +387,7 @@ struct JsonCoding<QHash<QString, V>>
         result.reserve(qsizetype(object->size()));
         for (const auto &entry : *object) {
             try {
-                result.insert(QString::fromUtf8(entry.key().data(), qsizetype(entry.key().size())),
+                result.insert(JsonDetail::sharedShortText(entry.key()),
                     JsonCoding<V>::decode(entry.value(), context));
             } catch (DecodingError &error) {
                 error.prependKey(entry.key());

@@ -220,7 +220,16 @@ PropertyValue JsonCoding<PropertyValue>::decode(
     case Kind::number: return PropertyValue::number(payloadAt<double>(name, *inner, context));
     case Kind::date: return PropertyValue::date(payloadAt<Date>(name, *inner, context));
     case Kind::boolean: return PropertyValue::boolean(payloadAt<bool>(name, *inner, context));
-    case Kind::select: return PropertyValue::select(payloadAt<QString>(name, *inner, context));
+    case Kind::select: {
+        // Option values repeat across tasks: share them.
+        const json::value *payload = nullptr;
+        if (const json::object *object = inner->if_object())
+            if (const json::value *found = object->if_contains("_0"); found && found->is_string())
+                payload = found;
+        if (payload)
+            return PropertyValue::select(JsonDetail::sharedShortText(payload->get_string()));
+        return PropertyValue::select(payloadAt<QString>(name, *inner, context));
+    }
     case Kind::multiSelect:
         return PropertyValue::multiSelect(payloadAt<QList<QString>>(name, *inner, context));
     case Kind::person: return PropertyValue::person(payloadAt<QUuid>(name, *inner, context));

@@ -8,6 +8,8 @@
 
 #include <QRandomGenerator>
 
+#include <chrono>
+
 namespace {
 
 QList<TaskItem> generateTasks(int count)
@@ -106,6 +108,58 @@ void BM_EncodeTasks(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * taskFile().size());
 }
 BENCHMARK(BM_EncodeTasks)->Unit(benchmark::kMillisecond);
+
+// Both sides timed back to back in every iteration, so the ratio holds up on a busy machine.
+void BM_DecodeVsBareParse(benchmark::State &state)
+{
+    const QByteArray &bytes = taskFile();
+    std::chrono::duration<double> parse {};
+    std::chrono::duration<double> decode {};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            boost::json::value value = boost::json::parse(
+                std::string_view(bytes.constData(), std::size_t(bytes.size())));
+            benchmark::DoNotOptimize(value);
+        }
+        const auto middle = std::chrono::steady_clock::now();
+        {
+            QList<TaskItem> decoded = JSONDecoder().decode<QList<TaskItem>>(bytes);
+            benchmark::DoNotOptimize(decoded);
+        }
+        const auto end = std::chrono::steady_clock::now();
+        parse += middle - start;
+        decode += end - middle;
+    }
+    state.counters["ratio"] = decode.count() / parse.count();
+}
+BENCHMARK(BM_DecodeVsBareParse)->Unit(benchmark::kMillisecond);
+
+void BM_EncodeVsBareSerialize(benchmark::State &state)
+{
+    const QByteArray &bytes = taskFile();
+    const boost::json::value value
+        = boost::json::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    std::chrono::duration<double> serialize {};
+    std::chrono::duration<double> encode {};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            std::string text = boost::json::serialize(value);
+            benchmark::DoNotOptimize(text);
+        }
+        const auto middle = std::chrono::steady_clock::now();
+        {
+            QByteArray encoded = JSONEncoder().encode(tasks());
+            benchmark::DoNotOptimize(encoded);
+        }
+        const auto end = std::chrono::steady_clock::now();
+        serialize += middle - start;
+        encode += end - middle;
+    }
+    state.counters["ratio"] = encode.count() / serialize.count();
+}
+BENCHMARK(BM_EncodeVsBareSerialize)->Unit(benchmark::kMillisecond);
 
 void BM_FileSize(benchmark::State &state)
 {

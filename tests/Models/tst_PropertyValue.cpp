@@ -250,6 +250,21 @@ private Q_SLOTS:
             QCOMPARE(qHash(a), qHash(b));
     }
 
+    void repeatedSelectTextsStayDistinct()
+    {
+        // Repeated option texts are shared while decoding; sharing must never mix them up.
+        for (int i = 0; i < 200; ++i) {
+            const QString text = QStringLiteral("option %1").arg(i % 45);
+            const QByteArray encoded = JSONEncoder().encode(PropertyValue::select(text));
+            QCOMPARE(*JSONDecoder().decode<PropertyValue>(encoded).ifSelect(), text);
+        }
+        const QString longText(100, u'x');
+        QCOMPARE(*JSONDecoder()
+                      .decode<PropertyValue>(JSONEncoder().encode(PropertyValue::select(longText)))
+                      .ifSelect(),
+            longText);
+    }
+
     void selectAndTextDisplayAlike()
     {
         QCOMPARE(PropertyValue::select(QStringLiteral("X")).displayValue(),
