@@ -175,7 +175,12 @@ double JsonCoding<double>::decode(const json::value &value, const CodingContext 
     switch (value.kind()) {
     case json::kind::int64: return double(value.get_int64());
     case json::kind::uint64: return double(value.get_uint64());
-    case json::kind::double_: return value.get_double();
+    case json::kind::double_:
+        // The parser turns a number beyond the double range (1e400) into an infinity; such a
+        // value was never written by us and could not be written back.
+        if (!std::isfinite(value.get_double()))
+            throw DecodingError(QStringLiteral("number is too large for a double"));
+        return value.get_double();
     default: JsonDetail::throwTypeMismatch("a number", value);
     }
 }

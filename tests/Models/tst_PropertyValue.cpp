@@ -44,6 +44,8 @@ private Q_SLOTS:
         QTest::newRow("bad uuid") << json("{'person':{'_0':'not-a-uuid'}}") << QString();
         QTest::newRow("braced uuid")
             << json("{'relation':{'_0':'{E621E1F8-C36C-495A-93FC-0C247A3E6E5F}'}}") << QString();
+        QTest::newRow("number beyond double") << json("{'number':{'_0':1e400}}") << QString();
+        QTest::newRow("date beyond double") << json("{'date':{'_0':-1e400}}") << QString();
         QTest::newRow("date as text") << json("{'date':{'_0':'2024-01-01'}}") << QString();
     }
 

@@ -134,6 +134,7 @@ private Q_SLOTS:
         QTest::newRow("position too big")
             << minimalTask + json(",'position':18446744073709551615}");
         QTest::newRow("createdAt beyond positions") << minimalTask + json(",'createdAt':1e300}");
+        QTest::newRow("createdAt beyond double") << minimalTask + json(",'createdAt':1e400}");
         QTest::newRow("createdAt text") << minimalTask + json(",'createdAt':'2024-01-01'}");
         QTest::newRow("colour number") << minimalTask + json(",'childListColorHex':1}");
         QTest::newRow("not json") << json("{'id':");

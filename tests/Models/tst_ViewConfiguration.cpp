@@ -76,6 +76,9 @@ private Q_SLOTS:
         QTest::newRow("null row height") << json(
             "{'viewType':'Table','visiblePropertyIds':[],'columnWidths':[],'rowHeight':null}")
                                          << 0;
+        QTest::newRow("row height beyond double") << json(
+            "{'viewType':'Table','visiblePropertyIds':[],'columnWidths':[],'rowHeight':1e999}")
+                                                  << 0;
         QTest::newRow("lower-case view type")
             << json("{'viewType':'table','visiblePropertyIds':[],'columnWidths':[],'rowHeight':1}")
             << 0;
