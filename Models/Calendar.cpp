@@ -1,5 +1,7 @@
 #include "Models/Calendar.h"
 
+#include "Models/RecordDecoding.h"
+
 #include "Models/RecordHashing.h"
 
 using RecordHashing::hashOptional;
@@ -55,6 +57,6 @@ Calendar JsonCoding<Calendar>::decode(const boost::json::value &value, const Cod
     calendar.foregroundColor = reader.required<QString>("foregroundColor");
     calendar.timeZone = reader.required<QString>("timeZone");
     calendar.etag = reader.optional<QString>("etag");
-    calendar.updated = reader.optional<Date>("updated");
+    calendar.updated = RecordDecoding::optionalDate(reader, "updated");
     return calendar;
 }

@@ -1,5 +1,7 @@
 #include "Models/CalendarEvent.h"
 
+#include "Models/RecordDecoding.h"
+
 #include "Models/RecordHashing.h"
 #include "Utilities/Clock.h"
 
@@ -125,8 +127,8 @@ CalendarEvent JsonCoding<CalendarEvent>::decode(
     event.title = reader.required<QString>("title");
     event.description = reader.optional<QString>("description");
     event.location = reader.optional<QString>("location");
-    event.startTime = reader.required<Date>("startTime");
-    event.endTime = reader.required<Date>("endTime");
+    event.startTime = RecordDecoding::requiredDate(reader, "startTime");
+    event.endTime = RecordDecoding::requiredDate(reader, "endTime");
     event.isAllDay = reader.required<bool>("isAllDay");
     event.timeZone = reader.optional<QString>("timeZone");
     event.recurrenceRule = reader.optional<QString>("recurrenceRule");
@@ -135,8 +137,8 @@ CalendarEvent JsonCoding<CalendarEvent>::decode(
     event.attendees = reader.required<QList<EventAttendee>>("attendees");
     event.status = reader.required<EventStatus>("status");
     event.visibility = reader.required<EventVisibility>("visibility");
-    event.created = reader.optional<Date>("created");
-    event.updated = reader.optional<Date>("updated");
+    event.created = RecordDecoding::optionalDate(reader, "created");
+    event.updated = RecordDecoding::optionalDate(reader, "updated");
     event.etag = reader.optional<QString>("etag");
     event.color = reader.optional<QString>("color");
     event.metadata = reader.optional<QHash<QString, QString>>("metadata");

@@ -1,5 +1,7 @@
 #include "Models/IdealBlock.h"
 
+#include "Models/RecordDecoding.h"
+
 #include "Models/RecordHashing.h"
 
 size_t qHash(const IdealBlock &block, size_t seed)
@@ -31,11 +33,11 @@ IdealBlock JsonCoding<IdealBlock>::decode(
     IdealBlock block;
     block.id = reader.required<QUuid>("id");
     block.title = reader.required<QString>("title");
-    block.startTime = reader.required<Date>("startTime");
-    block.endTime = reader.required<Date>("endTime");
+    block.startTime = RecordDecoding::requiredDate(reader, "startTime");
+    block.endTime = RecordDecoding::requiredDate(reader, "endTime");
     block.colorHex = reader.required<QString>("colorHex");
     block.taskListId = reader.optional<QUuid>("taskListId");
-    block.createdAt = reader.required<Date>("createdAt");
-    block.updatedAt = reader.required<Date>("updatedAt");
+    block.createdAt = RecordDecoding::requiredDate(reader, "createdAt");
+    block.updatedAt = RecordDecoding::requiredDate(reader, "updatedAt");
     return block;
 }

@@ -1,5 +1,7 @@
 #include "Models/Note.h"
 
+#include "Models/RecordDecoding.h"
+
 boost::json::value JsonCoding<Note>::encode(const Note &note, const CodingContext &context)
 {
     JsonObjectWriter writer(context, 7);
@@ -21,8 +23,8 @@ Note JsonCoding<Note>::decode(const boost::json::value &value, const CodingConte
     note.title = reader.required<QString>("title");
     note.content = reader.required<QString>("content");
     note.tags = reader.required<QList<QString>>("tags");
-    note.createdAt = reader.required<Date>("createdAt");
-    note.modifiedAt = reader.required<Date>("modifiedAt");
+    note.createdAt = RecordDecoding::requiredDate(reader, "createdAt");
+    note.modifiedAt = RecordDecoding::requiredDate(reader, "modifiedAt");
     note.isArchived = reader.required<bool>("isArchived");
     return note;
 }

@@ -1,5 +1,7 @@
 #include "Models/OpenAIMessageLog.h"
 
+#include "Models/RecordDecoding.h"
+
 #include "Models/RecordHashing.h"
 #include "Utilities/Clock.h"
 
@@ -33,7 +35,7 @@ OpenAIMessageLog JsonCoding<OpenAIMessageLog>::decode(
 {
     const JsonObjectReader reader(value, context);
     OpenAIMessageLog log;
-    log.timestamp = reader.required<Date>("timestamp");
+    log.timestamp = RecordDecoding::requiredDate(reader, "timestamp");
     log.type = reader.required<OpenAIMessageLog::MessageType>("type");
     log.content = reader.required<QString>("content");
     log.tokenCount = reader.optional<int>("tokenCount");

@@ -1,5 +1,7 @@
 #include "Models/ToolExecution.h"
 
+#include "Models/RecordDecoding.h"
+
 #include "Models/RecordHashing.h"
 #include "Utilities/Clock.h"
 
@@ -65,13 +67,13 @@ ToolExecution JsonCoding<ToolExecution>::decode(
     execution.toolName = reader.required<QString>("toolName");
     execution.status = reader.required<ToolStatus>("status");
     execution.summary = reader.optional<QString>("summary");
-    execution.startedAt = reader.required<Date>("startedAt");
-    execution.finishedAt = reader.optional<Date>("finishedAt");
+    execution.startedAt = RecordDecoding::requiredDate(reader, "startedAt");
+    execution.finishedAt = RecordDecoding::optionalDate(reader, "finishedAt");
     execution.inputJSON = reader.optional<QString>("inputJSON");
     execution.parsedInput = reader.optional<QString>("parsedInput");
     execution.outputJSON = reader.optional<QString>("outputJSON");
     execution.errorDetails = reader.optional<QString>("errorDetails");
-    execution.executionTimeMs = reader.optional<double>("executionTimeMs");
+    execution.executionTimeMs = RecordDecoding::optionalNumber(reader, "executionTimeMs");
     execution.conversationContext = reader.optional<QString>("conversationContext");
     execution.openAIMessages = reader.optional<QList<OpenAIMessageLog>>("openAIMessages");
     return execution;
