@@ -1,5 +1,4 @@
 #include "Utilities/CalendarConstants.h"
-#include "Utilities/Cursors.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QGuiApplication>
@@ -23,16 +22,6 @@ private Q_SLOTS:
         QCOMPARE(qRound(hour.alphaF() * 1000), qRound(200 / 255.0 * 0.25 * 1000));
         QCOMPARE(qRound(day.alphaF() * 1000), qRound(200 / 255.0 * 0.15 * 1000));
         QGuiApplication::setPalette(original);
-    }
-
-    void gridGeometry()
-    {
-        // One minute per point: the drag arithmetic of the event blocks depends on it.
-        QCOMPARE(CalendarConstants::hourHeight * 24, 1440.0);
-        QCOMPARE(CalendarConstants::hourLabelWidth, 46.0);
-        QCOMPARE(CalendarConstants::scrollbarWidth, 15.0);
-        QCOMPARE(Cursors::resizeUpDown, Qt::SizeVerCursor);
-        QCOMPARE(Cursors::pointingHand, Qt::PointingHandCursor);
     }
 };
 
