@@ -8,11 +8,8 @@ enum class AttendeeResponse { needsAction, declined, tentative, accepted };
 template<>
 struct RawValueTable<AttendeeResponse>
 {
-    static constexpr const char *typeName = "AttendeeResponse";
-    static constexpr std::array<RawValueEntry<AttendeeResponse>, 4> entries = {{
-        {AttendeeResponse::needsAction, "needsAction"},
-        {AttendeeResponse::declined, "declined"},
-        {AttendeeResponse::tentative, "tentative"},
-        {AttendeeResponse::accepted, "accepted"},
-    }};
+    static constexpr std::string_view typeName = "AttendeeResponse";
+    static constexpr bool hasAllCases = true;
+    static constexpr std::array<std::string_view, 4> rawValues
+        = {"needsAction", "declined", "tentative", "accepted"};
 };

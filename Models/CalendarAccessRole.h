@@ -8,13 +8,10 @@ enum class CalendarAccessRole { freeBusyReader, reader, writer, owner };
 template<>
 struct RawValueTable<CalendarAccessRole>
 {
-    static constexpr const char *typeName = "CalendarAccessRole";
-    static constexpr std::array<RawValueEntry<CalendarAccessRole>, 4> entries = {{
-        {CalendarAccessRole::freeBusyReader, "freeBusyReader"},
-        {CalendarAccessRole::reader, "reader"},
-        {CalendarAccessRole::writer, "writer"},
-        {CalendarAccessRole::owner, "owner"},
-    }};
+    static constexpr std::string_view typeName = "CalendarAccessRole";
+    static constexpr bool hasAllCases = true;
+    static constexpr std::array<std::string_view, 4> rawValues
+        = {"freeBusyReader", "reader", "writer", "owner"};
 };
 
 constexpr bool canEditEvents(CalendarAccessRole role)

@@ -8,10 +8,8 @@ enum class EventStatus { confirmed, tentative, cancelled };
 template<>
 struct RawValueTable<EventStatus>
 {
-    static constexpr const char *typeName = "EventStatus";
-    static constexpr std::array<RawValueEntry<EventStatus>, 3> entries = {{
-        {EventStatus::confirmed, "confirmed"},
-        {EventStatus::tentative, "tentative"},
-        {EventStatus::cancelled, "cancelled"},
-    }};
+    static constexpr std::string_view typeName = "EventStatus";
+    static constexpr bool hasAllCases = true;
+    static constexpr std::array<std::string_view, 3> rawValues
+        = {"confirmed", "tentative", "cancelled"};
 };

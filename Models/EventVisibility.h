@@ -9,11 +9,8 @@ enum class EventVisibility { default_, public_, private_, confidential };
 template<>
 struct RawValueTable<EventVisibility>
 {
-    static constexpr const char *typeName = "EventVisibility";
-    static constexpr std::array<RawValueEntry<EventVisibility>, 4> entries = {{
-        {EventVisibility::default_, "default"},
-        {EventVisibility::public_, "public"},
-        {EventVisibility::private_, "private"},
-        {EventVisibility::confidential, "confidential"},
-    }};
+    static constexpr std::string_view typeName = "EventVisibility";
+    static constexpr bool hasAllCases = true;
+    static constexpr std::array<std::string_view, 4> rawValues
+        = {"default", "public", "private", "confidential"};
 };

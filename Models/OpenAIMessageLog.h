@@ -31,15 +31,10 @@ struct OpenAIMessageLog
 template<>
 struct RawValueTable<OpenAIMessageLog::MessageType>
 {
-    using MessageType = OpenAIMessageLog::MessageType;
-    static constexpr const char *typeName = "MessageType";
-    static constexpr std::array<RawValueEntry<MessageType>, 5> entries = {{
-        {MessageType::request, "request"},
-        {MessageType::response, "response"},
-        {MessageType::stream_chunk, "stream_chunk"},
-        {MessageType::tool_call, "tool_call"},
-        {MessageType::tool_result, "tool_result"},
-    }};
+    static constexpr std::string_view typeName = "MessageType";
+    static constexpr bool hasAllCases = false;
+    static constexpr std::array<std::string_view, 5> rawValues
+        = {"request", "response", "stream_chunk", "tool_call", "tool_result"};
 };
 
 size_t qHash(const OpenAIMessageLog &log, size_t seed = 0);

@@ -1,12 +1,10 @@
 #pragma once
 
-// Enumerations whose stored form is a fixed text per case. An enumeration E opts in by
-// specialising RawValueTable<E> with
-//     static constexpr const char *typeName = "EventStatus";
-//     static constexpr std::array<RawValueEntry<E>, N> entries = {...};   // in case order
-// and gets rawValue(), fromRawValue<E>(), allCases<E>() and its JSON coding as that text.
-// Matching is exact and case-sensitive: a stored text with another spelling is refused rather
-// than guessed, so a file is never silently rewritten with a different case.
+// Enumerations whose stored form is a fixed text. An enumeration E takes part by specialising
+// RawValueTable<E> with its texts in declaration order (and hasAllCases when it offers the
+// list of its cases); it then gets rawValue(), fromRawValue<E>(), allCases<E>() and its JSON
+// form. Reading is exact and case-sensitive: a stored text that is not in the table means the
+// file is damaged, so it is never mapped to a neighbouring case.
 
 #include "Models/JSONCoding.h"
 
@@ -14,49 +12,56 @@
 #include <QString>
 
 #include <array>
+#include <concepts>
+#include <cstddef>
 #include <optional>
 #include <string_view>
-
-template<typename E>
-struct RawValueEntry
-{
-    E value;
-    std::string_view text;
-};
 
 template<typename E>
 struct RawValueTable;
 
 template<typename E>
-concept RawValueEnum = requires
+concept RawValueEnum = std::is_enum_v<E> && requires
 {
-    RawValueTable<E>::entries;
-    RawValueTable<E>::typeName;
+    {
+        RawValueTable<E>::rawValues.size()
+        } -> std::convertible_to<std::size_t>;
+    {
+        RawValueTable<E>::typeName
+        } -> std::convertible_to<std::string_view>;
 };
 
 template<RawValueEnum E>
-std::string_view rawValueView(E value)
+constexpr std::string_view rawValueView(E value)
 {
-    for (const auto &entry : RawValueTable<E>::entries) {
-        if (entry.value == value)
-            return entry.text;
-    }
-    return {};
+    return RawValueTable<E>::rawValues[std::size_t(value)];
 }
 
 template<RawValueEnum E>
 QString rawValue(E value)
 {
-    const std::string_view text = rawValueView(value);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    const std::string_view raw = rawValueView(value);
+    return QString::fromLatin1(raw.data(), qsizetype(raw.size()));
 }
 
 template<RawValueEnum E>
 std::optional<E> fromRawValue(std::string_view text)
 {
-    for (const auto &entry : RawValueTable<E>::entries) {
-        if (entry.text == text)
-            return entry.value;
+    const auto &values = RawValueTable<E>::rawValues;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (values[i] == text)
+            return E(i);
+    }
+    return std::nullopt;
+}
+
+template<RawValueEnum E>
+std::optional<E> fromRawValue(QStringView text)
+{
+    const auto &values = RawValueTable<E>::rawValues;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (QLatin1StringView(values[i].data(), qsizetype(values[i].size())) == text)
+            return E(i);
     }
     return std::nullopt;
 }
@@ -64,26 +69,31 @@ std::optional<E> fromRawValue(std::string_view text)
 template<RawValueEnum E>
 std::optional<E> fromRawValue(const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    return fromRawValue<E>(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    return fromRawValue<E>(QStringView(text));
 }
 
 template<RawValueEnum E>
-QList<E> allCases()
+requires RawValueTable<E>::hasAllCases QList<E> allCases()
 {
     QList<E> cases;
-    cases.reserve(qsizetype(RawValueTable<E>::entries.size()));
-    for (const auto &entry : RawValueTable<E>::entries)
-        cases.push_back(entry.value);
+    for (std::size_t i = 0; i < RawValueTable<E>::rawValues.size(); ++i)
+        cases.push_back(E(i));
     return cases;
+}
+
+template<RawValueEnum E>
+size_t qHashRawValue(E value, size_t seed)
+{
+    const std::string_view raw = rawValueView(value);
+    return qHash(QLatin1StringView(raw.data(), qsizetype(raw.size())), seed);
 }
 
 template<RawValueEnum E>
 struct JsonCoding<E>
 {
-    static boost::json::value encode(E value, const CodingContext &)
+    static boost::json::value encode(E value, const CodingContext &context)
     {
-        return boost::json::string(rawValueView(value));
+        return boost::json::string(rawValueView(value), context.storage);
     }
 
     static E decode(const boost::json::value &value, const CodingContext &)
@@ -94,8 +104,9 @@ struct JsonCoding<E>
         const std::string_view text(string->data(), string->size());
         if (const auto result = fromRawValue<E>(text))
             return *result;
-        throw DecodingError(QStringLiteral("unknown %1 value \"%2\"")
-                                .arg(QLatin1String(RawValueTable<E>::typeName),
+        const std::string_view type = RawValueTable<E>::typeName;
+        throw DecodingError(QStringLiteral("data corrupted: cannot make %1 from the value \"%2\"")
+                                .arg(QLatin1StringView(type.data(), qsizetype(type.size())),
                                     QString::fromUtf8(text.data(), qsizetype(text.size()))));
     }
 };

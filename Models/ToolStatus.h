@@ -8,10 +8,7 @@ enum class ToolStatus { pending, success, failure };
 template<>
 struct RawValueTable<ToolStatus>
 {
-    static constexpr const char *typeName = "ToolStatus";
-    static constexpr std::array<RawValueEntry<ToolStatus>, 3> entries = {{
-        {ToolStatus::pending, "pending"},
-        {ToolStatus::success, "success"},
-        {ToolStatus::failure, "failure"},
-    }};
+    static constexpr std::string_view typeName = "ToolStatus";
+    static constexpr bool hasAllCases = true;
+    static constexpr std::array<std::string_view, 3> rawValues = {"pending", "success", "failure"};
 };

@@ -8,13 +8,10 @@ enum class VerbosityLevel { minimal, standard, detailed, verbose };
 template<>
 struct RawValueTable<VerbosityLevel>
 {
-    static constexpr const char *typeName = "VerbosityLevel";
-    static constexpr std::array<RawValueEntry<VerbosityLevel>, 4> entries = {{
-        {VerbosityLevel::minimal, "minimal"},
-        {VerbosityLevel::standard, "standard"},
-        {VerbosityLevel::detailed, "detailed"},
-        {VerbosityLevel::verbose, "verbose"},
-    }};
+    static constexpr std::string_view typeName = "VerbosityLevel";
+    static constexpr bool hasAllCases = true;
+    static constexpr std::array<std::string_view, 4> rawValues
+        = {"minimal", "standard", "detailed", "verbose"};
 };
 
 inline QString displayName(VerbosityLevel level)

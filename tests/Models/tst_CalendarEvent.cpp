@@ -355,7 +355,8 @@ private Q_SLOTS:
             QFAIL("decoding should fail");
         } catch (const DecodingError &error) {
             QCOMPARE(error.description(),
-                QStringLiteral("[1].status: unknown EventStatus value \"Done\""));
+                QStringLiteral(
+                    "[1].status: data corrupted: cannot make EventStatus from the value \"Done\""));
         }
     }
 
