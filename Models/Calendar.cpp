@@ -3,8 +3,19 @@
 #include "Models/RecordDecoding.h"
 
 #include "Models/RecordHashing.h"
+#include "Utilities/ColorHex.h"
 
 using RecordHashing::hashOptional;
+
+QColor Calendar::uiBackgroundColor() const
+{
+    return colorFromHex(backgroundColor);
+}
+
+QColor Calendar::uiForegroundColor() const
+{
+    return colorFromHex(foregroundColor);
+}
 
 size_t qHash(const Calendar &calendar, size_t seed)
 {

@@ -4,12 +4,13 @@
 #include "Models/Date.h"
 #include "Models/JSONCoding.h"
 
+#include <QColor>
 #include <QString>
 
 #include <optional>
 
 // One calendar the user can show events from: a Google calendar, a system calendar or the
-// offline calendar. Colours stay hex texts here; the views turn them into colours.
+// offline calendar. Colours are kept as the hex texts the source gave.
 struct Calendar
 {
     QString id;
@@ -29,6 +30,11 @@ struct Calendar
     std::optional<Date> updated;
 
     bool operator==(const Calendar &) const = default;
+
+    // Display colours, read as every colour text is; no fallback of their own, because the
+    // back ends already chose one when they built the record.
+    QColor uiBackgroundColor() const;
+    QColor uiForegroundColor() const;
 };
 
 size_t qHash(const Calendar &calendar, size_t seed = 0);

@@ -74,6 +74,14 @@ private Q_SLOTS:
         QVERIFY(noEtag != googleCalendar());
     }
 
+    void displayColours()
+    {
+        const Calendar calendar = googleCalendar();
+        QCOMPARE(calendar.uiForegroundColor(), QColor(255, 255, 255));
+        QCOMPARE(calendar.uiForegroundColor().alpha(), 255);
+        QCOMPARE(calendar.uiBackgroundColor(), QColor(0x78, 0xB9, 0xE6));
+    }
+
     void roundTrips_data()
     {
         QTest::addColumn<bool>("iso");

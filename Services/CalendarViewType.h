@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Models/RawValueEnum.h"
+
+// The calendar pages a user can open by default.
+enum class CalendarViewType { day, week, month };
+
+template<>
+struct RawValueTable<CalendarViewType>
+{
+    static constexpr std::string_view typeName = "CalendarViewType";
+    static constexpr bool hasAllCases = true;
+    static constexpr std::array<std::string_view, 3> rawValues = {"day", "week", "month"};
+};
