@@ -13,3 +13,8 @@ struct RawValueTable<AttendeeResponse>
     static constexpr std::array<std::string_view, 4> rawValues
         = {"needsAction", "declined", "tentative", "accepted"};
 };
+
+inline size_t qHash(AttendeeResponse value, size_t seed = 0)
+{
+    return qHashRawValue(value, seed);
+}

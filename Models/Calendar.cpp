@@ -2,10 +2,8 @@
 
 #include "Models/RecordDecoding.h"
 
-#include "Models/RecordHashing.h"
+#include "Models/RecordHasher.h"
 #include "Utilities/ColorHex.h"
-
-using RecordHashing::hashOptional;
 
 QColor Calendar::uiBackgroundColor() const
 {
@@ -19,15 +17,22 @@ QColor Calendar::uiForegroundColor() const
 
 size_t qHash(const Calendar &calendar, size_t seed)
 {
-    seed = qHash(calendar.id, seed);
-    seed = hashOptional(calendar.googleCalendarId, seed);
-    seed = qHash(calendar.name, seed);
-    seed = hashOptional(calendar.description, seed);
-    seed = hashOptional(calendar.location, seed);
-    seed = qHashMulti(seed, rawValue(calendar.accessRole), calendar.isSelected, calendar.isPrimary,
-        calendar.isOwner, calendar.backgroundColor, calendar.foregroundColor, calendar.timeZone);
-    seed = hashOptional(calendar.etag, seed);
-    return hashOptional(calendar.updated, seed);
+    return RecordHasher(seed)
+        .add(calendar.id)
+        .add(calendar.googleCalendarId)
+        .add(calendar.name)
+        .add(calendar.description)
+        .add(calendar.location)
+        .add(calendar.accessRole)
+        .add(calendar.isSelected)
+        .add(calendar.isPrimary)
+        .add(calendar.isOwner)
+        .add(calendar.backgroundColor)
+        .add(calendar.foregroundColor)
+        .add(calendar.timeZone)
+        .add(calendar.etag)
+        .add(calendar.updated)
+        .result();
 }
 
 boost::json::value JsonCoding<Calendar>::encode(

@@ -14,6 +14,11 @@ struct RawValueTable<CalendarAccessRole>
         = {"freeBusyReader", "reader", "writer", "owner"};
 };
 
+inline size_t qHash(CalendarAccessRole value, size_t seed = 0)
+{
+    return qHashRawValue(value, seed);
+}
+
 constexpr bool canEditEvents(CalendarAccessRole role)
 {
     return role == CalendarAccessRole::writer || role == CalendarAccessRole::owner;

@@ -2,13 +2,11 @@
 
 #include "Models/RecordDecoding.h"
 
-#include "Models/RecordHashing.h"
+#include "Models/RecordHasher.h"
 #include "Utilities/Clock.h"
 
 #include <cmath>
 #include <limits>
-
-using RecordHashing::hashOptional;
 
 qint64 CalendarEvent::durationMinutes() const
 {
@@ -62,27 +60,32 @@ std::optional<QUuid> CalendarEvent::taskListId() const
 
 size_t qHash(const CalendarEvent &event, size_t seed)
 {
-    seed = qHash(event.id, seed);
-    seed = hashOptional(event.googleEventId, seed);
-    seed = hashOptional(event.calendarId, seed);
-    seed = qHash(event.title, seed);
-    seed = hashOptional(event.description, seed);
-    seed = hashOptional(event.location, seed);
-    seed = qHashMulti(seed, event.startTime, event.endTime, event.isAllDay);
-    seed = hashOptional(event.timeZone, seed);
-    seed = hashOptional(event.recurrenceRule, seed);
-    seed = hashOptional(event.recurringEventId, seed);
-    seed = hashOptional(event.organizer, seed);
-    seed = qHashRange(event.attendees.cbegin(), event.attendees.cend(), seed);
-    seed = qHashMulti(seed, rawValue(event.status), rawValue(event.visibility));
-    seed = hashOptional(event.created, seed);
-    seed = hashOptional(event.updated, seed);
-    seed = hashOptional(event.etag, seed);
-    seed = hashOptional(event.color, seed);
-    seed = event.metadata ? RecordHashing::hashMap(*event.metadata, qHash(true, seed))
-                          : qHash(false, seed);
-    seed = qHashMulti(seed, event.isLocalOnly, event.needsMigration);
-    return hashOptional(event.localId, seed);
+    return RecordHasher(seed)
+        .add(event.id)
+        .add(event.googleEventId)
+        .add(event.calendarId)
+        .add(event.title)
+        .add(event.description)
+        .add(event.location)
+        .add(event.startTime)
+        .add(event.endTime)
+        .add(event.isAllDay)
+        .add(event.timeZone)
+        .add(event.recurrenceRule)
+        .add(event.recurringEventId)
+        .add(event.organizer)
+        .add(event.attendees)
+        .add(event.status)
+        .add(event.visibility)
+        .add(event.created)
+        .add(event.updated)
+        .add(event.etag)
+        .add(event.color)
+        .add(event.metadata)
+        .add(event.isLocalOnly)
+        .add(event.needsMigration)
+        .add(event.localId)
+        .result();
 }
 
 boost::json::value JsonCoding<CalendarEvent>::encode(

@@ -1,13 +1,16 @@
 #include "Models/EventAttendee.h"
 
-#include "Models/RecordHashing.h"
+#include "Models/RecordHasher.h"
 
 size_t qHash(const EventAttendee &attendee, size_t seed)
 {
-    seed = qHash(attendee.email, seed);
-    seed = RecordHashing::hashOptional(attendee.displayName, seed);
-    return qHashMulti(
-        seed, rawValue(attendee.responseStatus), attendee.isOptional, attendee.isOrganizer);
+    return RecordHasher(seed)
+        .add(attendee.email)
+        .add(attendee.displayName)
+        .add(attendee.responseStatus)
+        .add(attendee.isOptional)
+        .add(attendee.isOrganizer)
+        .result();
 }
 
 boost::json::value JsonCoding<EventAttendee>::encode(

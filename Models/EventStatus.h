@@ -13,3 +13,8 @@ struct RawValueTable<EventStatus>
     static constexpr std::array<std::string_view, 3> rawValues
         = {"confirmed", "tentative", "cancelled"};
 };
+
+inline size_t qHash(EventStatus value, size_t seed = 0)
+{
+    return qHashRawValue(value, seed);
+}

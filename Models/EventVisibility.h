@@ -14,3 +14,8 @@ struct RawValueTable<EventVisibility>
     static constexpr std::array<std::string_view, 4> rawValues
         = {"default", "public", "private", "confidential"};
 };
+
+inline size_t qHash(EventVisibility value, size_t seed = 0)
+{
+    return qHashRawValue(value, seed);
+}

@@ -2,13 +2,20 @@
 
 #include "Models/RecordDecoding.h"
 
-#include "Models/RecordHashing.h"
+#include "Models/RecordHasher.h"
 
 size_t qHash(const IdealBlock &block, size_t seed)
 {
-    seed = qHashMulti(seed, block.id, block.title, block.startTime, block.endTime, block.colorHex);
-    seed = RecordHashing::hashOptional(block.taskListId, seed);
-    return qHashMulti(seed, block.createdAt, block.updatedAt);
+    return RecordHasher(seed)
+        .add(block.id)
+        .add(block.title)
+        .add(block.startTime)
+        .add(block.endTime)
+        .add(block.colorHex)
+        .add(block.taskListId)
+        .add(block.createdAt)
+        .add(block.updatedAt)
+        .result();
 }
 
 boost::json::value JsonCoding<IdealBlock>::encode(

@@ -2,7 +2,7 @@
 
 #include "Models/RecordDecoding.h"
 
-#include "Models/RecordHashing.h"
+#include "Models/RecordHasher.h"
 #include "Utilities/Clock.h"
 
 OpenAIMessageLog::OpenAIMessageLog(
@@ -13,9 +13,13 @@ OpenAIMessageLog::OpenAIMessageLog(
 
 size_t qHash(const OpenAIMessageLog &log, size_t seed)
 {
-    seed = qHashMulti(seed, log.timestamp, rawValue(log.type), log.content);
-    seed = RecordHashing::hashOptional(log.tokenCount, seed);
-    return RecordHashing::hashOptional(log.model, seed);
+    return RecordHasher(seed)
+        .add(log.timestamp)
+        .add(log.type)
+        .add(log.content)
+        .add(log.tokenCount)
+        .add(log.model)
+        .result();
 }
 
 boost::json::value JsonCoding<OpenAIMessageLog>::encode(

@@ -37,6 +37,11 @@ struct RawValueTable<OpenAIMessageLog::MessageType>
         = {"request", "response", "stream_chunk", "tool_call", "tool_result"};
 };
 
+inline size_t qHash(OpenAIMessageLog::MessageType value, size_t seed = 0)
+{
+    return qHashRawValue(value, seed);
+}
+
 size_t qHash(const OpenAIMessageLog &log, size_t seed = 0);
 
 template<>

@@ -2,10 +2,8 @@
 
 #include "Models/RecordDecoding.h"
 
-#include "Models/RecordHashing.h"
+#include "Models/RecordHasher.h"
 #include "Utilities/Clock.h"
-
-using RecordHashing::hashOptional;
 
 ToolExecution::ToolExecution(QString toolName)
     : id(QUuid::createUuid()), toolName(std::move(toolName)), startedAt(Clock::now())
@@ -20,22 +18,21 @@ std::optional<double> ToolExecution::duration() const
 
 size_t qHash(const ToolExecution &execution, size_t seed)
 {
-    seed = qHashMulti(seed, execution.id, execution.toolName, rawValue(execution.status));
-    seed = hashOptional(execution.summary, seed);
-    seed = qHash(execution.startedAt, seed);
-    seed = hashOptional(execution.finishedAt, seed);
-    seed = hashOptional(execution.inputJSON, seed);
-    seed = hashOptional(execution.parsedInput, seed);
-    seed = hashOptional(execution.outputJSON, seed);
-    seed = hashOptional(execution.errorDetails, seed);
-    seed = execution.executionTimeMs
-        ? RecordHashing::hashDouble(*execution.executionTimeMs, qHash(true, seed))
-        : qHash(false, seed);
-    seed = hashOptional(execution.conversationContext, seed);
-    if (!execution.openAIMessages)
-        return qHash(false, seed);
-    return qHashRange(
-        execution.openAIMessages->cbegin(), execution.openAIMessages->cend(), qHash(true, seed));
+    return RecordHasher(seed)
+        .add(execution.id)
+        .add(execution.toolName)
+        .add(execution.status)
+        .add(execution.summary)
+        .add(execution.startedAt)
+        .add(execution.finishedAt)
+        .add(execution.inputJSON)
+        .add(execution.parsedInput)
+        .add(execution.outputJSON)
+        .add(execution.errorDetails)
+        .add(execution.executionTimeMs)
+        .add(execution.conversationContext)
+        .add(execution.openAIMessages)
+        .result();
 }
 
 boost::json::value JsonCoding<ToolExecution>::encode(

@@ -12,3 +12,8 @@ struct RawValueTable<ToolStatus>
     static constexpr bool hasAllCases = true;
     static constexpr std::array<std::string_view, 3> rawValues = {"pending", "success", "failure"};
 };
+
+inline size_t qHash(ToolStatus value, size_t seed = 0)
+{
+    return qHashRawValue(value, seed);
+}

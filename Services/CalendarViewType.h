@@ -12,3 +12,8 @@ struct RawValueTable<CalendarViewType>
     static constexpr bool hasAllCases = true;
     static constexpr std::array<std::string_view, 3> rawValues = {"day", "week", "month"};
 };
+
+inline size_t qHash(CalendarViewType value, size_t seed = 0)
+{
+    return qHashRawValue(value, seed);
+}

@@ -14,6 +14,11 @@ struct RawValueTable<VerbosityLevel>
         = {"minimal", "standard", "detailed", "verbose"};
 };
 
+inline size_t qHash(VerbosityLevel value, size_t seed = 0)
+{
+    return qHashRawValue(value, seed);
+}
+
 inline QString displayName(VerbosityLevel level)
 {
     const QString raw = rawValue(level);
