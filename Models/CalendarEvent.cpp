@@ -58,6 +58,15 @@ std::optional<QUuid> CalendarEvent::taskListId() const
     return uuidFromText(QStringView(*it));
 }
 
+void CalendarEvent::markAsTaskBlock(const std::optional<QUuid> &listId)
+{
+    QHash<QString, QString> entries = metadata.value_or(QHash<QString, QString>());
+    entries.insert(QStringLiteral("isTaskBlock"), QStringLiteral("true"));
+    if (listId)
+        entries.insert(QStringLiteral("taskListId"), uuidText(*listId));
+    metadata = std::move(entries);
+}
+
 size_t qHash(const CalendarEvent &event, size_t seed)
 {
     return RecordHasher(seed)

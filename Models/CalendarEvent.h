@@ -61,6 +61,9 @@ struct CalendarEvent
     bool isPast() const;
     bool isTaskBlock() const;
     std::optional<QUuid> taskListId() const;
+    // Tags the event as a task block (of the given list, when there is one), keeping every other
+    // metadata entry, so all writers produce the one form the readers above test.
+    void markAsTaskBlock(const std::optional<QUuid> &listId);
 };
 
 size_t qHash(const CalendarEvent &event, size_t seed = 0);

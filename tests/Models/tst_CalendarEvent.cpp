@@ -201,6 +201,27 @@ private Q_SLOTS:
             QCOMPARE(uuidText(*list), expectedList);
     }
 
+    void markingKeepsOtherEntries()
+    {
+        CalendarEvent event = span(0, 60);
+        event.metadata = QHash<QString, QString> {{QStringLiteral("source"), QStringLiteral("x")},
+            {QStringLiteral("isTaskBlock"), QStringLiteral("false")}};
+        const QUuid list
+            = QUuid::fromString(QStringLiteral("e621e1f8-c36c-495a-93fc-0c247a3e6e5f"));
+        event.markAsTaskBlock(list);
+        QCOMPARE(event.metadata->value(QStringLiteral("taskListId")),
+            QStringLiteral("E621E1F8-C36C-495A-93FC-0C247A3E6E5F"));
+        QCOMPARE(event.metadata->value(QStringLiteral("source")), QStringLiteral("x"));
+        QVERIFY(event.isTaskBlock());
+        QCOMPARE(event.taskListId(), list);
+
+        CalendarEvent unbound = span(0, 60);
+        unbound.markAsTaskBlock(std::nullopt);
+        QVERIFY(unbound.isTaskBlock());
+        QVERIFY(!unbound.taskListId());
+        QCOMPARE(unbound.metadata->size(), 1);
+    }
+
     void roundTripsInBothDateStrategies_data()
     {
         QTest::addColumn<DateEncodingStrategy>("strategy");
