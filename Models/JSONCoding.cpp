@@ -1,6 +1,13 @@
 #include "Models/JSONCoding.h"
 
+#include <QStringEncoder>
+
 #include <QTimeZone>
+#include <boost/json/detail/format.hpp>
+
+#include <array>
+#include <charconv>
+#include <cstring>
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +54,33 @@ const char *EncodingError::what() const noexcept
     return m_what.constData();
 }
 
+QString JsonDetail::sharedShortText(std::string_view utf8)
+{
+    constexpr std::size_t longest = 32;
+    constexpr std::size_t cacheSize = 32;
+    if (utf8.size() > longest)
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    struct Entry
+    {
+        std::size_t size = 0;
+        char bytes[longest];
+        QString text;
+    };
+    thread_local std::array<Entry, cacheSize> cache;
+    thread_local std::size_t next = 0;
+    for (const Entry &entry : cache) {
+        if (entry.size == utf8.size() && !entry.text.isNull()
+            && std::memcmp(entry.bytes, utf8.data(), utf8.size()) == 0)
+            return entry.text;
+    }
+    Entry &entry = cache[next];
+    next = (next + 1) % cacheSize;
+    entry.size = utf8.size();
+    std::memcpy(entry.bytes, utf8.data(), utf8.size());
+    entry.text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    return entry.text;
+}
+
 QString JsonDetail::kindName(const json::value &value)
 {
     switch (value.kind()) {
@@ -72,10 +106,15 @@ void JsonDetail::throwTypeMismatch(const char *expected, const json::value &valu
 // Primitive kinds
 // ---------------------------------------------------------------------------
 
-json::value JsonCoding<QString>::encode(const QString &value, const CodingContext &)
+json::value JsonCoding<QString>::encode(const QString &value, const CodingContext &context)
 {
-    const QByteArray utf8 = value.toUtf8();
-    return json::string(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    // Straight into the JSON string's buffer: no intermediate QByteArray.
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    json::string text(context.storage);
+    text.resize(std::size_t(encoder.requiredSpace(value.size())));
+    char *end = encoder.appendToBuffer(text.data(), value);
+    text.resize(std::size_t(end - text.data()));
+    return text;
 }
 
 QString JsonCoding<QString>::decode(const json::value &value, const CodingContext &)
@@ -136,7 +175,12 @@ double JsonCoding<double>::decode(const json::value &value, const CodingContext 
     switch (value.kind()) {
     case json::kind::int64: return double(value.get_int64());
     case json::kind::uint64: return double(value.get_uint64());
-    case json::kind::double_: return value.get_double();
+    case json::kind::double_:
+        // The parser turns a number beyond the double range (1e400) into an infinity; such a
+        // value was never written by us and could not be written back.
+        if (!std::isfinite(value.get_double()))
+            throw DecodingError(QStringLiteral("number is too large for a double"));
+        return value.get_double();
     default: JsonDetail::throwTypeMismatch("a number", value);
     }
 }
@@ -182,6 +226,14 @@ std::optional<Date> dateFromIso8601(const QString &text)
 
 } // namespace
 
+void JsonCoding<Date>::write(JsonTextWriter &writer, Date value, const CodingContext &context)
+{
+    if (context.dateStrategy == DateEncodingStrategy::iso8601)
+        writer.string(iso8601Text(value));
+    else
+        writer.number(value.timeIntervalSinceReferenceDate());
+}
+
 json::value JsonCoding<Date>::encode(Date value, const CodingContext &context)
 {
     if (context.dateStrategy == DateEncodingStrategy::iso8601)
@@ -207,25 +259,45 @@ QString uuidText(const QUuid &uuid)
 
 namespace {
 
+int hexValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
 template<typename Char>
 std::optional<QUuid> parseCanonicalUuid(const Char *text, std::size_t size)
 {
     if (size != 36)
         return std::nullopt;
-    char canonical[36];
+    // Sixteen bytes from the 32 digits, in text order (which is QUuid's RFC 4122 byte order).
+    std::array<uchar, 16> bytes {};
+    std::size_t digit = 0;
     for (std::size_t i = 0; i < 36; ++i) {
         const auto c = char16_t(text[i]);
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
             if (c != u'-')
                 return std::nullopt;
-        } else if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')
-                       || (c >= u'A' && c <= u'F'))) {
-            return std::nullopt;
+            continue;
         }
-        canonical[i] = char(c);
+        const int value = hexValue(c);
+        if (value < 0)
+            return std::nullopt;
+        bytes[digit / 2] = uchar((bytes[digit / 2] << 4) | value);
+        ++digit;
     }
-    return QUuid::fromString(QAnyStringView(QLatin1StringView(canonical, 36)));
+    const auto word = [&bytes](std::size_t at) {
+        return ushort((bytes[at] << 8) | bytes[at + 1]);
+    };
+    return QUuid(uint((uint(bytes[0]) << 24) | (uint(bytes[1]) << 16) | (uint(bytes[2]) << 8)
+                     | uint(bytes[3])),
+        word(4), word(6), bytes[8], bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14],
+        bytes[15]);
 }
 
 } // namespace
@@ -240,12 +312,38 @@ std::optional<QUuid> uuidFromText(std::string_view text)
     return parseCanonicalUuid(text.data(), text.size());
 }
 
-json::value JsonCoding<QUuid>::encode(const QUuid &value, const CodingContext &)
+namespace {
+
+void uuidCharacters(const QUuid &value, char (&buffer)[36])
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const uchar bytes[16] = {uchar(value.data1 >> 24), uchar(value.data1 >> 16),
+        uchar(value.data1 >> 8), uchar(value.data1), uchar(value.data2 >> 8), uchar(value.data2),
+        uchar(value.data3 >> 8), uchar(value.data3), value.data4[0], value.data4[1], value.data4[2],
+        value.data4[3], value.data4[4], value.data4[5], value.data4[6], value.data4[7]};
+    std::size_t out = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            buffer[out++] = '-';
+        buffer[out++] = digits[bytes[i] >> 4];
+        buffer[out++] = digits[bytes[i] & 15];
+    }
+}
+
+} // namespace
+
+void JsonCoding<QUuid>::write(JsonTextWriter &writer, const QUuid &value, const CodingContext &)
 {
     char buffer[36];
-    const QByteArray text = value.toByteArray(QUuid::WithoutBraces).toUpper();
-    std::copy_n(text.constData(), 36, buffer);
-    return json::string(std::string_view(buffer, 36));
+    uuidCharacters(value, buffer);
+    writer.string(std::string_view(buffer, 36));
+}
+
+json::value JsonCoding<QUuid>::encode(const QUuid &value, const CodingContext &context)
+{
+    char buffer[36];
+    uuidCharacters(value, buffer);
+    return json::string(std::string_view(buffer, 36), context.storage);
 }
 
 QUuid JsonCoding<QUuid>::decode(const json::value &value, const CodingContext &)
@@ -279,9 +377,187 @@ const json::value *JsonObjectReader::find(std::string_view key) const
 }
 
 JsonObjectWriter::JsonObjectWriter(const CodingContext &context, std::size_t expectedKeys)
-    : m_context(context)
+    : m_object(context.storage), m_context(context)
 {
     m_object.reserve(expectedKeys);
+}
+
+// ---------------------------------------------------------------------------
+// Text writer
+// ---------------------------------------------------------------------------
+
+JsonTextWriter::JsonTextWriter()
+{
+    m_out.resize(64 * 1024);
+    m_data = m_out.data();
+    m_capacity = std::size_t(m_out.size());
+    m_needsComma.reserve(16);
+}
+
+void JsonTextWriter::grow(std::size_t count)
+{
+    m_out.resize(qsizetype(std::max(m_capacity * 2, m_size + count)));
+    m_data = m_out.data();
+    m_capacity = std::size_t(m_out.size());
+}
+
+void JsonTextWriter::beforeValue()
+{
+    if (m_afterKey) {
+        m_afterKey = false;
+        return;
+    }
+    if (!m_needsComma.empty()) {
+        if (m_needsComma.back())
+            append(',');
+        m_needsComma.back() = true;
+    }
+}
+
+void JsonTextWriter::beginObject()
+{
+    beforeValue();
+    append('{');
+    m_needsComma.push_back(false);
+}
+
+void JsonTextWriter::endObject()
+{
+    m_needsComma.pop_back();
+    append('}');
+}
+
+void JsonTextWriter::beginArray()
+{
+    beforeValue();
+    append('[');
+    m_needsComma.push_back(false);
+}
+
+void JsonTextWriter::endArray()
+{
+    m_needsComma.pop_back();
+    append(']');
+}
+
+void JsonTextWriter::key(std::string_view key)
+{
+    beforeValue();
+    appendQuoted(key);
+    append(':');
+    m_afterKey = true;
+}
+
+void JsonTextWriter::string(std::string_view utf8)
+{
+    beforeValue();
+    appendQuoted(utf8);
+}
+
+void JsonTextWriter::appendQuoted(std::string_view utf8)
+{
+    // The escapes Boost.JSON's serializer writes, so both paths give the same bytes.
+    static constexpr char hex[] = "0123456789abcdef";
+    char *out = reserve(utf8.size() * 6 + 2);
+    *out++ = '"';
+    const char *run = utf8.data();
+    const char *const end = utf8.data() + utf8.size();
+    for (const char *p = run; p != end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        std::memcpy(out, run, std::size_t(p - run));
+        out += p - run;
+        run = p + 1;
+        *out++ = '\\';
+        switch (c) {
+        case '"': *out++ = '"'; break;
+        case '\\': *out++ = '\\'; break;
+        case '\b': *out++ = 'b'; break;
+        case '\t': *out++ = 't'; break;
+        case '\n': *out++ = 'n'; break;
+        case '\f': *out++ = 'f'; break;
+        case '\r': *out++ = 'r'; break;
+        default:
+            *out++ = 'u';
+            *out++ = '0';
+            *out++ = '0';
+            *out++ = hex[c >> 4];
+            *out++ = hex[c & 15];
+        }
+    }
+    std::memcpy(out, run, std::size_t(end - run));
+    out += end - run;
+    *out++ = '"';
+    m_size = std::size_t(out - m_data);
+}
+
+void JsonTextWriter::string(QStringView text)
+{
+    beforeValue();
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    m_utf8.resize(encoder.requiredSpace(text.size()));
+    char *end = encoder.appendToBuffer(m_utf8.data(), text);
+    appendQuoted(std::string_view(m_utf8.constData(), std::size_t(end - m_utf8.constData())));
+}
+
+void JsonTextWriter::number(double value)
+{
+    if (!std::isfinite(value))
+        throw EncodingError(
+            QStringLiteral("%1 is not a finite number and has no JSON form").arg(value));
+    beforeValue();
+    // Boost.JSON's own number formatter, so both paths give the same bytes.
+    m_size += json::detail::format_double(reserve(64), value);
+}
+
+void JsonTextWriter::integer(std::int64_t value)
+{
+    beforeValue();
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    append(buffer, std::size_t(result.ptr - buffer));
+}
+
+void JsonTextWriter::boolean(bool value)
+{
+    beforeValue();
+    if (value)
+        append("true", 4);
+    else
+        append("false", 5);
+}
+
+void JsonTextWriter::value(const json::value &value)
+{
+    beforeValue();
+    json::serializer serializer;
+    serializer.reset(&value);
+    char buffer[4096];
+    while (!serializer.done()) {
+        const json::string_view chunk = serializer.read(buffer, sizeof buffer);
+        append(chunk.data(), std::size_t(chunk.size()));
+    }
+}
+
+void JsonTextWriter::key(QStringView key)
+{
+    beforeValue();
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    m_utf8.resize(encoder.requiredSpace(key.size()));
+    char *end = encoder.appendToBuffer(m_utf8.data(), key);
+    appendQuoted(std::string_view(m_utf8.constData(), std::size_t(end - m_utf8.constData())));
+    append(':');
+    m_afterKey = true;
+}
+
+QByteArray JsonTextWriter::take()
+{
+    m_out.truncate(qsizetype(m_size));
+    m_data = nullptr;
+    m_size = 0;
+    m_capacity = 0;
+    return std::move(m_out);
 }
 
 // ---------------------------------------------------------------------------
@@ -349,8 +625,21 @@ void writePretty(const json::value &value, std::string &out, int depth)
 QByteArray serializeJson(const json::value &value, OutputFormatting formatting)
 {
     if (formatting == OutputFormatting::compact) {
-        const std::string text = json::serialize(value);
-        return QByteArray(text.data(), qsizetype(text.size()));
+        // Written straight into the result, growing it as the serializer asks for room.
+        json::serializer serializer;
+        serializer.reset(&value);
+        QByteArray out;
+        qsizetype used = 0;
+        out.resize(64 * 1024);
+        while (!serializer.done()) {
+            if (out.size() - used < 4096)
+                out.resize(out.size() * 2);
+            const json::string_view chunk
+                = serializer.read(out.data() + used, std::size_t(out.size() - used));
+            used += qsizetype(chunk.size());
+        }
+        out.truncate(used);
+        return out;
     }
     std::string text;
     writePretty(value, text, 0);
@@ -359,9 +648,14 @@ QByteArray serializeJson(const json::value &value, OutputFormatting formatting)
 
 json::value parseJson(const QByteArray &bytes)
 {
+    return parseJson(bytes, {});
+}
+
+json::value parseJson(const QByteArray &bytes, json::storage_ptr storage)
+{
     boost::system::error_code ec;
-    json::value value
-        = json::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())), ec);
+    json::value value = json::parse(
+        std::string_view(bytes.constData(), std::size_t(bytes.size())), ec, std::move(storage));
     if (ec)
         throw DecodingError(QStringLiteral("the data is not valid JSON (%1)")
                                 .arg(QString::fromStdString(ec.message())));

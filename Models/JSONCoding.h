@@ -16,11 +16,13 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringList>
 #include <QUuid>
 
 #include <boost/json.hpp>
 
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string_view>
@@ -42,6 +44,9 @@ enum class OutputFormatting {
 struct CodingContext
 {
     DateEncodingStrategy dateStrategy = DateEncodingStrategy::secondsSinceReferenceDate;
+    // Where encoders allocate the values they build. The entry points use one arena per call,
+    // since the tree only lives until it is written out.
+    boost::json::storage_ptr storage = {};
 };
 
 // A failure to read a value: what was wrong, and where (the keys and indices leading to it).
@@ -81,9 +86,93 @@ template<typename T>
 struct JsonCoding;
 
 namespace JsonDetail {
+// Short texts that repeat across records (property names, option values) shared instead of
+// allocated anew for every record; a small per-thread cache of recent ones.
+QString sharedShortText(std::string_view utf8);
 QString kindName(const boost::json::value &value);
 [[noreturn]] void throwTypeMismatch(const char *expected, const boost::json::value &value);
 } // namespace JsonDetail
+
+// Compact JSON text written straight out, without building a value tree first. Records that
+// are written in bulk (task files) describe their form through JsonCoding<T>::write as well as
+// encode; the two give the same bytes. Everything else goes through its tree.
+class JsonTextWriter
+{
+public:
+    JsonTextWriter();
+
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    void key(std::string_view key);
+    void key(QStringView key);
+
+    void string(std::string_view utf8);
+    void string(QStringView text);
+    void number(double value); // fails for values that are not finite
+    void integer(std::int64_t value);
+    void boolean(bool value);
+    // Any value tree, serialized as it stands.
+    void value(const boost::json::value &value);
+
+    QByteArray take();
+
+private:
+    void beforeValue();
+    void appendQuoted(std::string_view utf8);
+    // Room for count more bytes at m_data + m_size.
+    char *reserve(std::size_t count)
+    {
+        if (m_capacity - m_size < count)
+            grow(count);
+        return m_data + m_size;
+    }
+    void grow(std::size_t count);
+    void append(const char *data, std::size_t count)
+    {
+        std::memcpy(reserve(count), data, count);
+        m_size += count;
+    }
+    void append(char c)
+    {
+        *reserve(1) = c;
+        ++m_size;
+    }
+
+    QByteArray m_out; // m_size bytes used, the rest is room to grow
+    char *m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+    std::vector<bool> m_needsComma;
+    bool m_afterKey = false;
+    QByteArray m_utf8;
+};
+
+template<typename T>
+void writeJson(JsonTextWriter &writer, const T &value, const CodingContext &context)
+{
+    if constexpr (requires { JsonCoding<T>::write(writer, value, context); })
+        JsonCoding<T>::write(writer, value, context);
+    else
+        writer.value(JsonCoding<T>::encode(value, context));
+}
+
+template<typename T>
+void writeJsonField(
+    JsonTextWriter &writer, std::string_view key, const T &value, const CodingContext &context)
+{
+    writer.key(key);
+    writeJson(writer, value, context);
+}
+
+template<typename T>
+void writeJsonOptionalField(JsonTextWriter &writer, std::string_view key,
+    const std::optional<T> &value, const CodingContext &context)
+{
+    if (value)
+        writeJsonField(writer, key, *value, context);
+}
 
 template<typename T>
 boost::json::value encodeJson(const T &value, const CodingContext &context)
@@ -106,6 +195,10 @@ struct JsonCoding<QString>
 {
     static boost::json::value encode(const QString &value, const CodingContext &);
     static QString decode(const boost::json::value &value, const CodingContext &);
+    static void write(JsonTextWriter &writer, const QString &value, const CodingContext &)
+    {
+        writer.string(value);
+    }
 };
 
 template<>
@@ -113,6 +206,10 @@ struct JsonCoding<bool>
 {
     static boost::json::value encode(bool value, const CodingContext &) { return value; }
     static bool decode(const boost::json::value &value, const CodingContext &);
+    static void write(JsonTextWriter &writer, bool value, const CodingContext &)
+    {
+        writer.boolean(value);
+    }
 };
 
 // Integers: a JSON integer, or a number with no fractional part that fits.
@@ -121,6 +218,10 @@ struct JsonCoding<qint64>
 {
     static boost::json::value encode(qint64 value, const CodingContext &) { return value; }
     static qint64 decode(const boost::json::value &value, const CodingContext &);
+    static void write(JsonTextWriter &writer, qint64 value, const CodingContext &)
+    {
+        writer.integer(value);
+    }
 };
 
 template<>
@@ -136,6 +237,10 @@ struct JsonCoding<double>
 {
     static boost::json::value encode(double value, const CodingContext &);
     static double decode(const boost::json::value &value, const CodingContext &);
+    static void write(JsonTextWriter &writer, double value, const CodingContext &)
+    {
+        writer.number(value);
+    }
 };
 
 template<>
@@ -143,6 +248,7 @@ struct JsonCoding<Date>
 {
     static boost::json::value encode(Date value, const CodingContext &context);
     static Date decode(const boost::json::value &value, const CodingContext &context);
+    static void write(JsonTextWriter &writer, Date value, const CodingContext &context);
 };
 
 // Canonical upper-case 36-character text; read in either letter case, nothing else accepted.
@@ -151,6 +257,7 @@ struct JsonCoding<QUuid>
 {
     static boost::json::value encode(const QUuid &value, const CodingContext &);
     static QUuid decode(const boost::json::value &value, const CodingContext &);
+    static void write(JsonTextWriter &writer, const QUuid &value, const CodingContext &);
 };
 
 // Upper-case canonical text of a UUID ("E621E1F8-C36C-495A-93FC-0C247A3E6E5F").
@@ -168,11 +275,19 @@ struct JsonCoding<QList<T>>
 {
     static boost::json::value encode(const QList<T> &values, const CodingContext &context)
     {
-        boost::json::array array;
+        boost::json::array array(context.storage);
         array.reserve(std::size_t(values.size()));
         for (const T &value : values)
             array.push_back(JsonCoding<T>::encode(value, context));
         return array;
+    }
+
+    static void write(JsonTextWriter &writer, const QList<T> &values, const CodingContext &context)
+    {
+        writer.beginArray();
+        for (const T &value : values)
+            writeJson(writer, value, context);
+        writer.endArray();
     }
 
     static QList<T> decode(const boost::json::value &value, const CodingContext &context)
@@ -200,17 +315,37 @@ struct JsonCoding<QSet<T>>
 {
     static boost::json::value encode(const QSet<T> &values, const CodingContext &context)
     {
-        boost::json::array array;
+        boost::json::array array(context.storage);
         array.reserve(std::size_t(values.size()));
         for (const T &value : values)
             array.push_back(JsonCoding<T>::encode(value, context));
         return array;
     }
 
+    static void write(JsonTextWriter &writer, const QSet<T> &values, const CodingContext &context)
+    {
+        writer.beginArray();
+        for (const T &value : values)
+            writeJson(writer, value, context);
+        writer.endArray();
+    }
+
     static QSet<T> decode(const boost::json::value &value, const CodingContext &context)
     {
-        const QList<T> list = JsonCoding<QList<T>>::decode(value, context);
-        return QSet<T>(list.begin(), list.end());
+        const boost::json::array *array = value.if_array();
+        if (!array)
+            JsonDetail::throwTypeMismatch("an array", value);
+        QSet<T> result;
+        result.reserve(qsizetype(array->size()));
+        for (std::size_t i = 0; i < array->size(); ++i) {
+            try {
+                result.insert(JsonCoding<T>::decode((*array)[i], context));
+            } catch (DecodingError &error) {
+                error.prependIndex(i);
+                throw;
+            }
+        }
+        return result;
     }
 };
 
@@ -220,14 +355,27 @@ struct JsonCoding<QHash<QString, V>>
 {
     static boost::json::value encode(const QHash<QString, V> &values, const CodingContext &context)
     {
-        boost::json::object object;
+        boost::json::object object(context.storage);
         object.reserve(std::size_t(values.size()));
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            const QByteArray key = it.key().toUtf8();
-            object[std::string_view(key.constData(), std::size_t(key.size()))]
-                = JsonCoding<V>::encode(it.value(), context);
+            // The same conversion as every other string (U+FFFD for a lone surrogate).
+            const QByteArray key = QStringEncoder(QStringEncoder::Utf8).encode(it.key());
+            object.insert_or_assign(std::string_view(key.constData(), std::size_t(key.size())),
+                JsonCoding<V>::encode(it.value(), context));
         }
         return object;
+    }
+
+    static void write(
+        JsonTextWriter &writer, const QHash<QString, V> &values, const CodingContext &context)
+    {
+        // Keys are unique in the hash, so no key needs the tree's duplicate check.
+        writer.beginObject();
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            writer.key(QStringView(it.key()));
+            writeJson(writer, it.value(), context);
+        }
+        writer.endObject();
     }
 
     static QHash<QString, V> decode(const boost::json::value &value, const CodingContext &context)
@@ -239,7 +387,7 @@ struct JsonCoding<QHash<QString, V>>
         result.reserve(qsizetype(object->size()));
         for (const auto &entry : *object) {
             try {
-                result.insert(QString::fromUtf8(entry.key().data(), qsizetype(entry.key().size())),
+                result.insert(JsonDetail::sharedShortText(entry.key()),
                     JsonCoding<V>::decode(entry.value(), context));
             } catch (DecodingError &error) {
                 error.prependKey(entry.key());
@@ -256,7 +404,7 @@ struct JsonCoding<QHash<QUuid, V>>
 {
     static boost::json::value encode(const QHash<QUuid, V> &values, const CodingContext &context)
     {
-        boost::json::array array;
+        boost::json::array array(context.storage);
         array.reserve(std::size_t(values.size()) * 2);
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
             array.push_back(JsonCoding<QUuid>::encode(it.key(), context));
@@ -391,6 +539,8 @@ private:
 QByteArray serializeJson(const boost::json::value &value, OutputFormatting formatting);
 // Parses bytes; malformed JSON throws DecodingError with the parser's message.
 boost::json::value parseJson(const QByteArray &bytes);
+// The same, allocating the tree from storage (which must outlive the result).
+boost::json::value parseJson(const QByteArray &bytes, boost::json::storage_ptr storage);
 
 class JSONEncoder
 {
@@ -401,7 +551,13 @@ public:
     template<typename T>
     QByteArray encode(const T &value) const
     {
-        const CodingContext context {dateEncodingStrategy};
+        if (outputFormatting == OutputFormatting::compact) {
+            JsonTextWriter writer;
+            writeJson(writer, value, CodingContext {dateEncodingStrategy});
+            return writer.take();
+        }
+        boost::json::monotonic_resource arena;
+        const CodingContext context {dateEncodingStrategy, &arena};
         return serializeJson(JsonCoding<T>::encode(value, context), outputFormatting);
     }
 };
@@ -414,7 +570,8 @@ public:
     template<typename T>
     T decode(const QByteArray &bytes) const
     {
+        boost::json::monotonic_resource arena;
         const CodingContext context {dateDecodingStrategy};
-        return JsonCoding<T>::decode(parseJson(bytes), context);
+        return JsonCoding<T>::decode(parseJson(bytes, &arena), context);
     }
 };
