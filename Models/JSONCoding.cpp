@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace json = boost::json;
@@ -187,41 +188,104 @@ double JsonCoding<double>::decode(const json::value &value, const CodingContext 
 
 namespace {
 
+// Civil-date arithmetic on the proleptic Gregorian calendar (days since 1970-01-01). Done by
+// hand because QDateTime's text parsing dominated reading the ISO-8601 stores.
+constexpr qint64 daysFromCivil(qint64 year, unsigned month, unsigned day)
+{
+    year -= month <= 2;
+    const qint64 era = (year >= 0 ? year : year - 399) / 400;
+    const auto yearOfEra = unsigned(year - era * 400);
+    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + qint64(dayOfEra) - 719468;
+}
+
+constexpr void civilFromDays(qint64 days, qint64 &year, unsigned &month, unsigned &day)
+{
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const auto dayOfEra = unsigned(days - era * 146097);
+    const unsigned yearOfEra
+        = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const unsigned mp = (5 * dayOfYear + 2) / 153;
+    day = dayOfYear - (153 * mp + 2) / 5 + 1;
+    month = mp < 10 ? mp + 3 : mp - 9;
+    year = qint64(yearOfEra) + era * 400 + (month <= 2);
+}
+
+// Seconds of 0000-01-01T00:00:00Z and of 10000-01-01T00:00:00Z: the four-digit years the text
+// form can hold.
+constexpr double firstIsoSecond = double(daysFromCivil(0, 1, 1)) * 86400.0;
+constexpr double pastLastIsoSecond = double(daysFromCivil(10000, 1, 1)) * 86400.0;
+
 QString iso8601Text(Date date)
 {
     // Whole seconds, as the stored form has them; rounding down keeps a time inside its second.
     const double seconds = std::floor(date.timeIntervalSince1970());
-    const QDateTime utc = QDateTime::fromSecsSinceEpoch(qint64(seconds), QTimeZone::utc());
-    return utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z';
+    if (!(seconds >= firstIsoSecond && seconds < pastLastIsoSecond))
+        throw EncodingError(QStringLiteral("the date %1 has no four-digit-year ISO-8601 form")
+                                .arg(date.timeIntervalSinceReferenceDate()));
+    const auto whole = qint64(seconds);
+    qint64 days = whole / 86400;
+    qint64 secondOfDay = whole % 86400;
+    if (secondOfDay < 0) {
+        secondOfDay += 86400;
+        --days;
+    }
+    qint64 year = 0;
+    unsigned month = 0;
+    unsigned day = 0;
+    civilFromDays(days, year, month, day);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(year), month, day,
+        int(secondOfDay / 3600), int(secondOfDay / 60 % 60), int(secondOfDay % 60));
+    return QString::fromLatin1(text, 20);
 }
 
 std::optional<Date> dateFromIso8601(const QString &text)
 {
     // Internet date-time: "yyyy-MM-ddTHH:mm:ss" then "Z" or a "+hh:mm"/"-hh:mm" offset.
-    static const QString format = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
-    if (text.size() < 20)
+    const qsizetype size = text.size();
+    if (size != 20 && size != 25)
         return std::nullopt;
-    const QString stamp = text.left(19);
-    const QStringView zone = QStringView(text).mid(19);
-    QDateTime dateTime = QDateTime::fromString(stamp, format);
-    if (!dateTime.isValid())
+    const QChar *c = text.constData();
+    const auto number = [c](qsizetype from, qsizetype length, int &out) {
+        int value = 0;
+        for (qsizetype i = from; i < from + length; ++i) {
+            const char16_t digit = c[i].unicode();
+            if (digit < u'0' || digit > u'9')
+                return false;
+            value = value * 10 + int(digit - u'0');
+        }
+        out = value;
+        return true;
+    };
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!number(0, 4, year) || c[4] != u'-' || !number(5, 2, month) || c[7] != u'-'
+        || !number(8, 2, day) || c[10] != u'T' || !number(11, 2, hour) || c[13] != u':'
+        || !number(14, 2, minute) || c[16] != u':' || !number(17, 2, second))
+        return std::nullopt;
+    if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    static constexpr int monthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > monthDays[month - 1] || (month == 2 && day == 29 && !leap))
         return std::nullopt;
     int offsetSeconds = 0;
-    if (zone == u"Z") {
-        offsetSeconds = 0;
-    } else if (zone.size() == 6 && (zone[0] == u'+' || zone[0] == u'-') && zone[3] == u':') {
-        bool okHours = false;
-        bool okMinutes = false;
-        const int hours = zone.mid(1, 2).toInt(&okHours);
-        const int minutes = zone.mid(4, 2).toInt(&okMinutes);
-        if (!okHours || !okMinutes || hours > 23 || minutes > 59)
+    if (size == 20) {
+        if (c[19] != u'Z')
             return std::nullopt;
-        offsetSeconds = (hours * 3600 + minutes * 60) * (zone[0] == u'-' ? -1 : 1);
     } else {
-        return std::nullopt;
+        int offsetHours = 0, offsetMinutes = 0;
+        if ((c[19] != u'+' && c[19] != u'-') || !number(20, 2, offsetHours) || c[22] != u':'
+            || !number(23, 2, offsetMinutes) || offsetHours > 23 || offsetMinutes > 59)
+            return std::nullopt;
+        offsetSeconds = (offsetHours * 3600 + offsetMinutes * 60) * (c[19] == u'-' ? -1 : 1);
     }
-    dateTime.setTimeZone(QTimeZone(offsetSeconds));
-    return Date::fromTimeIntervalSince1970(double(dateTime.toSecsSinceEpoch()));
+    const qint64 days = daysFromCivil(year, unsigned(month), unsigned(day));
+    const qint64 seconds = days * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds;
+    return Date::fromTimeIntervalSince1970(double(seconds));
 }
 
 } // namespace

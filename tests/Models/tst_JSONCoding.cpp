@@ -51,6 +51,58 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DecodingError, decoder.decode<Date>("12"));
     }
 
+    void iso8601Texts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<double>("secondsSince1970");
+        QTest::newRow("epoch") << "1970-01-01T00:00:00Z" << true << 0.0;
+        QTest::newRow("before 1970") << "1969-12-31T23:59:59Z" << true << -1.0;
+        QTest::newRow("leap day") << "2024-02-29T12:00:00Z" << true << 1709208000.0;
+        QTest::newRow("negative offset") << "2024-01-15T05:30:00-05:00" << true << 1705314600.0;
+        QTest::newRow("year 1") << "0001-01-01T00:00:00Z" << true << -62135596800.0;
+        QTest::newRow("no leap day") << "2023-02-29T12:00:00Z" << false << 0.0;
+        QTest::newRow("month 13") << "2024-13-01T00:00:00Z" << false << 0.0;
+        QTest::newRow("hour 24") << "2024-01-01T24:00:00Z" << false << 0.0;
+        QTest::newRow("fraction") << "2024-01-01T00:00:00.5Z" << false << 0.0;
+        QTest::newRow("no zone") << "2024-01-01T00:00:00" << false << 0.0;
+        QTest::newRow("space") << "2024-01-01 00:00:00Z" << false << 0.0;
+        QTest::newRow("bad offset") << "2024-01-01T00:00:00+2:00Z" << false << 0.0;
+    }
+
+    void iso8601Texts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(double, secondsSince1970);
+        JSONDecoder decoder;
+        decoder.dateDecodingStrategy = DateEncodingStrategy::iso8601;
+        const QByteArray json = '"' + text.toUtf8() + '"';
+        if (!valid) {
+            QVERIFY_THROWS_EXCEPTION(DecodingError, decoder.decode<Date>(json));
+            return;
+        }
+        const Date date = decoder.decode<Date>(json);
+        QCOMPARE(date.timeIntervalSince1970(), secondsSince1970);
+        if (text.endsWith(u'Z')) {
+            JSONEncoder encoder;
+            encoder.dateEncodingStrategy = DateEncodingStrategy::iso8601;
+            QCOMPARE(encoder.encode(date), json);
+        }
+    }
+
+    void iso8601RefusesDatesWithoutAFourDigitYear()
+    {
+        JSONEncoder encoder;
+        encoder.dateEncodingStrategy = DateEncodingStrategy::iso8601;
+        QVERIFY_THROWS_EXCEPTION(
+            EncodingError, encoder.encode(Date::fromTimeIntervalSinceReferenceDate(1e300)));
+        QVERIFY_THROWS_EXCEPTION(
+            EncodingError, encoder.encode(Date::fromTimeIntervalSince1970(-62167219201.0)));
+        QCOMPARE(encoder.encode(Date::fromTimeIntervalSince1970(253402300799.0)),
+            QByteArray("\"9999-12-31T23:59:59Z\""));
+    }
+
     void integers_data()
     {
         QTest::addColumn<QByteArray>("json");
