@@ -47,6 +47,12 @@ Q_SIGNALS:
 namespace {
 
 constexpr int requestTimeoutMilliseconds = 60000;
+
+// Awaiting code resumes inside the reply's finished signal; the reply goes once that is over.
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
 const QStringList baseScopes {
     QStringLiteral("openid"), QStringLiteral("email"), QStringLiteral("profile")};
 
@@ -156,7 +162,8 @@ bool GoogleSignInClient::handleOpenURL(const QUrl &url)
     return false;
 }
 
-QCoro::Task<GoogleSignInClient::Answer> GoogleSignInClient::signIn(QStringList additionalScopes)
+QCoro::Task<GoogleSignInClient::Answer> GoogleSignInClient::signIn(
+    const QStringList &additionalScopes)
 {
     QPointer<GoogleSignInClient> self(this);
     if (!isConfigured())
@@ -236,9 +243,12 @@ QCoro::Task<GoogleSignInClient::Answer> GoogleSignInClient::signIn(QStringList a
     user.profile = co_await fetchProfile(user.accessToken);
     if (!self)
         co_return Answer {};
-    const QString refreshToken = outcome.body->value(QStringLiteral("refresh_token")).toString();
-    co_await storeSession(
-        user, refreshToken.isEmpty() ? std::nullopt : std::optional<QString>(refreshToken));
+    const QString refreshText = outcome.body->value(QStringLiteral("refresh_token")).toString();
+    // Named, not temporary: temporaries inside co_await expressions are mishandled by GCC 12.
+    std::optional<QString> refreshToken;
+    if (!refreshText.isEmpty())
+        refreshToken = refreshText;
+    co_await storeSession(user, refreshToken);
     if (!self)
         co_return Answer {};
     m_currentUser = user;
@@ -249,7 +259,8 @@ QCoro::Task<GoogleSignInClient::Answer> GoogleSignInClient::restorePreviousSignI
 {
     QPointer<GoogleSignInClient> self(this);
     const QStringList services = keychainServices();
-    const Keychain::ReadResult stored = co_await Keychain::read(services[2], keychainKey());
+    const QString key = keychainKey();
+    const Keychain::ReadResult stored = co_await Keychain::read(services[2], key);
     if (!self)
         co_return Answer {};
     if (stored.status == Keychain::statusItemNotFound || stored.text.isEmpty())
@@ -274,7 +285,7 @@ QCoro::Task<GoogleSignInClient::Answer> GoogleSignInClient::restorePreviousSignI
     GoogleUser user = userFromTokenResponse(*outcome.body);
     std::optional<GoogleUser::Profile> storedProfile;
     std::optional<QStringList> storedScopes;
-    const Keychain::ReadResult state = co_await Keychain::read(services[0], keychainKey());
+    const Keychain::ReadResult state = co_await Keychain::read(services[0], key);
     if (!self)
         co_return Answer {};
     if (state.status == Keychain::statusSuccess) {
@@ -297,8 +308,11 @@ QCoro::Task<GoogleSignInClient::Answer> GoogleSignInClient::restorePreviousSignI
         co_return Answer {};
     if (!user.profile)
         user.profile = storedProfile;
-    const QString rotated = outcome.body->value(QStringLiteral("refresh_token")).toString();
-    co_await storeSession(user, rotated.isEmpty() ? std::nullopt : std::optional<QString>(rotated));
+    const QString rotatedText = outcome.body->value(QStringLiteral("refresh_token")).toString();
+    std::optional<QString> rotated;
+    if (!rotatedText.isEmpty())
+        rotated = rotatedText;
+    co_await storeSession(user, rotated);
     if (!self)
         co_return Answer {};
     m_currentUser = user;
@@ -327,8 +341,10 @@ GoogleUser GoogleSignInClient::userFromTokenResponse(const QJsonObject &body)
     return user;
 }
 
-QCoro::Task<GoogleSignInClient::TokenOutcome> GoogleSignInClient::requestToken(QUrlQuery form)
+QCoro::Task<GoogleSignInClient::TokenOutcome> GoogleSignInClient::requestToken(
+    const QUrlQuery &parameters)
 {
+    QUrlQuery form = parameters;
     QPointer<GoogleSignInClient> self(this);
     form.addQueryItem(QStringLiteral("client_id"), m_configuration.clientID);
     if (m_configuration.clientSecret)
@@ -343,7 +359,7 @@ QCoro::Task<GoogleSignInClient::TokenOutcome> GoogleSignInClient::requestToken(Q
             body += '&';
         body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
     }
-    std::unique_ptr<QNetworkReply> reply(m_network.post(request, body));
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network.post(request, body));
     co_await reply.get();
     if (!self)
         co_return TokenOutcome {};
@@ -370,11 +386,11 @@ QCoro::Task<GoogleSignInClient::TokenOutcome> GoogleSignInClient::requestToken(Q
 }
 
 QCoro::Task<std::optional<GoogleUser::Profile>> GoogleSignInClient::fetchProfile(
-    QString accessToken)
+    const QString &accessToken)
 {
     QNetworkRequest request = makeRequest(m_endpoints.userInfo);
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
-    std::unique_ptr<QNetworkReply> reply(m_network.get(request));
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network.get(request));
     co_await reply.get();
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         co_return std::nullopt;
@@ -386,8 +402,10 @@ QCoro::Task<std::optional<GoogleUser::Profile>> GoogleSignInClient::fetchProfile
 }
 
 QCoro::Task<void> GoogleSignInClient::storeSession(
-    GoogleUser user, std::optional<QString> refreshToken)
+    const GoogleUser &session, const std::optional<QString> &refresh)
 {
+    const GoogleUser user = session;
+    const std::optional<QString> refreshToken = refresh;
     const QStringList services = keychainServices();
     QJsonObject state;
     if (user.profile) {
@@ -400,13 +418,16 @@ QCoro::Task<void> GoogleSignInClient::storeSession(
     if (user.expirationDate)
         token.insert(QStringLiteral("expires_at"), user.expirationDate->timeIntervalSince1970());
 
-    int status = co_await Keychain::write(services[0], keychainKey(),
-        QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact)));
+    const QString key = keychainKey();
+    const QString stateText
+        = QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
+    const QString tokenText
+        = QString::fromUtf8(QJsonDocument(token).toJson(QJsonDocument::Compact));
+    int status = co_await Keychain::write(services[0], key, stateText);
     if (status == Keychain::statusSuccess)
-        status = co_await Keychain::write(services[1], keychainKey(),
-            QString::fromUtf8(QJsonDocument(token).toJson(QJsonDocument::Compact)));
+        status = co_await Keychain::write(services[1], key, tokenText);
     if (status == Keychain::statusSuccess && refreshToken)
-        status = co_await Keychain::write(services[2], keychainKey(), *refreshToken);
+        status = co_await Keychain::write(services[2], key, *refreshToken);
     if (status != Keychain::statusSuccess)
         Console::print(QStringLiteral(
             "⚠️ Could not save the Google sign-in in the keychain (status %1); it will not be "

@@ -71,7 +71,7 @@ public:
     // redirect themselves).
     void setBrowserOpener(BrowserOpener opener) { m_openBrowser = std::move(opener); }
 
-    QCoro::Task<Answer> signIn(QStringList additionalScopes);
+    QCoro::Task<Answer> signIn(const QStringList &additionalScopes);
     QCoro::Task<Answer> restorePreviousSignIn();
     void signOut();
     // An URL handed to the program: it completes a sign-in only when it is the redirect of a
@@ -92,9 +92,10 @@ private:
         std::optional<GoogleSignInError> error;
     };
 
-    QCoro::Task<TokenOutcome> requestToken(QUrlQuery form);
-    QCoro::Task<std::optional<GoogleUser::Profile>> fetchProfile(QString accessToken);
-    QCoro::Task<void> storeSession(GoogleUser user, std::optional<QString> refreshToken);
+    QCoro::Task<TokenOutcome> requestToken(const QUrlQuery &parameters);
+    QCoro::Task<std::optional<GoogleUser::Profile>> fetchProfile(const QString &accessToken);
+    QCoro::Task<void> storeSession(
+        const GoogleUser &user, const std::optional<QString> &refreshToken);
     static GoogleUser userFromTokenResponse(const QJsonObject &body);
     bool acceptRedirect(GoogleSignInRequest *pending, const QUrl &url);
 

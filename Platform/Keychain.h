@@ -19,7 +19,7 @@ public:
         QString text;
     };
 
-    static QCoro::Task<ReadResult> read(QString service, QString key);
-    static QCoro::Task<int> write(QString service, QString key, QString text);
-    static QCoro::Task<int> remove(QString service, QString key);
+    static QCoro::Task<ReadResult> read(const QString &service, const QString &key);
+    static QCoro::Task<int> write(const QString &service, const QString &key, const QString &text);
+    static QCoro::Task<int> remove(const QString &service, const QString &key);
 };

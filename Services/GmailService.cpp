@@ -18,6 +18,12 @@ namespace {
 
 constexpr int requestTimeoutMilliseconds = 60000;
 
+// Awaiting code resumes inside the reply's finished signal; the reply goes once that is over.
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
 struct GmailHeader
 {
     QString name;
@@ -146,7 +152,7 @@ QCoro::Task<void> GmailService::authenticate()
 }
 
 QCoro::Task<QList<EmailThread>> GmailService::fetchMessages(
-    std::optional<QString> query, int maxResults)
+    const std::optional<QString> &query, int maxResults)
 {
     if (!currentAccessToken()) {
         Console::print(QStringLiteral("❌ Gmail Sync: No access token available"));
@@ -173,7 +179,7 @@ QCoro::Task<QList<EmailThread>> GmailService::fetchMessages(
         Console::print(
             QStringLiteral("🌐 Gmail API: Making request to ") + url.toString(QUrl::FullyEncoded));
 
-        std::unique_ptr<QNetworkReply> reply(m_network.get(request));
+        std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network.get(request));
         co_await reply.get();
         const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!statusAttribute.isValid())
@@ -218,8 +224,11 @@ QCoro::Task<QList<EmailThread>> GmailService::fetchMessages(
 }
 
 QCoro::Task<std::optional<EmailThread>> GmailService::fetchThreadDetail(
-    QString id, std::optional<QString> snippet)
+    const QString &threadID, const std::optional<QString> &listSnippet)
 {
+    // Copies: the arguments may be gone once the request is awaited.
+    const QString id = threadID;
+    const std::optional<QString> snippet = listSnippet;
     const auto token = currentAccessToken();
     if (!token)
         co_return std::nullopt;
@@ -231,7 +240,7 @@ QCoro::Task<std::optional<EmailThread>> GmailService::fetchThreadDetail(
     request.setTransferTimeout(requestTimeoutMilliseconds);
     request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
 
-    std::unique_ptr<QNetworkReply> reply(m_network.get(request));
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network.get(request));
     co_await reply.get();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
@@ -260,27 +269,27 @@ QCoro::Task<std::optional<EmailThread>> GmailService::fetchThreadDetail(
     co_return EmailThread {detail.id, subject, {sender, recipient}, {message}, time, false, false};
 }
 
-QCoro::Task<void> GmailService::sendMessage(QString, QString, QString)
+QCoro::Task<void> GmailService::sendMessage(const QString &, const QString &, const QString &)
 {
     co_return;
 }
 
-QCoro::Task<void> GmailService::markAsRead(QString)
+QCoro::Task<void> GmailService::markAsRead(const QString &)
 {
     co_return;
 }
 
-QCoro::Task<QString> GmailService::createDraft(QString, QString, QString)
+QCoro::Task<QString> GmailService::createDraft(const QString &, const QString &, const QString &)
 {
     co_return QString();
 }
 
-QCoro::Task<QList<EmailThread>> GmailService::searchMessages(QString)
+QCoro::Task<QList<EmailThread>> GmailService::searchMessages(const QString &)
 {
     co_return QList<EmailThread>();
 }
 
-QCoro::Task<QByteArray> GmailService::getAttachment(QString, QString)
+QCoro::Task<QByteArray> GmailService::getAttachment(const QString &, const QString &)
 {
     co_return QByteArray();
 }

@@ -34,17 +34,19 @@ public:
     // Throws GmailError for every failure: no token, a transfer error, an HTTP error status of
     // the list, an unreadable response, or a thread that failed to transfer or decode. A
     // thread that answers with another status than 200 is left out.
-    QCoro::Task<QList<EmailThread>> fetchMessages(std::optional<QString> query, int maxResults);
+    QCoro::Task<QList<EmailThread>> fetchMessages(
+        const std::optional<QString> &query, int maxResults);
 
-    QCoro::Task<void> sendMessage(QString to, QString subject, QString body);
-    QCoro::Task<void> markAsRead(QString messageId);
-    QCoro::Task<QString> createDraft(QString to, QString subject, QString body);
-    QCoro::Task<QList<EmailThread>> searchMessages(QString query);
-    QCoro::Task<QByteArray> getAttachment(QString messageId, QString attachmentId);
+    QCoro::Task<void> sendMessage(const QString &to, const QString &subject, const QString &body);
+    QCoro::Task<void> markAsRead(const QString &messageId);
+    QCoro::Task<QString> createDraft(
+        const QString &to, const QString &subject, const QString &body);
+    QCoro::Task<QList<EmailThread>> searchMessages(const QString &query);
+    QCoro::Task<QByteArray> getAttachment(const QString &messageId, const QString &attachmentId);
 
 private:
     QCoro::Task<std::optional<EmailThread>> fetchThreadDetail(
-        QString id, std::optional<QString> snippet);
+        const QString &id, const std::optional<QString> &snippet);
     std::optional<QString> currentAccessToken() const;
 
     QString m_baseURL;

@@ -202,8 +202,9 @@ void GoogleAuthManager::signIn(QObject *window)
         this, [this, answered] { runSignIn(answered); }, Qt::QueuedConnection);
 }
 
-QCoro::Task<void> GoogleAuthManager::runSignIn(std::shared_ptr<bool> answered)
+QCoro::Task<void> GoogleAuthManager::runSignIn(const std::shared_ptr<bool> &answeredFlag)
 {
+    const std::shared_ptr<bool> answered = answeredFlag;
     QPointer<GoogleAuthManager> self(this);
     setAuthState(AuthState::processingResponse);
     const GoogleSignInClient::Answer answer = co_await m_client->signIn(additionalScopes());
@@ -382,8 +383,10 @@ void GoogleAuthManager::scheduleRetry(const GoogleSignInError &error)
 QCoro::Task<void> GoogleAuthManager::clearKeychainData()
 {
     QPointer<GoogleAuthManager> self(this);
-    for (const QString &service : GoogleSignInClient::keychainServices()) {
-        const int status = co_await Keychain::remove(service, GoogleSignInClient::keychainKey());
+    const QString key = GoogleSignInClient::keychainKey();
+    const QStringList services = GoogleSignInClient::keychainServices();
+    for (const QString &service : services) {
+        const int status = co_await Keychain::remove(service, key);
         if (status == Keychain::statusSuccess)
             Console::print(QStringLiteral("🔐 Cleared keychain data for ") + service);
         else if (status != Keychain::statusItemNotFound)
@@ -394,7 +397,7 @@ QCoro::Task<void> GoogleAuthManager::clearKeychainData()
     QString bundle = AppPaths::bundleIdentifier();
     if (bundle.isEmpty())
         bundle = QStringLiteral("com.tovrela");
-    const int status = co_await Keychain::remove(bundle, GoogleSignInClient::keychainKey());
+    const int status = co_await Keychain::remove(bundle, key);
     if (status == Keychain::statusSuccess)
         Console::print(QStringLiteral("🔐 Cleared app keychain data for ") + bundle);
     // Passwords the browser or other programs keep for Google's sign-in host are theirs, not

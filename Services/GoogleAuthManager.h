@@ -103,7 +103,7 @@ private:
     QCoro::Task<void> runRefresh();
     void scheduleRetry(const GoogleSignInError &error);
     QCoro::Task<void> clearKeychainData();
-    QCoro::Task<void> runSignIn(std::shared_ptr<bool> answered);
+    QCoro::Task<void> runSignIn(const std::shared_ptr<bool> &answeredFlag);
     QCoro::Task<void> runRestore();
     static void printError(const GoogleSignInError &error);
 

@@ -10,14 +10,13 @@
 
 SyncService::SyncService(QObject *parent)
     : SyncService(&GoogleAuthManager::shared(), GmailService::defaultBaseURL(), parent)
-{
-}
+{ }
 
-SyncService::SyncService(GoogleAuthManager *authManager, const QString &gmailBaseURL, QObject *parent)
+SyncService::SyncService(
+    GoogleAuthManager *authManager, const QString &gmailBaseURL, QObject *parent)
     : QObject(parent), m_gmailService(std::make_unique<GmailService>(authManager, gmailBaseURL)),
       m_authManager(authManager)
-{
-}
+{ }
 
 SyncService::~SyncService() = default;
 
@@ -74,7 +73,8 @@ QCoro::Task<void> SyncService::syncEmails()
     qsizetype count = 0;
     try {
         co_await m_gmailService->authenticate();
-        const QList<EmailThread> threads = co_await m_gmailService->fetchMessages(std::nullopt, 50);
+        const std::optional<QString> noQuery;
+        const QList<EmailThread> threads = co_await m_gmailService->fetchMessages(noQuery, 50);
         count = threads.size();
     } catch (const GmailError &error) {
         failure = error;
@@ -94,8 +94,8 @@ std::pair<Date, Date> SyncService::calendarWindow(Date now)
     const QDateTime local = now.toDateTime().toLocalTime();
     const QDateTime start = local.addMonths(-1);
     const QDateTime end = local.addMonths(1);
-    return { start.isValid() ? Date::fromDateTime(start) : now,
-        end.isValid() ? Date::fromDateTime(end) : now };
+    return {start.isValid() ? Date::fromDateTime(start) : now,
+        end.isValid() ? Date::fromDateTime(end) : now};
 }
 
 QCoro::Task<void> SyncService::syncCalendar()
@@ -135,9 +135,11 @@ QCoro::Task<void> SyncService::forceSyncCalendar()
     co_return;
 }
 
-void SyncService::scheduleBackgroundSync() { }
+void SyncService::scheduleBackgroundSync()
+{ }
 
-void SyncService::cancelSync() { }
+void SyncService::cancelSync()
+{ }
 
 double SyncService::getSyncProgress() const
 {
@@ -158,9 +160,9 @@ QString SyncService::relativeDescription(Date date, Date now)
         double seconds;
         const char *name;
     };
-    static constexpr Unit units[] = { { 365 * 86400.0, "year" }, { 30 * 86400.0, "month" },
-        { 7 * 86400.0, "week" }, { 86400.0, "day" }, { 3600.0, "hour" }, { 60.0, "minute" },
-        { 1.0, "second" } };
+    static constexpr Unit units[]
+        = {{365 * 86400.0, "year"}, {30 * 86400.0, "month"}, {7 * 86400.0, "week"},
+            {86400.0, "day"}, {3600.0, "hour"}, {60.0, "minute"}, {1.0, "second"}};
     Unit chosen = units[6];
     for (const Unit &unit : units) {
         if (magnitude >= unit.seconds) {
@@ -179,16 +181,14 @@ QString SyncService::relativeDescription(Date date, Date now)
 QString SyncService::getLastSyncStatus() const
 {
     switch (m_syncStatus) {
-    case SyncStatus::idle:
-        return QStringLiteral("Ready to sync");
-    case SyncStatus::syncing:
-        return QStringLiteral("Syncing...");
+    case SyncStatus::idle: return QStringLiteral("Ready to sync");
+    case SyncStatus::syncing: return QStringLiteral("Syncing...");
     case SyncStatus::completed:
         if (m_lastSyncDate)
-            return QStringLiteral("Last synced ") + relativeDescription(*m_lastSyncDate, Clock::now());
+            return QStringLiteral("Last synced ")
+                + relativeDescription(*m_lastSyncDate, Clock::now());
         return QStringLiteral("Sync completed");
-    case SyncStatus::cancelled:
-        return QStringLiteral("Sync cancelled");
+    case SyncStatus::cancelled: return QStringLiteral("Sync cancelled");
     case SyncStatus::failed:
         return QStringLiteral("Sync failed: ")
             + (m_failure ? m_failure->localizedDescription() : QString());

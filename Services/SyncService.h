@@ -28,8 +28,8 @@ public:
     using CalendarEventsFetcher = std::function<QCoro::Task<qsizetype>(Date from, Date to)>;
 
     explicit SyncService(QObject *parent = nullptr);
-    SyncService(GoogleAuthManager *authManager, const QString &gmailBaseURL,
-        QObject *parent = nullptr);
+    SyncService(
+        GoogleAuthManager *authManager, const QString &gmailBaseURL, QObject *parent = nullptr);
     ~SyncService() override;
 
     bool isSyncing() const { return m_isSyncing; }

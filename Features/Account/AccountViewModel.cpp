@@ -4,7 +4,8 @@
 #include "Utilities/AppPaths.h"
 #include "Utilities/Console.h"
 
-AccountViewModel::AccountViewModel(QObject *parent) : QObject(parent) { }
+AccountViewModel::AccountViewModel(QObject *parent) : QObject(parent)
+{ }
 
 GoogleAuthManager *AccountViewModel::session() const
 {
@@ -97,8 +98,10 @@ QCoro::Task<void> AccountViewModel::signOutAndClear()
 
 QCoro::Task<void> AccountViewModel::clearGoogleKeychainData()
 {
-    for (const QString &service : GoogleSignInClient::keychainServices()) {
-        const int status = co_await Keychain::remove(service, GoogleSignInClient::keychainKey());
+    const QString key = GoogleSignInClient::keychainKey();
+    const QStringList services = GoogleSignInClient::keychainServices();
+    for (const QString &service : services) {
+        const int status = co_await Keychain::remove(service, key);
         if (status == Keychain::statusSuccess)
             Console::print(QStringLiteral("✅ Cleared keychain data for ") + service);
         else if (status != Keychain::statusItemNotFound)
@@ -109,6 +112,6 @@ QCoro::Task<void> AccountViewModel::clearGoogleKeychainData()
     QString bundle = AppPaths::bundleIdentifier();
     if (bundle.isEmpty())
         bundle = QStringLiteral("com.tovrela");
-    co_await Keychain::remove(bundle, GoogleSignInClient::keychainKey());
+    co_await Keychain::remove(bundle, key);
     Console::print(QStringLiteral("✅ Keychain data cleared for Tovrela"));
 }

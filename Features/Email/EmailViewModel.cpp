@@ -24,16 +24,14 @@ QString boolText(bool value)
 
 EmailViewModel::EmailViewModel(QObject *parent)
     : EmailViewModel(&GoogleAuthManager::shared(), GmailService::defaultBaseURL(), parent)
-{
-}
+{ }
 
 EmailViewModel::EmailViewModel(
     GoogleAuthManager *authManager, const QString &gmailBaseURL, QObject *parent)
     : QObject(parent), m_authManager(authManager),
       m_emailService(std::make_unique<GmailService>(authManager, gmailBaseURL)),
       m_syncService(std::make_unique<SyncService>(authManager, gmailBaseURL))
-{
-}
+{ }
 
 EmailViewModel::~EmailViewModel() = default;
 
@@ -45,16 +43,16 @@ QList<EmailThread> EmailViewModel::sampleThreads()
     const QString subject1 = QStringLiteral("Meeting agenda for tomorrow");
     const QString subject2 = QStringLiteral("Project update");
     return {
-        EmailThread { QStringLiteral("1"), subject1, { colleagueAddress, ownAddress },
-            { EmailMessage { QStringLiteral("1-1"), colleagueAddress, { ownAddress }, subject1,
+        EmailThread {QStringLiteral("1"), subject1, {colleagueAddress, ownAddress},
+            {EmailMessage {QStringLiteral("1-1"), colleagueAddress, {ownAddress}, subject1,
                 QStringLiteral("Hi, I wanted to share the agenda for tomorrow's meeting..."), first,
-                false, {} } },
-            first, false, false },
-        EmailThread { QStringLiteral("2"), subject2, { teamAddress, ownAddress },
-            { EmailMessage { QStringLiteral("2-1"), teamAddress, { ownAddress }, subject2,
+                false, {}}},
+            first, false, false},
+        EmailThread {QStringLiteral("2"), subject2, {teamAddress, ownAddress},
+            {EmailMessage {QStringLiteral("2-1"), teamAddress, {ownAddress}, subject2,
                 QStringLiteral("Here's the latest update on our project progress..."), second, true,
-                {} } },
-            second, true, false },
+                {}}},
+            second, true, false},
     };
 }
 
@@ -120,7 +118,7 @@ void EmailViewModel::selectThread(const EmailThread &thread)
     }
 }
 
-QCoro::Task<void> EmailViewModel::sendEmail(QString, QString, QString)
+QCoro::Task<void> EmailViewModel::sendEmail(const QString &, const QString &, const QString &)
 {
     co_return;
 }
@@ -159,7 +157,8 @@ QCoro::Task<void> EmailViewModel::syncEmails()
     QList<EmailThread> threads;
     std::optional<GmailError> failure;
     try {
-        threads = co_await m_emailService->fetchMessages(std::nullopt, 50);
+        const std::optional<QString> noQuery;
+        threads = co_await m_emailService->fetchMessages(noQuery, 50);
     } catch (const GmailError &error) {
         failure = error;
     }
@@ -177,8 +176,8 @@ QCoro::Task<void> EmailViewModel::syncEmails()
     }
 
     const qsizetype count = threads.size();
-    Console::print(QStringLiteral("📱 EmailViewModel: Received %1 threads from Gmail service")
-                       .arg(count));
+    Console::print(
+        QStringLiteral("📱 EmailViewModel: Received %1 threads from Gmail service").arg(count));
     QList<EmailThread> newThreads;
     for (const EmailThread &thread : threads) {
         if (!m_knownThreadIDs.contains(thread.id))

@@ -30,8 +30,8 @@ public:
     static constexpr double defaultAutoSyncInterval = 30.0;
 
     explicit EmailViewModel(QObject *parent = nullptr);
-    EmailViewModel(GoogleAuthManager *authManager, const QString &gmailBaseURL,
-        QObject *parent = nullptr);
+    EmailViewModel(
+        GoogleAuthManager *authManager, const QString &gmailBaseURL, QObject *parent = nullptr);
     ~EmailViewModel() override;
 
     const QList<EmailThread> &emailThreads() const { return m_emailThreads; }
@@ -49,7 +49,7 @@ public:
 
     Q_INVOKABLE void loadEmails();
     void selectThread(const EmailThread &thread);
-    QCoro::Task<void> sendEmail(QString to, QString subject, QString body);
+    QCoro::Task<void> sendEmail(const QString &to, const QString &subject, const QString &body);
     QCoro::Task<void> syncEmails();
     QCoro::Task<void> startFullSync();
 
