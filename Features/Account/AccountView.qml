@@ -341,10 +341,10 @@ Rectangle {
         title: "Sign Out"
         modal: true
         anchors.centerIn: parent
-        width: Math.min(root.width - 48, 420)
+        width: 420
+        height: 190
 
-        Label {
-            width: parent.width
+        contentItem: Label {
             wrapMode: Text.WordWrap
             text: "This will sign you out of Google and clear all saved authentication data from your keychain."
         }

@@ -12,11 +12,13 @@ namespace {
 
 const QString suffix = QStringLiteral(".apps.googleusercontent.com");
 
-Secrets::Sources sourcesWith(QHash<QString, QString> environment, QString plistPath = {},
-    QVariantMap infoPlist = {})
+Secrets::Sources sourcesWith(
+    QHash<QString, QString> environment, QString plistPath = {}, QVariantMap infoPlist = {})
 {
     Secrets::Sources sources;
-    sources.environment = [environment](const QString &key) { return environment.value(key); };
+    sources.environment = [environment](const QString &key) {
+        return environment.value(key);
+    };
     sources.secretsPlistPath = plistPath;
     sources.infoPlist = infoPlist;
     return sources;
@@ -58,9 +60,9 @@ private Q_SLOTS:
 
     void plistReadsOnlyStringValues()
     {
-        const QHash<QString, QString> values = PropertyList::parseStringDictionary(
-            plist("<key>A</key><string>one</string><key>B</key><integer>2</integer>"
-                  "<key>C</key><array><string>x</string></array><key>D</key><string>four</string>"));
+        const QHash<QString, QString> values = PropertyList::parseStringDictionary(plist(
+            "<key>A</key><string>one</string><key>B</key><integer>2</integer>"
+            "<key>C</key><array><string>x</string></array><key>D</key><string>four</string>"));
         QCOMPARE(values.size(), 2);
         QCOMPARE(values.value("A"), QStringLiteral("one"));
         QCOMPARE(values.value("D"), QStringLiteral("four"));
@@ -78,9 +80,8 @@ private Q_SLOTS:
         file.write(plist("<key>OPENAI_API_KEY</key><string>from-file</string>"
                          "<key>GOOGLE_IOS_CLIENT_ID</key><string>1-abc</string>"));
         file.close();
-        Secrets secrets(sourcesWith({ { "OPENAI_API_KEY", "" },
-                                        { "GOOGLE_IOS_CLIENT_ID", "2-env" } },
-            path));
+        Secrets secrets(
+            sourcesWith({{"OPENAI_API_KEY", ""}, {"GOOGLE_IOS_CLIENT_ID", "2-env"}}, path));
         QCOMPARE(secrets.openAIKey(), std::optional<QString>("from-file"));
         QCOMPARE(secrets.googleClientID(), std::optional<QString>("2-env"));
     }
@@ -90,8 +91,8 @@ private Q_SLOTS:
         Secrets fromKey(sourcesWith({}, {}, infoPlistWith(QStringLiteral("7-key"), std::nullopt)));
         QCOMPARE(fromKey.googleClientID(), std::optional<QString>("7-key"));
         Secrets fromScheme(sourcesWith({}, {},
-            infoPlistWith(std::nullopt,
-                QStringList { "tovrela", "com.googleusercontent.apps.8-scheme" })));
+            infoPlistWith(
+                std::nullopt, QStringList {"tovrela", "com.googleusercontent.apps.8-scheme"})));
         QCOMPARE(fromScheme.googleClientID(),
             std::optional<QString>("com.googleusercontent.apps.8-scheme"));
     }
@@ -103,14 +104,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("line");
         QTest::newRow("https") << "https://worker.example.com/v1" << true
                                << "[Secrets] Using worker proxy for API access";
-        QTest::newRow("loopback http") << "http://127.0.0.1:8787" << true
-                                       << "[Secrets] Using worker proxy for API access";
-        QTest::newRow("localhost http") << "http://localhost:8787" << true
-                                        << "[Secrets] Using worker proxy for API access";
-        QTest::newRow("remote http") << "http://worker.example.com" << false
-                                     << "[Secrets] Using direct OpenAI API access";
-        QTest::newRow("not a URL") << "::not a url::" << false
-                                   << "[Secrets] Using direct OpenAI API access";
+        QTest::newRow("loopback http")
+            << "http://127.0.0.1:8787" << true << "[Secrets] Using worker proxy for API access";
+        QTest::newRow("localhost http")
+            << "http://localhost:8787" << true << "[Secrets] Using worker proxy for API access";
+        QTest::newRow("remote http")
+            << "http://worker.example.com" << false << "[Secrets] Using direct OpenAI API access";
+        QTest::newRow("not a URL")
+            << "::not a url::" << false << "[Secrets] Using direct OpenAI API access";
     }
 
     void workerProxyAndURLs()
@@ -122,8 +123,8 @@ private Q_SLOTS:
             QTest::ignoreMessage(QtInfoMsg, QRegularExpression("WORKER_URL ignored"));
         QTest::ignoreMessage(QtInfoMsg, qPrintable(line));
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression("GOOGLE_IOS_CLIENT_ID missing"));
-        Secrets secrets(sourcesWith({ { "WORKER_ACCESS_TOKEN", "tok-secret" },
-            { "WORKER_URL", url }, { "OPENAI_API_KEY", "sk-secret" } }));
+        Secrets secrets(sourcesWith({{"WORKER_ACCESS_TOKEN", "tok-secret"}, {"WORKER_URL", url},
+            {"OPENAI_API_KEY", "sk-secret"}}));
         QCOMPARE(secrets.workerURL().has_value(), accepted);
     }
 
@@ -132,18 +133,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("raw");
         QTest::addColumn<QString>("clientID");
         QTest::addColumn<QStringList>("errors");
-        QTest::newRow("bare number gains the suffix")
-            << "123456-abc9" << "123456-abc9" + suffix << QStringList();
-        QTest::newRow("full form") << "123456-abc9" + suffix << "123456-abc9" + suffix
-                                   << QStringList();
-        QTest::newRow("reversed form") << "com.googleusercontent.apps.42-xyz" << "42-xyz" + suffix
-                                       << QStringList();
-        QTest::newRow("trimmed") << "  99-k1\n" << "99-k1" + suffix << QStringList();
+        QTest::newRow("bare number gains the suffix") << "123456-abc9"
+                                                      << "123456-abc9" + suffix << QStringList();
+        QTest::newRow("full form")
+            << "123456-abc9" + suffix << "123456-abc9" + suffix << QStringList();
+        QTest::newRow("reversed form") << "com.googleusercontent.apps.42-xyz"
+                                       << "42-xyz" + suffix << QStringList();
+        QTest::newRow("trimmed") << "  99-k1\n"
+                                 << "99-k1" + suffix << QStringList();
         QTest::newRow("white space only")
-            << " \n " << QString() << QStringList { "No Google client ID found in configuration" };
+            << " \n " << QString() << QStringList {"No Google client ID found in configuration"};
         QTest::newRow("upper case") << "123-ABC" << QString()
-                                    << QStringList { "Invalid client ID format: 123-ABC",
-                                           "Expected format: 123456789-xxxxx" + suffix };
+                                    << QStringList {"Invalid client ID format: 123-ABC",
+                                           "Expected format: 123456789-xxxxx" + suffix};
     }
 
     void clientIDValidation()
@@ -151,7 +153,7 @@ private Q_SLOTS:
         QFETCH(QString, raw);
         QFETCH(QString, clientID);
         QFETCH(QStringList, errors);
-        const Secrets secrets(sourcesWith({ { "GOOGLE_IOS_CLIENT_ID", raw } }));
+        const Secrets secrets(sourcesWith({{"GOOGLE_IOS_CLIENT_ID", raw}}));
         const GoogleConfig config(secrets, {});
         QCOMPARE(config.clientID().value_or(QString()), clientID);
         QCOMPARE(config.validationErrors(), errors);
@@ -164,23 +166,22 @@ private Q_SLOTS:
         const QString id = "55-abc" + suffix;
         const QString reversed = "com.googleusercontent.apps.55-abc";
         QTest::newRow("nothing") << QVariantMap() << QStringList();
-        QTest::newRow("matching")
-            << infoPlistWith(id, QStringList { reversed }) << QStringList();
+        QTest::newRow("matching") << infoPlistWith(id, QStringList {reversed}) << QStringList();
         QTest::newRow("reversed key, no scheme list")
             << infoPlistWith(reversed, std::nullopt)
-            << QStringList { "Info.plist GIDClientID is using reversed format (URL scheme format)",
-                   "Should be: " + id, "Currently: " + reversed };
+            << QStringList {"Info.plist GIDClientID is using reversed format (URL scheme format)",
+                   "Should be: " + id, "Currently: " + reversed};
         QTest::newRow("other key, empty scheme list")
             << infoPlistWith(QStringLiteral("66-other") + suffix, QStringList())
-            << QStringList { "Info.plist GIDClientID doesn't match configured client ID",
-                   "URL scheme not found or incorrect in Info.plist", "Expected: " + reversed };
+            << QStringList {"Info.plist GIDClientID doesn't match configured client ID",
+                   "URL scheme not found or incorrect in Info.plist", "Expected: " + reversed};
     }
 
     void propertyListChecks()
     {
         QFETCH(QVariantMap, infoPlist);
         QFETCH(QStringList, errors);
-        const Secrets secrets(sourcesWith({ { "GOOGLE_IOS_CLIENT_ID", "55-abc" } }));
+        const Secrets secrets(sourcesWith({{"GOOGLE_IOS_CLIENT_ID", "55-abc"}}));
         const GoogleConfig config(secrets, infoPlist);
         QVERIFY(config.clientID().has_value());
         QCOMPARE(config.validationErrors(), errors);
@@ -194,12 +195,12 @@ private Q_SLOTS:
 
         QStringList lines;
         Console::setSink([&lines](const QString &line) { lines.append(line); });
-        const Secrets secrets(sourcesWith({ { "GOOGLE_IOS_CLIENT_ID", "123456789-abc" } }));
+        const Secrets secrets(sourcesWith({{"GOOGLE_IOS_CLIENT_ID", "123456789-abc"}}));
         GoogleConfig(secrets, {}).logConfigurationStatus();
         QCOMPARE(lines,
-            (QStringList { "=== Google Sign-In Configuration Status ===",
+            (QStringList {"=== Google Sign-In Configuration Status ===",
                 "✅ Client ID configured: 1234****-****" + suffix, "",
-                "✅ Configuration validated successfully", QString(42, u'=') }));
+                "✅ Configuration validated successfully", QString(42, u'=')}));
         QVERIFY(!lines.join('\n').contains("123456789"));
     }
 };

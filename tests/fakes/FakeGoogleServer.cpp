@@ -33,7 +33,7 @@ FakeGoogleServer::Response FakeGoogleServer::Response::redirect(const QUrl &loca
     Response response;
     response.status = 302;
     response.contentType = "text/plain";
-    response.headers.append({ "Location", location.toEncoded() });
+    response.headers.append({"Location", location.toEncoded()});
     return response;
 }
 
@@ -58,10 +58,11 @@ QUrl FakeGoogleServer::url(const QString &path) const
     return QUrl(baseURL().toString() + path);
 }
 
-void FakeGoogleServer::addRoute(const QByteArray &method, const QString &pathPattern, Handler handler)
+void FakeGoogleServer::addRoute(
+    const QByteArray &method, const QString &pathPattern, Handler handler)
 {
-    m_routes.prepend(Route { method,
-        QRegularExpression(QRegularExpression::anchoredPattern(pathPattern)), std::move(handler) });
+    m_routes.prepend(Route {method,
+        QRegularExpression(QRegularExpression::anchoredPattern(pathPattern)), std::move(handler)});
 }
 
 QList<FakeGoogleServer::Request> FakeGoogleServer::requestsTo(const QString &pathPrefix) const
@@ -84,24 +85,12 @@ void FakeGoogleServer::dispatch(const QHttpServerRequest &request, QHttpServerRe
 {
     Request recorded;
     switch (request.method()) {
-    case QHttpServerRequest::Method::Get:
-        recorded.method = "GET";
-        break;
-    case QHttpServerRequest::Method::Post:
-        recorded.method = "POST";
-        break;
-    case QHttpServerRequest::Method::Put:
-        recorded.method = "PUT";
-        break;
-    case QHttpServerRequest::Method::Patch:
-        recorded.method = "PATCH";
-        break;
-    case QHttpServerRequest::Method::Delete:
-        recorded.method = "DELETE";
-        break;
-    default:
-        recorded.method = "OTHER";
-        break;
+    case QHttpServerRequest::Method::Get: recorded.method = "GET"; break;
+    case QHttpServerRequest::Method::Post: recorded.method = "POST"; break;
+    case QHttpServerRequest::Method::Put: recorded.method = "PUT"; break;
+    case QHttpServerRequest::Method::Patch: recorded.method = "PATCH"; break;
+    case QHttpServerRequest::Method::Delete: recorded.method = "DELETE"; break;
+    default: recorded.method = "OTHER"; break;
     }
     recorded.encodedPath = request.url().path(QUrl::FullyEncoded);
     recorded.query = request.query();
@@ -143,9 +132,8 @@ FakeGoogleServer::Response FakeGoogleServer::issueTokens(
     ++m_serial;
     m_lastAccessToken = QStringLiteral("fake-access-%1").arg(m_serial);
     m_accessTokens.append(m_lastAccessToken);
-    QJsonObject body { { "access_token", m_lastAccessToken }, { "expires_in", tokenLifetime },
-        { "token_type", "Bearer" },
-        { "scope", (grantedScopes ? *grantedScopes : scopes).join(u' ') } };
+    QJsonObject body {{"access_token", m_lastAccessToken}, {"expires_in", tokenLifetime},
+        {"token_type", "Bearer"}, {"scope", (grantedScopes ? *grantedScopes : scopes).join(u' ')}};
     if (withRefreshToken) {
         const QString refresh = QStringLiteral("fake-refresh-%1").arg(m_serial);
         m_refreshTokens.insert(refresh, scopes);
@@ -176,13 +164,14 @@ void FakeGoogleServer::installOAuthRoutes()
         } else {
             const QString code = QStringLiteral("fake-code-%1").arg(++m_serial);
             m_codes.insert(code,
-                AuthorizationCode { clientID, redirect.toString(),
+                AuthorizationCode {clientID, redirect.toString(),
                     q.queryItemValue("code_challenge", QUrl::FullyDecoded),
-                    q.queryItemValue("scope", QUrl::FullyDecoded).split(u' ', Qt::SkipEmptyParts) });
+                    q.queryItemValue("scope", QUrl::FullyDecoded).split(u' ', Qt::SkipEmptyParts)});
             answer.addQueryItem("code", code);
         }
         answer.addQueryItem("state",
-            QString::fromLatin1(QUrl::toPercentEncoding(q.queryItemValue("state", QUrl::FullyDecoded))));
+            QString::fromLatin1(
+                QUrl::toPercentEncoding(q.queryItemValue("state", QUrl::FullyDecoded))));
         QUrl location = redirect;
         location.setQuery(answer);
         return Response::redirect(location);
@@ -232,7 +221,7 @@ void FakeGoogleServer::installOAuthRoutes()
             return Response::json(R"({"error":"invalid_token"})", 401);
         if (!userInfoAvailable)
             return Response::json(R"({"error":"backend_error"})", 503);
-        QJsonObject body { { "sub", "1000001" } };
+        QJsonObject body {{"sub", "1000001"}};
         if (!profileEmail.isEmpty())
             body.insert("email", profileEmail);
         if (!profileName.isEmpty())
@@ -247,11 +236,10 @@ QByteArray FakeGoogleServer::detailJsonFor(const Thread &thread)
 {
     QJsonArray headers;
     for (const auto &[name, value] : thread.headers)
-        headers.append(QJsonObject { { "name", name }, { "value", value } });
-    const QJsonObject message { { "id", thread.id + QStringLiteral("-m1") },
-        { "internalDate", thread.internalDate },
-        { "payload", QJsonObject { { "headers", headers } } } };
-    return QJsonDocument(QJsonObject { { "id", thread.id }, { "messages", QJsonArray { message } } })
+        headers.append(QJsonObject {{"name", name}, {"value", value}});
+    const QJsonObject message {{"id", thread.id + QStringLiteral("-m1")},
+        {"internalDate", thread.internalDate}, {"payload", QJsonObject {{"headers", headers}}}};
+    return QJsonDocument(QJsonObject {{"id", thread.id}, {"messages", QJsonArray {message}}})
         .toJson(QJsonDocument::Compact);
 }
 
@@ -261,20 +249,20 @@ void FakeGoogleServer::installGmailRoutes()
         if (!isValidAccessToken(request.bearerToken()))
             return Response::json(R"({"error":{"code":401,"message":"Invalid Credentials"}})", 401);
         if (threadListStatus != 200)
-            return Response::json(R"({"error":{"code":500,"message":"Backend Error"}})",
-                threadListStatus);
+            return Response::json(
+                R"({"error":{"code":500,"message":"Backend Error"}})", threadListStatus);
         if (!threadListBody.isEmpty())
             return Response::json(threadListBody);
         QJsonArray list;
         for (const Thread &thread : threads) {
-            QJsonObject entry { { "id", thread.id } };
+            QJsonObject entry {{"id", thread.id}};
             if (thread.snippet)
                 entry.insert("snippet", *thread.snippet);
             list.append(entry);
         }
-        return Response::json(QJsonDocument(QJsonObject { { "threads", list },
-                                                 { "resultSizeEstimate", list.size() } })
-                                  .toJson(QJsonDocument::Compact));
+        return Response::json(
+            QJsonDocument(QJsonObject {{"threads", list}, {"resultSizeEstimate", list.size()}})
+                .toJson(QJsonDocument::Compact));
     });
 
     addRoute("GET", QStringLiteral("/gmail/v1/users/me/threads/([^/]+)"),
