@@ -5,8 +5,20 @@
 #include "Services/GoogleAuthManager.h"
 #include "Utilities/GoogleConfig.h"
 #include "Utilities/Secrets.h"
+#include "tests/fakes/GoogleTestSession.h"
 
 #include <QQmlEngine>
+
+namespace {
+
+// TOVRELA_SCREENSHOT_SIGNED_IN=1 renders the account screen after a sign-in against the fake
+// Google server instead of its signed-out form.
+bool signedInAccount()
+{
+    return qEnvironmentVariableIntValue("TOVRELA_SCREENSHOT_SIGNED_IN") == 1;
+}
+
+} // namespace
 
 QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &engine)
 {
@@ -14,7 +26,14 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
     QVariantMap properties;
     if (viewName == QLatin1String("Main"))
         properties.insert(QStringLiteral("visible"), true);
-    if (viewName == QLatin1String("AccountView")) {
+    if (viewName == QLatin1String("AccountView") && signedInAccount()) {
+        // The whole browser sign-in against the fake Google server, ending with the profile.
+        auto *session = new GoogleTestSession(true, this);
+        auto *account = new AccountViewModel(this);
+        account->setAuthManager(session->manager.get());
+        session->manager->signIn(this);
+        properties.insert(QStringLiteral("viewModel"), QVariant::fromValue(account));
+    } else if (viewName == QLatin1String("AccountView")) {
         // Signed out, with a configured client: the screen a new user sees first.
         Secrets::Sources sources;
         sources.environment = [](const QString &key) {
@@ -34,6 +53,5 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
 
 int ScreenshotFixtures::settleMilliseconds(const QString &viewName) const
 {
-    Q_UNUSED(viewName);
-    return 300;
+    return viewName == QLatin1String("AccountView") && signedInAccount() ? 2000 : 300;
 }
