@@ -103,10 +103,10 @@ void GoogleConfig::validateInfoPlistConfiguration()
 
 QString GoogleConfig::maskClientID(const QString &id)
 {
-    const QStringList pieces = id.split(u'-');
-    if (pieces.size() < 2)
+    const QStringList segments = id.split(u'-');
+    if (segments.size() < 2)
         return QStringLiteral("***");
-    return pieces.first().left(4) + QStringLiteral("****-****") + QLatin1String(clientIDSuffix);
+    return segments.first().left(4) + QStringLiteral("****-****") + QLatin1String(clientIDSuffix);
 }
 
 void GoogleConfig::logConfigurationStatus() const
