@@ -1,6 +1,24 @@
 #include "tests/tools/ScreenshotFixtures.h"
 
+#include "Features/Account/AccountViewModel.h"
+#include "Platform/GoogleSignInClient.h"
+#include "Services/GoogleAuthManager.h"
+#include "Utilities/GoogleConfig.h"
+#include "Utilities/Secrets.h"
+#include "tests/fakes/GoogleTestSession.h"
+
 #include <QQmlEngine>
+
+namespace {
+
+// TOVRELA_SCREENSHOT_SIGNED_IN=1 renders the account screen after a sign-in against the fake
+// Google server instead of its signed-out form.
+bool signedInAccount()
+{
+    return qEnvironmentVariableIntValue("TOVRELA_SCREENSHOT_SIGNED_IN") == 1;
+}
+
+} // namespace
 
 QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &engine)
 {
@@ -18,11 +36,32 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
         properties.insert(QStringLiteral("hoveredItem"), QStringLiteral("tasklists"));
         properties.insert(QStringLiteral("tooltipItem"), QStringLiteral("tasklists"));
     }
+    if (viewName == QLatin1String("AccountView") && signedInAccount()) {
+        // The whole browser sign-in against the fake Google server, ending with the profile.
+        auto *session = new GoogleTestSession(true, this);
+        auto *account = new AccountViewModel(this);
+        account->setAuthManager(session->manager.get());
+        session->manager->signIn(this);
+        properties.insert(QStringLiteral("viewModel"), QVariant::fromValue(account));
+    } else if (viewName == QLatin1String("AccountView")) {
+        // Signed out, with a configured client: the screen a new user sees first.
+        Secrets::Sources sources;
+        sources.environment = [](const QString &key) {
+            return key == u"GOOGLE_IOS_CLIENT_ID" ? QStringLiteral("123456789-screenshot")
+                                                  : QString();
+        };
+        static Secrets secrets(sources);
+        static GoogleConfig config(secrets, {});
+        auto *auth = new GoogleAuthManager(
+            config, new GoogleSignInClient(GoogleSignInClient::Endpoints {}), this);
+        auto *account = new AccountViewModel(this);
+        account->setAuthManager(auth);
+        properties.insert(QStringLiteral("viewModel"), QVariant::fromValue(account));
+    }
     return properties;
 }
 
 int ScreenshotFixtures::settleMilliseconds(const QString &viewName) const
 {
-    Q_UNUSED(viewName);
-    return 300;
+    return viewName == QLatin1String("AccountView") && signedInAccount() ? 2000 : 300;
 }

@@ -1,0 +1,383 @@
+// TOVRELA_TEST_NEEDS_SESSION_BUS: a real sign-in (keyring included) gives the Gmail client its
+// token.
+#include "tests/support/TestEnvironment.h"
+
+#include "Features/Email/EmailViewModel.h"
+#include "Services/GmailError.h"
+#include "Services/GmailService.h"
+#include "Services/SyncService.h"
+#include "Utilities/Clock.h"
+#include "tests/fakes/GoogleTestSession.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+using Thread = FakeGoogleServer::Thread;
+
+Thread makeThread(const QString &id, qint64 millis, QList<QPair<QString, QString>> headers,
+    std::optional<QString> snippet = QStringLiteral("preview"))
+{
+    Thread t;
+    t.id = id;
+    t.snippet = snippet;
+    t.internalDate = QString::number(millis);
+    t.headers = headers;
+    return t;
+}
+
+QStringList ids(const QList<EmailThread> &threads)
+{
+    QStringList list;
+    for (const EmailThread &t : threads)
+        list.append(t.id);
+    return list;
+}
+
+} // namespace
+
+class tst_GmailService : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<GoogleTestSession> m_session;
+
+    GmailService gmail()
+    {
+        return GmailService(m_session->manager.get(), m_session->server.gmailBaseURL());
+    }
+
+    QList<EmailThread> fetch(std::optional<QString> query = std::nullopt)
+    {
+        GmailService service = gmail();
+        return QCoro::waitFor(service.fetchMessages(query, 50));
+    }
+
+    // QCoro::waitFor never returns for a task that throws before its first suspension, so
+    // failures are caught inside a coroutine of our own.
+    static QCoro::Task<std::optional<GmailError>> tryFetch(GmailService *service)
+    {
+        const std::optional<QString> noQuery;
+        try {
+            co_await service->fetchMessages(noQuery, 50);
+        } catch (const GmailError &error) {
+            co_return error;
+        }
+        co_return std::nullopt;
+    }
+
+    static QCoro::Task<bool> tryAuthenticate(GmailService *service)
+    {
+        try {
+            co_await service->authenticate();
+        } catch (const GmailError &) {
+            co_return false;
+        }
+        co_return true;
+    }
+
+    std::optional<GmailError> fetchError(GmailService *service = nullptr)
+    {
+        GmailService own = gmail();
+        return QCoro::waitFor(tryFetch(service ? service : &own));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        GoogleTestSession::clearKeychain();
+        m_session = std::make_unique<GoogleTestSession>();
+        QVERIFY(m_session->signIn());
+        m_session->server.threads.clear();
+        m_session->server.clearRequests();
+    }
+
+    void cleanup()
+    {
+        m_session.reset();
+        Clock::reset();
+        GoogleTestSession::clearKeychain();
+    }
+
+    void signedOutMakesNoRequest()
+    {
+        QCoro::waitFor(m_session->manager->signOut());
+        m_session->server.clearRequests();
+        QVERIFY(fetchError()->kind() == GmailError::Kind::notAuthenticated);
+        GmailService service = gmail();
+        QVERIFY(!QCoro::waitFor(tryAuthenticate(&service)));
+        QVERIFY(m_session->server.requestsTo("/gmail").isEmpty());
+        QVERIFY(m_session->consoleLines.contains("❌ Gmail Sync: No access token available"));
+    }
+
+    void queryItems_data()
+    {
+        QTest::addColumn<std::optional<QString>>("query");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none") << std::optional<QString>() << "maxResults=50";
+        QTest::newRow("empty") << std::optional<QString>("") << "maxResults=50&q=";
+        QTest::newRow("text") << std::optional<QString>("from:ada is:unread")
+                              << "maxResults=50&q=from%3Aada%20is%3Aunread";
+    }
+
+    void queryItems()
+    {
+        QFETCH(std::optional<QString>, query);
+        QFETCH(QString, expected);
+        QCOMPARE(fetch(query).size(), 0);
+        const auto requests = m_session->server.requestsTo("/gmail/v1/users/me/threads");
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().query.toString(QUrl::FullyEncoded), expected);
+        QCOMPARE(
+            requests.first().bearerToken(), m_session->server.lastIssuedAccessToken().toUtf8());
+    }
+
+    void threadsAreMappedAndSortedNewestFirst()
+    {
+        const qint64 ten = 1'700'000'000'000;
+        m_session->server.threads = {
+            makeThread("t10", ten,
+                {{"FROM", "Ada <ada@example.com>"}, {"To", "me@x.org"}, {"To", "second@x.org"},
+                    {"Subject", "Ten"}}),
+            makeThread("t12", ten + 7'200'000, {{"from", "b@x.org"}, {"Reply-To", "r@x.org"}},
+                QStringLiteral("snip")),
+            makeThread("t11", ten + 3'600'000, {}, std::nullopt),
+            makeThread("t11b", ten + 3'600'000, {{"Subject", ""}}, QStringLiteral("body text")),
+        };
+        const QList<EmailThread> threads = fetch();
+        QCOMPARE(ids(threads), (QStringList {"t12", "t11", "t11b", "t10"}));
+
+        const EmailThread &t10 = threads[3];
+        QCOMPARE(t10.participants, (QStringList {"Ada <ada@example.com>", "me@x.org"}));
+        QCOMPARE(t10.subject, QStringLiteral("Ten"));
+        QCOMPARE(t10.messages.first().body, QStringLiteral("preview"));
+        QCOMPARE(t10.messages.first().id, QStringLiteral("t10-m1"));
+        QCOMPARE(t10.lastUpdated.timeIntervalSince1970(), 1'700'000'000.0);
+
+        const EmailThread &t12 = threads[0];
+        QCOMPARE(t12.participants,
+            (QStringList {
+                "b@x.org", QString::fromLatin1(GmailService::placeholderRecipientAddress)}));
+        QCOMPARE(t12.subject, QStringLiteral("snip"));
+
+        QCOMPARE(threads[1].subject, QStringLiteral("(no subject)"));
+        QCOMPARE(threads[1].messages.first().body, QStringLiteral("(no subject)"));
+        QCOMPARE(threads[1].participants.first(), QStringLiteral("unknown"));
+        QCOMPARE(threads[2].subject, QString());
+        QCOMPARE(threads[2].messages.first().body, QStringLiteral("body text"));
+    }
+
+    void internalDates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("milliseconds") << "1700000000123" << 1'700'000'000.123;
+        QTest::newRow("not a number") << "soon" << 0.0;
+        QTest::newRow("leading blank") << " 1700000000000" << 0.0;
+    }
+
+    void internalDates()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, seconds);
+        Thread t = makeThread("d", 0, {});
+        t.internalDate = text;
+        m_session->server.threads = {t};
+        QCOMPARE(fetch().first().lastUpdated.timeIntervalSince1970(), seconds);
+    }
+
+    void idsArePercentEncodedInThePath()
+    {
+        m_session->server.threads = {makeThread("a/b#c?d", 1000, {})};
+        QCOMPARE(ids(fetch()), QStringList {"a/b#c?d"});
+        const auto details = m_session->server.requestsTo("/gmail/v1/users/me/threads/");
+        QCOMPARE(details.size(), 1);
+        QCOMPARE(details.first().encodedPath,
+            QStringLiteral("/gmail/v1/users/me/threads/a%2Fb%23c%3Fd"));
+        QCOMPARE(details.first().query.toString(QUrl::FullyEncoded),
+            QStringLiteral(
+                "format=metadata&fields=id%2Cmessages(id%2CinternalDate%2Cpayload(headers))"));
+    }
+
+    void threadWithOtherStatusOrNoMessagesIsSkipped()
+    {
+        Thread missing = makeThread("two", 2000, {});
+        missing.detailStatus = 404;
+        Thread empty = makeThread("three", 3000, {});
+        empty.detailJson = R"({"id":"three","messages":[]})";
+        m_session->server.threads = {makeThread("one", 1000, {}), missing, empty};
+        QCOMPARE(ids(fetch()), QStringList {"one"});
+    }
+
+    void failuresAreErrors_data()
+    {
+        QTest::addColumn<int>("listStatus");
+        QTest::addColumn<QByteArray>("listBody");
+        QTest::addColumn<QByteArray>("detailBody");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("500") << 500 << QByteArray() << QByteArray()
+                             << int(GmailError::Kind::networkError);
+        QTest::newRow("401") << 401 << QByteArray() << QByteArray()
+                             << int(GmailError::Kind::notAuthenticated);
+        QTest::newRow("entry without id") << 200 << QByteArray(R"({"threads":[{"snippet":"x"}]})")
+                                          << QByteArray() << int(GmailError::Kind::invalidResponse);
+        QTest::newRow("detail without messages")
+            << 200 << QByteArray() << QByteArray(R"({"id":"one"})")
+            << int(GmailError::Kind::invalidResponse);
+    }
+
+    void failuresAreErrors()
+    {
+        QFETCH(int, listStatus);
+        QFETCH(QByteArray, listBody);
+        QFETCH(QByteArray, detailBody);
+        QFETCH(int, kind);
+        Thread one = makeThread("one", 1000, {});
+        one.detailJson = detailBody;
+        m_session->server.threads = {one};
+        m_session->server.threadListStatus = listStatus;
+        m_session->server.threadListBody = listBody;
+        const auto error = fetchError();
+        QVERIFY(error);
+        QCOMPARE(int(error->kind()), kind);
+        QVERIFY(m_session->consoleLines.filter("❌ Gmail Sync Failed: ").size() == 1);
+        QVERIFY(m_session->consoleLines.filter("sample").isEmpty());
+    }
+
+    void unreachableServerIsANetworkError()
+    {
+        GmailService service(
+            m_session->manager.get(), QStringLiteral("http://127.0.0.1:1/gmail/v1"));
+        const auto error = fetchError(&service);
+        QVERIFY(error);
+        QCOMPARE(error->kind(), GmailError::Kind::networkError);
+        QCOMPARE(error->domain(), QStringLiteral("Network"));
+    }
+
+    void viewModelPollsAndKeepsThreadsOnFailure()
+    {
+        Clock::setManual(Date::fromTimeIntervalSince1970(1'750'000'000));
+        m_session->server.threads = {makeThread("real1", 2000, {{"Subject", "Hello"}})};
+        EmailViewModel model(m_session->manager.get(), m_session->server.gmailBaseURL());
+        QSignalSpy synced(&model, &EmailViewModel::syncFinished);
+        model.loadEmails();
+        QCOMPARE(model.threadCount(), 2); // the samples, before the first sync
+        QCOMPARE(model.emailThreads().first().id, QStringLiteral("1"));
+        QVERIFY(model.isAutoSyncRunning());
+        QVERIFY(synced.wait(5000));
+        QCOMPARE(model.syncStatus(), QStringLiteral("Sync completed - 1 emails"));
+        QCOMPARE(ids(model.emailThreads()), QStringList {"real1"});
+        QVERIFY(!model.isLoading());
+        QVERIFY(m_session->consoleLines.contains("📥 New email thread detected: Hello"));
+
+        // The server fails: the last real threads stay and the error is shown.
+        m_session->server.threadListStatus = 503;
+        Clock::advance(30);
+        QVERIFY(synced.wait(5000));
+        QCOMPARE(model.syncStatus(), QStringLiteral("Sync failed: Gmail answered with HTTP 503."));
+        QCOMPARE(model.errorMessage(), std::optional<QString>("Gmail answered with HTTP 503."));
+        QCOMPARE(ids(model.emailThreads()), QStringList {"real1"});
+
+        // Recovered: the same thread is not logged as new again, the error clears.
+        m_session->consoleLines.clear();
+        m_session->server.threadListStatus = 200;
+        Clock::advance(29);
+        QVERIFY(!synced.wait(100));
+        Clock::advance(1);
+        QVERIFY(synced.wait(5000));
+        QVERIFY(!model.errorMessage());
+        QVERIFY(m_session->consoleLines.filter("New email thread").isEmpty());
+        QCOMPARE(model.knownThreadIDs(), QSet<QString> {"real1"});
+    }
+
+    void viewModelStatusWithoutGmail_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("signed out") << false << "Please sign in to Google first";
+        QTest::newRow("calendar only")
+            << true << "Gmail access not granted - please re-authenticate";
+    }
+
+    void viewModelStatusWithoutGmail()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, status);
+        if (signedIn) {
+            QCoro::waitFor(m_session->manager->signOut());
+            m_session->server.grantedScopes
+                = QStringList {"https://www.googleapis.com/auth/calendar"};
+            QVERIFY(m_session->signIn());
+        } else {
+            QCoro::waitFor(m_session->manager->signOut());
+        }
+        m_session->server.clearRequests();
+        EmailViewModel model(m_session->manager.get(), m_session->server.gmailBaseURL());
+        QSignalSpy synced(&model, &EmailViewModel::syncFinished);
+        model.loadEmails();
+        QVERIFY(synced.wait(5000));
+        QCOMPARE(model.syncStatus(), status);
+        QCOMPARE(model.threadCount(), 2);
+        QVERIFY(m_session->server.requestsTo("/gmail").isEmpty());
+    }
+
+    void selectThreadMarksTheStoredCopyRead()
+    {
+        EmailViewModel model(m_session->manager.get(), m_session->server.gmailBaseURL());
+        model.loadEmails();
+        const EmailThread unread = model.emailThreads().first();
+        QVERIFY(!unread.isRead);
+        model.selectThread(unread);
+        QVERIFY(model.emailThreads().first().isRead);
+        QVERIFY(!model.selectedThread()->isRead);
+        EmailThread stranger = unread;
+        stranger.id = "elsewhere";
+        model.selectThread(stranger);
+        QCOMPARE(model.selectedThread()->id, QStringLiteral("elsewhere"));
+        QCOMPARE(model.threadCount(), 2);
+    }
+
+    void syncServiceRun()
+    {
+        SyncService sync(m_session->manager.get(), m_session->server.gmailBaseURL());
+        QCOMPARE(sync.getLastSyncStatus(), QStringLiteral("Ready to sync"));
+        QCoro::waitFor(sync.startFullSync()); // no system calendar service here
+        QCOMPARE(sync.syncStatus(), SyncService::SyncStatus::failed);
+        QCOMPARE(sync.failure()->kind(), SyncError::Kind::calendarAccessDenied);
+        QVERIFY(m_session->consoleLines.contains("Synced 0 email threads"));
+
+        sync.setCalendarEventsFetcher([](Date, Date) -> QCoro::Task<qsizetype> { co_return 3; });
+        QCoro::waitFor(sync.startFullSync());
+        QCOMPARE(sync.syncStatus(), SyncService::SyncStatus::completed);
+        QVERIFY(!sync.isSyncing());
+        QVERIFY(sync.getLastSyncStatus().startsWith("Last synced "));
+        QVERIFY(m_session->consoleLines.contains("Synced 3 calendar events"));
+
+        QCoro::waitFor(m_session->manager->signOut());
+        m_session->server.clearRequests();
+        QCoro::waitFor(sync.startFullSync());
+        QCOMPARE(sync.failure()->kind(), SyncError::Kind::notAuthenticated);
+        QVERIFY(m_session->server.requestsTo("/gmail").isEmpty());
+    }
+
+    void relativeDescriptions_data()
+    {
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("seconds") << -5.0 << "5 seconds ago";
+        QTest::newRow("one minute") << -60.0 << "1 minute ago";
+        QTest::newRow("hours") << -7200.0 << "2 hours ago";
+        QTest::newRow("future") << 86400.0 * 3 << "in 3 days";
+    }
+
+    void relativeDescriptions()
+    {
+        QFETCH(double, offset);
+        QFETCH(QString, text);
+        const Date now = Date::fromTimeIntervalSince1970(1'750'000'000);
+        QCOMPARE(SyncService::relativeDescription(now.addingTimeInterval(offset), now), text);
+    }
+};
+
+TOVRELA_TEST_MAIN(tst_GmailService)
+#include "tst_GmailService.moc"
