@@ -1,0 +1,129 @@
+#include "Services/AppUndoManager.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QThread>
+
+#include <exception>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcUndo, "com.Halvern.Tovrela.Undo")
+
+QStringList namesOf(const QList<UndoableAction> &stack)
+{
+    QStringList names;
+    names.reserve(stack.size());
+    for (const UndoableAction &action : stack)
+        names << action.name;
+    return names;
+}
+
+} // namespace
+
+AppUndoManager &AppUndoManager::shared()
+{
+    static AppUndoManager *instance = new AppUndoManager;
+    return *instance;
+}
+
+AppUndoManager::AppUndoManager() = default;
+
+void AppUndoManager::registerAction(UndoableAction action)
+{
+    if (m_runningCallbacks > 0)
+        return;
+    m_undoStack.append(std::move(action));
+    m_redoStack.clear();
+    if (m_undoStack.size() > maxStackSize)
+        m_undoStack.removeFirst();
+    updateState();
+}
+
+QCoro::Task<void> AppUndoManager::undo()
+{
+    return run(Direction::undo);
+}
+
+QCoro::Task<void> AppUndoManager::redo()
+{
+    return run(Direction::redo);
+}
+
+void AppUndoManager::startUndo()
+{
+    // The task runs on by itself once its handle is dropped.
+    [[maybe_unused]] QCoro::Task<void> task = undo();
+}
+
+void AppUndoManager::startRedo()
+{
+    [[maybe_unused]] QCoro::Task<void> task = redo();
+}
+
+QCoro::Task<void> AppUndoManager::run(Direction direction)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    QList<UndoableAction> &from = direction == Direction::undo ? m_undoStack : m_redoStack;
+    if (from.isEmpty())
+        co_return;
+
+    // Held in this frame until the callback's task has finished: the callback's captures live
+    // in the action.
+    UndoableAction action = from.takeLast();
+    const UndoableAction::Callback &callback
+        = direction == Direction::undo ? action.undoAction : action.redoAction;
+    const int generation = m_generation;
+    QPointer<AppUndoManager> guard(this);
+
+    ++m_runningCallbacks;
+    if (callback) {
+        try {
+            co_await callback();
+        } catch (const std::exception &error) {
+            // A callback has no failure channel; the action moves all the same.
+            qCWarning(lcUndo) << "Callback of" << action.name << "failed:" << error.what();
+        } catch (...) {
+            qCWarning(lcUndo) << "Callback of" << action.name << "failed";
+        }
+    }
+    if (!guard)
+        co_return;
+    if (generation != m_generation)
+        co_return;
+    --m_runningCallbacks;
+
+    (direction == Direction::undo ? m_redoStack : m_undoStack).append(std::move(action));
+    updateState();
+}
+
+QStringList AppUndoManager::undoStackNames() const
+{
+    return namesOf(m_undoStack);
+}
+
+QStringList AppUndoManager::redoStackNames() const
+{
+    return namesOf(m_redoStack);
+}
+
+void AppUndoManager::resetForTesting()
+{
+    m_undoStack.clear();
+    m_redoStack.clear();
+    m_runningCallbacks = 0;
+    ++m_generation;
+    updateState();
+}
+
+void AppUndoManager::updateState()
+{
+    m_canUndo = !m_undoStack.isEmpty();
+    Q_EMIT canUndoChanged();
+    m_canRedo = !m_redoStack.isEmpty();
+    Q_EMIT canRedoChanged();
+    m_undoMessage = m_undoStack.isEmpty() ? std::nullopt : std::optional(m_undoStack.last().name);
+    Q_EMIT undoMessageChanged();
+    m_redoMessage = m_redoStack.isEmpty() ? std::nullopt : std::optional(m_redoStack.last().name);
+    Q_EMIT redoMessageChanged();
+}

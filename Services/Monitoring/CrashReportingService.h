@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QObject>
+
+// Reserved for crash reporting; it has no operations yet and nothing creates it.
+class CrashReportingService : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CrashReportingService(QObject *parent = nullptr);
+
+private:
+    QLoggingCategory m_logger;
+};
