@@ -9,10 +9,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -182,21 +183,99 @@ StoreFile::Identity StoreFile::write(const QByteArray &bytes, const Validator &v
 {
     keepUnreadableAside(validator);
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw StorageError(fileName() + QStringLiteral(": ") + file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        throw StorageError(fileName() + QStringLiteral(": ") + error);
+    if (!m_sweptTemporaries) {
+        m_sweptTemporaries = true;
+        sweepTemporaries();
     }
-    if (!file.commit())
-        throw StorageError(fileName() + QStringLiteral(": ") + file.errorString());
-
+    replaceAtomically(bytes);
     const std::optional<Identity> written = identityOf(m_path);
     m_readable = written;
     return written.value_or(Identity {});
+}
+
+QString StoreFile::temporaryPrefix() const
+{
+    return u'.' + fileName() + QStringLiteral(".tmp-");
+}
+
+void StoreFile::sweepTemporaries() const
+{
+    // A writer killed between naming its finished copy and the rename leaves that copy behind;
+    // once its process is gone nobody else will finish the job.
+    const QString prefix = temporaryPrefix();
+    const QDir folder = QFileInfo(m_path).absoluteDir();
+    const QStringList names
+        = folder.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QString rest = name.mid(prefix.size());
+        bool ok = false;
+        const qint64 pid = rest.left(rest.indexOf(u'-')).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid == qint64(::getpid()))
+            continue;
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            QFile::remove(folder.filePath(name));
+    }
+}
+
+void StoreFile::replaceAtomically(const QByteArray &bytes) const
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
+    const QByteArray target = QFile::encodeName(m_path);
+    const auto fail = [this](int error) {
+        throw StorageError(fileName() + QStringLiteral(": ") + systemError(error));
+    };
+    static std::atomic<quint64> counter {0};
+    const auto temporaryName = [this] {
+        return QFile::encodeName(QFileInfo(m_path).absolutePath() + u'/' + temporaryPrefix()
+            + QString::number(::getpid()) + u'-' + QString::number(++counter));
+    };
+
+    // The new bytes are written to an unnamed file, so a crash while writing leaves nothing
+    // behind. Only the finished file gets a (hidden) name, for the instant until the rename
+    // puts it in place of the old one.
+    bool named = false;
+    QByteArray temporary;
+    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            fail(errno);
+        temporary = temporaryName();
+        fd = ::open(temporary.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0)
+            fail(errno);
+        named = true;
+    }
+    const auto discard = [&](int error) {
+        ::close(fd);
+        if (named)
+            ::unlink(temporary.constData());
+        fail(error);
+    };
+
+    struct stat existing
+    {
+    };
+    if (::stat(target.constData(), &existing) == 0 && ::fchmod(fd, existing.st_mode & 07777) != 0)
+        discard(errno);
+    if (!writeAll(fd, bytes) || ::fdatasync(fd) != 0)
+        discard(errno);
+
+    if (!named) {
+        const QByteArray procPath = "/proc/self/fd/" + QByteArray::number(fd);
+        for (;;) {
+            temporary = temporaryName();
+            if (::linkat(AT_FDCWD, procPath.constData(), AT_FDCWD, temporary.constData(),
+                    AT_SYMLINK_FOLLOW)
+                == 0)
+                break;
+            if (errno != EEXIST)
+                discard(errno);
+        }
+        named = true;
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        discard(errno);
+    ::close(fd);
 }
 
 void StoreFile::remove()

@@ -18,7 +18,9 @@
 //
 // The file primitives keep what is on disk sound:
 // - writes go to a temporary file that replaces the old one in one rename, so a crash leaves
-//   either the old or the new bytes, never a mix;
+//   either the old or the new bytes, never a mix, and never a half-written temporary file (the
+//   temporary has no name until it is complete; one left by a killed writer, complete, is
+//   named ".<name>.tmp-<pid>-<n>" and removed by the next write once that process is gone);
 // - a file that exists but does not decode is never overwritten or deleted: before anything
 //   takes its place it is renamed to "<name>.unreadable-<UTC yyyyMMddTHHmmssZ>" and one line is
 //   logged.
@@ -100,6 +102,11 @@ public:
     explicit StoreFile(QString path) : m_path(std::move(path)) { }
 
 private:
+    QString temporaryPrefix() const;
+    void sweepTemporaries() const;
+    void replaceAtomically(const QByteArray &bytes) const;
+
     QString m_path;
     std::optional<Identity> m_readable;
+    bool m_sweptTemporaries = false;
 };
