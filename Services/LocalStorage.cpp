@@ -76,6 +76,71 @@ std::optional<QDateTime> backupTime(const QString &entry, const QString &fileNam
     return time;
 }
 
+// The elements of a compact JSON array, each as the exact bytes it has in the array. None when
+// the text is not a compact array (whitespace between tokens, anything after the closing
+// bracket): then the elements are encoded afresh instead.
+std::optional<QList<QByteArray>> splitCompactArray(const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    const qsizetype size = bytes.size();
+    if (size < 2 || data[0] != '[')
+        return std::nullopt;
+    QList<QByteArray> elements;
+    int depth = 0;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = data[i];
+        switch (c) {
+        case '"':
+            if (depth == 1 && start < 0)
+                start = i;
+            for (++i; i < size && data[i] != '"'; ++i) {
+                if (data[i] == '\\')
+                    ++i;
+            }
+            if (i >= size)
+                return std::nullopt;
+            break;
+        case '[':
+        case '{':
+            if (depth == 1 && start < 0)
+                start = i;
+            ++depth;
+            break;
+        case ']':
+        case '}':
+            --depth;
+            if (depth == 0) {
+                if (c != ']' || i != size - 1)
+                    return std::nullopt;
+                if (start >= 0)
+                    elements.push_back(bytes.mid(start, i - start));
+                return elements;
+            }
+            if (depth < 0)
+                return std::nullopt;
+            break;
+        case ',':
+            if (depth == 1) {
+                if (start < 0)
+                    return std::nullopt;
+                elements.push_back(bytes.mid(start, i - start));
+                start = -1;
+            }
+            break;
+        case ' ':
+        case '\n':
+        case '\r':
+        case '\t': return std::nullopt;
+        default:
+            if (depth == 1 && start < 0)
+                start = i;
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
 QByteArray joinArray(const QList<QByteArray> &fragments)
 {
     qsizetype total = 2 + std::max<qsizetype>(fragments.size() - 1, 0);
@@ -282,6 +347,7 @@ QList<TaskItem> LocalStorage::readTaskItems(StoreFile &file)
         file.markReadable(contents.identity);
         file.cache = items;
         file.cacheIdentity = contents.identity;
+        file.cachedBytes = contents.bytes;
         return items;
     } catch (const StorageError &) {
     } catch (const DecodingError &) { }
@@ -323,9 +389,15 @@ void LocalStorage::saveTaskItems(const QList<TaskItem> &items, const QUuid &list
         runBackupStep(*file);
 
         // Only the tasks that changed since the shared copy was filled are encoded again; the
-        // others keep the bytes they had. Tasks mostly stay where they were, so the same index
-        // is tried before the lookup by id.
+        // others keep the bytes they had, which decode to exactly the task that is kept. Tasks
+        // mostly stay where they were, so the same index is tried before the lookup by id.
         const auto *cachedItems = std::any_cast<QList<TaskItem>>(&file->cache);
+        if (cachedItems && !file->cachedFragments && !file->cachedBytes.isEmpty()) {
+            std::optional<QList<QByteArray>> stored = splitCompactArray(file->cachedBytes);
+            if (stored && stored->size() == cachedItems->size())
+                file->cachedFragments = std::move(stored);
+            file->cachedBytes.clear();
+        }
         const QList<QByteArray> *cachedFragments
             = file->cachedFragments ? &*file->cachedFragments : nullptr;
         const bool canReuse
@@ -364,6 +436,7 @@ void LocalStorage::saveTaskItems(const QList<TaskItem> &items, const QUuid &list
         file->cache = items;
         file->cacheIdentity = written;
         file->cachedFragments = std::move(fragments);
+        file->cachedBytes.clear();
     } catch (const StorageError &error) {
         file->clearCache();
         Console::print(QStringLiteral("Failed to save task items for list ") + uuidText(listId)

@@ -342,4 +342,5 @@ void StoreFile::clearCache()
     cacheTime.reset();
     cacheIdentity.reset();
     cachedFragments.reset();
+    cachedBytes.clear();
 }

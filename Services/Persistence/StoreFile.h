@@ -96,6 +96,8 @@ public:
     // Encoded form of each element of a cached array, in order, when known; lets a change of
     // one element be written without encoding all the others again.
     std::optional<QList<QByteArray>> cachedFragments;
+    // The bytes the cached content was decoded from, until the fragments are known.
+    QByteArray cachedBytes;
 
     void clearCache();
 

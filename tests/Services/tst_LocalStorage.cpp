@@ -495,6 +495,61 @@ private Q_SLOTS:
         QVERIFY(storage.loadTaskItems(listId).isEmpty());
     }
 
+    // A save after a read reuses the stored bytes of the tasks it does not change; whatever the
+    // stored text looks like, the file must then hold exactly the tasks the list has.
+    void saveAfterReadWritesExactlyTheList_data()
+    {
+        QTest::addColumn<QStringList>("storedTitles");
+        QTest::addColumn<bool>("pretty");
+        QTest::newRow("plain") << QStringList {"one", "two", "three"} << false;
+        QTest::newRow("brackets, quotes and escapes")
+            << QStringList {"a \"quoted\" [x], {y}", "back\\slash\\\"]", "},{\"id\":\"x\"}", "\\"}
+            << false;
+        QTest::newRow("text with spaces written pretty") << QStringList {"x y", "[ z ]"} << true;
+        QTest::newRow("empty list") << QStringList {} << false;
+    }
+
+    void saveAfterReadWritesExactlyTheList()
+    {
+        QFETCH(QStringList, storedTitles);
+        QFETCH(bool, pretty);
+        const QUuid listId = QUuid::createUuid();
+        QList<TaskItem> tasks;
+        for (int i = 0; i < storedTitles.size(); ++i) {
+            TaskItem task = makeTask(listId, storedTitles[i], i);
+            task.description = "line one\nline \"two\"";
+            task.properties.insert("Note, [1]", PropertyValue::text("{\"nested\": [1, 2]}"));
+            tasks << task;
+        }
+        JSONEncoder encoder;
+        if (pretty)
+            encoder.outputFormatting = OutputFormatting::prettyPrintedSortedKeys;
+        const QString path = documentsPath(LocalStorage::taskItemsFileName(listId));
+        QVERIFY(writeFile(path, encoder.encode(tasks)));
+
+        LocalStorage storage;
+        QCOMPARE(storage.loadTaskItems(listId), tasks);
+        TaskItem changed = tasks.isEmpty() ? makeTask(listId, "new") : tasks.last();
+        changed.title = "changed, \"really\" ]";
+        storage.saveTaskItem(changed);
+        QList<TaskItem> expected = tasks;
+        if (expected.isEmpty())
+            expected << changed;
+        else
+            expected.last() = changed;
+        const QByteArray written = readFile(path);
+        QCOMPARE(decodeTasks(written), expected);
+        QVERIFY(!written.contains('\n'));
+
+        // And again from the bytes that save wrote, in a process that has not seen them.
+        StoreFile::forgetAll();
+        TaskItem first = expected.first();
+        first.isImportant = true;
+        expected.first() = first;
+        LocalStorage().saveTaskItem(first);
+        QCOMPARE(decodeTasks(readFile(path)), expected);
+    }
+
     // --- unreadable files are kept aside -------------------------------------------------------
 
     void unreadableFileIsMovedAsideBeforeTheNextWrite_data()
