@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -76,6 +77,26 @@ std::optional<QDateTime> backupTime(const QString &entry, const QString &fileNam
     return time;
 }
 
+// Index of the quote that ends the string whose text starts at `from`, or -1. Strings are most
+// of a task file, so they are skipped by searching for quotes rather than byte by byte; a quote
+// preceded by an odd number of backslashes is part of the text.
+qsizetype closingQuote(const char *data, qsizetype from, qsizetype size)
+{
+    for (qsizetype at = from; at < size;) {
+        const void *found = std::memchr(data + at, '"', std::size_t(size - at));
+        if (!found)
+            return -1;
+        const qsizetype quote = static_cast<const char *>(found) - data;
+        qsizetype backslashes = 0;
+        while (quote - backslashes > from && data[quote - backslashes - 1] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            return quote;
+        at = quote + 1;
+    }
+    return -1;
+}
+
 // The elements of a compact JSON array, each as the exact bytes it has in the array. None when
 // the text is not a compact array (whitespace between tokens, anything after the closing
 // bracket): then the elements are encoded afresh instead.
@@ -94,11 +115,8 @@ std::optional<QList<QByteArray>> splitCompactArray(const QByteArray &bytes)
         case '"':
             if (depth == 1 && start < 0)
                 start = i;
-            for (++i; i < size && data[i] != '"'; ++i) {
-                if (data[i] == '\\')
-                    ++i;
-            }
-            if (i >= size)
+            i = closingQuote(data, i + 1, size);
+            if (i < 0)
                 return std::nullopt;
             break;
         case '[':

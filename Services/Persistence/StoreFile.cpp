@@ -298,6 +298,8 @@ void StoreFile::copyWithoutReplacing(const QString &source, const QString &desti
     if (input.error() != QFileDevice::NoError)
         throw StorageError(nameOf(source) + QStringLiteral(": ") + input.errorString());
 
+    if (QFileInfo::exists(destination))
+        throw StorageError(nameOf(destination) + QStringLiteral(": File exists"));
     const QByteArray folder = QFile::encodeName(QFileInfo(destination).absolutePath());
     const QByteArray target = QFile::encodeName(destination);
     const auto fail = [&](int error) {
