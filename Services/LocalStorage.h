@@ -2,6 +2,7 @@
 
 #include "Models/IdealBlock.h"
 #include "Models/JSONCoding.h"
+#include "Models/RawValueEnum.h"
 #include "Models/TaskItem.h"
 #include "Models/TaskList.h"
 
@@ -32,6 +33,14 @@ class StoreFile;
 class LocalStorage
 {
 public:
+    // Who wrote a chat message; the text stored with each message of the chat store.
+    enum class ChatRole {
+        user,
+        assistant,
+        system,
+        tool,
+    };
+
     static constexpr double cacheExpirationInterval = 5.0;
     static constexpr double backupInterval = 300.0;
     static constexpr int maxBackupsPerFile = 10;
@@ -108,4 +117,17 @@ private:
     // copy was made from.
     QList<TaskItem> readTaskItems(StoreFile &file);
     QList<TaskItem> migrateTaskItemPositions(const QList<TaskItem> &items, const QUuid &listId);
+};
+
+template<>
+struct RawValueTable<LocalStorage::ChatRole>
+{
+    static constexpr std::string_view typeName = "ChatRole";
+    static constexpr bool hasAllCases = true;
+    static constexpr std::array<std::string_view, 4> rawValues = {
+        "user",
+        "assistant",
+        "system",
+        "tool",
+    };
 };

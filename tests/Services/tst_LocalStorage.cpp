@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMutex>
+#include <QProcess>
 #include <QSettings>
 
 #include <cmath>
@@ -627,6 +628,25 @@ private Q_SLOTS:
             QByteArray("garbage"));
         Clock::advance(10);
         QCOMPARE(names(storage.loadTaskLists()), QStringList {"fresher"});
+    }
+
+    void copiesLeftByKilledWritersAreClearedAway()
+    {
+        QProcess finished;
+        finished.start("sleep", {"0"});
+        QVERIFY(finished.waitForStarted());
+        const qint64 deadPid = finished.processId();
+        QVERIFY(finished.waitForFinished());
+
+        const QString ofDeadWriter = QStringLiteral(".taskLists.json.tmp-%1-7").arg(deadPid);
+        // pid 1 runs as long as the system does: its writer may still be about to rename.
+        const QString ofLiveWriter = ".taskLists.json.tmp-1-3";
+        const QString ofOtherFile = QStringLiteral(".taskItems_x.json.tmp-%1-1").arg(deadPid);
+        for (const QString &name : {ofDeadWriter, ofLiveWriter, ofOtherFile})
+            QVERIFY(writeFile(documentsPath(name), "[]"));
+
+        LocalStorage().saveTaskLists({makeList("one")});
+        QCOMPARE(storeEntries(), QStringList({ofOtherFile, ofLiveWriter, "taskLists.json"}));
     }
 
     // --- several owners ----------------------------------------------------------------------
