@@ -168,7 +168,9 @@ private Q_SLOTS:
     void killedWriterLeavesSoundFiles()
     {
         seed();
-        QRandomGenerator random(QRandomGenerator::global()->generate());
+        const quint32 seedValue = QRandomGenerator::global()->generate();
+        qInfo("kill moments drawn with seed %u", seedValue);
+        QRandomGenerator random(seedValue);
         int killedMidWay = 0;
         for (int round = 0; round < rounds; ++round) {
             QProcess writer;
