@@ -28,6 +28,9 @@ class StoreFile;
 // owner is what the next read through any other owner starts from, so no owner writes an older
 // array back over another's change.
 //
+// Every write replaces its file atomically. A file that exists but does not decode reads as
+// empty, and is renamed aside, never overwritten or deleted, before anything takes its place.
+//
 // Failures do not reach the callers: a console line reports them and the caller gets empty or
 // unchanged data. Only deleteFile() and createBackup() throw (StorageError).
 class LocalStorage

@@ -121,6 +121,7 @@ void BM_SaveTaskItemAfterFirstLoad(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         StoreFile::forgetAll();
+        QDir(AppPaths::documentsDirectory() + QStringLiteral("/backups")).removeRecursively();
         storage.loadTaskItems(f.listId);
         TaskItem task = f.tasks[i % taskCount];
         task.title = QStringLiteral("First edit %1").arg(i++);
