@@ -5,6 +5,7 @@
 #include "Models/RawValueEnum.h"
 #include "Models/TaskItem.h"
 #include "Models/TaskList.h"
+#include "Services/Persistence/ChatStorage.h"
 
 #include <QByteArray>
 #include <QList>
@@ -37,12 +38,7 @@ class LocalStorage
 {
 public:
     // Who wrote a chat message; the text stored with each message of the chat store.
-    enum class ChatRole {
-        user,
-        assistant,
-        system,
-        tool,
-    };
+    using ChatRole = ChatStorage::ChatRole;
 
     static constexpr double cacheExpirationInterval = 5.0;
     static constexpr double backupInterval = 300.0;
@@ -107,6 +103,15 @@ public:
     void saveIdealBlock(const IdealBlock &block);
     void deleteIdealBlock(const QUuid &id);
 
+    // --- chat history (the chat store's view context; no state of this instance) ------------
+    QList<ChatSession> allSessions() const { return ChatStorage().allSessions(); }
+    QList<ChatMessage> loadMessages(const ChatSession &session) const
+    {
+        return ChatStorage().loadMessages(session);
+    }
+    // Throws PersistentStoreError; nothing is deleted then.
+    void wipeAllChatData() const { ChatStorage().wipeAllChatData(); }
+
 private:
     static QString documentsDirectory();
     static QString backupDirectory();
@@ -123,7 +128,7 @@ private:
 };
 
 template<>
-struct RawValueTable<LocalStorage::ChatRole>
+struct RawValueTable<ChatStorage::ChatRole>
 {
     static constexpr std::string_view typeName = "ChatRole";
     static constexpr bool hasAllCases = true;

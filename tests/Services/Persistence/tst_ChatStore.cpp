@@ -5,6 +5,7 @@
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
 #include "tests/support/TestEnvironment.h"
+#include "Services/LocalStorage.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,6 +145,15 @@ private Q_SLOTS:
         ChatSession::create(stack.container().viewContext());
         stack.container().viewContext().save();
         QCOMPARE(ChatStorage().allSessions().size(), 1);
+
+        // The task storage hands its chat operations on to the same store.
+        LocalStorage localStorage;
+        const QList<ChatSession> sessions = localStorage.allSessions();
+        QCOMPARE(sessions.size(), 1);
+        QVERIFY(localStorage.loadMessages(sessions.first()).isEmpty());
+        localStorage.wipeAllChatData();
+        QVERIFY(localStorage.allSessions().isEmpty());
+        QCOMPARE(rawValue(LocalStorage::ChatRole::assistant), QStringLiteral("assistant"));
     }
 
     void fileStoreKeepsSessionsAcrossRestarts()
