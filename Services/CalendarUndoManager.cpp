@@ -2,8 +2,6 @@
 
 #include "Utilities/Clock.h"
 
-#include <QPointer>
-
 CalendarUndoManager &CalendarUndoManager::shared()
 {
     static CalendarUndoManager *instance = new CalendarUndoManager();
@@ -41,7 +39,6 @@ QCoro::Task<std::shared_ptr<CalendarUndoManager::Deletion>>
 CalendarUndoManager::scheduleEventDeletion(
     CalendarEvent event, Action deleteAction, Action restoreAction)
 {
-    QPointer<CalendarUndoManager> self(this);
     clearUndo();
     const QString title = event.title;
     auto deletion

@@ -337,6 +337,29 @@ private Q_SLOTS:
         QCOMPARE(ids(m_storage->getEventsPendingMigration()), QList<QUuid> {fresh.id});
     }
 
+    void aFileNeverReadIsCheckedBeforeItIsReplaced_data()
+    {
+        QTest::addColumn<QByteArray>("existing");
+        QTest::addColumn<bool>("keptAside");
+        QTest::newRow("damaged") << QByteArray("{\"not\": \"a list\"}") << true;
+        QTest::newRow("readable") << QByteArray("[]") << false;
+    }
+
+    void aFileNeverReadIsCheckedBeforeItIsReplaced()
+    {
+        QFETCH(QByteArray, existing);
+        QFETCH(bool, keptAside);
+        writeAll(m_dir->filePath(u"localCalendarEvents.json"_qs), existing);
+        QVERIFY(m_storage->saveLocalEvents({makeEvent(u"New"_qs, startOfTest)}));
+        const QString aside
+            = m_dir->filePath(u"localCalendarEvents.json.unreadable-20260101T100000Z"_qs);
+        QCOMPARE(QFile::exists(aside), keptAside);
+        if (keptAside)
+            QCOMPARE(contents(aside), existing);
+        QCOMPARE(
+            titles(LocalCalendarStorage(m_dir->path()).loadLocalEvents()), QStringList {u"New"_qs});
+    }
+
     void anUnreadablePendingFileIsNotDeleted()
     {
         const QString path = m_dir->filePath(u"pendingMigrationEvents.json"_qs);
