@@ -1,0 +1,58 @@
+#include "Services/CalendarError.h"
+
+QString CalendarError::UnderlyingError::localizedDescription() const
+{
+    if (description)
+        return *description;
+    return QStringLiteral("The operation couldn’t be completed. (%1 error %2.)")
+        .arg(domain)
+        .arg(code);
+}
+
+CalendarError CalendarError::saveFailed(UnderlyingError error)
+{
+    CalendarError result(Kind::saveFailed);
+    result.m_underlying = std::move(error);
+    return result;
+}
+
+CalendarError CalendarError::accessDenied()
+{
+    return CalendarError(Kind::accessDenied);
+}
+
+CalendarError CalendarError::googleSignInRequired()
+{
+    CalendarError result(Kind::accessDenied);
+    result.m_signInRequired = true;
+    return result;
+}
+
+CalendarError CalendarError::notFound()
+{
+    return CalendarError(Kind::notFound);
+}
+
+QString CalendarError::errorDescription() const
+{
+    switch (m_kind) {
+    case Kind::saveFailed:
+        return QStringLiteral("Failed to save calendar data: ")
+            + (m_underlying ? m_underlying->localizedDescription() : QString());
+    case Kind::accessDenied:
+        if (m_signInRequired)
+            return QStringLiteral(
+                "Google did not accept the sign-in for your calendars. Please sign in to Google "
+                "again.");
+        return QStringLiteral("Calendar access was denied. Enable permission in System Settings "
+                              "› Privacy & Security › Calendars.");
+    case Kind::notFound: return QStringLiteral("The requested calendar event could not be found.");
+    }
+    return {};
+}
+
+const char *CalendarError::what() const noexcept
+{
+    m_what = errorDescription().toUtf8();
+    return m_what.constData();
+}

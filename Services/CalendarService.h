@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Models/Calendar.h"
+#include "Models/CalendarEvent.h"
+#include "Services/DateInterval.h"
+
+#include <QColor>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+class SystemCalendarStore;
+struct SystemCalendar;
+struct SystemEvent;
+
+// The back end of the system calendar store ("Apple Calendar" in the console lines): the
+// user's calendar folders and their events as Calendar and CalendarEvent records, and single
+// events created, changed and removed there. An event read here keeps its identity: its id is
+// derived from the iCalendar UID (and, for an occurrence of a series, its start within the
+// series), so a later change or removal finds exactly that event, wherever it has moved.
+// Throws CalendarError only.
+class CalendarService : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The program's calendars folder.
+    explicit CalendarService(QObject *parent = nullptr);
+    // Any folder of calendar folders.
+    explicit CalendarService(const QString &rootPath, QObject *parent = nullptr);
+    ~CalendarService() override;
+
+    QCoro::Task<QList<Calendar>> fetchCalendars();
+    // Granted when the calendars folder can be used.
+    QCoro::Task<bool> requestCalendarAccess();
+    QCoro::Task<bool> createEvent(CalendarEvent event);
+    QCoro::Task<bool> updateEvent(CalendarEvent event);
+    QCoro::Task<bool> deleteEvent(CalendarEvent event);
+    // Every calendar's events overlapping [from, to), recurring series expanded.
+    QCoro::Task<QList<CalendarEvent>> getEventsForDateRange(Date from, Date to);
+
+    // Gaps of at least `duration` seconds between the events of [from, to).
+    QCoro::Task<QList<DateInterval>> findAvailableSlots(double duration, Date from, Date to);
+    // eventId: the text of an event's id as this service handed it out.
+    QCoro::Task<bool> cancelEvent(QString eventId);
+    QCoro::Task<bool> rescheduleEvent(QString eventId, Date newStartTime, Date newEndTime);
+
+    // "#rrggbb", lower case, each component truncated; "#000000" for an invalid colour.
+    static QString colorToHex(const QColor &color);
+    // The id every read gives this event (or occurrence).
+    static QUuid eventIdentifier(const SystemEvent &event);
+
+    static Calendar toCalendar(const SystemCalendar &calendar);
+    static CalendarEvent toCalendarEvent(
+        const SystemEvent &event, const std::optional<SystemCalendar> &calendar);
+
+private:
+    QCoro::Task<void> requireAccess();
+    std::optional<SystemEvent> findEvent(const CalendarEvent &event);
+    std::optional<SystemEvent> findEvent(const QUuid &id, Date around, Date aroundEnd);
+
+    std::unique_ptr<SystemCalendarStore> m_store;
+};

@@ -1,0 +1,89 @@
+#include "Services/CalendarUndoManager.h"
+
+#include "Utilities/Clock.h"
+
+CalendarUndoManager &CalendarUndoManager::shared()
+{
+    static CalendarUndoManager *instance = new CalendarUndoManager();
+    return *instance;
+}
+
+CalendarUndoManager::CalendarUndoManager(QObject *parent) : QObject(parent)
+{ }
+
+CalendarUndoManager::~CalendarUndoManager() = default;
+
+double CalendarUndoManager::remainingTime() const
+{
+    return m_undoTimer ? m_undoTimer->remaining() : -1.0;
+}
+
+void CalendarUndoManager::clearUndo()
+{
+    const bool hadPending = m_pending != nullptr;
+    const bool hadMessage = m_undoMessage.has_value();
+    m_pending.reset();
+    m_undoMessage.reset();
+    if (m_undoTimer) {
+        m_undoTimer->stop();
+        m_undoTimer->deleteLater();
+        m_undoTimer = nullptr;
+    }
+    if (hadPending)
+        Q_EMIT canUndoChanged();
+    if (hadMessage)
+        Q_EMIT undoMessageChanged();
+}
+
+QCoro::Task<std::shared_ptr<CalendarUndoManager::Deletion>>
+CalendarUndoManager::scheduleEventDeletion(
+    CalendarEvent event, Action deleteAction, Action restoreAction)
+{
+    clearUndo();
+    const QString title = event.title;
+    auto deletion
+        = std::shared_ptr<Deletion>(new Deletion(std::move(event), std::move(restoreAction)));
+    m_pending = deletion;
+    Q_EMIT canUndoChanged();
+    m_undoMessage = QStringLiteral("Deleted \"") + title + u'"';
+    Q_EMIT undoMessageChanged();
+    m_undoTimer = new ClockTimer(this);
+    m_undoTimer->setSingleShot(true);
+    connect(m_undoTimer, &ClockTimer::timeout, this, &CalendarUndoManager::clearUndo);
+    m_undoTimer->start(undoTimeoutDuration);
+    if (deleteAction)
+        co_await deleteAction();
+    co_return deletion;
+}
+
+QCoro::Task<bool> CalendarUndoManager::restore(std::shared_ptr<Deletion> deletion)
+{
+    if (!deletion || deletion->m_restored)
+        co_return false;
+    deletion->m_restored = true;
+    if (m_pending == deletion)
+        clearUndo();
+    const Action action = deletion->m_restore;
+    if (action)
+        co_await action();
+    co_return true;
+}
+
+QCoro::Task<void> CalendarUndoManager::performUndo()
+{
+    if (!m_pending)
+        co_return;
+    co_await restore(m_pending);
+}
+
+QCoro::Task<void> CalendarUndoManager::handleUndoKeyboard()
+{
+    if (!canUndo())
+        co_return;
+    co_await performUndo();
+}
+
+void CalendarUndoManager::undo()
+{
+    performUndo();
+}

@@ -1,0 +1,216 @@
+#include "Services/LocalCalendarStorage.h"
+
+#include "Utilities/AppPaths.h"
+#include "Utilities/Clock.h"
+#include "Utilities/Console.h"
+
+#include <QDir>
+#include <QSet>
+
+namespace {
+
+JSONDecoder isoDecoder()
+{
+    JSONDecoder decoder;
+    decoder.dateDecodingStrategy = DateEncodingStrategy::iso8601;
+    return decoder;
+}
+
+JSONEncoder isoEncoder()
+{
+    JSONEncoder encoder;
+    encoder.dateEncodingStrategy = DateEncodingStrategy::iso8601;
+    return encoder;
+}
+
+bool decodesAsEvents(const QByteArray &bytes)
+{
+    try {
+        isoDecoder().decode<QList<CalendarEvent>>(bytes);
+        return true;
+    } catch (const DecodingError &) {
+        return false;
+    }
+}
+
+} // namespace
+
+LocalCalendarStorage &LocalCalendarStorage::shared()
+{
+    static LocalCalendarStorage *instance
+        = new LocalCalendarStorage(AppPaths::documentsDirectory());
+    return *instance;
+}
+
+LocalCalendarStorage::LocalCalendarStorage(const QString &directory, QObject *parent)
+    : QObject(parent), m_eventsFile(QDir(directory).filePath(fileName()), decodesAsEvents),
+      m_pendingFile(QDir(directory).filePath(pendingMigrationFileName()), decodesAsEvents)
+{ }
+
+std::optional<QList<CalendarEvent>> LocalCalendarStorage::readEvents(
+    OfflineStoreFile &file, QString *error)
+{
+    const std::optional<QByteArray> bytes = file.read(error);
+    if (!bytes) {
+        file.markUnreadable();
+        return std::nullopt;
+    }
+    try {
+        QList<CalendarEvent> events = isoDecoder().decode<QList<CalendarEvent>>(*bytes);
+        file.markReadable();
+        return events;
+    } catch (const DecodingError &decoding) {
+        *error = decoding.description();
+        file.markUnreadable();
+        return std::nullopt;
+    }
+}
+
+bool LocalCalendarStorage::writeEvents(
+    OfflineStoreFile &file, const QList<CalendarEvent> &events, QString *error)
+{
+    QByteArray data;
+    try {
+        data = isoEncoder().encode(events);
+    } catch (const EncodingError &encoding) {
+        *error = encoding.description();
+        return false;
+    }
+    return file.write(data, error);
+}
+
+QList<CalendarEvent> LocalCalendarStorage::loadLocalEvents()
+{
+    if (m_eventsCache && m_cacheTimestamp
+        && Clock::now().timeIntervalSince(*m_cacheTimestamp) < cacheValidityDuration)
+        return *m_eventsCache;
+    if (!m_eventsFile.exists()) {
+        Console::print(QStringLiteral("📁 No local events file found"));
+        return {};
+    }
+    QString error;
+    const std::optional<QList<CalendarEvent>> events = readEvents(m_eventsFile, &error);
+    if (!events) {
+        Console::print(QStringLiteral("❌ Failed to load local events: ") + error);
+        return {};
+    }
+    m_eventsCache = *events;
+    m_cacheTimestamp = Clock::now();
+    Console::print(QStringLiteral("✅ Loaded %1 local events from storage").arg(events->size()));
+    return *events;
+}
+
+bool LocalCalendarStorage::saveLocalEvents(const QList<CalendarEvent> &events)
+{
+    QString error;
+    if (!writeEvents(m_eventsFile, events, &error)) {
+        Console::print(QStringLiteral("❌ Failed to save local events: ") + error);
+        return false;
+    }
+    m_eventsCache = events;
+    m_cacheTimestamp = Clock::now();
+    Console::print(QStringLiteral("✅ Saved %1 local events to storage").arg(events.size()));
+    return true;
+}
+
+QList<CalendarEvent> LocalCalendarStorage::getLocalEvents(Date from, Date to)
+{
+    QList<CalendarEvent> inRange;
+    for (const CalendarEvent &event : loadLocalEvents()) {
+        if (from <= event.startTime && event.startTime <= to)
+            inRange.append(event);
+    }
+    return inRange;
+}
+
+bool LocalCalendarStorage::addLocalEvent(const CalendarEvent &event)
+{
+    QList<CalendarEvent> events = loadLocalEvents();
+    const auto found = std::find_if(events.begin(), events.end(),
+        [&event](const CalendarEvent &stored) { return stored.id == event.id; });
+    if (found != events.end())
+        *found = event;
+    else
+        events.append(event);
+    return saveLocalEvents(events);
+}
+
+bool LocalCalendarStorage::updateLocalEvent(const CalendarEvent &event)
+{
+    QList<CalendarEvent> events = loadLocalEvents();
+    const auto found = std::find_if(events.begin(), events.end(),
+        [&event](const CalendarEvent &stored) { return stored.id == event.id; });
+    if (found == events.end()) {
+        Console::print(QStringLiteral("⚠️ Event not found for update: ") + uuidText(event.id));
+        return false;
+    }
+    *found = event;
+    return saveLocalEvents(events);
+}
+
+bool LocalCalendarStorage::removeLocalEvent(const QUuid &id)
+{
+    QList<CalendarEvent> events = loadLocalEvents();
+    const qsizetype removed
+        = events.removeIf([&id](const CalendarEvent &stored) { return stored.id == id; });
+    if (removed == 0) {
+        Console::print(QStringLiteral("⚠️ Event not found for deletion: ") + uuidText(id));
+        return false;
+    }
+    return saveLocalEvents(events);
+}
+
+bool LocalCalendarStorage::markEventsForMigration()
+{
+    const QList<CalendarEvent> events = loadLocalEvents();
+    if (events.isEmpty())
+        return true;
+    QString error;
+    if (!writeEvents(m_pendingFile, events, &error)) {
+        Console::print(QStringLiteral("❌ Failed to mark events for migration: ") + error);
+        return false;
+    }
+    Console::print(QStringLiteral("✅ Marked %1 events for migration").arg(events.size()));
+    return true;
+}
+
+QList<CalendarEvent> LocalCalendarStorage::getEventsPendingMigration()
+{
+    if (!m_pendingFile.exists())
+        return {};
+    QString error;
+    const std::optional<QList<CalendarEvent>> events = readEvents(m_pendingFile, &error);
+    if (!events) {
+        Console::print(QStringLiteral("❌ Failed to load pending migration events: ") + error);
+        return {};
+    }
+    Console::print(QStringLiteral("📤 Found %1 events pending migration").arg(events->size()));
+    return *events;
+}
+
+bool LocalCalendarStorage::clearMigratedEvents(const QList<QUuid> &ids)
+{
+    const QSet<QUuid> migrated(ids.begin(), ids.end());
+    const auto isMigrated = [&migrated](const CalendarEvent &event) {
+        return migrated.contains(event.id);
+    };
+    QList<CalendarEvent> events = loadLocalEvents();
+    events.removeIf(isMigrated);
+    bool written = saveLocalEvents(events);
+
+    QList<CalendarEvent> pending = getEventsPendingMigration();
+    pending.removeIf(isMigrated);
+    if (!pending.isEmpty()) {
+        QString error;
+        if (!writeEvents(m_pendingFile, pending, &error)) {
+            Console::print(QStringLiteral("❌ Failed to update pending migration events: ") + error);
+            written = false;
+        }
+    } else {
+        m_pendingFile.remove();
+        Console::print(QStringLiteral("✅ All events migrated, cleared pending migration file"));
+    }
+    m_eventsCache.reset();
+    m_cacheTimestamp.reset();
+    return written;
+}

@@ -1,0 +1,353 @@
+#include "Services/GoogleCalendarModels.h"
+#include "Utilities/ColorTheme.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QTimeZone>
+
+namespace {
+
+GoogleEvent decodeEvent(const QByteArray &json)
+{
+    return JSONDecoder().decode<GoogleEvent>(json);
+}
+
+QByteArray encode(const CalendarEvent &event)
+{
+    return JSONEncoder().encode(GoogleEventCreate::from(event));
+}
+
+Date localMidnight(int year, int month, int day)
+{
+    return Date::fromDateTime(QDate(year, month, day).startOfDay(Qt::LocalTime));
+}
+
+Date utc(const char *text)
+{
+    return Date::fromDateTime(QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate));
+}
+
+CalendarEvent timedEvent()
+{
+    CalendarEvent event;
+    event.title = QStringLiteral("Call");
+    event.startTime = utc("2026-05-04T16:30:00Z");
+    event.endTime = utc("2026-05-04T17:00:00Z");
+    return event;
+}
+
+} // namespace
+
+class tst_GoogleCalendarModels : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Local days only differ from UTC days away from UTC.
+        qputenv("TZ", "America/Los_Angeles");
+        QCOMPARE(QTimeZone::systemTimeZoneId(), QByteArray("America/Los_Angeles"));
+    }
+
+    void aMinimalCalendarEntry()
+    {
+        const Calendar calendar
+            = JSONDecoder()
+                  .decode<GoogleCalendarItem>(
+                      R"({"id":"c1","summary":"Work","timeZone":"Europe/Paris","accessRole":"writer"})")
+                  .toCalendar();
+        QCOMPARE(calendar.id, u"c1"_qs);
+        QCOMPARE(calendar.googleCalendarId, u"c1"_qs);
+        QCOMPARE(calendar.name, u"Work"_qs);
+        QVERIFY(!calendar.isSelected && !calendar.isPrimary && !calendar.isOwner);
+        QCOMPARE(calendar.backgroundColor, ColorTheme::categoryColorHexes().first());
+        QCOMPARE(calendar.foregroundColor, u"#ffffff"_qs);
+        QCOMPARE(calendar.timeZone, u"Europe/Paris"_qs);
+        QVERIFY(!calendar.updated);
+    }
+
+    void accessRoles_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<CalendarAccessRole>("role");
+        QTest::addColumn<bool>("owner");
+        QTest::newRow("owner") << "owner" << CalendarAccessRole::owner << true;
+        QTest::newRow("writer") << "writer" << CalendarAccessRole::writer << false;
+        QTest::newRow("reader") << "reader" << CalendarAccessRole::reader << false;
+        QTest::newRow("freeBusyReader")
+            << "freeBusyReader" << CalendarAccessRole::freeBusyReader << false;
+        QTest::newRow("unknown") << "Owner" << CalendarAccessRole::reader << false;
+    }
+
+    void accessRoles()
+    {
+        QFETCH(QString, word);
+        QFETCH(CalendarAccessRole, role);
+        QFETCH(bool, owner);
+        GoogleCalendarItem item;
+        item.accessRole = word;
+        const Calendar calendar = item.toCalendar();
+        QCOMPARE(calendar.accessRole, role);
+        QCOMPARE(calendar.isOwner, owner);
+    }
+
+    void defaultsForAbsentAndUnknownWords_data()
+    {
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<EventStatus>("status");
+        QTest::addColumn<EventVisibility>("visibility");
+        QTest::addColumn<QString>("color");
+        QTest::newRow("absent") << QByteArray() << "(No Title)" << EventStatus::confirmed
+                                << EventVisibility::default_ << "#3788d8";
+        QTest::newRow("unknown words")
+            << QByteArray(R"(,"summary":"S","status":"done","visibility":"secret","colorId":"8")")
+            << "S" << EventStatus::confirmed << EventVisibility::default_ << "#3788d8";
+        QTest::newRow("known words")
+            << QByteArray(R"(,"status":"tentative","visibility":"private","colorId":"11")")
+            << "(No Title)" << EventStatus::tentative << EventVisibility::private_ << "#C7513A";
+    }
+
+    void defaultsForAbsentAndUnknownWords()
+    {
+        QFETCH(QByteArray, extra);
+        QFETCH(QString, title);
+        QFETCH(EventStatus, status);
+        QFETCH(EventVisibility, visibility);
+        QFETCH(QString, color);
+        const auto event = decodeEvent(
+            R"({"start":{"dateTime":"2026-01-01T10:00:00Z"},"end":{"dateTime":"2026-01-01T11:00:00Z"})"
+            + extra + "}")
+                               .toCalendarEvent(u"cal"_qs);
+        QVERIFY(event);
+        QCOMPARE(event->title, title);
+        QCOMPARE(event->status, status);
+        QCOMPARE(event->visibility, visibility);
+        QCOMPARE(event->color, color);
+        QCOMPARE(event->calendarId, u"cal"_qs);
+        QVERIFY(event->attendees.isEmpty());
+        QVERIFY(
+            !event->metadata && !event->isLocalOnly && !event->needsMigration && !event->localId);
+    }
+
+    void instants_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("end");
+        QTest::addColumn<bool>("converted");
+        QTest::addColumn<bool>("allDay");
+        QTest::addColumn<Date>("startTime");
+        QTest::addColumn<Date>("endTime");
+        QTest::newRow("all-day, one day")
+            << QByteArray(R"({"date":"2026-07-03"})") << QByteArray(R"({"date":"2026-07-04"})")
+            << true << true << localMidnight(2026, 7, 3)
+            << localMidnight(2026, 7, 4).addingTimeInterval(-1);
+        QTest::newRow("date start, timed end")
+            << QByteArray(R"({"date":"2026-07-03"})")
+            << QByteArray(R"({"dateTime":"2026-07-03T20:00:00Z"})") << true << true
+            << localMidnight(2026, 7, 3) << utc("2026-07-03T20:00:00Z");
+        QTest::newRow("offset") << QByteArray(
+            R"({"dateTime":"2026-07-03T10:00:00+02:00","timeZone":"Europe/Berlin"})")
+                                << QByteArray(R"({"dateTime":"2026-07-03T11:00:00+02:00"})") << true
+                                << false << utc("2026-07-03T08:00:00Z")
+                                << utc("2026-07-03T09:00:00Z");
+        QTest::newRow("fractional seconds")
+            << QByteArray(R"({"dateTime":"2026-07-03T10:00:00.000Z"})")
+            << QByteArray(R"({"dateTime":"2026-07-03T11:00:00Z"})") << false << false << Date()
+            << Date();
+        QTest::newRow("no date at all")
+            << QByteArray("{}") << QByteArray(R"({"dateTime":"2026-07-03T11:00:00Z"})") << false
+            << false << Date() << Date();
+        QTest::newRow("bad day") << QByteArray(R"({"date":"2026-13-01"})")
+                                 << QByteArray(R"({"date":"2026-13-02"})") << false << false
+                                 << Date() << Date();
+    }
+
+    void instants()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, end);
+        QFETCH(bool, converted);
+        QFETCH(bool, allDay);
+        QFETCH(Date, startTime);
+        QFETCH(Date, endTime);
+        const auto event
+            = decodeEvent("{\"start\":" + start + ",\"end\":" + end + "}").toCalendarEvent(u"c"_qs);
+        QCOMPARE(event.has_value(), converted);
+        if (!event)
+            return;
+        QCOMPARE(event->isAllDay, allDay);
+        QCOMPARE(event->startTime, startTime);
+        QCOMPARE(event->endTime, endTime);
+    }
+
+    void aFullEventIsRead()
+    {
+        const GoogleEvent google = decodeEvent(
+            R"({"id":"g7","summary":"Sync","description":"Notes","location":"Room 1",)"
+            R"("start":{"dateTime":"2026-02-02T09:00:00Z","timeZone":"Europe/London"},)"
+            R"("end":{"dateTime":"2026-02-02T09:30:00Z","timeZone":"Europe/London"},)"
+            R"("recurrence":["RRULE:FREQ=WEEKLY","EXDATE:20260209T090000Z"],"recurringEventId":"r1",)"
+            R"("organizer":{"email":"ada@example.com"},)"
+            R"("attendees":[{"email":"bo@example.com","displayName":"Bo","responseStatus":"accepted",)"
+            R"("optional":true},{"email":"ada@example.com","organizer":true,"responseStatus":"maybe"}],)"
+            R"("created":"2026-01-01T08:00:00.250Z","updated":"2026-01-02T08:00:00Z","etag":"e1",)"
+            R"("extra":{"ignored":true}})");
+        const CalendarEvent first = *google.toCalendarEvent(u"cal"_qs);
+        const CalendarEvent second = *google.toCalendarEvent(u"cal"_qs);
+        QVERIFY(first.id != second.id);
+        QCOMPARE(first.googleEventId, second.googleEventId);
+        QCOMPARE(first.googleEventId, u"g7"_qs);
+        QCOMPARE(first.timeZone, u"Europe/London"_qs);
+        QCOMPARE(first.recurrenceRule, u"RRULE:FREQ=WEEKLY"_qs);
+        QCOMPARE(first.recurringEventId, u"r1"_qs);
+        QVERIFY(first.organizer && !first.organizer->isOrganizer);
+        QCOMPARE(first.attendees.size(), 2);
+        QCOMPARE(first.attendees[0].responseStatus, AttendeeResponse::accepted);
+        QVERIFY(first.attendees[0].isOptional);
+        QCOMPARE(first.attendees[1].responseStatus, AttendeeResponse::needsAction);
+        QVERIFY(first.attendees[1].isOrganizer);
+        QCOMPARE(first.created, utc("2026-01-01T08:00:00Z").addingTimeInterval(0.25));
+        QCOMPARE(first.updated, utc("2026-01-02T08:00:00Z"));
+        QCOMPARE(first.etag, u"e1"_qs);
+
+        // Written back: one recurrence line, the optional flag always present.
+        const QByteArray body = encode(first);
+        QVERIFY(body.contains(R"("recurrence":["RRULE:FREQ=WEEKLY"])"));
+        QVERIFY(body.contains(R"({"email":"ada@example.com","optional":false})"));
+        QVERIFY(body.contains(R"("timeZone":"Europe/London")"));
+        QVERIFY(!body.contains("status"));
+        QVERIFY(!body.contains("organizer"));
+    }
+
+    void unparsableStampsAreAbsent()
+    {
+        const auto event = decodeEvent(
+            R"({"start":{"date":"2026-01-01"},"end":{"date":"2026-01-02"},"created":"yesterday"})")
+                               .toCalendarEvent(u"c"_qs);
+        QVERIFY(event && !event->created && !event->updated);
+    }
+
+    void wrongTypesFailTheWholeDocument_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("no start") << QByteArray(R"({"end":{"date":"2026-01-02"}})");
+        QTest::newRow("summary a number") << QByteArray(
+            R"({"summary":3,"start":{"date":"2026-01-01"},"end":{"date":"2026-01-02"}})");
+        QTest::newRow("organizer without email") << QByteArray(
+            R"({"organizer":{},"start":{"date":"2026-01-01"},"end":{"date":"2026-01-02"}})");
+    }
+
+    void wrongTypesFailTheWholeDocument()
+    {
+        QFETCH(QByteArray, json);
+        QVERIFY_THROWS_EXCEPTION(DecodingError, decodeEvent(json));
+    }
+
+    void timedWriteBody()
+    {
+        QCOMPARE(encode(timedEvent()),
+            QByteArray(
+                R"({"summary":"Call","start":{"dateTime":"2026-05-04T16:30:00Z",)"
+                R"("timeZone":"America/Los_Angeles"},"end":{"dateTime":"2026-05-04T17:00:00Z",)"
+                R"("timeZone":"America/Los_Angeles"},"visibility":"default"})"));
+    }
+
+    void allDayEndsAreExclusive_data()
+    {
+        QTest::addColumn<Date>("start");
+        QTest::addColumn<Date>("end");
+        QTest::addColumn<QString>("startDay");
+        QTest::addColumn<QString>("endDay");
+        // 2026-05-04 is a Monday; late evening in Los Angeles is already the next day in UTC.
+        QTest::newRow("editor form")
+            << localMidnight(2026, 5, 4) << localMidnight(2026, 5, 5) << "2026-05-04"
+            << "2026-05-05";
+        QTest::newRow("read from Google")
+            << localMidnight(2026, 5, 4) << localMidnight(2026, 5, 5).addingTimeInterval(-1)
+            << "2026-05-04"
+            << "2026-05-05";
+        QTest::newRow("three days")
+            << localMidnight(2026, 5, 4) << localMidnight(2026, 5, 7) << "2026-05-04"
+            << "2026-05-07";
+        QTest::newRow("end not after start")
+            << localMidnight(2026, 5, 4) << localMidnight(2026, 5, 4) << "2026-05-04"
+            << "2026-05-05";
+    }
+
+    void allDayEndsAreExclusive()
+    {
+        QFETCH(Date, start);
+        QFETCH(Date, end);
+        QFETCH(QString, startDay);
+        QFETCH(QString, endDay);
+        CalendarEvent event = timedEvent();
+        event.isAllDay = true;
+        event.startTime = start;
+        event.endTime = end;
+        const GoogleEventCreate body = GoogleEventCreate::from(event);
+        QCOMPARE(body.start.date, startDay);
+        QCOMPARE(body.end.date, endDay);
+        QVERIFY(!body.start.dateTime && !body.start.timeZone && !body.end.dateTime);
+        // And read back, the same days come out.
+        GoogleEvent google;
+        google.start.date = body.start.date;
+        google.end.date = body.end.date;
+        const CalendarEvent read = *google.toCalendarEvent(u"c"_qs);
+        QCOMPARE(GoogleEventCreate::from(read).end.date, endDay);
+    }
+
+    void recurrenceLines_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("line") << "RRULE:FREQ=DAILY" << QByteArray(R"(["RRULE:FREQ=DAILY"])");
+        QTest::newRow("bare rule")
+            << "FREQ=DAILY;COUNT=2" << QByteArray(R"(["RRULE:FREQ=DAILY;COUNT=2"])");
+        QTest::newRow("blank") << "  " << QByteArray();
+    }
+
+    void recurrenceLines()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QByteArray, written);
+        CalendarEvent event = timedEvent();
+        event.recurrenceRule = rule;
+        const QByteArray body = encode(event);
+        if (written.isEmpty())
+            QVERIFY(!body.contains("recurrence"));
+        else
+            QVERIFY2(body.contains("\"recurrence\":" + written), body.constData());
+    }
+
+    void colourIds_data()
+    {
+        QTest::addColumn<std::optional<QString>>("color");
+        QTest::addColumn<std::optional<QString>>("colorId");
+        QTest::newRow("lower-case list colour")
+            << std::optional<QString>(u"#78b9e6"_qs) << std::optional<QString>(u"9"_qs);
+        QTest::newRow("shared id")
+            << std::optional<QString>(u"#C9A6DB"_qs) << std::optional<QString>(u"3"_qs);
+        QTest::newRow("no entry") << std::optional<QString>(u"#123456"_qs)
+                                  << std::optional<QString>(u"9"_qs);
+        QTest::newRow("no colour") << std::optional<QString>() << std::optional<QString>();
+    }
+
+    void colourIds()
+    {
+        QFETCH(std::optional<QString>, color);
+        QFETCH(std::optional<QString>, colorId);
+        CalendarEvent event = timedEvent();
+        event.color = color;
+        QCOMPARE(GoogleEventCreate::from(event).colorId, colorId);
+    }
+
+    void theGoogleTimeText()
+    {
+        QCOMPARE(googleDateTimeText(utc("2026-05-04T16:30:00Z").addingTimeInterval(0.999)),
+            u"2026-05-04T16:30:00Z"_qs);
+    }
+};
+
+TOVRELA_TEST_MAIN(tst_GoogleCalendarModels)
+#include "tst_GoogleCalendarModels.moc"

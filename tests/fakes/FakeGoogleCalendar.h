@@ -1,0 +1,70 @@
+#pragma once
+
+#include "tests/fakes/FakeGoogleServer.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+// Google Calendar v3 on the fake server: calendarList, and the events list, insert, update
+// and delete of a calendar, with paging through nextPageToken and failures on demand.
+// Requests must carry `accessToken` (or the token the fake's OAuth side issued last).
+class FakeGoogleCalendar
+{
+public:
+    explicit FakeGoogleCalendar(FakeGoogleServer &server);
+
+    QString accessToken = QStringLiteral("ya29.fake-calendar-token");
+
+    QString baseURL() const { return m_server.url(QStringLiteral("/calendar/v3")).toString(); }
+
+    // Entries of users/me/calendarList, as Google writes them.
+    QList<QJsonObject> calendars;
+    int calendarPageSize = 250;
+    // Upper bound of events per page, below the request's maxResults.
+    int eventPageSize = 2500;
+    // Replace the generated bodies of the lists when set (malformed answers).
+    QByteArray calendarListBody;
+    QByteArray eventListBody;
+
+    // Stores an event as if made in Google; it gets an id (when it has none) and an etag.
+    QJsonObject addEvent(const QString &calendarId, QJsonObject event);
+    QList<QJsonObject> eventsOf(const QString &calendarId) const
+    {
+        return m_events.value(calendarId);
+    }
+    int insertCount() const { return m_inserts; }
+
+    // Lets `after` requests of the method through, then answers the next `count` of them with
+    // status and body.
+    void failRequests(const QByteArray &method, int status, const QByteArray &body = {},
+        int count = 1, int after = 0);
+
+    static QByteArray errorBody(int status, const QString &message);
+
+private:
+    struct Failure
+    {
+        QByteArray method;
+        int skip = 0;
+        int remaining = 0;
+        int status = 500;
+        QByteArray body;
+    };
+
+    std::optional<FakeGoogleServer::Response> check(const FakeGoogleServer::Request &request);
+    FakeGoogleServer::Response listCalendars(const FakeGoogleServer::Request &request);
+    FakeGoogleServer::Response listEvents(const FakeGoogleServer::Request &request);
+    FakeGoogleServer::Response insertEvent(const FakeGoogleServer::Request &request);
+    FakeGoogleServer::Response updateEvent(const FakeGoogleServer::Request &request);
+    FakeGoogleServer::Response deleteEvent(const FakeGoogleServer::Request &request);
+
+    FakeGoogleServer &m_server;
+    QHash<QString, QList<QJsonObject>> m_events;
+    QSet<QString> m_deletedIds;
+    QList<Failure> m_failures;
+    int m_serial = 0;
+    int m_inserts = 0;
+};
