@@ -410,17 +410,19 @@ QString TaskListDetailViewModel::createTaskItemAtPosition(const QString &title, 
     position = std::max(position, 0);
     const TaskItem task = makeTask(title, position);
     const int count = int(taskItems().size());
+    QList<TaskItem> shifted;
     for (int i = 0; i < count; ++i) {
-        TaskItem shifted = taskItems().at(i);
-        if (shifted.position >= position) {
-            shifted.position += 1;
-            m_taskItems->replace(i, shifted);
-            m_localStorage.saveTaskItem(shifted);
+        TaskItem later = taskItems().at(i);
+        if (later.position >= position) {
+            later.position += 1;
+            m_taskItems->replace(i, later);
+            shifted << later;
         }
     }
     m_taskItems->insert(std::min(position, count), task);
     itemsChanged();
-    m_localStorage.saveTaskItem(task);
+    shifted << task;
+    saveTogether(shifted);
     TaskUndoActions::registerTaskCreation(task, this);
     return uuidText(task.id);
 }
@@ -551,9 +553,26 @@ void TaskListDetailViewModel::renumberAndSave()
             m_taskItems->replace(i, task);
         }
     }
-    for (const TaskItem &task : taskItems())
-        m_localStorage.saveTaskItem(task);
+    saveTogether(taskItems());
     itemsChanged();
+}
+
+// Tasks whose positions changed together are written in one go. Written one by one, the file
+// would hold two tasks with the same position in between, and the storage's repair of such
+// files renumbers them by creation date: the order the user just made would be lost.
+void TaskListDetailViewModel::saveTogether(const QList<TaskItem> &tasks)
+{
+    // Starts from the file as it is now, so tasks another view added are kept.
+    QList<TaskItem> stored = m_localStorage.loadTaskItems(m_taskList.id);
+    for (const TaskItem &task : tasks) {
+        const auto found = std::find_if(
+            stored.begin(), stored.end(), [&](const TaskItem &each) { return each.id == task.id; });
+        if (found != stored.end())
+            *found = task;
+        else
+            stored.push_back(task);
+    }
+    m_localStorage.saveTaskItems(stored, m_taskList.id);
 }
 
 bool TaskListDetailViewModel::moveTaskItem(const TaskItem &task, int destination)
@@ -651,11 +670,15 @@ void TaskListDetailViewModel::toggleSubList(
     const QList<TaskItem> childTasks = m_localStorage.loadTaskItems(childId);
     for (const TaskItem &childTask : childTasks) {
         // A new identity in this list; what the user gave the task (tags, property values,
-        // its age) comes along.
+        // its age) comes along. Placed after the highest position: a position already in use
+        // would make the storage renumber the file by creation date.
+        qint64 largest = -1;
+        for (const TaskItem &held : taskItems())
+            largest = std::max(largest, held.position);
         TaskItem moved = childTask;
         moved.id = QUuid::createUuid();
         moved.listId = m_taskList.id;
-        moved.position = taskItems().size();
+        moved.position = largest + 1;
         moved.updatedAt = Clock::now();
         moved.childListId.reset();
         moved.childListColorHex.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/TaskLists/TaskItemListModel.h"
+#include "Features/TaskLists/TaskListsViewModel.h"
 #include "Models/FilterConfiguration.h"
 #include "Models/PropertyDefinition.h"
 #include "Models/SortConfiguration.h"
@@ -14,8 +15,6 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
-
-class TaskListsViewModel;
 
 // The tasks of one list and every change to them: create, insert, update, delete, duplicate,
 // reorder, nest a sub-list under a task and fold it back, and the list's property schema. Each
@@ -149,6 +148,7 @@ private:
     void setTaskList(const TaskList &list);
     void itemsChanged();
     void renumberAndSave();
+    void saveTogether(const QList<TaskItem> &tasks);
 
     QString taskListIdText() const;
     void setTaskListId(const QString &id);
