@@ -785,6 +785,32 @@ private Q_SLOTS:
         QCOMPARE(*viewModel.taskItem(id)->childListColorHex, palette[expected]);
     }
 
+    // --- several owners -----------------------------------------------------------------------
+
+    // Every view of a list writes from the file as it is now, so none drops another's task.
+    void viewsOfOneListKeepEachOthersChanges()
+    {
+        QScopedPointer<TaskListDetailViewModel> first(withTasks("AB", nullptr));
+        TaskListDetailViewModel second(home);
+        second.createTaskItem("C");
+        first->moveTaskFromIndex(0, 1);
+        first->updateTaskFields(uuidText(first->taskItems().first().id), {{"title", "B2"}});
+        QList<TaskItem> stored = storedTasks(home.id);
+        std::sort(stored.begin(), stored.end(),
+            [](const TaskItem &a, const TaskItem &b) { return a.position < b.position; });
+        QCOMPARE(titles(stored), (QStringList {"B2", "A", "C"}));
+
+        TaskListsViewModel lists;
+        TaskListsViewModel otherLists;
+        QCoro::waitFor(lists.loadTaskLists());
+        QCoro::waitFor(otherLists.loadTaskLists());
+        lists.createQuickTaskList(std::nullopt);
+        TaskList renamed = home;
+        renamed.name = "House";
+        otherLists.updateTaskList(renamed);
+        QCOMPARE(names(storedLists()), (QStringList {"House", "New List"}));
+    }
+
     // --- lifetime -----------------------------------------------------------------------------
 
     void undoAfterTheViewModelIsGoneChangesNothing()
