@@ -1,5 +1,6 @@
 #include "Features/TaskLists/TaskListDetailViewModel.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
+#include "Features/TaskLists/TaskUndoActions.h"
 #include "Services/AppUndoManager.h"
 #include "Services/DeletedTasksArchive.h"
 #include "Services/TaskSyncService.h"
@@ -299,6 +300,61 @@ private Q_SLOTS:
         const TaskItem stored = storedTasks(home.id).first();
         QCOMPARE(stored.title, QString("A"));
         QCOMPARE(stored.isImportant, true);
+    }
+
+    // Untitled tasks from older files cannot go through the bus, yet their edits are kept.
+    void editsOfAnUntitledTaskReachTheFile()
+    {
+        storeTasks(home, {task(home, "", 0)});
+        TaskListDetailViewModel viewModel(home);
+        QVERIFY(viewModel.updateTaskFields(
+            uuidText(viewModel.taskItems().first().id), {{"status", "Blocked"}}));
+        QCOMPARE(TaskListDetailViewModel(home).taskItems().first().status, TaskStatus::blocked);
+        QCOMPARE(undoNames(), QStringList {"Update Task: "});
+    }
+
+    void actionNamesAreTheTextAndTheTitle_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("creation") << 0 << "Milk"
+                                  << "Create Task: Milk";
+        QTest::newRow("creation, no title") << 0 << ""
+                                            << "Create Task: ";
+        QTest::newRow("update names the new title") << 1 << "New"
+                                                    << "Update Task: New";
+        QTest::newRow("deletion") << 2 << "Old"
+                                  << "Delete Task: Old";
+        QTest::newRow("move") << 3 << "Up"
+                              << "Move Task: Up";
+        QTest::newRow("list creation") << 4 << "Work"
+                                       << "Create List: Work";
+        QTest::newRow("list update") << 5 << "Job"
+                                     << "Update List: Job";
+        QTest::newRow("list deletion") << 6 << "Gone"
+                                       << "Delete List: Gone";
+    }
+
+    void actionNamesAreTheTextAndTheTitle()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, title);
+        QFETCH(QString, name);
+        TaskListDetailViewModel tasks(home);
+        TaskListsViewModel lists;
+        const TaskItem item = task(home, title, 0);
+        const TaskList named = list(title);
+        switch (kind) {
+        case 0: TaskUndoActions::registerTaskCreation(item, &tasks); break;
+        case 1: TaskUndoActions::registerTaskUpdate(task(home, "Before", 0), item, &tasks); break;
+        case 2: TaskUndoActions::registerTaskDeletion(item, &tasks); break;
+        case 3: TaskUndoActions::registerTaskMove(item, 2, 5, &tasks); break;
+        case 4: TaskUndoActions::registerTaskListCreation(named, &lists); break;
+        case 5: TaskUndoActions::registerTaskListUpdate(list("Before"), named, &lists); break;
+        case 6: TaskUndoActions::registerTaskListDeletion(named, {}, &lists); break;
+        }
+        QCOMPARE(undoNames(), QStringList {name});
     }
 
     void updateOfATaskNotHeldChangesNothing()
