@@ -230,6 +230,23 @@ private Q_SLOTS:
         QCOMPARE(undoNames(), QStringList {"Create Task: X"});
     }
 
+    void creationUndoDeletesTheOrdinaryWay()
+    {
+        QScopedPointer<TaskListDetailViewModel> viewModel(withTasks("AB", nullptr));
+        const qsizetype archived = archiveSize();
+        viewModel->createTaskItemAtPosition("X", 1);
+        const TaskItem x = viewModel->taskItems().at(1);
+        undo();
+        QCOMPARE(joined(viewModel->taskItems()), QString("AB"));
+        QCOMPARE(joined(storedTasks(home.id)), QString("AB"));
+        QCOMPARE(archiveSize(), archived + 1);
+        redo();
+        QCOMPARE(joined(viewModel->taskItems()), QString("ABX"));
+        QCOMPARE(storedTasks(home.id).last(), x);
+        QCOMPARE(undoNames(), QStringList {"Create Task: X"});
+        QVERIFY(!AppUndoManager::shared().canRedo());
+    }
+
     // --- updates and the history --------------------------------------------------------------
 
     void repeatedUndoWalksBackThroughEditsOfOneTask()
