@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Models/CalendarEvent.h"
+#include "Models/Date.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+// The event operations of the calendar view model that its undo actions call back into. The
+// calendar view model implements them; tests use a small fake. Each one answers whether the
+// change was made; a failure is reported by the implementation itself (errorMessage).
+//
+// Implementations register their own undo actions through EventUndoActions, and only after
+// the change succeeded: an undo of a deletion that did not happen would bring back a copy of
+// an event that is still there.
+class CalendarEventOperations : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // A new local event, not yet synced, with the given event's id, title and times.
+    virtual QCoro::Task<bool> createEvent(CalendarEvent event) = 0;
+    virtual QCoro::Task<bool> deleteEvent(CalendarEvent event) = 0;
+    // registerUndo false for callers that register a move of their own.
+    virtual QCoro::Task<bool> updateEvent(CalendarEvent event, bool registerUndo) = 0;
+    // Keeps the duration; the start is placed on the 15-minute grid.
+    virtual QCoro::Task<bool> moveEvent(CalendarEvent event, Date newStart) = 0;
+    virtual QCoro::Task<bool> resizeEvent(CalendarEvent event, Date newStartTime, Date newEndTime)
+        = 0;
+};

@@ -1,0 +1,78 @@
+#include "Features/Calendar/EventUndoActions.h"
+
+#include "Services/AppUndoManager.h"
+
+#include <QPointer>
+
+namespace {
+
+CalendarEvent withTimes(CalendarEvent event, Date start, Date end)
+{
+    event.startTime = start;
+    event.endTime = end;
+    return event;
+}
+
+} // namespace
+
+void EventUndoActions::registerEventCreation(
+    const CalendarEvent &event, CalendarEventOperations *viewModel)
+{
+    AppUndoManager::shared().registerAction(UndoableAction(
+        QStringLiteral("Create Event: ") + event.title,
+        [viewModel = QPointer(viewModel), event]() -> QCoro::Task<void> {
+            if (viewModel)
+                co_await viewModel->deleteEvent(event);
+        },
+        [viewModel = QPointer(viewModel), event]() -> QCoro::Task<void> {
+            if (viewModel)
+                co_await viewModel->createEvent(event);
+        }));
+}
+
+void EventUndoActions::registerEventUpdate(const CalendarEvent &oldEvent,
+    const CalendarEvent &newEvent, CalendarEventOperations *viewModel)
+{
+    AppUndoManager::shared().registerAction(UndoableAction(
+        QStringLiteral("Update Event: ") + newEvent.title,
+        [viewModel = QPointer(viewModel), oldEvent]() -> QCoro::Task<void> {
+            if (viewModel)
+                co_await viewModel->updateEvent(oldEvent, true);
+        },
+        [viewModel = QPointer(viewModel), newEvent]() -> QCoro::Task<void> {
+            if (viewModel)
+                co_await viewModel->updateEvent(newEvent, true);
+        }));
+}
+
+void EventUndoActions::registerEventDeletion(
+    const CalendarEvent &event, CalendarEventOperations *viewModel)
+{
+    AppUndoManager::shared().registerAction(UndoableAction(
+        QStringLiteral("Delete Event: ") + event.title,
+        [viewModel = QPointer(viewModel), event]() -> QCoro::Task<void> {
+            if (viewModel)
+                co_await viewModel->createEvent(event);
+        },
+        [viewModel = QPointer(viewModel), event]() -> QCoro::Task<void> {
+            if (viewModel)
+                co_await viewModel->deleteEvent(event);
+        }));
+}
+
+void EventUndoActions::registerEventMove(const CalendarEvent &event, Date oldStart, Date oldEnd,
+    Date newStart, Date newEnd, CalendarEventOperations *viewModel)
+{
+    AppUndoManager::shared().registerAction(UndoableAction(
+        QStringLiteral("Move Event: ") + event.title,
+        [viewModel = QPointer(viewModel),
+            before = withTimes(event, oldStart, oldEnd)]() -> QCoro::Task<void> {
+            if (viewModel)
+                co_await viewModel->updateEvent(before, true);
+        },
+        [viewModel = QPointer(viewModel),
+            after = withTimes(event, newStart, newEnd)]() -> QCoro::Task<void> {
+            if (viewModel)
+                co_await viewModel->updateEvent(after, true);
+        }));
+}
