@@ -1,6 +1,9 @@
 #include "Models/JSONCoding.h"
 
+#include <QStringEncoder>
 #include <QTimeZone>
+
+#include <array>
 
 #include <algorithm>
 #include <cmath>
@@ -72,10 +75,15 @@ void JsonDetail::throwTypeMismatch(const char *expected, const json::value &valu
 // Primitive kinds
 // ---------------------------------------------------------------------------
 
-json::value JsonCoding<QString>::encode(const QString &value, const CodingContext &)
+json::value JsonCoding<QString>::encode(const QString &value, const CodingContext &context)
 {
-    const QByteArray utf8 = value.toUtf8();
-    return json::string(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    // Straight into the JSON string's buffer: no intermediate QByteArray.
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    json::string text(context.storage);
+    text.resize(std::size_t(encoder.requiredSpace(value.size())));
+    char *end = encoder.appendToBuffer(text.data(), value);
+    text.resize(std::size_t(end - text.data()));
+    return text;
 }
 
 QString JsonCoding<QString>::decode(const json::value &value, const CodingContext &)
@@ -207,25 +215,45 @@ QString uuidText(const QUuid &uuid)
 
 namespace {
 
+int hexValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
 template<typename Char>
 std::optional<QUuid> parseCanonicalUuid(const Char *text, std::size_t size)
 {
     if (size != 36)
         return std::nullopt;
-    char canonical[36];
+    // Sixteen bytes from the 32 digits, in text order (which is QUuid's RFC 4122 byte order).
+    std::array<uchar, 16> bytes {};
+    std::size_t digit = 0;
     for (std::size_t i = 0; i < 36; ++i) {
         const auto c = char16_t(text[i]);
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
             if (c != u'-')
                 return std::nullopt;
-        } else if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')
-                       || (c >= u'A' && c <= u'F'))) {
-            return std::nullopt;
+            continue;
         }
-        canonical[i] = char(c);
+        const int value = hexValue(c);
+        if (value < 0)
+            return std::nullopt;
+        bytes[digit / 2] = uchar((bytes[digit / 2] << 4) | value);
+        ++digit;
     }
-    return QUuid::fromString(QAnyStringView(QLatin1StringView(canonical, 36)));
+    const auto word = [&bytes](std::size_t at) {
+        return ushort((bytes[at] << 8) | bytes[at + 1]);
+    };
+    return QUuid(uint((uint(bytes[0]) << 24) | (uint(bytes[1]) << 16) | (uint(bytes[2]) << 8)
+                     | uint(bytes[3])),
+        word(4), word(6), bytes[8], bytes[9], bytes[10], bytes[11], bytes[12], bytes[13], bytes[14],
+        bytes[15]);
 }
 
 } // namespace
@@ -240,12 +268,23 @@ std::optional<QUuid> uuidFromText(std::string_view text)
     return parseCanonicalUuid(text.data(), text.size());
 }
 
-json::value JsonCoding<QUuid>::encode(const QUuid &value, const CodingContext &)
+json::value JsonCoding<QUuid>::encode(const QUuid &value, const CodingContext &context)
 {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const uchar bytes[16] = {uchar(value.data1 >> 24), uchar(value.data1 >> 16),
+        uchar(value.data1 >> 8), uchar(value.data1), uchar(value.data2 >> 8), uchar(value.data2),
+        uchar(value.data3 >> 8), uchar(value.data3), value.data4[0], value.data4[1], value.data4[2],
+        value.data4[3], value.data4[4], value.data4[5], value.data4[6], value.data4[7]};
     char buffer[36];
-    const QByteArray text = value.toByteArray(QUuid::WithoutBraces).toUpper();
-    std::copy_n(text.constData(), 36, buffer);
-    return json::string(std::string_view(buffer, 36));
+    std::size_t out = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            buffer[out++] = '-';
+        const uchar byte = bytes[i];
+        buffer[out++] = digits[byte >> 4];
+        buffer[out++] = digits[byte & 15];
+    }
+    return json::string(std::string_view(buffer, 36), context.storage);
 }
 
 QUuid JsonCoding<QUuid>::decode(const json::value &value, const CodingContext &)
@@ -279,7 +318,7 @@ const json::value *JsonObjectReader::find(std::string_view key) const
 }
 
 JsonObjectWriter::JsonObjectWriter(const CodingContext &context, std::size_t expectedKeys)
-    : m_context(context)
+    : m_object(context.storage), m_context(context)
 {
     m_object.reserve(expectedKeys);
 }
@@ -349,8 +388,21 @@ void writePretty(const json::value &value, std::string &out, int depth)
 QByteArray serializeJson(const json::value &value, OutputFormatting formatting)
 {
     if (formatting == OutputFormatting::compact) {
-        const std::string text = json::serialize(value);
-        return QByteArray(text.data(), qsizetype(text.size()));
+        // Written straight into the result, growing it as the serializer asks for room.
+        json::serializer serializer;
+        serializer.reset(&value);
+        QByteArray out;
+        qsizetype used = 0;
+        out.resize(64 * 1024);
+        while (!serializer.done()) {
+            if (out.size() - used < 4096)
+                out.resize(out.size() * 2);
+            const json::string_view chunk
+                = serializer.read(out.data() + used, std::size_t(out.size() - used));
+            used += qsizetype(chunk.size());
+        }
+        out.truncate(used);
+        return out;
     }
     std::string text;
     writePretty(value, text, 0);
@@ -359,9 +411,14 @@ QByteArray serializeJson(const json::value &value, OutputFormatting formatting)
 
 json::value parseJson(const QByteArray &bytes)
 {
+    return parseJson(bytes, {});
+}
+
+json::value parseJson(const QByteArray &bytes, json::storage_ptr storage)
+{
     boost::system::error_code ec;
-    json::value value
-        = json::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())), ec);
+    json::value value = json::parse(
+        std::string_view(bytes.constData(), std::size_t(bytes.size())), ec, std::move(storage));
     if (ec)
         throw DecodingError(QStringLiteral("the data is not valid JSON (%1)")
                                 .arg(QString::fromStdString(ec.message())));

@@ -42,6 +42,9 @@ enum class OutputFormatting {
 struct CodingContext
 {
     DateEncodingStrategy dateStrategy = DateEncodingStrategy::secondsSinceReferenceDate;
+    // Where encoders allocate the values they build. The entry points use one arena per call,
+    // since the tree only lives until it is written out.
+    boost::json::storage_ptr storage = {};
 };
 
 // A failure to read a value: what was wrong, and where (the keys and indices leading to it).
@@ -168,7 +171,7 @@ struct JsonCoding<QList<T>>
 {
     static boost::json::value encode(const QList<T> &values, const CodingContext &context)
     {
-        boost::json::array array;
+        boost::json::array array(context.storage);
         array.reserve(std::size_t(values.size()));
         for (const T &value : values)
             array.push_back(JsonCoding<T>::encode(value, context));
@@ -200,7 +203,7 @@ struct JsonCoding<QSet<T>>
 {
     static boost::json::value encode(const QSet<T> &values, const CodingContext &context)
     {
-        boost::json::array array;
+        boost::json::array array(context.storage);
         array.reserve(std::size_t(values.size()));
         for (const T &value : values)
             array.push_back(JsonCoding<T>::encode(value, context));
@@ -220,12 +223,12 @@ struct JsonCoding<QHash<QString, V>>
 {
     static boost::json::value encode(const QHash<QString, V> &values, const CodingContext &context)
     {
-        boost::json::object object;
+        boost::json::object object(context.storage);
         object.reserve(std::size_t(values.size()));
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
             const QByteArray key = it.key().toUtf8();
-            object[std::string_view(key.constData(), std::size_t(key.size()))]
-                = JsonCoding<V>::encode(it.value(), context);
+            object.insert_or_assign(std::string_view(key.constData(), std::size_t(key.size())),
+                JsonCoding<V>::encode(it.value(), context));
         }
         return object;
     }
@@ -256,7 +259,7 @@ struct JsonCoding<QHash<QUuid, V>>
 {
     static boost::json::value encode(const QHash<QUuid, V> &values, const CodingContext &context)
     {
-        boost::json::array array;
+        boost::json::array array(context.storage);
         array.reserve(std::size_t(values.size()) * 2);
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
             array.push_back(JsonCoding<QUuid>::encode(it.key(), context));
@@ -391,6 +394,8 @@ private:
 QByteArray serializeJson(const boost::json::value &value, OutputFormatting formatting);
 // Parses bytes; malformed JSON throws DecodingError with the parser's message.
 boost::json::value parseJson(const QByteArray &bytes);
+// The same, allocating the tree from storage (which must outlive the result).
+boost::json::value parseJson(const QByteArray &bytes, boost::json::storage_ptr storage);
 
 class JSONEncoder
 {
@@ -401,7 +406,8 @@ public:
     template<typename T>
     QByteArray encode(const T &value) const
     {
-        const CodingContext context {dateEncodingStrategy};
+        boost::json::monotonic_resource arena;
+        const CodingContext context {dateEncodingStrategy, &arena};
         return serializeJson(JsonCoding<T>::encode(value, context), outputFormatting);
     }
 };
@@ -414,7 +420,8 @@ public:
     template<typename T>
     T decode(const QByteArray &bytes) const
     {
+        boost::json::monotonic_resource arena;
         const CodingContext context {dateDecodingStrategy};
-        return JsonCoding<T>::decode(parseJson(bytes), context);
+        return JsonCoding<T>::decode(parseJson(bytes, &arena), context);
     }
 };

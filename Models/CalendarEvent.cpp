@@ -1,0 +1,149 @@
+#include "Models/CalendarEvent.h"
+
+#include "Models/RecordDecoding.h"
+
+#include "Models/RecordHashing.h"
+#include "Utilities/Clock.h"
+
+#include <cmath>
+#include <limits>
+
+using RecordHashing::hashOptional;
+
+qint64 CalendarEvent::durationMinutes() const
+{
+    const double minutes = std::trunc(endTime.timeIntervalSince(startTime) / 60.0);
+    if (std::isnan(minutes))
+        return 0;
+    // 2^63 is exact as a double; anything at or past it does not fit.
+    constexpr double limit = 9223372036854775808.0;
+    if (minutes >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (minutes < -limit)
+        return std::numeric_limits<qint64>::min();
+    return qint64(minutes);
+}
+
+bool CalendarEvent::conflictsWith(const CalendarEvent &other) const
+{
+    return startTime < other.endTime && endTime > other.startTime;
+}
+
+bool CalendarEvent::isHappening() const
+{
+    const Date now = Clock::now();
+    return now >= startTime && now <= endTime;
+}
+
+bool CalendarEvent::isFuture() const
+{
+    return startTime > Clock::now();
+}
+
+bool CalendarEvent::isPast() const
+{
+    return endTime < Clock::now();
+}
+
+bool CalendarEvent::isTaskBlock() const
+{
+    return metadata && metadata->value(QStringLiteral("isTaskBlock")) == u"true";
+}
+
+std::optional<QUuid> CalendarEvent::taskListId() const
+{
+    if (!metadata)
+        return std::nullopt;
+    const auto it = metadata->constFind(QStringLiteral("taskListId"));
+    if (it == metadata->cend())
+        return std::nullopt;
+    return uuidFromText(QStringView(*it));
+}
+
+size_t qHash(const CalendarEvent &event, size_t seed)
+{
+    seed = qHash(event.id, seed);
+    seed = hashOptional(event.googleEventId, seed);
+    seed = hashOptional(event.calendarId, seed);
+    seed = qHash(event.title, seed);
+    seed = hashOptional(event.description, seed);
+    seed = hashOptional(event.location, seed);
+    seed = qHashMulti(seed, event.startTime, event.endTime, event.isAllDay);
+    seed = hashOptional(event.timeZone, seed);
+    seed = hashOptional(event.recurrenceRule, seed);
+    seed = hashOptional(event.recurringEventId, seed);
+    seed = hashOptional(event.organizer, seed);
+    seed = qHashRange(event.attendees.cbegin(), event.attendees.cend(), seed);
+    seed = qHashMulti(seed, rawValue(event.status), rawValue(event.visibility));
+    seed = hashOptional(event.created, seed);
+    seed = hashOptional(event.updated, seed);
+    seed = hashOptional(event.etag, seed);
+    seed = hashOptional(event.color, seed);
+    seed = event.metadata ? RecordHashing::hashMap(*event.metadata, qHash(true, seed))
+                          : qHash(false, seed);
+    seed = qHashMulti(seed, event.isLocalOnly, event.needsMigration);
+    return hashOptional(event.localId, seed);
+}
+
+boost::json::value JsonCoding<CalendarEvent>::encode(
+    const CalendarEvent &event, const CodingContext &context)
+{
+    JsonObjectWriter writer(context, 24);
+    writer.add("id", event.id);
+    writer.addOptional("googleEventId", event.googleEventId);
+    writer.addOptional("calendarId", event.calendarId);
+    writer.add("title", event.title);
+    writer.addOptional("description", event.description);
+    writer.addOptional("location", event.location);
+    writer.add("startTime", event.startTime);
+    writer.add("endTime", event.endTime);
+    writer.add("isAllDay", event.isAllDay);
+    writer.addOptional("timeZone", event.timeZone);
+    writer.addOptional("recurrenceRule", event.recurrenceRule);
+    writer.addOptional("recurringEventId", event.recurringEventId);
+    writer.addOptional("organizer", event.organizer);
+    writer.add("attendees", event.attendees);
+    writer.add("status", event.status);
+    writer.add("visibility", event.visibility);
+    writer.addOptional("created", event.created);
+    writer.addOptional("updated", event.updated);
+    writer.addOptional("etag", event.etag);
+    writer.addOptional("color", event.color);
+    writer.addOptional("metadata", event.metadata);
+    writer.add("isLocalOnly", event.isLocalOnly);
+    writer.add("needsMigration", event.needsMigration);
+    writer.addOptional("localId", event.localId);
+    return writer.take();
+}
+
+CalendarEvent JsonCoding<CalendarEvent>::decode(
+    const boost::json::value &value, const CodingContext &context)
+{
+    const JsonObjectReader reader(value, context);
+    CalendarEvent event;
+    event.id = reader.required<QUuid>("id");
+    event.googleEventId = reader.optional<QString>("googleEventId");
+    event.calendarId = reader.optional<QString>("calendarId");
+    event.title = reader.required<QString>("title");
+    event.description = reader.optional<QString>("description");
+    event.location = reader.optional<QString>("location");
+    event.startTime = RecordDecoding::requiredDate(reader, "startTime");
+    event.endTime = RecordDecoding::requiredDate(reader, "endTime");
+    event.isAllDay = reader.required<bool>("isAllDay");
+    event.timeZone = reader.optional<QString>("timeZone");
+    event.recurrenceRule = reader.optional<QString>("recurrenceRule");
+    event.recurringEventId = reader.optional<QString>("recurringEventId");
+    event.organizer = reader.optional<EventAttendee>("organizer");
+    event.attendees = reader.required<QList<EventAttendee>>("attendees");
+    event.status = reader.required<EventStatus>("status");
+    event.visibility = reader.required<EventVisibility>("visibility");
+    event.created = RecordDecoding::optionalDate(reader, "created");
+    event.updated = RecordDecoding::optionalDate(reader, "updated");
+    event.etag = reader.optional<QString>("etag");
+    event.color = reader.optional<QString>("color");
+    event.metadata = reader.optional<QHash<QString, QString>>("metadata");
+    event.isLocalOnly = reader.required<bool>("isLocalOnly");
+    event.needsMigration = reader.required<bool>("needsMigration");
+    event.localId = reader.optional<QString>("localId");
+    return event;
+}

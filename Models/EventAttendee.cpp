@@ -1,0 +1,36 @@
+#include "Models/EventAttendee.h"
+
+#include "Models/RecordHashing.h"
+
+size_t qHash(const EventAttendee &attendee, size_t seed)
+{
+    seed = qHash(attendee.email, seed);
+    seed = RecordHashing::hashOptional(attendee.displayName, seed);
+    return qHashMulti(
+        seed, rawValue(attendee.responseStatus), attendee.isOptional, attendee.isOrganizer);
+}
+
+boost::json::value JsonCoding<EventAttendee>::encode(
+    const EventAttendee &attendee, const CodingContext &context)
+{
+    JsonObjectWriter writer(context, 5);
+    writer.add("email", attendee.email);
+    writer.addOptional("displayName", attendee.displayName);
+    writer.add("responseStatus", attendee.responseStatus);
+    writer.add("isOptional", attendee.isOptional);
+    writer.add("isOrganizer", attendee.isOrganizer);
+    return writer.take();
+}
+
+EventAttendee JsonCoding<EventAttendee>::decode(
+    const boost::json::value &value, const CodingContext &context)
+{
+    const JsonObjectReader reader(value, context);
+    EventAttendee attendee;
+    attendee.email = reader.required<QString>("email");
+    attendee.displayName = reader.optional<QString>("displayName");
+    attendee.responseStatus = reader.required<AttendeeResponse>("responseStatus");
+    attendee.isOptional = reader.required<bool>("isOptional");
+    attendee.isOrganizer = reader.required<bool>("isOrganizer");
+    return attendee;
+}

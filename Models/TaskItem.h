@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Models/Date.h"
+#include "Models/JSONCoding.h"
+#include "Models/PropertyValue.h"
+#include "Models/TaskPriority.h"
+#include "Models/TaskStatus.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// One task. Status, priority and due date are kept twice: as typed fields, which the logic
+// uses, and as entries of `properties` under the system definitions' names, which the property
+// columns and chips show and edit. The two sync operations keep them in step.
+struct TaskItem
+{
+    QUuid id;
+    QUuid listId;
+    QString title;
+    std::optional<QString> description;
+    std::optional<Date> dueDate;
+    TaskPriority priority = TaskPriority::medium;
+    TaskStatus status = TaskStatus::pending;
+    bool isImportant = false;
+    QSet<QUuid> tags; // TagDefinition ids
+    QHash<QString, PropertyValue> properties; // keyed by definition name, not id
+    qint64 position = 0;
+    Date createdAt;
+    Date updatedAt;
+    std::optional<QUuid> childListId;
+    std::optional<QString> childListColorHex;
+
+    // Writes status, priority and (when set) the due date into `properties` and stamps
+    // `updatedAt`.
+    void syncTaskFieldsToProperties();
+    // Copies one edited system property back to its typed field; values it cannot use are
+    // ignored. Leaves `properties` and `updatedAt` alone.
+    void syncSystemPropertyToTask(const QString &key, const PropertyValue &value);
+
+    bool operator==(const TaskItem &) const = default;
+};
+
+size_t qHash(const TaskItem &task, size_t seed = 0);
+
+template<>
+struct JsonCoding<TaskItem>
+{
+    static boost::json::value encode(const TaskItem &task, const CodingContext &context);
+    static TaskItem decode(const boost::json::value &value, const CodingContext &context);
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Models/RawValueEnum.h"
+
+// The state of one assistant tool run.
+enum class ToolStatus { pending, success, failure };
+
+template<>
+struct RawValueTable<ToolStatus>
+{
+    static constexpr std::string_view typeName = "ToolStatus";
+    static constexpr bool hasAllCases = true;
+    static constexpr std::array<std::string_view, 3> rawValues = {"pending", "success", "failure"};
+};
