@@ -48,7 +48,8 @@ void FlowLayout::updatePolish()
     QList<QSizeF> sizes;
     const QList<QQuickItem *> children = childItems();
     for (QQuickItem *child : children) {
-        if (!child->isVisible())
+        // A Repeater sits among the items it makes; it is no item of the flow.
+        if (!child->isVisible() || child->inherits("QQuickRepeater"))
             continue;
         items.append(child);
         sizes.append(QSizeF(child->implicitWidth(), child->implicitHeight()));

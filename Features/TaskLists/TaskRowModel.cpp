@@ -131,6 +131,15 @@ QStringList TaskRowModel::chipTexts() const
         PropertyChips::displayedProperties(m_list.propertyDefinitions, m_local), m_local);
 }
 
+QVariantList TaskRowModel::displayedProperties() const
+{
+    QVariantList definitions;
+    for (const PropertyDefinition &definition :
+        PropertyChips::displayedProperties(m_list.propertyDefinitions, m_local))
+        definitions.append(TaskListGadget::definitionMap(definition));
+    return definitions;
+}
+
 QVariantList TaskRowModel::cells() const
 {
     QVariantList cells;

@@ -29,6 +29,8 @@ class TaskRowModel : public QObject
     Q_PROPERTY(QVariantList tagChips READ tagChips NOTIFY localTaskChanged)
     Q_PROPERTY(QString tagOverflowText READ tagOverflowText NOTIFY localTaskChanged)
     Q_PROPERTY(QStringList chipTexts READ chipTexts NOTIFY localTaskChanged)
+    // The definitions that get a chip, as maps (PropertiesFlowLayout's `properties`).
+    Q_PROPERTY(QVariantList displayedProperties READ displayedProperties NOTIFY localTaskChanged)
     // One map per definition of the list: definitionId, name, cell ("text", "number", "date",
     // "select", "checkbox", "none").
     Q_PROPERTY(QVariantList cells READ cells NOTIFY taskListChanged)
@@ -55,6 +57,7 @@ public:
     QVariantList tagChips() const;
     QString tagOverflowText() const;
     QStringList chipTexts() const;
+    QVariantList displayedProperties() const;
     QVariantList cells() const;
     int revision() const { return m_revision; }
 
