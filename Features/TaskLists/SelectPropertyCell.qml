@@ -97,8 +97,10 @@ Item {
                         anchors.fill: parent
                         hoverEnabled: true
                         onClicked: {
-                            cell.rowModel.chooseSelect(cell.definitionId, item.modelData.value)
+                            // Choosing rebuilds these items, so close the menu first.
+                            const value = item.modelData.value
                             menu.close()
+                            cell.rowModel.chooseSelect(cell.definitionId, value)
                         }
                     }
                 }

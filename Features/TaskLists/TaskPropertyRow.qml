@@ -304,8 +304,8 @@ Item {
                         objectName: "selectClear"
                         label: "Clear"
                         onChosen: {
-                            row.editor.clearSelectValue(row.definitionId)
                             selectMenu.close()
+                            row.editor.clearSelectValue(row.definitionId)
                         }
                     }
                     Rectangle {
@@ -323,8 +323,10 @@ Item {
                             dotColor: modelData.hasColor ? modelData.color : ""
                             checked: modelData.checked
                             onChosen: {
-                                row.editor.chooseSelectOption(row.definitionId, modelData.value)
+                                // Choosing rebuilds these items, so close the menu first.
+                                const value = modelData.value
                                 selectMenu.close()
+                                row.editor.chooseSelectOption(row.definitionId, value)
                             }
                         }
                     }

@@ -4,6 +4,8 @@
 #include "Features/TaskLists/TaskListGadget.h"
 #include "tests/fakes/FakeTaskTableSource.h"
 
+#include <QDesktopServices>
+
 namespace {
 
 QUuid fixed(int n)
@@ -13,8 +15,8 @@ QUuid fixed(int n)
 
 const QUuid listId = fixed(1);
 
-PropertyDefinition make(int n, const QString &name, PropertyType type, double width,
-    bool isSystem = false)
+PropertyDefinition make(
+    int n, const QString &name, PropertyType type, double width, bool isSystem = false)
 {
     PropertyDefinition definition;
     definition.id = fixed(100 + n);
@@ -30,7 +32,7 @@ PropertyOptions options(const QList<std::pair<QString, std::optional<QString>>> 
     PropertyOptions result;
     QList<SelectOption> list;
     for (qsizetype i = 0; i < values.size(); ++i)
-        list.append(SelectOption{fixed(base + int(i)), values[i].first, values[i].second});
+        list.append(SelectOption {fixed(base + int(i)), values[i].first, values[i].second});
     result.selectOptions = list;
     return result;
 }
@@ -47,30 +49,30 @@ TaskList TaskFixtures::everyTypeList()
     list.name = QStringLiteral("Launch plan");
     list.color = QStringLiteral("#78B9E6");
     PropertyDefinition status = make(1, QStringLiteral("Status"), PropertyType::select, 130, true);
-    status.options = options({{"Pending", "#C9C5B8"}, {"In Progress", "#A6D3F0"},
-                                 {"Completed", "#8CD97B"}, {"Cancelled", std::nullopt},
-                                 {"Blocked", "#F9A825"}},
-        200);
+    status.options
+        = options({{"Pending", "#C9C5B8"}, {"In Progress", "#A6D3F0"}, {"Completed", "#8CD97B"},
+                      {"Cancelled", std::nullopt}, {"Blocked", "#F9A825"}},
+            200);
     PropertyDefinition priority
         = make(2, QStringLiteral("Priority"), PropertyType::select, 110, true);
     priority.options = options(
         {{"Low", "#8CD97B"}, {"Medium", "#F9A825"}, {"High", "#C7513A"}, {"Urgent", "#E88B2E"}},
         210);
-    list.propertyDefinitions = {status, priority,
-        make(3, QStringLiteral("Due Date"), PropertyType::date, 150, true),
-        make(4, QStringLiteral("Estimated Time"), PropertyType::number, 110, true),
-        make(5, QStringLiteral("Notes"), PropertyType::text, 160),
-        make(6, QStringLiteral("Website"), PropertyType::url, 170),
-        make(7, QStringLiteral("Email"), PropertyType::email, 170),
-        make(8, QStringLiteral("Phone"), PropertyType::phone, 130),
-        make(9, QStringLiteral("Reviewed"), PropertyType::checkbox, 90),
-        make(10, QStringLiteral("Labels"), PropertyType::multiSelect, 140),
-        make(11, QStringLiteral("Owner"), PropertyType::person, 140),
-        make(12, QStringLiteral("Blocks"), PropertyType::relation, 140)};
-    list.tagDefinitions = {TagDefinition{fixed(300), QStringLiteral("press"),
+    list.propertyDefinitions
+        = {status, priority, make(3, QStringLiteral("Due Date"), PropertyType::date, 150, true),
+            make(4, QStringLiteral("Estimated Time"), PropertyType::number, 110, true),
+            make(5, QStringLiteral("Notes"), PropertyType::text, 160),
+            make(6, QStringLiteral("Website"), PropertyType::url, 170),
+            make(7, QStringLiteral("Email"), PropertyType::email, 170),
+            make(8, QStringLiteral("Phone"), PropertyType::phone, 130),
+            make(9, QStringLiteral("Reviewed"), PropertyType::checkbox, 90),
+            make(10, QStringLiteral("Labels"), PropertyType::multiSelect, 140),
+            make(11, QStringLiteral("Owner"), PropertyType::person, 140),
+            make(12, QStringLiteral("Blocks"), PropertyType::relation, 140)};
+    list.tagDefinitions = {TagDefinition {fixed(300), QStringLiteral("press"),
                                QStringLiteral("#9B7BC4"), std::nullopt},
-        TagDefinition{fixed(301), QStringLiteral("web"), QStringLiteral("#C7513A"), std::nullopt},
-        TagDefinition{fixed(302), QStringLiteral("q1"), QStringLiteral("#5FBF4E"), std::nullopt}};
+        TagDefinition {fixed(301), QStringLiteral("web"), QStringLiteral("#C7513A"), std::nullopt},
+        TagDefinition {fixed(302), QStringLiteral("q1"), QStringLiteral("#5FBF4E"), std::nullopt}};
     return list;
 }
 
@@ -109,11 +111,11 @@ TaskItem TaskFixtures::everyTypeTask()
 
 QList<TaskItem> TaskFixtures::tableTasks()
 {
-    QList<TaskItem> tasks{everyTypeTask()};
-    const QStringList titles{QStringLiteral("Book the venue"), QStringLiteral("Send invitations"),
+    QList<TaskItem> tasks {everyTypeTask()};
+    const QStringList titles {QStringLiteral("Book the venue"), QStringLiteral("Send invitations"),
         QStringLiteral("Order badges"), QStringLiteral("Rehearse the demo")};
-    const QList<TaskStatus> statuses{TaskStatus::completed, TaskStatus::pending,
-        TaskStatus::blocked, TaskStatus::cancelled};
+    const QList<TaskStatus> statuses {
+        TaskStatus::completed, TaskStatus::pending, TaskStatus::blocked, TaskStatus::cancelled};
     for (qsizetype i = 0; i < titles.size(); ++i) {
         TaskItem task;
         task.id = fixed(510 + int(i));
@@ -208,12 +210,39 @@ QVariant TaskFixtures::descriptionOf(const QVariant &task) const
 
 QObject *TaskFixtures::tableSource()
 {
-    if (!m_source) {
-        m_source = new FakeTaskTableSource(this);
-        m_source->list = everyTypeList();
-        m_source->setTasks(tableTasks());
-    }
+    if (m_source)
+        m_source->deleteLater();
+    m_source = new FakeTaskTableSource(this);
+    m_source->list = everyTypeList();
+    m_source->setTasks(tableTasks());
     return m_source;
+}
+
+void TaskFixtures::renameStoredTask(int index, const QString &title)
+{
+    if (!m_source || index < 0 || index >= m_source->stored.size())
+        return;
+    m_source->stored[index].title = title;
+    m_source->notify();
+}
+
+QVariant TaskFixtures::storedTask(int index) const
+{
+    if (!m_source || index < 0 || index >= m_source->stored.size())
+        return {};
+    return TaskItemGadget::toVariant(m_source->stored[index]);
+}
+
+TaskFixtures::~TaskFixtures()
+{
+    for (const char *scheme : {"http", "https", "mailto", "file"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+void TaskFixtures::catchLinks()
+{
+    for (const char *scheme : {"http", "https", "mailto", "file"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "openUrl");
 }
 
 QStringList TaskFixtures::storedTitles() const

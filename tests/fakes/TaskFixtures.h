@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QUrl>
 #include <QVariant>
 
 class FakeTaskTableSource;
@@ -17,6 +18,7 @@ class TaskFixtures : public QObject
 
 public:
     using QObject::QObject;
+    ~TaskFixtures() override;
 
     // A list with one property of every type (the four system ones first) and tags.
     static TaskList everyTypeList();
@@ -39,11 +41,23 @@ public:
     Q_INVOKABLE QString statusOf(const QVariant &task) const;
     Q_INVOKABLE QVariant descriptionOf(const QVariant &task) const;
 
-    // An in-memory table source holding the sample list and tasks, owned by this object.
+    // A new in-memory table source holding the sample list and tasks, owned by this object
+    // (the previous one is dropped).
     Q_INVOKABLE QObject *tableSource();
+    // Renames a stored task behind the table's back, as another view would.
+    Q_INVOKABLE void renameStoredTask(int index, const QString &title);
+    Q_INVOKABLE QVariant storedTask(int index) const;
+
+    // From now on links handed to the desktop are recorded here instead of opened.
+    Q_INVOKABLE void catchLinks();
+    Q_INVOKABLE QStringList openedLinks() const { return m_openedLinks; }
+
+public Q_SLOTS:
+    void openUrl(const QUrl &url) { m_openedLinks.append(url.toString()); }
     Q_INVOKABLE QStringList storedTitles() const;
     Q_INVOKABLE QStringList sourceCalls() const;
 
 private:
     FakeTaskTableSource *m_source = nullptr;
+    QStringList m_openedLinks;
 };
