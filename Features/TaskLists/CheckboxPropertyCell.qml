@@ -7,7 +7,7 @@ Item {
 
     required property TaskRowModel rowModel
     required property string definitionId
-    readonly property bool checked: rowModel.revision, rowModel.checkboxChecked(definitionId)
+    readonly property bool checked: rowModel.revision >= 0 && rowModel.checkboxChecked(definitionId)
 
     implicitHeight: 28
 

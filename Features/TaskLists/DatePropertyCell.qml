@@ -19,8 +19,8 @@ Item {
         anchors.leftMargin: 12
         anchors.rightMargin: 12
         verticalAlignment: Text.AlignVCenter
-        text: cell.rowModel.revision, cell.rowModel.cellDisplayText(cell.definitionId)
-        color: cell.rowModel.revision, cell.rowModel.cellHasValue(cell.definitionId)
+        text: cell.rowModel.revision >= 0 && cell.rowModel.cellDisplayText(cell.definitionId)
+        color: cell.rowModel.revision >= 0 && cell.rowModel.cellHasValue(cell.definitionId)
                ? ShellStyle.primaryText : ShellStyle.secondaryText
     }
 

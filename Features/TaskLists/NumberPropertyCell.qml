@@ -11,9 +11,10 @@ Item {
     required property string definitionId
     required property string name
     required property bool isEditing
+    // The row puts the cell into editing mode on a double click in it.
+    readonly property string editKey: definitionId
     property string numberText: ""
 
-    signal startEditingRequested
     signal endEditingRequested
 
     implicitHeight: 28
@@ -27,8 +28,8 @@ Item {
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
         maximumLineCount: 1
-        text: cell.rowModel.revision, cell.rowModel.cellDisplayText(cell.definitionId)
-        color: cell.rowModel.revision, cell.rowModel.cellHasValue(cell.definitionId)
+        text: cell.rowModel.revision >= 0 && cell.rowModel.cellDisplayText(cell.definitionId)
+        color: cell.rowModel.revision >= 0 && cell.rowModel.cellHasValue(cell.definitionId)
                ? ShellStyle.primaryText : ShellStyle.secondaryText
     }
 
@@ -53,9 +54,5 @@ Item {
                 cell.endEditingRequested()
             }
         }
-    }
-
-    TapHandler {
-        onDoubleTapped: cell.startEditingRequested()
     }
 }

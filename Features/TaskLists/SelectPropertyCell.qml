@@ -10,7 +10,7 @@ Item {
 
     required property TaskRowModel rowModel
     required property string definitionId
-    readonly property var label: rowModel.revision, rowModel.selectLabel(definitionId)
+    readonly property var label: rowModel.revision >= 0 && rowModel.selectLabel(definitionId)
 
     implicitHeight: 28
 
@@ -57,7 +57,7 @@ Item {
             width: parent.width
 
             Repeater {
-                model: cell.rowModel.revision, cell.rowModel.selectItems(cell.definitionId)
+                model: cell.rowModel.revision >= 0 && cell.rowModel.selectItems(cell.definitionId)
                 delegate: Rectangle {
                     id: item
 

@@ -82,7 +82,7 @@ Item {
         PropertyTextField {
             objectName: "textEditor"
             placeholderText: row.rowData.placeholder
-            text: row.editor.revision, row.editor.textValue(row.definitionId)
+            text: row.editor.revision >= 0 && row.editor.textValue(row.definitionId)
             onTextEdited: row.editor.setTextValue(row.definitionId, text)
         }
     }
@@ -167,8 +167,8 @@ Item {
                     id: dateLabel
 
                     objectName: "dateLabel"
-                    text: row.editor.revision, row.editor.dateDisplayValue(row.definitionId)
-                    color: row.editor.revision, row.editor.hasDateValue(row.definitionId)
+                    text: row.editor.revision >= 0 && row.editor.dateDisplayValue(row.definitionId)
+                    color: row.editor.revision >= 0 && row.editor.hasDateValue(row.definitionId)
                            ? ShellStyle.primaryText : ShellStyle.secondaryText
                     Layout.fillWidth: true
                 }
@@ -242,7 +242,7 @@ Item {
         Rectangle {
             id: selectButton
 
-            readonly property var label: row.editor.revision, row.editor.selectLabel(row.definitionId)
+            readonly property var label: row.editor.revision >= 0 && row.editor.selectLabel(row.definitionId)
 
             objectName: "selectEditor"
             implicitWidth: Math.max(150, selectRow.implicitWidth + 16)
@@ -315,7 +315,7 @@ Item {
                         color: Qt.rgba(1, 1, 1, 0.12)
                     }
                     Repeater {
-                        model: row.editor.revision, row.editor.selectOptions(row.definitionId)
+                        model: row.editor.revision >= 0 && row.editor.selectOptions(row.definitionId)
                         delegate: MenuRow {
                             required property var modelData
                             objectName: "selectOption_" + modelData.value
@@ -392,7 +392,7 @@ Item {
 
                 objectName: "checkboxEditor"
                 anchors.right: parent.right
-                checked: row.editor.revision, row.editor.booleanValue(row.definitionId)
+                checked: row.editor.revision >= 0 && row.editor.booleanValue(row.definitionId)
                 onToggled: row.editor.setBooleanValue(row.definitionId, checked)
                 indicator: Rectangle {
                     implicitWidth: 36

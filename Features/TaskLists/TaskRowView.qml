@@ -40,7 +40,7 @@ Rectangle {
 
     implicitHeight: Math.max(44, titleCell.implicitHeight + 12)
     color: {
-        switch (taskRow.revision, backgroundRole) {
+        switch (taskRow.revision >= 0 && backgroundRole) {
         case "selected": return Qt.rgba(0x8C / 255, 0xD9 / 255, 0x7B / 255, 0.1)
         case "hovered": return ShellStyle.secondaryBackground
         case "important": return Qt.rgba(0xF9 / 255, 0xA8 / 255, 0x25 / 255, 0.05)
@@ -58,9 +58,49 @@ Rectangle {
         onUpdated: edited => rowView.updateTask(edited)
     }
 
+    // One handler tells single clicks (the editor) from double clicks (editing the title or a
+    // text or number cell in place), so the first click of a double click opens nothing.
+    function doubleClickAt(x, y) {
+        const inTitle = titleCell.mapFromItem(rowView, x, y)
+        if (titleCell.contains(inTitle)) {
+            startEditing("title")
+            return
+        }
+        for (let i = 0; i < cellRepeater.count; ++i) {
+            const cell = cellRepeater.itemAt(i).cellItem
+            if (cell && cell.editKey !== undefined && cell.contains(cell.mapFromItem(rowView, x, y))) {
+                startEditing(cell.editKey)
+                return
+            }
+        }
+    }
+
+    property double lastTapTime: 0
+    property double ignoreTapsUntil: 0
+
+    Timer {
+        id: singleClickTimer
+
+        interval: Qt.styleHints.mouseDoubleClickInterval
+        onTriggered: rowView.openEditor()
+    }
+
     TapHandler {
         objectName: "rowTap"
-        onSingleTapped: rowView.openEditor()
+        onTapped: eventPoint => {
+            const now = Date.now()
+            if (now < rowView.ignoreTapsUntil)
+                return
+            if (singleClickTimer.running && now - rowView.lastTapTime < singleClickTimer.interval) {
+                singleClickTimer.stop()
+                // The rest of a double click's events are no new click.
+                rowView.ignoreTapsUntil = now + singleClickTimer.interval
+                rowView.doubleClickAt(eventPoint.position.x, eventPoint.position.y)
+            } else {
+                singleClickTimer.restart()
+            }
+            rowView.lastTapTime = now
+        }
     }
 
     RowLayout {
@@ -186,17 +226,17 @@ Rectangle {
                 task: taskRow.localTask
             }
 
-            TapHandler {
-                onDoubleTapped: rowView.startEditing("title")
-            }
         }
 
         Repeater {
+            id: cellRepeater
+
             model: rowView.columns
             delegate: RowLayout {
                 id: column
 
                 required property var modelData
+                readonly property Item cellItem: cellLoader.item
                 readonly property string cellKind: {
                     switch (modelData.typeName) {
                     case "Text": case "URL": case "Email": case "Phone": return "text"
@@ -214,6 +254,8 @@ Rectangle {
                 ColumnDivider {}
 
                 Loader {
+                    id: cellLoader
+
                     objectName: "cell_" + column.modelData.name
                     Layout.preferredWidth: column.modelData.width
                     Layout.maximumWidth: column.modelData.width
@@ -237,7 +279,6 @@ Rectangle {
                             definitionId: column.modelData.definitionId
                             name: column.modelData.name
                             isEditing: rowView.isEditing(column.modelData.definitionId)
-                            onStartEditingRequested: rowView.startEditing(column.modelData.definitionId)
                             onEndEditingRequested: rowView.endEditing()
                         }
                     }
@@ -248,7 +289,6 @@ Rectangle {
                             definitionId: column.modelData.definitionId
                             name: column.modelData.name
                             isEditing: rowView.isEditing(column.modelData.definitionId)
-                            onStartEditingRequested: rowView.startEditing(column.modelData.definitionId)
                             onEndEditingRequested: rowView.endEditing()
                         }
                     }
@@ -280,8 +320,8 @@ Rectangle {
                             rightPadding: 12
                             verticalAlignment: Text.AlignVCenter
                             elide: Text.ElideRight
-                            text: taskRow.revision, taskRow.cellDisplayText(column.modelData.definitionId)
-                            color: taskRow.revision, taskRow.cellHasValue(column.modelData.definitionId)
+                            text: taskRow.revision >= 0 && taskRow.cellDisplayText(column.modelData.definitionId)
+                            color: taskRow.revision >= 0 && taskRow.cellHasValue(column.modelData.definitionId)
                                    ? ShellStyle.primaryText : ShellStyle.secondaryText
                         }
                     }

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -164,20 +165,20 @@ void TaskTableModel::refresh()
         }
     }
 
-    const QSet<QUuid> selection = m_source->selectedItems();
+    // Views read the new selection while the change is announced.
+    const QSet<QUuid> previousSelection = std::exchange(m_selection, m_source->selectedItems());
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         QList<int> roles;
         if (!(m_rows[i] == next[i])) {
             m_rows[i] = next[i];
             roles.append(TaskRole);
         }
-        if (m_selection.contains(m_rows[i].id) != selection.contains(m_rows[i].id))
+        if (previousSelection.contains(m_rows[i].id) != m_selection.contains(m_rows[i].id))
             roles.append(IsSelectedRole);
         if (!roles.isEmpty())
             Q_EMIT dataChanged(index(int(i)), index(int(i)), roles);
     }
-    const bool selectionDiffers = m_selection != selection;
-    m_selection = selection;
+    const bool selectionDiffers = previousSelection != m_selection;
     if (selectionDiffers || oldIds != newIds)
         Q_EMIT selectionChanged();
     if (oldCount != m_rows.size())

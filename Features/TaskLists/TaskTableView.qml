@@ -27,6 +27,9 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         flickableDirection: Flickable.AutoFlickDirection
+        // A press and drag on a row reorders it, so the list does not flick; the wheel and the
+        // scroll bars move it.
+        interactive: false
         contentWidth: Math.max(width, table.tableModel.minTableWidth)
         model: table.tableModel
         ScrollBar.vertical: ScrollBar {}
@@ -319,6 +322,19 @@ Item {
                     }
                 }
             }
+        }
+    }
+
+    WheelHandler {
+        target: null
+        onWheel: event => {
+            const step = 40
+            const dy = event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 120 * step
+            const dx = event.pixelDelta.x !== 0 ? event.pixelDelta.x : event.angleDelta.x / 120 * step
+            const maxY = rows.originY + Math.max(0, rows.contentHeight - rows.height)
+            const maxX = rows.originX + Math.max(0, rows.contentWidth - rows.width)
+            rows.contentY = Math.max(rows.originY, Math.min(maxY, rows.contentY - dy))
+            rows.contentX = Math.max(rows.originX, Math.min(maxX, rows.contentX - dx))
         }
     }
 

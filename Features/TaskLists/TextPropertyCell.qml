@@ -11,10 +11,11 @@ Item {
     required property string definitionId
     required property string name
     required property bool isEditing
+    // The row puts the cell into editing mode on a double click in it.
+    readonly property string editKey: definitionId
     // The field's text; kept between editing sessions.
     property string text: ""
 
-    signal startEditingRequested
     signal endEditingRequested
 
     implicitHeight: 28
@@ -28,8 +29,8 @@ Item {
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
         maximumLineCount: 1
-        text: cell.rowModel.revision, cell.rowModel.cellDisplayText(cell.definitionId)
-        color: cell.rowModel.revision, cell.rowModel.cellHasValue(cell.definitionId)
+        text: cell.rowModel.revision >= 0 && cell.rowModel.cellDisplayText(cell.definitionId)
+        color: cell.rowModel.revision >= 0 && cell.rowModel.cellHasValue(cell.definitionId)
                ? ShellStyle.primaryText : ShellStyle.secondaryText
     }
 
@@ -54,9 +55,5 @@ Item {
                 cell.endEditingRequested()
             }
         }
-    }
-
-    TapHandler {
-        onDoubleTapped: cell.startEditingRequested()
     }
 }

@@ -77,8 +77,21 @@ private Q_SLOTS:
         TaskTableModel model;
         model.setSource(&source);
         QCOMPARE(model.selectAllIcon(), icon);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
         model.toggleSelectAll();
         QCOMPARE(int(source.selection.size()), selectedAfter);
+        // Each row says what the selection now holds, also while the change is announced.
+        for (const QList<QVariant> &change : changes) {
+            const QModelIndex changed = change.at(0).toModelIndex();
+            const QUuid id
+                = uuidFromText(QStringView(changed.data(TaskTableModel::TaskIdRole).toString()))
+                      .value();
+            QCOMPARE(changed.data(TaskTableModel::IsSelectedRole).toBool(),
+                source.selection.contains(id));
+        }
+        for (int row = 0; row < model.rowCount(); ++row)
+            QCOMPARE(model.data(model.index(row), TaskTableModel::IsSelectedRole).toBool(),
+                selectedAfter > 0);
         for (const QUuid &id : source.selection)
             QVERIFY(FakeTaskTableSource::fixedId(0) == id || FakeTaskTableSource::fixedId(1) == id
                 || FakeTaskTableSource::fixedId(2) == id);
