@@ -13,6 +13,8 @@ Popup {
     signal saved(var task)
 
     padding: 0
+    // Keeps the panel inside the window when the row is near an edge.
+    margins: 8
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     background: Rectangle {
