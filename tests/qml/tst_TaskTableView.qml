@@ -130,6 +130,11 @@ TestCase {
         compare(TaskFixtures.storedTitles()[1], "")
         tryCompare(table.tableModel, "editingKey", "title")
         compare(table.tableModel.editingTaskId, TaskFixtures.storedTask(1).id)
+        const createdId = TaskFixtures.storedTask(1).id
+        tryVerify(() => {
+            const slot = findChild(table, "taskRow_1")
+            return slot && slot.taskId === createdId
+        }, 2000, "the new task's row is built")
         const next = rowAt(table, 1)
         tryVerify(() => findChild(next, "titleField") && findChild(next, "titleField").activeFocus)
         // An empty title just ends editing.
@@ -144,7 +149,10 @@ TestCase {
         rows.positionViewAtEnd()
         waitForRendering(table)
         const button = findChild(table, "newTaskButton")
+        // Far enough from the previous click that this one is no double click.
+        wait(Qt.styleHints.mouseDoubleClickInterval + 50)
         mouseClick(button, 50, 22)
+        tryVerify(() => findChild(table, "newTaskField") !== null, 1000, "the field opens")
         let field = findChild(table, "newTaskField")
         tryCompare(field, "activeFocus", true)
         keyClick(Qt.Key_Return)
@@ -154,7 +162,12 @@ TestCase {
         compare(TaskFixtures.storedTitles()[5], "Print badges")
         verify(!table.tableModel.isCreatingNewTask)
 
+        // The new row pushed the add-task row down.
+        rows.positionViewAtEnd()
+        waitForRendering(table)
+        wait(Qt.styleHints.mouseDoubleClickInterval + 50)
         mouseClick(findChild(table, "newTaskButton"), 50, 22)
+        tryVerify(() => findChild(table, "newTaskField") !== null, 1000, "the field opens again")
         field = findChild(table, "newTaskField")
         tryCompare(field, "activeFocus", true)
         typeText("Dropped")
