@@ -10,6 +10,10 @@ QtObject {
     readonly property color primaryText: "#FEF3B0"
     readonly property color secondaryText: Qt.rgba(0xFE / 255, 0xF3 / 255, 0xB0 / 255, 0.8)
     readonly property color accent: "#8CD97B"
+    readonly property color spring: "#8CD97B"
+    readonly property color success: "#8CD97B"
+    readonly property color warning: "#F9A825"
+    readonly property color info: "#A6D3F0"
     // The terracotta of the loading mark, the progress bar and the sidebar rail.
     readonly property color brand: "#B55A4B"
 

@@ -1,8 +1,10 @@
 #include "tests/qml/QmlTestSetup.h"
 
+#include "tests/fakes/TaskFixtures.h"
 #include "tests/support/QmlWarningGuard.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QLocale>
 #include <QQmlEngine>
 #include <QtQuickTest>
 
@@ -22,6 +24,10 @@ void QmlTestSetup::applicationAvailable()
 void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine)
 {
     engine->addImportPath(QStringLiteral("qrc:/"));
+    // Fixed task lists and tasks for the task views; each engine gets its own.
+    qmlRegisterSingletonType<TaskFixtures>("TovrelaFixtures", 1, 0, "TaskFixtures",
+        [](QQmlEngine *, QJSEngine *) -> QObject * { return new TaskFixtures; });
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 void QmlTestSetup::cleanupTestCase()

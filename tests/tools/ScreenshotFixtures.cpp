@@ -7,6 +7,10 @@
 #include "Utilities/Secrets.h"
 #include "tests/fakes/GoogleTestSession.h"
 
+#include "Features/TaskLists/TaskTableModel.h"
+#include "tests/fakes/TaskFixtures.h"
+
+#include <QLocale>
 #include <QQmlEngine>
 
 namespace {
@@ -24,6 +28,20 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
 {
     Q_UNUSED(engine);
     QVariantMap properties;
+    if (viewName.startsWith(QLatin1String("Task")))
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    if (viewName == QLatin1String("TaskPropertyEditorView")) {
+        // One property of every type, each holding a value, and a description with links.
+        TaskFixtures fixtures;
+        properties.insert(QStringLiteral("task"), fixtures.sampleTask());
+        properties.insert(QStringLiteral("taskList"), fixtures.sampleList());
+    }
+    if (viewName == QLatin1String("TaskTableView")) {
+        auto *fixtures = new TaskFixtures(this);
+        auto *model = new TaskTableModel(this);
+        model->setSource(qobject_cast<TaskTableSource *>(fixtures->tableSource()));
+        properties.insert(QStringLiteral("tableModel"), QVariant::fromValue<QObject *>(model));
+    }
     if (viewName == QLatin1String("Main"))
         properties.insert(QStringLiteral("visible"), true);
     if (viewName == QLatin1String("LoadingView")) {

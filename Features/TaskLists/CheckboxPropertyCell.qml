@@ -1,0 +1,27 @@
+import QtQuick
+import Tovrela
+
+// A checkbox value of a table row; a click flips it (an absent value becomes true).
+Item {
+    id: cell
+
+    required property TaskRowModel rowModel
+    required property string definitionId
+    readonly property bool checked: rowModel.revision >= 0 && rowModel.checkboxChecked(definitionId)
+
+    implicitHeight: 28
+
+    SymbolImage {
+        objectName: "checkboxSymbol"
+        anchors.centerIn: parent
+        name: cell.checked ? "checkmark.square.fill" : "square"
+        size: 16
+        color: cell.checked ? ShellStyle.accent : Qt.rgba(235 / 255, 235 / 255, 245 / 255, 0.6)
+
+        MouseArea {
+            anchors.fill: parent
+            anchors.margins: -6
+            onClicked: cell.rowModel.toggleCheckbox(cell.definitionId)
+        }
+    }
+}

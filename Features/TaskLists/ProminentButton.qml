@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Controls
+import Tovrela
+
+// A filled accent button for the one main action of a panel ("Done", "Set").
+Button {
+    id: button
+
+    font.pixelSize: ShellStyle.bodySize
+    font.weight: Font.DemiBold
+    leftPadding: 14
+    rightPadding: 14
+    topPadding: 6
+    bottomPadding: 6
+    contentItem: Text {
+        text: button.text
+        font: button.font
+        color: ShellStyle.background
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: Rectangle {
+        radius: 6
+        color: button.down ? Qt.darker(ShellStyle.accent, 1.2) : ShellStyle.accent
+    }
+}

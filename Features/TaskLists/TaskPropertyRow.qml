@@ -1,0 +1,430 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tovrela
+
+// One property of the editor: icon, name and type on the left, the editor of its type on the
+// right. Everything is read and written through the editor model by definition id.
+Item {
+    id: row
+
+    required property var rowData
+    required property TaskPropertyEditorModel editor
+    readonly property string definitionId: rowData.definitionId
+    readonly property string editorKind: rowData.editor
+
+    implicitHeight: content.implicitHeight + 16
+    objectName: "propertyRow_" + rowData.name
+
+    // The system rows show the task's own status, priority and due date.
+    Component.onCompleted: editor.syncSystemPropertyFromTask(definitionId)
+
+    RowLayout {
+        id: content
+
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.topMargin: 8
+        anchors.bottomMargin: 8
+        spacing: 16
+
+        ColumnLayout {
+            spacing: 2
+            Layout.fillWidth: true
+
+            RowLayout {
+                SymbolImage {
+                    name: row.rowData.icon
+                    size: 14
+                    color: ShellStyle.secondaryText
+                    Layout.preferredWidth: 20
+                }
+                Text {
+                    text: row.rowData.name
+                    font.pixelSize: 15
+                    font.weight: Font.Medium
+                    color: ShellStyle.primaryText
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                }
+            }
+            Text {
+                text: row.rowData.typeName
+                font.pixelSize: ShellStyle.captionSize
+                color: ShellStyle.secondaryText
+            }
+        }
+
+        Loader {
+            id: editorLoader
+
+            objectName: "editorLoader"
+            Layout.minimumWidth: 150
+            Layout.preferredWidth: Math.max(150, item ? item.implicitWidth : 0)
+            sourceComponent: {
+                switch (row.editorKind) {
+                case "text": return textEditor
+                case "number": return numberEditor
+                case "hours": return hoursEditor
+                case "date": return dateEditor
+                case "select": return selectEditor
+                case "checkbox": return checkboxEditor
+                }
+                return unsupportedEditor
+            }
+        }
+    }
+
+    Component {
+        id: textEditor
+
+        PropertyTextField {
+            objectName: "textEditor"
+            placeholderText: row.rowData.placeholder
+            text: row.editor.revision >= 0 && row.editor.textValue(row.definitionId)
+            onTextEdited: row.editor.setTextValue(row.definitionId, text)
+        }
+    }
+
+    Component {
+        id: numberEditor
+
+        NumberField {
+            objectName: "numberEditor"
+            placeholderText: "Number"
+            editor: row.editor
+            definitionId: row.definitionId
+        }
+    }
+
+    Component {
+        id: hoursEditor
+
+        RowLayout {
+            objectName: "hoursEditor"
+
+            Item { Layout.fillWidth: true }
+            NumberField {
+                objectName: "numberEditor"
+                placeholderText: "Hours"
+                editor: row.editor
+                definitionId: row.definitionId
+                Layout.preferredWidth: 80
+            }
+            Text {
+                text: "hrs"
+                font.pixelSize: ShellStyle.captionSize
+                color: ShellStyle.secondaryText
+            }
+        }
+    }
+
+    // Shows the stored number in the user's locale and parses what was typed when the edit is
+    // committed; text that is no number puts the stored value back.
+    component NumberField: PropertyTextField {
+        id: field
+
+        required property TaskPropertyEditorModel editor
+        required property string definitionId
+
+        function load() {
+            text = editor.numberText(definitionId)
+        }
+
+        Component.onCompleted: load()
+        Connections {
+            target: field.editor
+            function onRevisionChanged() {
+                if (!field.activeFocus)
+                    field.load()
+            }
+        }
+        onEditingFinished: {
+            if (!editor.commitNumberText(definitionId, text))
+                load()
+        }
+    }
+
+    Component {
+        id: dateEditor
+
+        Rectangle {
+            id: dateButton
+
+            objectName: "dateEditor"
+            implicitWidth: Math.max(150, dateLabel.implicitWidth + 40)
+            implicitHeight: dateLabel.implicitHeight + 16
+            radius: 6
+            color: ShellStyle.secondaryBackground
+            border.color: Qt.rgba(1, 1, 1, 0.12)
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.margins: 8
+
+                Text {
+                    id: dateLabel
+
+                    objectName: "dateLabel"
+                    text: row.editor.revision >= 0 && row.editor.dateDisplayValue(row.definitionId)
+                    color: row.editor.revision >= 0 && row.editor.hasDateValue(row.definitionId)
+                           ? ShellStyle.primaryText : ShellStyle.secondaryText
+                    Layout.fillWidth: true
+                }
+                SymbolImage {
+                    name: "calendar"
+                    size: 14
+                    color: ShellStyle.secondaryText
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: datePopup.open()
+            }
+
+            Popup {
+                id: datePopup
+
+                objectName: "datePopup"
+                y: dateButton.height + 4
+                padding: 8
+                onAboutToShow: datePicker.selectedDate = row.editor.pickerStartDate(row.definitionId)
+                background: Rectangle {
+                    color: ShellStyle.groupedBackground
+                    radius: 10
+                    border.color: Qt.rgba(1, 1, 1, 0.12)
+                }
+
+                ColumnLayout {
+                    DateTimePicker {
+                        id: datePicker
+
+                        objectName: "datePicker"
+                        showsTime: row.rowData.includesTime
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+
+                        Button {
+                            objectName: "clearDateButton"
+                            text: "Clear"
+                            flat: true
+                            contentItem: Text {
+                                text: "Clear"
+                                color: ShellStyle.primaryText
+                            }
+                            background: null
+                            onClicked: {
+                                row.editor.clearDateValue(row.definitionId)
+                                datePopup.close()
+                            }
+                        }
+                        Item { Layout.fillWidth: true }
+                        ProminentButton {
+                            objectName: "setDateButton"
+                            text: "Set"
+                            onClicked: {
+                                row.editor.setDateValue(row.definitionId, datePicker.selectedDate)
+                                datePopup.close()
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: selectEditor
+
+        Rectangle {
+            id: selectButton
+
+            readonly property var label: row.editor.revision >= 0 && row.editor.selectLabel(row.definitionId)
+
+            objectName: "selectEditor"
+            implicitWidth: Math.max(150, selectRow.implicitWidth + 16)
+            implicitHeight: selectRow.implicitHeight + 16
+            radius: 6
+            color: ShellStyle.secondaryBackground
+            border.color: Qt.rgba(1, 1, 1, 0.12)
+
+            RowLayout {
+                id: selectRow
+
+                anchors.fill: parent
+                anchors.margins: 8
+
+                Rectangle {
+                    visible: selectButton.label.matched && selectButton.label.hasColor
+                    width: 8
+                    height: 8
+                    radius: 4
+                    color: visible ? selectButton.label.color : "transparent"
+                }
+                Text {
+                    objectName: "selectLabel"
+                    text: selectButton.label.matched ? selectButton.label.value : "Select..."
+                    color: selectButton.label.matched ? ShellStyle.primaryText : ShellStyle.secondaryText
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
+                }
+                SymbolImage {
+                    name: "chevron.down"
+                    size: ShellStyle.captionSize + 2
+                    color: ShellStyle.secondaryText
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: selectMenu.open()
+            }
+
+            Popup {
+                id: selectMenu
+
+                objectName: "selectMenu"
+                y: selectButton.height + 4
+                width: Math.max(selectButton.width, 180)
+                padding: 4
+                background: Rectangle {
+                    color: ShellStyle.groupedBackground
+                    radius: 8
+                    border.color: Qt.rgba(1, 1, 1, 0.12)
+                }
+
+                ColumnLayout {
+                    width: parent.width
+                    spacing: 0
+
+                    MenuRow {
+                        objectName: "selectClear"
+                        label: "Clear"
+                        onChosen: {
+                            selectMenu.close()
+                            row.editor.clearSelectValue(row.definitionId)
+                        }
+                    }
+                    Rectangle {
+                        visible: row.editor.hasSelectOptions(row.definitionId)
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 1
+                        color: Qt.rgba(1, 1, 1, 0.12)
+                    }
+                    Repeater {
+                        model: row.editor.revision >= 0 && row.editor.selectOptions(row.definitionId)
+                        delegate: MenuRow {
+                            required property var modelData
+                            objectName: "selectOption_" + modelData.value
+                            label: modelData.value
+                            dotColor: modelData.hasColor ? modelData.color : ""
+                            checked: modelData.checked
+                            onChosen: {
+                                // Choosing rebuilds these items, so close the menu first.
+                                const value = modelData.value
+                                selectMenu.close()
+                                row.editor.chooseSelectOption(row.definitionId, value)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    component MenuRow: Rectangle {
+        id: menuRow
+
+        property string label
+        property string dotColor
+        property bool checked
+        signal chosen
+
+        Layout.fillWidth: true
+        implicitHeight: 28
+        radius: 4
+        color: menuArea.containsMouse ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 8
+            anchors.rightMargin: 8
+
+            Rectangle {
+                visible: menuRow.dotColor !== ""
+                width: 8
+                height: 8
+                radius: 4
+                color: visible ? menuRow.dotColor : "transparent"
+            }
+            Text {
+                text: menuRow.label
+                color: ShellStyle.primaryText
+                Layout.fillWidth: true
+            }
+            SymbolImage {
+                visible: menuRow.checked
+                name: "checkmark"
+                size: 14
+                color: ShellStyle.accent
+            }
+        }
+        MouseArea {
+            id: menuArea
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: menuRow.chosen()
+        }
+    }
+
+    Component {
+        id: checkboxEditor
+
+        Item {
+            implicitWidth: 150
+            implicitHeight: toggle.implicitHeight
+
+            Switch {
+                id: toggle
+
+                objectName: "checkboxEditor"
+                anchors.right: parent.right
+                checked: row.editor.revision >= 0 && row.editor.booleanValue(row.definitionId)
+                onToggled: row.editor.setBooleanValue(row.definitionId, checked)
+                indicator: Rectangle {
+                    implicitWidth: 36
+                    implicitHeight: 20
+                    x: toggle.leftPadding
+                    y: (toggle.height - height) / 2
+                    radius: 10
+                    color: toggle.checked ? ShellStyle.accent : Qt.rgba(1, 1, 1, 0.2)
+
+                    Rectangle {
+                        x: toggle.checked ? parent.width - width - 2 : 2
+                        y: 2
+                        width: 16
+                        height: 16
+                        radius: 8
+                        color: ShellStyle.primaryText
+                        Behavior on x { NumberAnimation { duration: 120 } }
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: unsupportedEditor
+
+        Text {
+            objectName: "unsupportedEditor"
+            text: "Unsupported type"
+            // The desktop's secondary label grey, not the theme's cream.
+            color: Qt.rgba(235 / 255, 235 / 255, 245 / 255, 0.6)
+            horizontalAlignment: Text.AlignRight
+        }
+    }
+}

@@ -1,0 +1,359 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tovrela
+
+// One list as a table: a header with the select-all box and a heading per column, a row per
+// displayed task, and the add-task row. Rows are reordered by dragging; only drags of this
+// table's own rows are accepted.
+Item {
+    id: table
+
+    required property TaskTableModel tableModel
+    readonly property string dragKey: "application/x-tovrela-task"
+
+    Component.onCompleted: tableModel.initializeColumnWidths()
+
+    Rectangle {
+        anchors.fill: parent
+        color: ShellStyle.background
+    }
+
+    ListView {
+        id: rows
+
+        objectName: "taskRows"
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        flickableDirection: Flickable.AutoFlickDirection
+        // A press and drag on a row reorders it, so the list does not flick; the wheel and the
+        // scroll bars move it.
+        interactive: false
+        contentWidth: Math.max(width, table.tableModel.minTableWidth)
+        model: table.tableModel
+        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.horizontal: ScrollBar {}
+
+        header: Column {
+            width: rows.contentWidth
+
+            Rectangle {
+                width: parent.width
+                height: 44
+                color: ShellStyle.secondaryBackground
+
+                RowLayout {
+                    anchors.fill: parent
+                    spacing: 0
+
+                    Item {
+                        Layout.preferredWidth: 40
+                        Layout.fillHeight: true
+
+                        SymbolImage {
+                            objectName: "selectAllBox"
+                            anchors.centerIn: parent
+                            name: table.tableModel.selectAllIcon
+                            size: 16
+                            color: ShellStyle.secondaryText
+                        }
+                        MouseArea {
+                            objectName: "selectAllArea"
+                            anchors.fill: parent
+                            onClicked: table.tableModel.toggleSelectAll()
+                        }
+                    }
+                    HeaderDivider {}
+                    Text {
+                        text: qsTr("Title")
+                        font.pixelSize: ShellStyle.captionSize
+                        font.weight: Font.Medium
+                        color: ShellStyle.secondaryText
+                        leftPadding: 12
+                        rightPadding: 12
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 200
+                    }
+                    Repeater {
+                        model: table.tableModel.columns
+                        delegate: RowLayout {
+                            id: heading
+
+                            required property var modelData
+                            spacing: 0
+
+                            HeaderDivider {}
+                            RowLayout {
+                                objectName: "columnHeading_" + heading.modelData.name
+                                Layout.preferredWidth: heading.modelData.width
+                                Layout.maximumWidth: heading.modelData.width
+                                Layout.leftMargin: 12
+                                Layout.rightMargin: 12
+                                spacing: 4
+                                clip: true
+
+                                SymbolImage {
+                                    name: heading.modelData.icon
+                                    size: 12
+                                    color: ShellStyle.secondaryText
+                                }
+                                Text {
+                                    text: heading.modelData.name
+                                    font.pixelSize: ShellStyle.captionSize
+                                    font.weight: Font.Medium
+                                    color: ShellStyle.secondaryText
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    Layout.fillWidth: true
+                                }
+                            }
+                        }
+                    }
+                    HeaderDivider {}
+                    Text {
+                        text: qsTr("Actions")
+                        font.pixelSize: ShellStyle.captionSize
+                        font.weight: Font.Medium
+                        color: Qt.rgba(235 / 255, 235 / 255, 245 / 255, 0.6)
+                        Layout.preferredWidth: 80
+                        leftPadding: 12
+                    }
+                }
+            }
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: Qt.rgba(1, 1, 1, 0.12)
+            }
+            Column {
+                objectName: "emptyView"
+                visible: table.tableModel.count === 0
+                width: parent.width
+                topPadding: 40
+                bottomPadding: 40
+                spacing: 12
+
+                SymbolImage {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "magnifyingglass"
+                    size: 28
+                    color: Qt.rgba(235 / 255, 235 / 255, 245 / 255, 0.6)
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: qsTr("No tasks match your search")
+                    font.pixelSize: ShellStyle.bodySize
+                    color: Qt.rgba(235 / 255, 235 / 255, 245 / 255, 0.6)
+                }
+            }
+        }
+
+        delegate: Item {
+            id: slot
+
+            required property var task
+            required property string taskId
+            required property bool isSelected
+            required property int index
+
+            width: rows.contentWidth
+            height: rowView.implicitHeight + 1
+            objectName: "taskRow_" + index
+
+            TaskRowView {
+                id: rowView
+
+                width: parent.width
+                height: implicitHeight
+                opacity: table.tableModel.draggedTaskId === slot.taskId ? 0.5 : 1.0
+                task: slot.task
+                taskList: table.tableModel.taskList
+                columns: table.tableModel.columns
+                isSelected: slot.isSelected
+                isHovered: table.tableModel.hoveredTaskId === slot.taskId
+                editingTaskId: table.tableModel.editingTaskId
+                editingKey: table.tableModel.editingKey
+                isFocused: table.tableModel.focusedTaskId === slot.taskId
+                onToggleSelection: table.tableModel.toggleSelection(slot.taskId)
+                onUpdateTask: edited => table.tableModel.updateTask(edited)
+                onDeleteTask: table.tableModel.deleteTask(slot.taskId)
+                onDuplicateTask: table.tableModel.duplicateTask(slot.taskId)
+                onStartEditing: key => table.tableModel.startEditing(slot.taskId, key)
+                onEndEditing: table.tableModel.endEditing()
+                onRapidEntry: edited => table.tableModel.handleRapidEntry(edited)
+
+                HoverHandler {
+                    onHoveredChanged: {
+                        if (hovered)
+                            table.tableModel.hoveredTaskId = slot.taskId
+                        else if (table.tableModel.hoveredTaskId === slot.taskId)
+                            table.tableModel.hoveredTaskId = ""
+                    }
+                }
+
+                DragHandler {
+                    id: dragHandler
+
+                    objectName: "rowDrag"
+                    target: null
+                    xAxis.enabled: false
+                    onActiveChanged: {
+                        if (active) {
+                            table.tableModel.beginDrag(slot.taskId)
+                        } else {
+                            if (dragProxy.Drag.active)
+                                dragProxy.Drag.drop()
+                            table.tableModel.endDrag()
+                        }
+                    }
+                    onCanceled: table.tableModel.endDrag()
+                }
+
+                Item {
+                    id: dragProxy
+
+                    width: 1
+                    height: 1
+                    x: dragHandler.centroid.position.x
+                    y: dragHandler.centroid.position.y
+                    Drag.active: dragHandler.active
+                    Drag.keys: [table.dragKey]
+                    Drag.mimeData: ({ "text/plain": slot.taskId })
+                    Drag.source: slot
+                }
+            }
+
+            DropArea {
+                objectName: "rowDrop"
+                anchors.fill: parent
+                keys: [table.dragKey]
+                onEntered: drag => {
+                    if (drag.source !== slot)
+                        table.tableModel.dragEnter(slot.taskId)
+                }
+                onDropped: drop => {
+                    if (table.tableModel.drop())
+                        drop.accept(Qt.MoveAction)
+                }
+            }
+
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: Qt.rgba(1, 1, 1, 0.12)
+            }
+        }
+
+        footer: Rectangle {
+            id: addRow
+
+            width: rows.contentWidth
+            height: 44
+            color: Qt.rgba(0x14 / 255, 0x25 / 255, 0x14 / 255, 0.5)
+
+            RowLayout {
+                anchors.fill: parent
+                spacing: 0
+
+                Item { Layout.preferredWidth: 40 }
+                HeaderDivider {}
+
+                Loader {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.minimumWidth: 200
+                    sourceComponent: table.tableModel.isCreatingNewTask ? newTaskField : newTaskButton
+                }
+            }
+
+            Component {
+                id: newTaskButton
+
+                Item {
+                    objectName: "newTaskButton"
+
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.leftMargin: 12
+                        anchors.rightMargin: 12
+
+                        SymbolImage {
+                            name: "plus.circle"
+                            size: 14
+                            color: ShellStyle.secondaryText
+                        }
+                        Text {
+                            text: qsTr("New Task")
+                            color: ShellStyle.secondaryText
+                            Layout.fillWidth: true
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: table.tableModel.beginNewTask()
+                    }
+                }
+            }
+
+            Component {
+                id: newTaskField
+
+                TextField {
+                    id: field
+
+                    objectName: "newTaskField"
+                    leftPadding: 12
+                    background: null
+                    color: ShellStyle.primaryText
+                    placeholderText: qsTr("Task title")
+                    Component.onCompleted: forceActiveFocus()
+                    onAccepted: {
+                        if (table.tableModel.createNewTask(text)) {
+                            text = ""
+                            if (table.tableModel.rapidEntryMode)
+                                forceActiveFocus()
+                        }
+                    }
+                    Keys.onEscapePressed: {
+                        text = ""
+                        table.tableModel.cancelNewTask()
+                    }
+                }
+            }
+        }
+    }
+
+    WheelHandler {
+        target: null
+        onWheel: event => {
+            const step = 40
+            const dy = event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 120 * step
+            const dx = event.pixelDelta.x !== 0 ? event.pixelDelta.x : event.angleDelta.x / 120 * step
+            const maxY = rows.originY + Math.max(0, rows.contentHeight - rows.height)
+            const maxX = rows.originX + Math.max(0, rows.contentWidth - rows.width)
+            rows.contentY = Math.max(rows.originY, Math.min(maxY, rows.contentY - dy))
+            rows.contentX = Math.max(rows.originX, Math.min(maxX, rows.contentX - dx))
+        }
+    }
+
+    Connections {
+        target: table.tableModel
+        // Rapid entry: the new task's row shows its title field; bring the row into view.
+        function onFocusRequested(taskId) {
+            for (let i = 0; i < table.tableModel.count; ++i) {
+                const item = rows.itemAtIndex(i)
+                if (item && item.taskId === taskId)
+                    rows.positionViewAtIndex(i, ListView.Contain)
+            }
+        }
+    }
+
+    component HeaderDivider: Rectangle {
+        Layout.preferredWidth: 1
+        Layout.preferredHeight: 20
+        Layout.alignment: Qt.AlignVCenter
+        color: Qt.rgba(1, 1, 1, 0.12)
+    }
+}
