@@ -1,0 +1,368 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tovrela
+
+Rectangle {
+    id: root
+
+    property AccountViewModel viewModel: AccountViewModel {}
+
+    readonly property color background: "#0A1F0A"
+    readonly property color groupedBackground: "#1A2F1A"
+    readonly property color secondaryBackground: "#142514"
+    readonly property color cream: "#F5F0E1"
+    readonly property color primaryText: cream
+    readonly property color secondaryText: Qt.rgba(cream.r, cream.g, cream.b, 0.8)
+    readonly property color tertiaryText: Qt.rgba(cream.r, cream.g, cream.b, 0.6)
+    readonly property color spring: "#8CD97B"
+    readonly property color pebble: "#C9C5B8"
+    readonly property color amber: "#F9A825"
+    readonly property color terracotta: "#C7513A"
+    readonly property color sunflower: "#FCD74C"
+    readonly property color azure: "#78B9E6"
+    readonly property color border: Qt.rgba(spring.r, spring.g, spring.b, 0.4)
+    readonly property color accent: viewModel.signedIn ? spring : pebble
+
+    function statusColor(state) {
+        switch (state) {
+        case 1: case 4: case 5: case 6:
+            return amber
+        case 2: case 7:
+            return spring
+        case 8:
+            return terracotta
+        default:
+            return pebble
+        }
+    }
+
+    color: Qt.rgba(background.r, background.g, background.b, 0.85)
+
+    component SectionHeading: Label {
+        color: root.primaryText
+        font.pixelSize: 15
+        font.weight: Font.DemiBold
+    }
+
+    component ServiceRow: Rectangle {
+        id: row
+        required property string icon
+        required property string title
+        required property string status
+        required property color tint
+
+        Layout.fillWidth: true
+        implicitHeight: rowContent.implicitHeight + 20
+        radius: 6
+        color: Qt.rgba(root.secondaryBackground.r, root.secondaryBackground.g, root.secondaryBackground.b, 0.3)
+
+        RowLayout {
+            id: rowContent
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            spacing: 12
+
+            Label {
+                Layout.preferredWidth: 20
+                horizontalAlignment: Text.AlignHCenter
+                text: row.icon
+                font.family: "Material Icons"
+                font.pixelSize: 16
+                color: row.tint
+            }
+            Label {
+                text: row.title
+                font.pixelSize: 13
+                color: root.primaryText
+            }
+            Item { Layout.fillWidth: true }
+            Label {
+                text: row.status
+                font.pixelSize: 11
+                color: root.secondaryText
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 24
+            Layout.bottomMargin: 16
+            spacing: 16
+
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                text: "Account"
+                color: root.primaryText
+                font.pixelSize: 26
+                font.weight: Font.DemiBold
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: 1
+                color: root.border
+            }
+        }
+
+        ScrollView {
+            id: scroller
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: availableWidth
+            ScrollBar.vertical.policy: ScrollBar.AsNeeded
+
+            ColumnLayout {
+                width: scroller.availableWidth
+                spacing: 24
+
+                Rectangle {
+                    id: accountStatusCard
+                    objectName: "accountStatusCard"
+                    Layout.topMargin: 16
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 24
+                    Layout.rightMargin: 24
+                    implicitHeight: statusContent.implicitHeight + 40
+                    radius: 12
+                    color: Qt.rgba(root.groupedBackground.r, root.groupedBackground.g, root.groupedBackground.b, 0.85)
+
+                    ColumnLayout {
+                        id: statusContent
+                        anchors.fill: parent
+                        anchors.margins: 20
+                        spacing: 16
+
+                        RowLayout {
+                            spacing: 12
+                            Rectangle {
+                                implicitWidth: 60
+                                implicitHeight: 60
+                                radius: 30
+                                color: Qt.rgba(root.accent.r, root.accent.g, root.accent.b, 0.2)
+                                Label {
+                                    anchors.centerIn: parent
+                                    text: root.viewModel.signedIn ? "account_circle" : "person_outline"
+                                    font.family: "Material Icons"
+                                    font.pixelSize: 30
+                                    color: root.accent
+                                }
+                            }
+                            ColumnLayout {
+                                spacing: 4
+                                Label {
+                                    objectName: "accountName"
+                                    text: root.viewModel.signedIn ? root.viewModel.displayName : "Not Signed In"
+                                    color: root.primaryText
+                                    font.pixelSize: 20
+                                    font.weight: Font.DemiBold
+                                }
+                                Label {
+                                    objectName: "accountDetail"
+                                    text: root.viewModel.signedIn ? root.viewModel.email : "Sign in to sync your calendars and email"
+                                    color: root.secondaryText
+                                    font.pixelSize: 13
+                                }
+                            }
+                            Item { Layout.fillWidth: true }
+                        }
+
+                        RowLayout {
+                            spacing: 8
+                            Rectangle {
+                                objectName: "statusDot"
+                                implicitWidth: 8
+                                implicitHeight: 8
+                                radius: 4
+                                color: root.statusColor(root.viewModel.authState)
+                            }
+                            Label {
+                                objectName: "statusCaption"
+                                text: root.viewModel.signedIn ? "Connected to Google" : root.viewModel.authStateDescription
+                                color: root.secondaryText
+                                font.pixelSize: 11
+                            }
+                        }
+                    }
+                }
+
+                ColumnLayout {
+                    id: authenticationSection
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 24
+                    Layout.rightMargin: 24
+                    spacing: 12
+
+                    SectionHeading { text: "Authentication" }
+
+                    Button {
+                        id: googleSignInButton
+                        objectName: "googleSignInButton"
+                        visible: !root.viewModel.signedIn
+                        implicitHeight: 40
+                        leftPadding: 12
+                        rightPadding: 12
+                        hoverEnabled: true
+                        onClicked: root.viewModel.signIn(root.Window.window)
+                        background: Rectangle {
+                            radius: 4
+                            color: googleSignInButton.down ? "#EEEEEE" : "#FFFFFF"
+                            border.color: "#DADCE0"
+                        }
+                        contentItem: RowLayout {
+                            spacing: 10
+                            Label {
+                                text: "G"
+                                font.pixelSize: 18
+                                font.bold: true
+                                color: "#4285F4"
+                            }
+                            Label {
+                                text: "Sign in with Google"
+                                font.pixelSize: 14
+                                font.weight: Font.Medium
+                                color: "#3C4043"
+                            }
+                        }
+                    }
+
+                    Button {
+                        id: signOutButton
+                        objectName: "signOutButton"
+                        visible: root.viewModel.signedIn
+                        Layout.fillWidth: true
+                        implicitHeight: 44
+                        flat: true
+                        onClicked: signOutConfirmation.open()
+                        background: Rectangle {
+                            radius: 8
+                            color: Qt.rgba(root.secondaryBackground.r, root.secondaryBackground.g, root.secondaryBackground.b, 0.85)
+                        }
+                        contentItem: RowLayout {
+                            spacing: 8
+                            Label {
+                                Layout.leftMargin: 16
+                                text: "logout"
+                                font.family: "Material Icons"
+                                font.pixelSize: 16
+                                color: root.terracotta
+                            }
+                            Label {
+                                text: "Sign Out"
+                                font.pixelSize: 14
+                                font.weight: Font.Medium
+                                color: root.terracotta
+                            }
+                            Item { Layout.fillWidth: true }
+                            Label {
+                                Layout.rightMargin: 16
+                                text: "Clear all data"
+                                font.pixelSize: 11
+                                color: root.tertiaryText
+                            }
+                        }
+                    }
+                }
+
+                ColumnLayout {
+                    id: connectedServicesSection
+                    objectName: "connectedServicesSection"
+                    visible: root.viewModel.signedIn
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 24
+                    Layout.rightMargin: 24
+                    spacing: 12
+
+                    SectionHeading { text: "Connected Services" }
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 8
+                        ServiceRow {
+                            icon: "calendar_today"
+                            title: "Google Calendar"
+                            status: "Connected"
+                            tint: root.sunflower
+                        }
+                        ServiceRow {
+                            objectName: "gmailRow"
+                            icon: "mail_outline"
+                            title: "Gmail"
+                            status: root.viewModel.hasGmailScope ? "Connected" : "Limited Access"
+                            tint: root.viewModel.hasGmailScope ? root.azure : root.amber
+                        }
+                    }
+                }
+
+                ColumnLayout {
+                    id: settingsSection
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 24
+                    Layout.rightMargin: 24
+                    spacing: 16
+
+                    Label {
+                        text: "Settings"
+                        color: root.primaryText
+                        font.pixelSize: 17
+                        font.weight: Font.DemiBold
+                    }
+
+                    Rectangle {
+                        Layout.fillWidth: true
+                        implicitHeight: edgeToggleSettingsSection.implicitHeight + 32
+                        radius: 12
+                        color: Qt.rgba(root.groupedBackground.r, root.groupedBackground.g, root.groupedBackground.b, 0.85)
+
+                        Item {
+                            id: edgeToggleSettingsSection
+                            objectName: "EdgeToggleSettingsSection"
+                            anchors.fill: parent
+                            anchors.margins: 16
+                        }
+                    }
+                }
+
+                Item { implicitHeight: 40 }
+            }
+        }
+    }
+
+    Dialog {
+        id: signOutConfirmation
+        objectName: "signOutConfirmation"
+        title: "Sign Out"
+        modal: true
+        anchors.centerIn: parent
+        width: Math.min(root.width - 48, 420)
+
+        Label {
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: "This will sign you out of Google and clear all saved authentication data from your keychain."
+        }
+
+        footer: DialogButtonBox {
+            Button {
+                text: "Sign Out"
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: {
+                    signOutConfirmation.close()
+                    root.viewModel.confirmSignOut()
+                }
+            }
+            Button {
+                text: "Cancel"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                onClicked: signOutConfirmation.close()
+            }
+        }
+    }
+}

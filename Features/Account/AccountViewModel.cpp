@@ -1,0 +1,114 @@
+#include "Features/Account/AccountViewModel.h"
+
+#include "Platform/Keychain.h"
+#include "Utilities/AppPaths.h"
+#include "Utilities/Console.h"
+
+AccountViewModel::AccountViewModel(QObject *parent) : QObject(parent) { }
+
+GoogleAuthManager *AccountViewModel::session() const
+{
+    if (m_authManager)
+        return m_authManager.data();
+    auto *self = const_cast<AccountViewModel *>(this);
+    self->setAuthManager(&GoogleAuthManager::shared());
+    return m_authManager.data();
+}
+
+GoogleAuthManager *AccountViewModel::authManager() const
+{
+    return session();
+}
+
+void AccountViewModel::setAuthManager(GoogleAuthManager *authManager)
+{
+    if (m_authManager == authManager)
+        return;
+    for (const QMetaObject::Connection &connection : m_connections)
+        disconnect(connection);
+    m_authManager = authManager;
+    if (authManager) {
+        m_connections[0] = connect(
+            authManager, &GoogleAuthManager::userChanged, this, &AccountViewModel::changed);
+        m_connections[1] = connect(
+            authManager, &GoogleAuthManager::authStateChanged, this, &AccountViewModel::changed);
+        m_connections[2] = connect(
+            authManager, &GoogleAuthManager::lastErrorChanged, this, &AccountViewModel::changed);
+    }
+    Q_EMIT changed();
+}
+
+bool AccountViewModel::signedIn() const
+{
+    return session()->user().has_value();
+}
+
+QString AccountViewModel::displayName() const
+{
+    const auto &user = session()->user();
+    if (!user)
+        return {};
+    return user->profile ? user->profile->name : QStringLiteral("User");
+}
+
+QString AccountViewModel::email() const
+{
+    const auto &user = session()->user();
+    return user && user->profile ? user->profile->email : QString();
+}
+
+GoogleAuthManager::AuthState AccountViewModel::authState() const
+{
+    return session()->authState();
+}
+
+QString AccountViewModel::authStateDescription() const
+{
+    return GoogleAuthManager::description(session()->authState());
+}
+
+bool AccountViewModel::hasGmailScope() const
+{
+    return session()->hasGmailScope();
+}
+
+void AccountViewModel::signIn(QObject *window)
+{
+    if (!window)
+        return;
+    session()->signIn(window);
+}
+
+void AccountViewModel::confirmSignOut()
+{
+    signOutAndClear();
+}
+
+QCoro::Task<void> AccountViewModel::signOutAndClear()
+{
+    QPointer<AccountViewModel> self(this);
+    co_await session()->signOut();
+    if (!self)
+        co_return;
+    co_await clearGoogleKeychainData();
+    if (self)
+        Q_EMIT signOutFinished();
+}
+
+QCoro::Task<void> AccountViewModel::clearGoogleKeychainData()
+{
+    for (const QString &service : GoogleSignInClient::keychainServices()) {
+        const int status = co_await Keychain::remove(service, GoogleSignInClient::keychainKey());
+        if (status == Keychain::statusSuccess)
+            Console::print(QStringLiteral("✅ Cleared keychain data for ") + service);
+        else if (status != Keychain::statusItemNotFound)
+            Console::print(QStringLiteral("⚠️ Failed to clear keychain for %1: %2")
+                               .arg(service)
+                               .arg(status));
+    }
+    QString bundle = AppPaths::bundleIdentifier();
+    if (bundle.isEmpty())
+        bundle = QStringLiteral("com.tovrela");
+    co_await Keychain::remove(bundle, GoogleSignInClient::keychainKey());
+    Console::print(QStringLiteral("✅ Keychain data cleared for Tovrela"));
+}

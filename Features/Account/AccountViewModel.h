@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Services/GoogleAuthManager.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+// What the account screen shows of the Google session, and its two actions: sign-in and the
+// confirmed sign-out with the screen's own keychain wipe afterwards.
+class AccountViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
+    Q_PROPERTY(QString email READ email NOTIFY changed)
+    Q_PROPERTY(int authState READ authStateValue NOTIFY changed)
+    Q_PROPERTY(QString authStateDescription READ authStateDescription NOTIFY changed)
+    Q_PROPERTY(bool hasGmailScope READ hasGmailScope NOTIFY changed)
+
+public:
+    explicit AccountViewModel(QObject *parent = nullptr);
+
+    // The session shown; the program's own unless a fixture or test sets another.
+    void setAuthManager(GoogleAuthManager *authManager);
+    GoogleAuthManager *authManager() const;
+
+    bool signedIn() const;
+    QString displayName() const;
+    QString email() const;
+    GoogleAuthManager::AuthState authState() const;
+    QString authStateDescription() const;
+    int authStateValue() const { return int(authState()); }
+    bool hasGmailScope() const;
+
+    // Called with the screen's window; without one nothing happens.
+    Q_INVOKABLE void signIn(QObject *window);
+    Q_INVOKABLE void confirmSignOut();
+    QCoro::Task<void> signOutAndClear();
+    QCoro::Task<void> clearGoogleKeychainData();
+
+Q_SIGNALS:
+    void changed();
+    void signOutFinished();
+
+private:
+    GoogleAuthManager *session() const;
+
+    QPointer<GoogleAuthManager> m_authManager;
+    QMetaObject::Connection m_connections[3];
+};

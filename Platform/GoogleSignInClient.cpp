@@ -1,0 +1,417 @@
+#include "Platform/GoogleSignInClient.h"
+
+#include "Platform/Keychain.h"
+#include "Platform/LoopbackRedirectServer.h"
+#include "Utilities/AppPaths.h"
+#include "Utilities/Clock.h"
+#include "Utilities/Console.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QSettings>
+
+// One interactive sign-in waiting for its redirect.
+class GoogleSignInRequest : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    QString state;
+    QString verifier;
+    QUrl redirectURI;
+    LoopbackRedirectServer *server = nullptr;
+    bool done = false;
+
+    void complete(const QUrl &redirect)
+    {
+        if (done)
+            return;
+        done = true;
+        // Queued, so the coroutine goes on after the loopback page has been written.
+        QMetaObject::invokeMethod(
+            this, [this, redirect] { Q_EMIT completed(redirect); }, Qt::QueuedConnection);
+    }
+
+Q_SIGNALS:
+    void completed(const QUrl &redirect);
+};
+
+namespace {
+
+constexpr int requestTimeoutMilliseconds = 60000;
+const QStringList baseScopes {
+    QStringLiteral("openid"), QStringLiteral("email"), QStringLiteral("profile")};
+
+QString base64Url(const QByteArray &bytes)
+{
+    return QString::fromLatin1(
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QByteArray randomBytes(int count)
+{
+    QByteArray bytes(count, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
+    return bytes;
+}
+
+GoogleSignInError makeError(
+    int code, const QString &description, const QString &details = {}, bool definitive = false)
+{
+    GoogleSignInError error;
+    error.code = code;
+    error.localizedDescription = description;
+    error.userInfo = details;
+    error.definitive = definitive;
+    return error;
+}
+
+QUrl setting(const char *key, const char *fallback)
+{
+    const QUrl url(QSettings().value(QLatin1String(key), QLatin1String(fallback)).toString());
+    return url.isValid() ? url : QUrl(QLatin1String(fallback));
+}
+
+QNetworkRequest makeRequest(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(requestTimeoutMilliseconds);
+    return request;
+}
+
+} // namespace
+
+GoogleSignInClient::Endpoints GoogleSignInClient::Endpoints::fromSettings()
+{
+    return Endpoints {
+        setting("GoogleAuthorizationEndpoint", "https://accounts.google.com/o/oauth2/v2/auth"),
+        setting("GoogleTokenEndpoint", "https://oauth2.googleapis.com/token"),
+        setting("GoogleUserInfoEndpoint", "https://openidconnect.googleapis.com/v1/userinfo"),
+    };
+}
+
+QStringList GoogleSignInClient::keychainServices()
+{
+    const QString base = AppPaths::bundleIdentifier() + QStringLiteral(".GoogleSignIn");
+    return {base, base + QStringLiteral(".AuthToken"), base + QStringLiteral(".RefreshToken")};
+}
+
+GoogleSignInClient::GoogleSignInClient(Endpoints endpoints, QObject *parent)
+    : QObject(parent), m_endpoints(std::move(endpoints)),
+      m_openBrowser([](const QUrl &url) { return QDesktopServices::openUrl(url); })
+{ }
+
+GoogleSignInClient::~GoogleSignInClient() = default;
+
+void GoogleSignInClient::configure(const Configuration &configuration)
+{
+    m_configuration = configuration;
+}
+
+QString GoogleSignInClient::makeCodeVerifier()
+{
+    return base64Url(randomBytes(32));
+}
+
+QString GoogleSignInClient::codeChallenge(const QString &verifier)
+{
+    return base64Url(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256));
+}
+
+QString GoogleSignInClient::makeState()
+{
+    return base64Url(randomBytes(24));
+}
+
+bool GoogleSignInClient::acceptRedirect(GoogleSignInRequest *pending, const QUrl &url)
+{
+    if (!pending || pending->done)
+        return false;
+    const QUrl expected = pending->redirectURI;
+    if (url.scheme() != expected.scheme() || url.host() != expected.host()
+        || url.port() != expected.port() || url.path() != expected.path())
+        return false;
+    const QString state
+        = QUrlQuery(url).queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
+    if (state.isEmpty() || state != pending->state)
+        return false;
+    pending->complete(url);
+    return true;
+}
+
+bool GoogleSignInClient::handleOpenURL(const QUrl &url)
+{
+    for (const QPointer<GoogleSignInRequest> &pending : m_pending) {
+        if (acceptRedirect(pending.data(), url))
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<GoogleSignInClient::Answer> GoogleSignInClient::signIn(QStringList additionalScopes)
+{
+    QPointer<GoogleSignInClient> self(this);
+    if (!isConfigured())
+        co_return Answer {
+            std::nullopt, makeError(-4, QStringLiteral("Google Sign-In is not configured."))};
+
+    auto pending = std::make_unique<GoogleSignInRequest>();
+    pending->state = makeState();
+    pending->verifier = makeCodeVerifier();
+    GoogleSignInRequest *raw = pending.get();
+    pending->server = new LoopbackRedirectServer(
+        [self, raw](const QUrl &url) { return self && self->acceptRedirect(raw, url); },
+        pending.get());
+    if (!pending->server->listen())
+        co_return Answer {std::nullopt,
+            makeError(-2, QStringLiteral("Could not start the local sign-in listener."))};
+    pending->redirectURI = pending->server->redirectURI();
+    m_pending.push_back(QPointer<GoogleSignInRequest>(raw));
+
+    QStringList scopes = baseScopes;
+    for (const QString &scope : additionalScopes) {
+        if (!scopes.contains(scope))
+            scopes.append(scope);
+    }
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("client_id"), m_configuration.clientID);
+    query.addQueryItem(QStringLiteral("redirect_uri"), pending->redirectURI.toString());
+    query.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
+    query.addQueryItem(QStringLiteral("scope"), scopes.join(u' '));
+    query.addQueryItem(QStringLiteral("state"), pending->state);
+    query.addQueryItem(QStringLiteral("code_challenge"), codeChallenge(pending->verifier));
+    query.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
+    query.addQueryItem(QStringLiteral("access_type"), QStringLiteral("offline"));
+    query.addQueryItem(QStringLiteral("prompt"), QStringLiteral("consent"));
+    QUrl authorizationURL = m_endpoints.authorization;
+    authorizationURL.setQuery(query);
+
+    if (!m_openBrowser || !m_openBrowser(authorizationURL))
+        co_return Answer {std::nullopt,
+            makeError(-3, QStringLiteral("Could not open the web browser for Google sign-in."))};
+
+    const QUrl redirect = co_await qCoro(raw, &GoogleSignInRequest::completed);
+    if (!self)
+        co_return Answer {};
+    pending->server->close();
+    std::erase_if(
+        m_pending, [raw](const QPointer<GoogleSignInRequest> &p) { return !p || p == raw; });
+
+    const QUrlQuery answer(redirect);
+    const QString denied = answer.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
+    if (!denied.isEmpty()) {
+        if (denied == u"access_denied")
+            co_return Answer {std::nullopt,
+                makeError(-5, QStringLiteral("The user canceled the sign-in flow."),
+                    QStringLiteral("error=access_denied"))};
+        co_return Answer {std::nullopt,
+            makeError(-1, QStringLiteral("Google refused the sign-in: ") + denied,
+                QStringLiteral("error=") + denied)};
+    }
+    const QString code = answer.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    if (code.isEmpty())
+        co_return Answer {std::nullopt,
+            makeError(-1, QStringLiteral("Google's answer carried no authorization code."))};
+
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("authorization_code"));
+    form.addQueryItem(QStringLiteral("code"), code);
+    form.addQueryItem(QStringLiteral("redirect_uri"), pending->redirectURI.toString());
+    form.addQueryItem(QStringLiteral("code_verifier"), pending->verifier);
+    const TokenOutcome outcome = co_await requestToken(form);
+    if (!self)
+        co_return Answer {};
+    if (outcome.error)
+        co_return Answer {std::nullopt, outcome.error};
+
+    GoogleUser user = userFromTokenResponse(*outcome.body);
+    user.profile = co_await fetchProfile(user.accessToken);
+    if (!self)
+        co_return Answer {};
+    const QString refreshToken = outcome.body->value(QStringLiteral("refresh_token")).toString();
+    co_await storeSession(
+        user, refreshToken.isEmpty() ? std::nullopt : std::optional<QString>(refreshToken));
+    if (!self)
+        co_return Answer {};
+    m_currentUser = user;
+    co_return Answer {user, std::nullopt};
+}
+
+QCoro::Task<GoogleSignInClient::Answer> GoogleSignInClient::restorePreviousSignIn()
+{
+    QPointer<GoogleSignInClient> self(this);
+    const QStringList services = keychainServices();
+    const Keychain::ReadResult stored = co_await Keychain::read(services[2], keychainKey());
+    if (!self)
+        co_return Answer {};
+    if (stored.status == Keychain::statusItemNotFound || stored.text.isEmpty())
+        co_return Answer {};
+    if (stored.status != Keychain::statusSuccess)
+        co_return Answer {std::nullopt,
+            makeError(stored.status, QStringLiteral("The keychain could not be read."),
+                QStringLiteral("status=%1").arg(stored.status))};
+    if (!isConfigured())
+        co_return Answer {
+            std::nullopt, makeError(-4, QStringLiteral("Google Sign-In is not configured."))};
+
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
+    form.addQueryItem(QStringLiteral("refresh_token"), stored.text);
+    const TokenOutcome outcome = co_await requestToken(form);
+    if (!self)
+        co_return Answer {};
+    if (outcome.error)
+        co_return Answer {std::nullopt, outcome.error};
+
+    GoogleUser user = userFromTokenResponse(*outcome.body);
+    std::optional<GoogleUser::Profile> storedProfile;
+    std::optional<QStringList> storedScopes;
+    const Keychain::ReadResult state = co_await Keychain::read(services[0], keychainKey());
+    if (!self)
+        co_return Answer {};
+    if (state.status == Keychain::statusSuccess) {
+        const QJsonObject object = QJsonDocument::fromJson(state.text.toUtf8()).object();
+        if (object.contains(QStringLiteral("email")))
+            storedProfile = GoogleUser::Profile {object.value(QStringLiteral("email")).toString(),
+                object.value(QStringLiteral("name")).toString()};
+        if (object.value(QStringLiteral("scopes")).isArray()) {
+            QStringList scopes;
+            for (const QJsonValue &scope : object.value(QStringLiteral("scopes")).toArray())
+                scopes.append(scope.toString());
+            storedScopes = scopes;
+        }
+    }
+    // A refresh answer need not repeat the granted scopes; those of the sign-in still hold.
+    if (!user.grantedScopes)
+        user.grantedScopes = storedScopes;
+    user.profile = co_await fetchProfile(user.accessToken);
+    if (!self)
+        co_return Answer {};
+    if (!user.profile)
+        user.profile = storedProfile;
+    const QString rotated = outcome.body->value(QStringLiteral("refresh_token")).toString();
+    co_await storeSession(user, rotated.isEmpty() ? std::nullopt : std::optional<QString>(rotated));
+    if (!self)
+        co_return Answer {};
+    m_currentUser = user;
+    co_return Answer {user, std::nullopt};
+}
+
+void GoogleSignInClient::signOut()
+{
+    m_currentUser.reset();
+    for (const QPointer<GoogleSignInRequest> &pending : m_pending) {
+        if (pending && pending->server)
+            pending->server->close();
+    }
+}
+
+GoogleUser GoogleSignInClient::userFromTokenResponse(const QJsonObject &body)
+{
+    GoogleUser user;
+    user.accessToken = body.value(QStringLiteral("access_token")).toString();
+    const QJsonValue expiresIn = body.value(QStringLiteral("expires_in"));
+    if (expiresIn.isDouble())
+        user.expirationDate = Clock::now().addingTimeInterval(expiresIn.toDouble());
+    const QJsonValue scope = body.value(QStringLiteral("scope"));
+    if (scope.isString())
+        user.grantedScopes = scope.toString().split(u' ', Qt::SkipEmptyParts);
+    return user;
+}
+
+QCoro::Task<GoogleSignInClient::TokenOutcome> GoogleSignInClient::requestToken(QUrlQuery form)
+{
+    QPointer<GoogleSignInClient> self(this);
+    form.addQueryItem(QStringLiteral("client_id"), m_configuration.clientID);
+    if (m_configuration.clientSecret)
+        form.addQueryItem(QStringLiteral("client_secret"), *m_configuration.clientSecret);
+    QNetworkRequest request = makeRequest(m_endpoints.token);
+    request.setHeader(
+        QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    // Form bodies are percent-encoded in full: "+" in a value would otherwise read as a space.
+    QByteArray body;
+    for (const auto &[name, value] : form.queryItems(QUrl::FullyDecoded)) {
+        if (!body.isEmpty())
+            body += '&';
+        body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+    }
+    std::unique_ptr<QNetworkReply> reply(m_network.post(request, body));
+    co_await reply.get();
+    if (!self)
+        co_return TokenOutcome {};
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QJsonObject json = QJsonDocument::fromJson(reply->readAll()).object();
+    if (status == 200 && json.value(QStringLiteral("access_token")).isString())
+        co_return TokenOutcome {json, std::nullopt};
+    if (status == 0)
+        co_return TokenOutcome {std::nullopt,
+            makeError(-1, QStringLiteral("Could not reach Google: ") + reply->errorString(),
+                QStringLiteral("network error %1").arg(int(reply->error())))};
+    const QString oauthError = json.value(QStringLiteral("error")).toString();
+    if (oauthError == u"invalid_grant")
+        co_return TokenOutcome {std::nullopt,
+            makeError(status,
+                QStringLiteral("Google no longer accepts the saved sign-in (expired or revoked)."),
+                QStringLiteral("error=invalid_grant"), true)};
+    co_return TokenOutcome {std::nullopt,
+        makeError(status,
+            QStringLiteral("Google's sign-in service answered with HTTP %1").arg(status)
+                + (oauthError.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(oauthError)),
+            oauthError.isEmpty() ? QString() : QStringLiteral("error=") + oauthError)};
+}
+
+QCoro::Task<std::optional<GoogleUser::Profile>> GoogleSignInClient::fetchProfile(
+    QString accessToken)
+{
+    QNetworkRequest request = makeRequest(m_endpoints.userInfo);
+    request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
+    std::unique_ptr<QNetworkReply> reply(m_network.get(request));
+    co_await reply.get();
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        co_return std::nullopt;
+    const QJsonObject json = QJsonDocument::fromJson(reply->readAll()).object();
+    if (json.isEmpty())
+        co_return std::nullopt;
+    co_return GoogleUser::Profile {json.value(QStringLiteral("email")).toString(),
+        json.value(QStringLiteral("name")).toString()};
+}
+
+QCoro::Task<void> GoogleSignInClient::storeSession(
+    GoogleUser user, std::optional<QString> refreshToken)
+{
+    const QStringList services = keychainServices();
+    QJsonObject state;
+    if (user.profile) {
+        state.insert(QStringLiteral("email"), user.profile->email);
+        state.insert(QStringLiteral("name"), user.profile->name);
+    }
+    if (user.grantedScopes)
+        state.insert(QStringLiteral("scopes"), QJsonArray::fromStringList(*user.grantedScopes));
+    QJsonObject token {{QStringLiteral("access_token"), user.accessToken}};
+    if (user.expirationDate)
+        token.insert(QStringLiteral("expires_at"), user.expirationDate->timeIntervalSince1970());
+
+    int status = co_await Keychain::write(services[0], keychainKey(),
+        QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact)));
+    if (status == Keychain::statusSuccess)
+        status = co_await Keychain::write(services[1], keychainKey(),
+            QString::fromUtf8(QJsonDocument(token).toJson(QJsonDocument::Compact)));
+    if (status == Keychain::statusSuccess && refreshToken)
+        status = co_await Keychain::write(services[2], keychainKey(), *refreshToken);
+    if (status != Keychain::statusSuccess)
+        Console::print(QStringLiteral(
+            "⚠️ Could not save the Google sign-in in the keychain (status %1); it will not be "
+            "restored at the next start")
+                           .arg(status));
+}
+
+#include "GoogleSignInClient.moc"

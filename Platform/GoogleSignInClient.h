@@ -1,0 +1,107 @@
+#pragma once
+
+#include "Platform/GoogleSignInError.h"
+#include "Platform/GoogleUser.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class GoogleSignInRequest;
+class LoopbackRedirectServer;
+
+// Google sign-in for an installed program: the system browser opens Google's consent page,
+// Google redirects to a loopback address on 127.0.0.1 with a one-time code, and the code is
+// exchanged (with its PKCE verifier) for an access and a refresh token. The refresh token is
+// kept in the keychain; restoring the previous sign-in exchanges it for a fresh access token,
+// which is also how the session refreshes its token.
+class GoogleSignInClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Endpoints
+    {
+        QUrl authorization;
+        QUrl token;
+        QUrl userInfo;
+
+        // Settings "GoogleAuthorizationEndpoint", "GoogleTokenEndpoint" and
+        // "GoogleUserInfoEndpoint", defaulting to Google's own.
+        static Endpoints fromSettings();
+    };
+
+    struct Configuration
+    {
+        QString clientID;
+        // Desktop OAuth clients are issued one; Google asks for it at the token endpoint.
+        std::optional<QString> clientSecret;
+    };
+
+    // A user, an error, or (restore only) neither when nothing is stored.
+    struct Answer
+    {
+        std::optional<GoogleUser> user;
+        std::optional<GoogleSignInError> error;
+    };
+
+    using BrowserOpener = std::function<bool(const QUrl &)>;
+
+    // Keychain services of the client's items, in the order the session's clean-up deletes
+    // them: the general sign-in state, the access token, the refresh token.
+    static QStringList keychainServices();
+    static QString keychainKey() { return QStringLiteral("default"); }
+
+    explicit GoogleSignInClient(
+        Endpoints endpoints = Endpoints::fromSettings(), QObject *parent = nullptr);
+    ~GoogleSignInClient() override;
+
+    void configure(const Configuration &configuration);
+    bool isConfigured() const { return !m_configuration.clientID.isEmpty(); }
+    // Where the consent page is opened; the system browser unless replaced (tests drive the
+    // redirect themselves).
+    void setBrowserOpener(BrowserOpener opener) { m_openBrowser = std::move(opener); }
+
+    QCoro::Task<Answer> signIn(QStringList additionalScopes);
+    QCoro::Task<Answer> restorePreviousSignIn();
+    void signOut();
+    // An URL handed to the program: it completes a sign-in only when it is the redirect of a
+    // pending request with that request's state.
+    bool handleOpenURL(const QUrl &url);
+
+    const std::optional<GoogleUser> &currentUser() const { return m_currentUser; }
+
+    // PKCE (RFC 7636): a random verifier of 43 URL-safe characters and its S256 challenge.
+    static QString makeCodeVerifier();
+    static QString codeChallenge(const QString &verifier);
+    static QString makeState();
+
+private:
+    struct TokenOutcome
+    {
+        std::optional<QJsonObject> body;
+        std::optional<GoogleSignInError> error;
+    };
+
+    QCoro::Task<TokenOutcome> requestToken(QUrlQuery form);
+    QCoro::Task<std::optional<GoogleUser::Profile>> fetchProfile(QString accessToken);
+    QCoro::Task<void> storeSession(GoogleUser user, std::optional<QString> refreshToken);
+    static GoogleUser userFromTokenResponse(const QJsonObject &body);
+    bool acceptRedirect(GoogleSignInRequest *pending, const QUrl &url);
+
+    Endpoints m_endpoints;
+    Configuration m_configuration;
+    BrowserOpener m_openBrowser;
+    QNetworkAccessManager m_network;
+    std::optional<GoogleUser> m_currentUser;
+    std::vector<QPointer<GoogleSignInRequest>> m_pending;
+};

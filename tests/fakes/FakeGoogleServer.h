@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHttpServer>
+#include <QList>
+#include <QMap>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <functional>
+#include <optional>
+
+// Google's OAuth, userinfo and Gmail v1 endpoints on 127.0.0.1 with a random port, speaking
+// the real wire format. Further APIs (Calendar v3) plug in through addRoute().
+class FakeGoogleServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Request
+    {
+        QByteArray method;
+        QString encodedPath; // as sent, percent-encoding kept
+        QStringList captures; // percent-decoded route captures
+        QUrlQuery query;
+        QHash<QByteArray, QByteArray> headers; // lower-case names
+        QByteArray body;
+
+        QUrlQuery form() const;
+        QByteArray bearerToken() const;
+    };
+
+    struct Response
+    {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+        QList<QPair<QByteArray, QByteArray>> headers;
+
+        static Response json(const QByteArray &body, int status = 200);
+        static Response redirect(const QUrl &location);
+    };
+
+    using Handler = std::function<Response(const Request &)>;
+
+    explicit FakeGoogleServer(QObject *parent = nullptr);
+
+    QUrl baseURL() const;
+    QUrl authorizationEndpoint() const { return url("/o/oauth2/v2/auth"); }
+    QUrl tokenEndpoint() const { return url("/token"); }
+    QUrl userInfoEndpoint() const { return url("/v1/userinfo"); }
+    QString gmailBaseURL() const { return url("/gmail/v1").toString(); }
+    QUrl url(const QString &path) const;
+
+    // A route on the encoded path: the pattern must match it whole; its capture groups are
+    // handed to the handler decoded. Later routes win over earlier ones.
+    void addRoute(const QByteArray &method, const QString &pathPattern, Handler handler);
+
+    const QList<Request> &requests() const { return m_requests; }
+    QList<Request> requestsTo(const QString &pathPrefix) const;
+    void clearRequests() { m_requests.clear(); }
+
+    // --- OAuth --------------------------------------------------------------------------
+    QString clientID = QStringLiteral("123456789-fakeclient.apps.googleusercontent.com");
+    int tokenLifetime = 3600;
+    // Granted scopes; empty means every requested scope.
+    std::optional<QStringList> grantedScopes;
+    // Answer the authorization request with ?error=access_denied.
+    bool denyConsent = false;
+    QString profileEmail = QStringLiteral("ada@example.com");
+    QString profileName = QStringLiteral("Ada Lovelace");
+    bool userInfoAvailable = true;
+
+    // The next n token requests answer with this HTTP status (a 5xx outage).
+    void failTokenRequests(int count, int status = 503);
+    // Every refresh grant answers invalid_grant, as for a revoked or expired grant.
+    void revokeRefreshTokens() { m_revoked = true; }
+    int tokenRequestCount() const { return m_tokenRequests; }
+    int refreshGrantCount() const { return m_refreshGrants; }
+    QString lastIssuedAccessToken() const { return m_lastAccessToken; }
+
+    // --- Gmail --------------------------------------------------------------------------
+    struct Thread
+    {
+        QString id;
+        std::optional<QString> snippet;
+        QByteArray detailJson; // the body of threads/<id>; built from fields when empty
+        int detailStatus = 200;
+        QString internalDate = QStringLiteral("0");
+        QList<QPair<QString, QString>> headers;
+    };
+    QList<Thread> threads;
+    int threadListStatus = 200;
+    QByteArray threadListBody; // replaces the generated list when set
+
+    static QByteArray detailJsonFor(const Thread &thread);
+
+private:
+    struct Route
+    {
+        QByteArray method;
+        QRegularExpression pattern;
+        Handler handler;
+    };
+    struct AuthorizationCode
+    {
+        QString clientID;
+        QString redirectURI;
+        QString challenge;
+        QStringList scopes;
+    };
+
+    void dispatch(const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    void installOAuthRoutes();
+    void installGmailRoutes();
+    Response issueTokens(const QStringList &scopes, bool withRefreshToken);
+    bool isValidAccessToken(const QByteArray &token) const;
+
+    QHttpServer m_server;
+    quint16 m_port = 0;
+    QList<Route> m_routes;
+    QList<Request> m_requests;
+
+    QHash<QString, AuthorizationCode> m_codes;
+    QHash<QString, QStringList> m_refreshTokens;
+    QStringList m_accessTokens;
+    QString m_lastAccessToken;
+    int m_failuresLeft = 0;
+    int m_failureStatus = 503;
+    bool m_revoked = false;
+    int m_tokenRequests = 0;
+    int m_refreshGrants = 0;
+    int m_serial = 0;
+};
