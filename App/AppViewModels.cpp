@@ -98,8 +98,14 @@ QCoro::Task<void> AppViewModels::pause(double seconds)
 {
     auto *timer = new ClockTimer();
     timer->setSingleShot(true);
-    // Going away cancels the pause: the wait ends at once.
-    connect(this, &QObject::destroyed, timer, [timer] { Q_EMIT timer->timeout(); });
+    // Going away cancels the pause: the wait ends at once. The signal must reach the waiting
+    // coroutine only once, as every emission queues its own resumption.
+    connect(this, &QObject::destroyed, timer, [timer] {
+        if (!timer->isActive())
+            return;
+        timer->stop();
+        Q_EMIT timer->timeout();
+    });
     timer->start(seconds);
     co_await qCoro(timer, &ClockTimer::timeout);
     // The wait may end inside the timer's own signal; it goes once that has returned.

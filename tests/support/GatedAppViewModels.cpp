@@ -1,5 +1,7 @@
 #include "tests/support/GatedAppViewModels.h"
 
+#include "Utilities/Clock.h"
+
 #include <QCoro/QCoroSignal>
 #include <QPointer>
 
@@ -17,23 +19,24 @@ GatedAppViewModels::GatedAppViewModels(QObject *parent) : AppViewModels(parent)
 
 void GatedAppViewModels::releaseStep(int index)
 {
+    if (index < 0 || index >= m_gates.size() || m_released.contains(index))
+        return;
     m_released.insert(index);
-    Q_EMIT stepReleased(index);
+    Q_EMIT static_cast<ClockTimer *>(m_gates[index])->timeout();
 }
 
 QList<AppViewModels::PreloadStep> GatedAppViewModels::preloadSteps()
 {
     QList<PreloadStep> steps = AppViewModels::preloadSteps();
-    QPointer<GatedAppViewModels> self(this);
     for (int index = 0; index < steps.size(); ++index) {
-        steps[index].operation = [self, index]() -> QCoro::Task<void> {
-            if (!self)
+        // A timer that is never started, used only for its signal.
+        QPointer<ClockTimer> gate = new ClockTimer(this);
+        m_gates.append(gate.data());
+        steps[index].operation = [this, gate]() -> QCoro::Task<void> {
+            if (!gate)
                 co_return;
-            ++self->m_startedSteps;
-            while (self && !self->m_released.contains(index)) {
-                QPointer<GatedAppViewModels> watched = self;
-                co_await qCoro(watched.data(), &GatedAppViewModels::stepReleased);
-            }
+            ++m_startedSteps;
+            co_await qCoro(gate.data(), &ClockTimer::timeout);
         };
     }
     return steps;

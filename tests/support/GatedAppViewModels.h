@@ -2,6 +2,7 @@
 
 #include "App/AppViewModels.h"
 
+#include <QList>
 #include <QSet>
 #include <QVariantList>
 
@@ -24,13 +25,15 @@ public:
     int startedSteps() const { return m_startedSteps; }
 
 Q_SIGNALS:
-    void stepReleased(int index);
     void historyChanged();
 
 protected:
     QList<PreloadStep> preloadSteps() override;
 
 private:
+    // One gate per step, each opened once: a signal that reaches a waiting coroutine twice
+    // would resume it twice.
+    QList<QObject *> m_gates;
     QSet<int> m_released;
     QVariantList m_progressHistory;
     QStringList m_messageHistory;
