@@ -1,13 +1,27 @@
 #include "tests/tools/ScreenshotFixtures.h"
 
+#include "App/AppViewModels.h"
+#include "Services/GoogleAuthManager.h"
+
 #include <QQmlEngine>
 
 QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &engine)
 {
     Q_UNUSED(engine);
     QVariantMap properties;
-    if (viewName == QLatin1String("Main"))
+    if (viewName == QLatin1String("Main")) {
+        // The whole start-up: the preload runs and the main content replaces the loading screen.
         properties.insert(QStringLiteral("visible"), true);
+        properties.insert(QStringLiteral("appViewModels"),
+            QVariant::fromValue(static_cast<QObject *>(new AppViewModels(this))));
+    }
+    if (viewName == QLatin1String("ContentView")) {
+        auto *root = new AppViewModels(this);
+        properties.insert(
+            QStringLiteral("appViewModels"), QVariant::fromValue(static_cast<QObject *>(root)));
+        properties.insert(
+            QStringLiteral("auth"), QVariant::fromValue(static_cast<QObject *>(root->auth())));
+    }
     if (viewName == QLatin1String("LoadingView")) {
         properties.insert(QStringLiteral("progress"), 0.5);
         properties.insert(QStringLiteral("message"), QStringLiteral("Loading task lists..."));
@@ -23,6 +37,6 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
 
 int ScreenshotFixtures::settleMilliseconds(const QString &viewName) const
 {
-    Q_UNUSED(viewName);
-    return 300;
+    // The preload takes at least 0.3 seconds before the main content shows.
+    return viewName == QLatin1String("Main") ? 1000 : 300;
 }
