@@ -17,6 +17,11 @@ AssistantViewModel::AssistantViewModel(
     loadOrCreateSession();
 }
 
+CalendarViewModel *AssistantViewModel::calendarViewModel() const
+{
+    return m_calendarViewModel.data();
+}
+
 void AssistantViewModel::loadOrCreateSession()
 {
     const ChatStorage storage(m_stack);

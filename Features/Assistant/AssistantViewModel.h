@@ -29,7 +29,7 @@ public:
     AssistantViewModel(
         CalendarViewModel *calendarViewModel, CoreDataStack &stack, QObject *parent = nullptr);
 
-    CalendarViewModel *calendarViewModel() const { return m_calendarViewModel; }
+    CalendarViewModel *calendarViewModel() const;
     const std::optional<ChatSession> &currentSession() const { return m_currentSession; }
     const QList<ChatMessage> &messages() const { return m_messages; }
     int messageCount() const { return int(m_messages.size()); }
