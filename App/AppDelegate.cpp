@@ -1,5 +1,7 @@
 #include "App/AppDelegate.h"
 
+#include "Features/EdgeToggle/EdgeToggleManager.h"
+
 #include "Services/UpdateController.h"
 #include "Utilities/Console.h"
 #include "Utilities/URLCache.h"
@@ -26,6 +28,8 @@ void AppDelegate::applicationDidFinishLaunching(QWindow *firstWindow)
     }
     if (m_startsUpdateController)
         UpdateController::shared();
+    // On every launch, whatever the stored setting says; installing stores true.
+    EdgeToggleManager::shared().install();
     checkAndUpdateLastBuildNumber();
 }
 

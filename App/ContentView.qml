@@ -2,26 +2,40 @@ import QtQuick
 import Tovrela
 
 // The main window's content: the icon rail and the detail pane, which starts with a welcome
-// placeholder and shows the screen the rail opens.
+// placeholder and shows the screen the rail opens. When it appears it restores the saved Google
+// session.
 Item {
     id: contentView
+
+    // Handed down by the window; the screens read them.
+    property GoogleAuthManager auth: null
+    property AppViewModels appViewModels: null
 
     property int sidebarWidth: 80
     property bool sidebarVisible: true
     // The key of the screen the rail opened; empty for the welcome placeholder.
     readonly property string currentScreen: sidebar.selectedItem
 
-    readonly property var screens: ({
+    // Screens this version does not have yet stand as placeholders.
+    readonly property var placeholders: ({
         calendar: { title: "Calendar", symbol: "calendar",
                     message: "The calendar is not part of this version yet." },
         tasklists: { title: "Task Lists", symbol: "checklist",
-                     message: "Task lists are not part of this version yet." },
-        account: { title: "Account", symbol: "person.circle",
-                   message: "The account screen is not part of this version yet." }
+                     message: "Task lists are not part of this version yet." }
     })
+
+    function placeholderText(field) {
+        const entry = placeholders[currentScreen]
+        return entry ? entry[field] : ""
+    }
 
     function toggleSidebar() {
         sidebarVisible = !sidebarVisible
+    }
+
+    Component.onCompleted: {
+        if (auth)
+            auth.restore()
     }
 
     SidebarView {
@@ -44,46 +58,70 @@ Item {
         anchors.right: parent.right
         anchors.left: contentView.sidebarVisible ? sidebar.right : parent.left
 
-        // No behind-window blur here: a translucent fill of the theme background.
-        Rectangle {
-            anchors.fill: parent
-            color: ShellStyle.background
-            opacity: 0.85
-        }
-        Rectangle {
-            anchors.fill: parent
-            color: Qt.rgba(1, 1, 1, 0.03)
-        }
-
-        Column {
+        GlassBackground {
             objectName: "welcome"
-            anchors.centerIn: parent
+            anchors.fill: parent
             visible: contentView.currentScreen === ""
-            spacing: 8
+            color: Theme.background
+            fillOpacity: 0.85
 
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                padding: 16
-                text: "Welcome to Tovrela"
-                color: ShellStyle.primaryText
-                font.pixelSize: ShellStyle.largeTitleSize
-            }
+            Column {
+                anchors.centerIn: parent
+                spacing: 8
 
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Select an item from the sidebar"
-                color: ShellStyle.secondaryText
-                font.pixelSize: ShellStyle.bodySize
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    padding: 16
+                    text: "Welcome to Tovrela"
+                    color: Theme.primaryText
+                    font.pixelSize: ShellStyle.largeTitleSize
+                }
+
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Select an item from the sidebar"
+                    color: Theme.secondaryText
+                    font.pixelSize: ShellStyle.bodySize
+                }
             }
         }
 
-        PlaceholderScreen {
+        Loader {
+            id: screen
+
             objectName: "screen"
             anchors.fill: parent
-            visible: contentView.currentScreen !== ""
-            title: visible ? contentView.screens[contentView.currentScreen].title : ""
-            symbol: visible ? contentView.screens[contentView.currentScreen].symbol : ""
-            message: visible ? contentView.screens[contentView.currentScreen].message : ""
+            active: contentView.currentScreen !== ""
+            visible: active
+            sourceComponent: contentView.currentScreen === "account" ? accountScreen
+                                                                      : placeholderScreen
+        }
+    }
+
+    Component {
+        id: accountScreen
+
+        AccountView {
+            viewModel: AccountViewModel {
+                authManager: contentView.auth
+            }
+        }
+    }
+
+    Component {
+        id: placeholderScreen
+
+        GlassBackground {
+            color: Theme.background
+            fillOpacity: 0.85
+
+            PlaceholderScreen {
+                objectName: "placeholder"
+                anchors.fill: parent
+                title: contentView.placeholderText("title")
+                symbol: contentView.placeholderText("symbol")
+                message: contentView.placeholderText("message")
+            }
         }
     }
 }

@@ -9,7 +9,7 @@ Rectangle {
     property real progress: 0.0
     property string message: ""
 
-    color: ShellStyle.background
+    color: Theme.background
 
     Column {
         anchors.centerIn: parent
@@ -27,7 +27,7 @@ Rectangle {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Orbanel"
-            color: ShellStyle.primaryText
+            color: Theme.primaryText
             font.pixelSize: ShellStyle.largeTitleSize
             font.weight: Font.DemiBold
         }
@@ -68,7 +68,7 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: loadingView.message
                 textFormat: Text.PlainText
-                color: ShellStyle.secondaryText
+                color: Theme.secondaryText
                 font.pixelSize: ShellStyle.captionSize
             }
         }

@@ -5,11 +5,18 @@ import Tovrela
 ApplicationWindow {
     id: window
 
-    // Whatever drives start-up: an object with isLoading, loadingProgress and loadingMessage.
-    // Without one the main content is shown at once.
-    property QtObject startupState: null
-    property MenuCommands menuCommands: MenuCommands {}
-    readonly property bool isLoading: startupState ? startupState.isLoading : false
+    // The composition root; without one (a view test) the main content is shown at once.
+    property AppViewModels appViewModels: null
+    // Undo and Redo follow the app-wide history.
+    property MenuCommands menuCommands: MenuCommands {
+        canUndo: AppUndoManager.canUndo
+        canRedo: AppUndoManager.canRedo
+        undoMessage: AppUndoManager.undoMessage
+        redoMessage: AppUndoManager.redoMessage
+        onUndoRequested: AppUndoManager.startUndo()
+        onRedoRequested: AppUndoManager.startRedo()
+    }
+    readonly property bool isLoading: appViewModels ? appViewModels.isLoading : false
 
     signal quitRequested()
 
@@ -17,22 +24,22 @@ ApplicationWindow {
     width: 1200
     height: 800
     visible: true
-    color: ShellStyle.toolbarBackground
+    color: Theme.toolbarBackground
     // The loading screen keeps the window at least 400 by 600; the main content sets no limit.
     minimumWidth: isLoading ? 400 : 0
     minimumHeight: isLoading ? 600 : 0
 
-    palette.window: ShellStyle.toolbarBackground
-    palette.windowText: ShellStyle.primaryText
-    palette.base: ShellStyle.secondaryBackground
-    palette.text: ShellStyle.primaryText
-    palette.button: ShellStyle.groupedBackground
-    palette.buttonText: ShellStyle.primaryText
+    palette.window: Theme.toolbarBackground
+    palette.windowText: Theme.primaryText
+    palette.base: Theme.secondaryBackground
+    palette.text: Theme.primaryText
+    palette.button: Theme.groupedBackground
+    palette.buttonText: Theme.primaryText
     palette.highlight: ShellStyle.brand
     palette.highlightedText: "#FFFFFF"
-    palette.light: ShellStyle.groupedBackground
-    palette.mid: ShellStyle.secondaryBackground
-    palette.dark: ShellStyle.background
+    palette.light: Theme.groupedBackground
+    palette.mid: Theme.secondaryBackground
+    palette.dark: Theme.background
 
     menuBar: AppMenuBar {
         commands: window.menuCommands
@@ -55,14 +62,17 @@ ApplicationWindow {
         id: loadingComponent
 
         LoadingView {
-            progress: window.startupState ? window.startupState.loadingProgress : 0.0
-            message: window.startupState ? window.startupState.loadingMessage : ""
+            progress: window.appViewModels ? window.appViewModels.loadingProgress : 0.0
+            message: window.appViewModels ? window.appViewModels.loadingMessage : ""
         }
     }
 
     Component {
         id: contentComponent
 
-        ContentView {}
+        ContentView {
+            appViewModels: window.appViewModels
+            auth: window.appViewModels ? window.appViewModels.auth : null
+        }
     }
 }

@@ -1,5 +1,7 @@
 #include "App/MenuCommands.h"
 
+#include "Features/EdgeToggle/EdgeToggleManager.h"
+
 #include <QSettings>
 
 namespace {
@@ -52,6 +54,11 @@ void MenuCommands::setEdgeToggleEnabled(bool enabled)
         return;
     QSettings().setValue(edgeToggleKey, enabled);
     emit edgeToggleEnabledChanged();
+    // Both write the key themselves, to the value that caused the call, so nothing follows.
+    if (enabled)
+        EdgeToggleManager::shared().install();
+    else
+        EdgeToggleManager::shared().uninstall();
 }
 
 void MenuCommands::setEdgeToggleSettingsAvailable(bool available)

@@ -23,7 +23,7 @@ Item {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: placeholder.title
-            color: ShellStyle.primaryText
+            color: Theme.primaryText
             font.pixelSize: 22
             font.weight: Font.DemiBold
         }
@@ -32,7 +32,7 @@ Item {
             objectName: "placeholderMessage"
             anchors.horizontalCenter: parent.horizontalCenter
             text: placeholder.message
-            color: ShellStyle.secondaryText
+            color: Theme.secondaryText
             font.pixelSize: ShellStyle.bodySize
         }
     }

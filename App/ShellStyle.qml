@@ -1,15 +1,18 @@
 pragma Singleton
 import QtQuick
+import Tovrela
 
-// The colours and sizes the shell's views use, in one place until the app-wide theme exists.
+// The shell's own look beside the theme: the terracotta of the loading mark, the progress bar
+// and the sidebar rail, and the type sizes. The theme colours below are the Theme's, kept here
+// for views written before the Theme existed; new code reads Theme directly.
 QtObject {
-    readonly property color background: "#0A1F0A"
-    readonly property color toolbarBackground: "#0A1F0A"
-    readonly property color secondaryBackground: "#142514"
-    readonly property color groupedBackground: "#1A2F1A"
-    readonly property color primaryText: "#FEF3B0"
-    readonly property color secondaryText: Qt.rgba(0xFE / 255, 0xF3 / 255, 0xB0 / 255, 0.8)
-    readonly property color accent: "#8CD97B"
+    readonly property color background: Theme.background
+    readonly property color toolbarBackground: Theme.toolbarBackground
+    readonly property color secondaryBackground: Theme.secondaryBackground
+    readonly property color groupedBackground: Theme.groupedBackground
+    readonly property color primaryText: Theme.primaryText
+    readonly property color secondaryText: Theme.secondaryText
+    readonly property color accent: Theme.accent
     readonly property color spring: "#8CD97B"
     readonly property color success: "#8CD97B"
     readonly property color warning: "#F9A825"

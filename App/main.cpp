@@ -1,6 +1,7 @@
 #include "App/AppDelegate.h"
-#include "App/StartupState.h"
+#include "App/AppViewModels.h"
 #include "Platform/SingleInstanceGuard.h"
+#include "Services/GoogleAuthManager.h"
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
 
@@ -24,7 +25,10 @@ int main(int argc, char *argv[])
 
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
     AppDelegate delegate;
-    StartupState startupState;
+    // The application's two state objects: the one Google session and the composition root,
+    // whose preload starts once the event loop runs.
+    GoogleAuthManager::shared();
+    AppViewModels appViewModels;
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -32,7 +36,7 @@ int main(int argc, char *argv[])
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.setInitialProperties(
-        {{QStringLiteral("startupState"), QVariant::fromValue(&startupState)}});
+        {{QStringLiteral("appViewModels"), QVariant::fromValue(&appViewModels)}});
     engine.load(QUrl(QStringLiteral("qrc:/Tovrela/App/Main.qml")));
 
     QWindow *window = engine.rootObjects().isEmpty()
@@ -44,17 +48,14 @@ int main(int argc, char *argv[])
         [&delegate] { delegate.applicationShouldHandleReopen(); });
     delegate.applicationDidFinishLaunching(window);
     // Once the main content is up, it records the window that now shows it.
-    QObject::connect(&startupState, &StartupState::isLoadingChanged, &app, [&startupState] {
-        if (startupState.isLoading())
+    QObject::connect(&appViewModels, &AppViewModels::isLoadingChanged, &app, [&appViewModels] {
+        if (appViewModels.isLoading())
             return;
-        ClockTimer::singleShot(0.1, &startupState, [] {
+        ClockTimer::singleShot(0.1, &appViewModels, [] {
             const QWindowList windows = QGuiApplication::topLevelWindows();
             if (!windows.isEmpty())
                 AppDelegate::setCurrentWindow(windows.constFirst());
         });
     });
-
-    // Nothing is preloaded yet; the composition root will drive the loading screen.
-    startupState.finish();
     return app.exec();
 }

@@ -11,8 +11,10 @@ GoogleAuthManager *AccountViewModel::session() const
 {
     if (m_authManager)
         return m_authManager.data();
+    // Adopted while a property is being read: announcing a change here would make every
+    // binding that reads this view model loop.
     auto *self = const_cast<AccountViewModel *>(this);
-    self->setAuthManager(&GoogleAuthManager::shared());
+    self->follow(&GoogleAuthManager::shared());
     return m_authManager.data();
 }
 
@@ -25,6 +27,12 @@ void AccountViewModel::setAuthManager(GoogleAuthManager *authManager)
 {
     if (m_authManager == authManager)
         return;
+    follow(authManager);
+    Q_EMIT changed();
+}
+
+void AccountViewModel::follow(GoogleAuthManager *authManager)
+{
     for (const QMetaObject::Connection &connection : m_connections)
         disconnect(connection);
     m_authManager = authManager;
@@ -36,7 +44,6 @@ void AccountViewModel::setAuthManager(GoogleAuthManager *authManager)
         m_connections[2] = connect(
             authManager, &GoogleAuthManager::lastErrorChanged, this, &AccountViewModel::changed);
     }
-    Q_EMIT changed();
 }
 
 bool AccountViewModel::signedIn() const

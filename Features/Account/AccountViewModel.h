@@ -13,6 +13,8 @@ class AccountViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // The session shown; null stands for the program's own.
+    Q_PROPERTY(GoogleAuthManager *authManager READ authManager WRITE setAuthManager NOTIFY changed)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
     Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
     Q_PROPERTY(QString email READ email NOTIFY changed)
@@ -47,6 +49,8 @@ Q_SIGNALS:
 
 private:
     GoogleAuthManager *session() const;
+    // Connects to the session's changes without announcing one.
+    void follow(GoogleAuthManager *authManager);
 
     QPointer<GoogleAuthManager> m_authManager;
     QMetaObject::Connection m_connections[3];

@@ -22,8 +22,8 @@ Rectangle {
     ]
 
     implicitWidth: 80
-    color: Qt.rgba(ShellStyle.toolbarBackground.r, ShellStyle.toolbarBackground.g,
-                   ShellStyle.toolbarBackground.b, 0.6)
+    color: Qt.rgba(Theme.toolbarBackground.r, Theme.toolbarBackground.g,
+                   Theme.toolbarBackground.b, 0.6)
 
     function showCaption(item) {
         rail.tooltipItem = item

@@ -16,6 +16,10 @@
 
 #include <optional>
 
+class TaskListsViewModel;
+// The meta-object code needs the full type of the invokable's parent view model.
+Q_MOC_INCLUDE("Features/TaskLists/TaskListsViewModel.h")
+
 // The tasks of one list and every change to them: create, insert, update, delete, duplicate,
 // reorder, nest a sub-list under a task and fold it back, and the list's property schema. Each
 // change is written at once; creations, updates, deletions and index moves go on the app-wide

@@ -1,6 +1,7 @@
 #include "tests/qml/QmlTestSetup.h"
 
 #include "tests/fakes/TaskFixtures.h"
+#include "tests/support/QmlFixtures.h"
 #include "tests/support/QmlWarningGuard.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -13,12 +14,12 @@
 
 namespace {
 std::unique_ptr<QmlWarningGuard> warningGuard;
-}
+std::unique_ptr<QmlFixtures> fixtures;
+} // namespace
 
 void QmlTestSetup::applicationAvailable()
 {
     TestEnvironment::prepareApplication();
-    warningGuard = std::make_unique<QmlWarningGuard>();
 }
 
 void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine)
@@ -28,10 +29,22 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine)
     qmlRegisterSingletonType<TaskFixtures>("TovrelaFixtures", 1, 0, "TaskFixtures",
         [](QQmlEngine *, QJSEngine *) -> QObject * { return new TaskFixtures; });
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // Qt Test replaces the guard's message handler when the first test case starts, so the
+    // guard also listens to each engine's warnings.
+    if (!warningGuard)
+        warningGuard = std::make_unique<QmlWarningGuard>();
+    warningGuard->watch(engine);
+    if (!fixtures) {
+        fixtures = std::make_unique<QmlFixtures>();
+        qmlRegisterSingletonInstance("TovrelaTest", 1, 0, "Fixtures", fixtures.get());
+    }
 }
 
 void QmlTestSetup::cleanupTestCase()
-{ }
+{
+    // The composition roots the tests made go while the application still runs.
+    fixtures.reset();
+}
 
 int qmlWarningCount()
 {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Tovrela
+import TovrelaTest
 
 TestCase {
     name: "MainWindow"
@@ -14,12 +15,6 @@ TestCase {
         }
     }
 
-    Component {
-        id: startupComponent
-
-        StartupState {}
-    }
-
     function test_window() {
         const window = createTemporaryObject(mainComponent, null)
         verify(window)
@@ -28,30 +23,109 @@ TestCase {
         compare(window.height, 800)
     }
 
-    function test_loadingScreenFollowsTheStartupState() {
-        const state = createTemporaryObject(startupComponent, null)
-        const window = createTemporaryObject(mainComponent, null, { startupState: state })
+    function cleanup() {
+        Fixtures.resetClock()
+        Fixtures.resetUndoHistory()
+    }
+
+    // Whatever order the steps finish in, progress climbs by a quarter per finished step.
+    function test_loadingScreenFollowsThePreload_data() {
+        return [
+            { tag: "table order", order: [0, 1, 2, 3] },
+            { tag: "task lists last", order: [0, 1, 3, 2] },
+            { tag: "reversed", order: [3, 2, 1, 0] },
+            { tag: "calendars last", order: [2, 3, 1, 0] }
+        ]
+    }
+
+    function test_loadingScreenFollowsThePreload(data) {
+        Fixtures.setManualClock()
+        const root = Fixtures.makeGatedAppViewModels()
+        const window = createTemporaryObject(mainComponent, null, { appViewModels: root })
         const content = findChild(window.contentItem, "content")
         verify(content.item instanceof LoadingView)
         compare(content.item.message, "Initializing...")
+        compare(content.item.progress, 0.0)
         compare(window.minimumWidth, 400)
         compare(window.minimumHeight, 600)
 
-        const seen = []
-        for (const progress of [0.25, 0.5, 0.75]) {
-            state.loadingProgress = progress
-            state.loadingMessage = "step " + progress
-            seen.push(content.item.progress)
-            compare(content.item.message, "step " + progress)
+        // All four steps begin at once, in table order; the message shown is the last one set.
+        tryCompare(root, "messageHistory", ["Initializing calendars...", "Loading emails...",
+                                            "Loading task lists...", "Loading notes..."])
+        compare(content.item.message, "Loading notes...")
+        compare(content.item.progress, 0.0)
+
+        for (let i = 0; i < data.order.length - 1; ++i) {
+            root.releaseStep(data.order[i])
+            tryCompare(content.item, "progress", 0.25 * (i + 1))
+            verify(content.item instanceof LoadingView)
         }
-        compare(seen, [0.25, 0.5, 0.75])
-        state.finish()
+        wait(20)
+        compare(content.item.progress, 0.75, "the slowest step holds the bar")
+
+        root.releaseStep(data.order[3])
+        tryCompare(content.item, "message", "Ready!")
         compare(content.item.progress, 1.0)
-        compare(content.item.message, "Ready!")
+        compare(root.progressHistory, [0.25, 0.5, 0.75, 1.0])
+        // The loading screen stays 0.2 seconds after the last step.
+        Fixtures.advanceClock(0.19)
         verify(content.item instanceof LoadingView)
-        tryVerify(() => content.item instanceof ContentView, 2000)
+        Fixtures.advanceClock(0.01)
+        tryVerify(() => content.item instanceof ContentView)
+        verify(!root.isLoading)
         compare(window.minimumWidth, 0)
         compare(window.minimumHeight, 0)
+    }
+
+    function test_theRealPreloadEndsInTheMainContent() {
+        const root = Fixtures.makeAppViewModels()
+        const window = createTemporaryObject(mainComponent, null, { appViewModels: root })
+        const content = findChild(window.contentItem, "content")
+        verify(content.item instanceof LoadingView)
+        tryVerify(() => content.item instanceof ContentView, 3000)
+        compare(root.loadingProgress, 1.0)
+        compare(root.loadingMessage, "Ready!")
+        // The main content was handed the session and the root.
+        compare(content.item.appViewModels, root)
+        compare(content.item.auth, root.auth)
+        verify(root.auth !== null)
+    }
+
+    function test_menuTitlesFollowTheUndoStack() {
+        Fixtures.resetUndoHistory()
+        const window = createTemporaryObject(mainComponent, null)
+        const undo = findChild(window.menuBar, "undoAction")
+        const redo = findChild(window.menuBar, "redoAction")
+        const redoSecond = findChild(window.menuBar, "redoSecondAction")
+        compare(undo.text, "Undo ")
+        compare(redo.text, "Redo ")
+        verify(!undo.enabled && !redo.enabled && !redoSecond.enabled)
+
+        Fixtures.registerUndoAction("Create List: Home")
+        Fixtures.registerUndoAction("Update Task: Write report")
+        compare(undo.text, "Undo Update Task: Write report")
+        verify(undo.enabled)
+        verify(!redo.enabled && !redoSecond.enabled)
+
+        undo.trigger()
+        tryCompare(redo, "text", "Redo Update Task: Write report")
+        compare(redoSecond.text, "Redo Update Task: Write report")
+        verify(redo.enabled && redoSecond.enabled)
+        compare(undo.text, "Undo Create List: Home")
+
+        undo.trigger()
+        tryCompare(undo, "text", "Undo ")
+        verify(!undo.enabled)
+        compare(redo.text, "Redo Create List: Home")
+
+        // The second Redo shortcut redoes like the first.
+        redoSecond.trigger()
+        tryCompare(undo, "text", "Undo Create List: Home")
+        compare(redo.text, "Redo Update Task: Write report")
+        redo.trigger()
+        tryCompare(undo, "text", "Undo Update Task: Write report")
+        compare(redo.text, "Redo ")
+        verify(!redo.enabled && !redoSecond.enabled)
     }
 
     function test_menuTitlesFollowTheUndoState() {

@@ -85,12 +85,26 @@ TestCase {
         tryCompare(sidebar, "tooltipItem", "tasklists", 1000)
     }
 
+    // Screens this version has are shown; the others stand as placeholders with their titles.
     function test_choosingAnItemOpensItsScreen_data() {
         return [
-            { tag: "calendar", key: "calendar", title: "Calendar" },
-            { tag: "tasklists", key: "tasklists", title: "Task Lists" },
-            { tag: "account", key: "account", title: "Account" }
+            { tag: "calendar", key: "calendar", placeholderTitle: "Calendar" },
+            { tag: "tasklists", key: "tasklists", placeholderTitle: "Task Lists" },
+            { tag: "account", key: "account", placeholderTitle: "" }
         ]
+    }
+
+    function checkScreen(view, data) {
+        const screen = findChild(view, "screen")
+        verify(screen.visible)
+        verify(screen.item)
+        const placeholder = findChild(screen.item, "placeholder")
+        if (data.placeholderTitle === "") {
+            verify(screen.item instanceof AccountView)
+            verify(placeholder === null)
+        } else {
+            compare(placeholder.title, data.placeholderTitle)
+        }
     }
 
     function test_choosingAnItemOpensItsScreen(data) {
@@ -102,13 +116,22 @@ TestCase {
         mouseClick(railItem(view, data.key), 30, 30)
         compare(view.currentScreen, data.key)
         verify(!welcome.visible)
-        verify(screen.visible)
-        compare(screen.title, data.title)
+        checkScreen(view, data)
         verify(findChild(railItem(view, data.key), "selection").color.a > 0)
         // Choosing the same item again keeps the same screen.
         mouseClick(railItem(view, data.key), 30, 30)
         compare(view.currentScreen, data.key)
-        compare(screen.title, data.title)
+        checkScreen(view, data)
+    }
+
+    function test_movingBetweenScreensReplacesTheDetail() {
+        const view = createView()
+        mouseClick(railItem(view, "account"), 30, 30)
+        checkScreen(view, { placeholderTitle: "" })
+        mouseClick(railItem(view, "calendar"), 30, 30)
+        checkScreen(view, { placeholderTitle: "Calendar" })
+        mouseClick(railItem(view, "account"), 30, 30)
+        checkScreen(view, { placeholderTitle: "" })
     }
 
     function test_aShownCaptionTakesNoClicks() {

@@ -1,6 +1,8 @@
 #include "tests/support/QmlWarningGuard.h"
 
 #include <QMutex>
+#include <QQmlEngine>
+#include <QQmlError>
 #include <QtGlobal>
 
 namespace {
@@ -46,6 +48,15 @@ QmlWarningGuard::~QmlWarningGuard()
 {
     qInstallMessageHandler(previousHandler);
     previousHandler = nullptr;
+}
+
+void QmlWarningGuard::watch(QQmlEngine *engine)
+{
+    QObject::connect(engine, &QQmlEngine::warnings, engine, [](const QList<QQmlError> &warnings) {
+        QMutexLocker lock(&guardMutex);
+        for (const QQmlError &warning : warnings)
+            collected.append(warning.toString());
+    });
 }
 
 QStringList QmlWarningGuard::messages() const

@@ -11,6 +11,9 @@
 #include "tests/fakes/TaskFixtures.h"
 
 #include <QLocale>
+#include "App/AppViewModels.h"
+#include "Services/GoogleAuthManager.h"
+
 #include <QQmlEngine>
 
 namespace {
@@ -42,8 +45,19 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
         model->setSource(qobject_cast<TaskTableSource *>(fixtures->tableSource()));
         properties.insert(QStringLiteral("tableModel"), QVariant::fromValue<QObject *>(model));
     }
-    if (viewName == QLatin1String("Main"))
+    if (viewName == QLatin1String("Main")) {
+        // The whole start-up: the preload runs and the main content replaces the loading screen.
         properties.insert(QStringLiteral("visible"), true);
+        properties.insert(QStringLiteral("appViewModels"),
+            QVariant::fromValue(static_cast<QObject *>(new AppViewModels(this))));
+    }
+    if (viewName == QLatin1String("ContentView")) {
+        auto *root = new AppViewModels(this);
+        properties.insert(
+            QStringLiteral("appViewModels"), QVariant::fromValue(static_cast<QObject *>(root)));
+        properties.insert(
+            QStringLiteral("auth"), QVariant::fromValue(static_cast<QObject *>(root->auth())));
+    }
     if (viewName == QLatin1String("LoadingView")) {
         properties.insert(QStringLiteral("progress"), 0.5);
         properties.insert(QStringLiteral("message"), QStringLiteral("Loading task lists..."));
@@ -81,5 +95,8 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
 
 int ScreenshotFixtures::settleMilliseconds(const QString &viewName) const
 {
-    return viewName == QLatin1String("AccountView") && signedInAccount() ? 2000 : 300;
+    if (viewName == QLatin1String("AccountView") && signedInAccount())
+        return 2000;
+    // The preload takes at least 0.3 seconds before the main content shows.
+    return viewName == QLatin1String("Main") ? 1000 : 300;
 }

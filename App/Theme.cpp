@@ -1,0 +1,90 @@
+#include "App/Theme.h"
+
+#include "Utilities/ColorHex.h"
+#include "Utilities/ColorTheme.h"
+
+Theme::Theme(QObject *parent) : QObject(parent)
+{ }
+
+QColor Theme::background()
+{
+    return ColorTheme::background();
+}
+QColor Theme::secondaryBackground()
+{
+    return ColorTheme::secondaryBackground();
+}
+QColor Theme::groupedBackground()
+{
+    return ColorTheme::groupedBackground();
+}
+QColor Theme::toolbarBackground()
+{
+    return ColorTheme::toolbarBackground();
+}
+QColor Theme::accent()
+{
+    return ColorTheme::accent();
+}
+QColor Theme::success()
+{
+    return ColorTheme::success();
+}
+QColor Theme::warning()
+{
+    return ColorTheme::warning();
+}
+QColor Theme::error()
+{
+    return ColorTheme::error();
+}
+QColor Theme::info()
+{
+    return ColorTheme::info();
+}
+QColor Theme::primaryText()
+{
+    return ColorTheme::primaryText();
+}
+QColor Theme::secondaryText()
+{
+    return ColorTheme::secondaryText();
+}
+QColor Theme::tertiaryText()
+{
+    return ColorTheme::tertiaryText();
+}
+QColor Theme::border()
+{
+    return ColorTheme::border();
+}
+QColor Theme::taskHigh()
+{
+    return ColorTheme::taskHigh();
+}
+QColor Theme::taskMedium()
+{
+    return ColorTheme::taskMedium();
+}
+QColor Theme::taskLow()
+{
+    return ColorTheme::taskLow();
+}
+QStringList Theme::categoryColorHexes()
+{
+    return ColorTheme::categoryColorHexes();
+}
+QString Theme::defaultCategoryColorHex()
+{
+    return ColorTheme::defaultCategoryColorHex();
+}
+
+QColor Theme::color(const QString &hex)
+{
+    return colorFromHex(hex);
+}
+
+QString Theme::hex(const QColor &color)
+{
+    return toHex(color);
+}

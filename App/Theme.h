@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+// The theme colours and the list palette for QML, read from ColorTheme so views and C++ share
+// one set of values.
+class Theme : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QColor background READ background CONSTANT)
+    Q_PROPERTY(QColor secondaryBackground READ secondaryBackground CONSTANT)
+    Q_PROPERTY(QColor groupedBackground READ groupedBackground CONSTANT)
+    Q_PROPERTY(QColor toolbarBackground READ toolbarBackground CONSTANT)
+    Q_PROPERTY(QColor accent READ accent CONSTANT)
+    Q_PROPERTY(QColor success READ success CONSTANT)
+    Q_PROPERTY(QColor warning READ warning CONSTANT)
+    Q_PROPERTY(QColor error READ error CONSTANT)
+    Q_PROPERTY(QColor info READ info CONSTANT)
+    Q_PROPERTY(QColor primaryText READ primaryText CONSTANT)
+    Q_PROPERTY(QColor secondaryText READ secondaryText CONSTANT)
+    Q_PROPERTY(QColor tertiaryText READ tertiaryText CONSTANT)
+    Q_PROPERTY(QColor border READ border CONSTANT)
+    Q_PROPERTY(QColor taskHigh READ taskHigh CONSTANT)
+    Q_PROPERTY(QColor taskMedium READ taskMedium CONSTANT)
+    Q_PROPERTY(QColor taskLow READ taskLow CONSTANT)
+    Q_PROPERTY(QStringList categoryColorHexes READ categoryColorHexes CONSTANT)
+    Q_PROPERTY(QString defaultCategoryColorHex READ defaultCategoryColorHex CONSTANT)
+
+public:
+    explicit Theme(QObject *parent = nullptr);
+
+    static QColor background();
+    static QColor secondaryBackground();
+    static QColor groupedBackground();
+    static QColor toolbarBackground();
+    static QColor accent();
+    static QColor success();
+    static QColor warning();
+    static QColor error();
+    static QColor info();
+    static QColor primaryText();
+    static QColor secondaryText();
+    static QColor tertiaryText();
+    static QColor border();
+    static QColor taskHigh();
+    static QColor taskMedium();
+    static QColor taskLow();
+    static QStringList categoryColorHexes();
+    static QString defaultCategoryColorHex();
+
+    // Colours stored as hex texts (lists, tags, calendars) read the same way everywhere.
+    Q_INVOKABLE static QColor color(const QString &hex);
+    Q_INVOKABLE static QString hex(const QColor &color);
+};

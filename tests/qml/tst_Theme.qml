@@ -1,0 +1,67 @@
+import QtQuick
+import QtTest
+import Tovrela
+
+TestCase {
+    id: testCase
+
+    name: "Theme"
+    width: 200
+    height: 200
+    visible: true
+    when: windowShown
+
+    Component {
+        id: glassComponent
+
+        GlassBackground {
+            width: 100
+            height: 100
+        }
+    }
+
+    function test_colours_data() {
+        return [
+            { tag: "background", name: "background", hex: "#0A1F0A", alpha: 1.0 },
+            { tag: "toolbarBackground", name: "toolbarBackground", hex: "#0A1F0A", alpha: 1.0 },
+            { tag: "secondaryBackground", name: "secondaryBackground", hex: "#142514", alpha: 1.0 },
+            { tag: "groupedBackground", name: "groupedBackground", hex: "#1A2F1A", alpha: 1.0 },
+            { tag: "primaryText", name: "primaryText", hex: "#FEF3B0", alpha: 1.0 },
+            { tag: "secondaryText", name: "secondaryText", hex: "#FEF3B0", alpha: 0.8 },
+            { tag: "tertiaryText", name: "tertiaryText", hex: "#FEF3B0", alpha: 0.6 },
+            { tag: "border", name: "border", hex: "#8CD97B", alpha: 0.4 },
+            { tag: "accent", name: "accent", hex: "#8CD97B", alpha: 1.0 },
+            { tag: "error", name: "error", hex: "#E88B2E", alpha: 1.0 },
+            { tag: "taskHigh", name: "taskHigh", hex: "#C7513A", alpha: 1.0 }
+        ]
+    }
+
+    // The views read the same values as the C++ side, translucency included.
+    function test_colours(data) {
+        const colour = Theme[data.name]
+        compare(Theme.hex(colour), data.hex)
+        fuzzyCompare(colour.a, data.alpha, 0.01)
+    }
+
+    function test_shellStyleReadsTheTheme() {
+        compare(ShellStyle.background, Theme.background)
+        compare(ShellStyle.secondaryText, Theme.secondaryText)
+        compare(Theme.categoryColorHexes.length, 11)
+        compare(Theme.defaultCategoryColorHex, "#78B9E6")
+        compare(Theme.hex(Theme.color("#78b9e6")), "#78B9E6")
+    }
+
+    // The tint at the caller's opacity under a fixed translucent veil standing in for the blur.
+    function test_glassLayers() {
+        const glass = createTemporaryObject(glassComponent, testCase,
+                                            { color: Theme.secondaryBackground, fillOpacity: 0.3 })
+        const fill = findChild(glass, "glassFill")
+        const veil = findChild(glass, "glassVeil")
+        compare(fill.color, Theme.secondaryBackground)
+        compare(fill.opacity, 0.3)
+        compare(veil.opacity, 0.3)
+        verify(veil.z >= fill.z)
+        compare(glass.opacity, 1.0)
+        compare(fill.width, 100)
+    }
+}

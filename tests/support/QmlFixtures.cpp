@@ -1,0 +1,56 @@
+#include "tests/support/QmlFixtures.h"
+
+#include "Services/AppUndoManager.h"
+#include "Utilities/Clock.h"
+#include "tests/support/GatedAppViewModels.h"
+
+#include <QJSEngine>
+
+namespace {
+// Kept until the fixtures go, so a window that still shows one never sees it vanish.
+template<typename T>
+T *keptBy(QObject *owner, T *object)
+{
+    object->setParent(owner);
+    QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+    return object;
+}
+} // namespace
+
+AppViewModels *QmlFixtures::makeAppViewModels()
+{
+    return keptBy(this, new AppViewModels());
+}
+
+AppViewModels *QmlFixtures::makeGatedAppViewModels()
+{
+    return keptBy(this, new GatedAppViewModels());
+}
+
+void QmlFixtures::registerUndoAction(const QString &name)
+{
+    const UndoableAction::Callback nothing = []() -> QCoro::Task<void> {
+        co_return;
+    };
+    AppUndoManager::shared().registerAction(UndoableAction(name, nothing, nothing));
+}
+
+void QmlFixtures::resetUndoHistory()
+{
+    AppUndoManager::shared().resetForTesting();
+}
+
+void QmlFixtures::setManualClock()
+{
+    Clock::setManual(Date::fromTimeIntervalSince1970(1'800'000'000));
+}
+
+void QmlFixtures::advanceClock(double seconds)
+{
+    Clock::advance(seconds);
+}
+
+void QmlFixtures::resetClock()
+{
+    Clock::reset();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class AppViewModels;
+
+// What Qt Quick tests build their views with: composition roots (real or with gated preload
+// steps), the app-wide undo history and the manual clock.
+class QmlFixtures : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Owned by the fixtures; their preload starts on the next turn of the event loop.
+    Q_INVOKABLE AppViewModels *makeAppViewModels();
+    Q_INVOKABLE AppViewModels *makeGatedAppViewModels();
+
+    // Registers an action that changes nothing under that name.
+    Q_INVOKABLE void registerUndoAction(const QString &name);
+    Q_INVOKABLE void resetUndoHistory();
+
+    Q_INVOKABLE void setManualClock();
+    Q_INVOKABLE void advanceClock(double seconds);
+    Q_INVOKABLE void resetClock();
+};
