@@ -1,0 +1,771 @@
+#include "Features/TaskLists/TaskListDetailViewModel.h"
+
+#include "Features/TaskLists/RecordVariant.h"
+#include "Features/TaskLists/TaskListsViewModel.h"
+#include "Features/TaskLists/TaskUndoActions.h"
+#include "Services/DeletedTasksArchive.h"
+#include "Services/TaskSyncService.h"
+#include "Utilities/Clock.h"
+#include "Utilities/ColorTheme.h"
+#include "Utilities/Console.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+std::optional<QUuid> optionalUuid(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    return uuidFromText(QStringView(text));
+}
+
+// A stable merge sort that stays inside its range whatever the comparison answers: values of
+// different kinds compare as equal, which is not a strict weak order, and std::stable_sort
+// may leave its range on such an order.
+void stableSortGuarded(
+    QList<TaskItem> &items, const std::function<bool(const TaskItem &, const TaskItem &)> &before)
+{
+    if (items.size() < 2)
+        return;
+    const qsizetype middle = items.size() / 2;
+    QList<TaskItem> left = items.first(middle);
+    QList<TaskItem> right = items.sliced(middle);
+    stableSortGuarded(left, before);
+    stableSortGuarded(right, before);
+    items.clear();
+    std::merge(left.cbegin(), left.cend(), right.cbegin(), right.cend(), std::back_inserter(items),
+        before);
+}
+
+bool isCompleted(const TaskItem &task)
+{
+    return task.status == TaskStatus::completed;
+}
+
+// Open urgent work first; importance lifts a task by one step, up to the top for high
+// priorities.
+int smartRank(const TaskItem &task)
+{
+    const bool highOrUrgent
+        = task.priority == TaskPriority::high || task.priority == TaskPriority::urgent;
+    if (task.isImportant)
+        return highOrUrgent ? 0 : 1;
+    return 3 - int(task.priority);
+}
+
+QVariantList toVariantList(const QList<TaskItem> &items)
+{
+    QVariantList result;
+    result.reserve(items.size());
+    for (const TaskItem &task : items)
+        result << RecordVariant::toMap(task);
+    return result;
+}
+
+} // namespace
+
+TaskListDetailViewModel::TaskListDetailViewModel(QObject *parent)
+    : QObject(parent), m_taskItems(new TaskItemListModel(this))
+{ }
+
+TaskListDetailViewModel::TaskListDetailViewModel(const TaskList &taskList, QObject *parent)
+    : QObject(parent), m_taskList(taskList), m_taskItems(new TaskItemListModel(this))
+{
+    loadTaskItems();
+    subscribeToTaskUpdates();
+}
+
+// ---------------------------------------------------------------------------------------------
+// State
+// ---------------------------------------------------------------------------------------------
+
+std::optional<TaskItem> TaskListDetailViewModel::taskItem(const QUuid &id) const
+{
+    const int row = m_taskItems->indexOf(id);
+    if (row < 0)
+        return std::nullopt;
+    return taskItems().at(row);
+}
+
+QString TaskListDetailViewModel::taskListIdText() const
+{
+    return m_taskList.id.isNull() ? QString() : uuidText(m_taskList.id);
+}
+
+void TaskListDetailViewModel::setTaskListId(const QString &id)
+{
+    const std::optional<QUuid> uuid = optionalUuid(id);
+    if (!uuid || *uuid == m_taskList.id)
+        return;
+    const QList<TaskList> lists = m_localStorage.loadTaskLists();
+    const auto found = std::find_if(
+        lists.cbegin(), lists.cend(), [&](const TaskList &list) { return list.id == *uuid; });
+    if (found == lists.cend())
+        return;
+    setTaskList(*found);
+    loadTaskItems();
+    subscribeToTaskUpdates();
+}
+
+QVariantMap TaskListDetailViewModel::taskListMap() const
+{
+    return m_taskList.id.isNull() ? QVariantMap() : RecordVariant::toMap(m_taskList);
+}
+
+void TaskListDetailViewModel::setTaskList(const TaskList &list)
+{
+    m_taskList = list;
+    Q_EMIT taskListChanged();
+    Q_EMIT filteredTaskItemsChanged();
+}
+
+void TaskListDetailViewModel::itemsChanged()
+{
+    Q_EMIT taskItemsChanged();
+    Q_EMIT filteredTaskItemsChanged();
+}
+
+void TaskListDetailViewModel::setSelectedItems(const QSet<QUuid> &ids)
+{
+    if (m_selectedItems == ids)
+        return;
+    m_selectedItems = ids;
+    Q_EMIT selectedItemsChanged();
+}
+
+QStringList TaskListDetailViewModel::selectedItemsText() const
+{
+    QStringList ids;
+    for (const QUuid &id : m_selectedItems)
+        ids << uuidText(id);
+    ids.sort();
+    return ids;
+}
+
+void TaskListDetailViewModel::setSelectedItemsText(const QStringList &ids)
+{
+    QSet<QUuid> selected;
+    for (const QString &text : ids) {
+        if (const std::optional<QUuid> id = optionalUuid(text))
+            selected.insert(*id);
+    }
+    setSelectedItems(selected);
+}
+
+void TaskListDetailViewModel::setSearchText(const QString &text)
+{
+    if (m_searchText == text)
+        return;
+    m_searchText = text;
+    Q_EMIT searchTextChanged();
+    Q_EMIT filteredTaskItemsChanged();
+}
+
+void TaskListDetailViewModel::setShowingPropertyEditor(bool showing)
+{
+    if (m_showingPropertyEditor == showing)
+        return;
+    m_showingPropertyEditor = showing;
+    Q_EMIT showingPropertyEditorChanged();
+}
+
+void TaskListDetailViewModel::setShowingTaskCreator(bool showing)
+{
+    if (m_showingTaskCreator == showing)
+        return;
+    m_showingTaskCreator = showing;
+    Q_EMIT showingTaskCreatorChanged();
+}
+
+QVariantMap TaskListDetailViewModel::editingTaskMap() const
+{
+    return m_editingTask ? RecordVariant::toMap(*m_editingTask) : QVariantMap();
+}
+
+void TaskListDetailViewModel::setActiveFilterOnly(bool on)
+{
+    if (m_activeFilterOnly == on)
+        return;
+    m_activeFilterOnly = on;
+    Q_EMIT activeFilterOnlyChanged();
+    Q_EMIT filteredTaskItemsChanged();
+}
+
+void TaskListDetailViewModel::setCompletedFilterOnly(bool on)
+{
+    if (m_completedFilterOnly == on)
+        return;
+    m_completedFilterOnly = on;
+    Q_EMIT completedFilterOnlyChanged();
+    Q_EMIT filteredTaskItemsChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filtering and ordering
+// ---------------------------------------------------------------------------------------------
+
+QList<TaskItem> TaskListDetailViewModel::filteredTaskItems() const
+{
+    QList<TaskItem> items;
+    for (const TaskItem &task : taskItems()) {
+        if (!m_searchText.isEmpty() && !task.title.contains(m_searchText, Qt::CaseInsensitive)
+            && !task.description.value_or(QString()).contains(m_searchText, Qt::CaseInsensitive))
+            continue;
+        if (m_activeFilterOnly) {
+            if (task.status == TaskStatus::completed || task.status == TaskStatus::cancelled)
+                continue;
+        } else if (m_completedFilterOnly && task.status != TaskStatus::completed) {
+            continue;
+        }
+        items << task;
+    }
+    if (m_taskList.sortConfiguration)
+        return sortedItems(items, *m_taskList.sortConfiguration);
+    return smartSortedItems(items);
+}
+
+QVariantList TaskListDetailViewModel::filteredTaskItemsVariant() const
+{
+    return toVariantList(filteredTaskItems());
+}
+
+QList<TaskItem> TaskListDetailViewModel::smartSortedItems(const QList<TaskItem> &items)
+{
+    QList<TaskItem> sorted = items;
+    stableSortGuarded(sorted, [](const TaskItem &a, const TaskItem &b) {
+        if (isCompleted(a) != isCompleted(b))
+            return !isCompleted(a);
+        const int rankA = smartRank(a);
+        const int rankB = smartRank(b);
+        if (rankA != rankB)
+            return rankA < rankB;
+        if (a.dueDate && b.dueDate) {
+            if (*a.dueDate != *b.dueDate)
+                return *a.dueDate < *b.dueDate;
+        } else if (a.dueDate || b.dueDate) {
+            return a.dueDate.has_value();
+        }
+        return a.createdAt < b.createdAt;
+    });
+    return sorted;
+}
+
+QList<TaskItem> TaskListDetailViewModel::sortedItems(
+    const QList<TaskItem> &items, const SortConfiguration &by) const
+{
+    const auto definition = std::find_if(m_taskList.propertyDefinitions.cbegin(),
+        m_taskList.propertyDefinitions.cend(),
+        [&](const PropertyDefinition &each) { return each.id == by.sortBy; });
+    if (definition == m_taskList.propertyDefinitions.cend())
+        return items;
+    const QString name = definition->name;
+    const bool ascending = by.ascending;
+
+    QList<TaskItem> sorted = items;
+    stableSortGuarded(sorted, [&](const TaskItem &a, const TaskItem &b) {
+        const auto va = a.properties.constFind(name);
+        const auto vb = b.properties.constFind(name);
+        const bool hasA = va != a.properties.cend();
+        const bool hasB = vb != b.properties.cend();
+        if (!hasA && !hasB)
+            return false;
+        if (!hasA)
+            return !ascending;
+        if (!hasB)
+            return ascending;
+        if (va->ifText() && vb->ifText()) {
+            const int order
+                = QString::compare(va->ifText()->normalized(QString::NormalizationForm_C),
+                    vb->ifText()->normalized(QString::NormalizationForm_C), Qt::CaseSensitive);
+            return ascending ? order < 0 : order > 0;
+        }
+        if (va->ifNumber() && vb->ifNumber())
+            return ascending ? *va->ifNumber() < *vb->ifNumber()
+                             : *vb->ifNumber() < *va->ifNumber();
+        if (va->ifDate() && vb->ifDate())
+            return ascending ? *va->ifDate() < *vb->ifDate() : *va->ifDate() > *vb->ifDate();
+        if (va->ifBoolean() && vb->ifBoolean())
+            return ascending ? (!*va->ifBoolean() && *vb->ifBoolean())
+                             : (*va->ifBoolean() && !*vb->ifBoolean());
+        return false;
+    });
+    return sorted;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading and the bus
+// ---------------------------------------------------------------------------------------------
+
+void TaskListDetailViewModel::loadTaskItems()
+{
+    m_isLoading = true;
+    Q_EMIT isLoadingChanged();
+    QList<TaskItem> items = m_localStorage.loadTaskItems(m_taskList.id);
+    for (TaskItem &task : items)
+        task.syncTaskFieldsToProperties();
+    std::stable_sort(items.begin(), items.end(),
+        [](const TaskItem &a, const TaskItem &b) { return a.position < b.position; });
+    m_taskItems->setItems(items);
+    itemsChanged();
+    m_isLoading = false;
+    Q_EMIT isLoadingChanged();
+}
+
+void TaskListDetailViewModel::subscribeToTaskUpdates()
+{
+    if (m_subscribed)
+        return;
+    m_subscribed = true;
+    TaskSyncService::shared().subscribe(
+        this, [this](const TaskSyncService::TaskUpdateEvent &event) {
+            if (event.source == TaskSyncService::UpdateSource::taskList)
+                return;
+            if (event.task.listId != m_taskList.id)
+                return;
+            const int row = m_taskItems->indexOf(event.task.id);
+            switch (event.action) {
+            case TaskSyncService::UpdateAction::created: {
+                if (row >= 0)
+                    return;
+                QList<TaskItem> items = taskItems();
+                items.push_back(event.task);
+                std::stable_sort(items.begin(), items.end(),
+                    [](const TaskItem &a, const TaskItem &b) { return a.position < b.position; });
+                const auto at = std::find_if(items.cbegin(), items.cend(),
+                    [&](const TaskItem &task) { return task.id == event.task.id; });
+                m_taskItems->insert(int(at - items.cbegin()), event.task);
+                break;
+            }
+            case TaskSyncService::UpdateAction::updated:
+            case TaskSyncService::UpdateAction::statusChanged:
+                if (row < 0)
+                    return;
+                m_taskItems->replace(row, event.task);
+                break;
+            case TaskSyncService::UpdateAction::deleted:
+                for (int i = int(taskItems().size()) - 1; i >= 0; --i) {
+                    if (taskItems().at(i).id == event.task.id)
+                        m_taskItems->removeAt(i);
+                }
+                break;
+            }
+            itemsChanged();
+        });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tasks
+// ---------------------------------------------------------------------------------------------
+
+TaskItem TaskListDetailViewModel::makeTask(const QString &title, qint64 position) const
+{
+    TaskItem task;
+    task.id = QUuid::createUuid();
+    task.listId = m_taskList.id;
+    task.title = title;
+    task.priority = TaskPriority::medium;
+    task.status = TaskStatus::pending;
+    task.isImportant = false;
+    task.position = position;
+    task.createdAt = Clock::now();
+    task.updatedAt = Clock::now();
+    task.syncTaskFieldsToProperties();
+    return task;
+}
+
+QString TaskListDetailViewModel::createTaskItem(const QString &title)
+{
+    Console::print(
+        QStringLiteral("DEBUG: TaskListDetailViewModel.createTaskItem called with title: '") + title
+        + u'\'');
+    // A task without a title could not be saved by later edits (the bus refuses it), so none
+    // is made; the field that asked stays open.
+    if (title.trimmed().isEmpty())
+        return {};
+
+    qint64 largest = -1;
+    for (const TaskItem &task : taskItems())
+        largest = std::max(largest, task.position);
+    const TaskItem task = makeTask(title, largest + 1);
+    Console::print(QStringLiteral("DEBUG: Created TaskItem with id: ") + uuidText(task.id));
+    m_taskItems->append(task);
+    itemsChanged();
+    Console::print(
+        QStringLiteral("DEBUG: Task count after append: ") + QString::number(taskItems().size()));
+    m_localStorage.saveTaskItem(task);
+    Console::print(QStringLiteral("DEBUG: Task saved to localStorage"));
+    TaskUndoActions::registerTaskCreation(task, this);
+    return uuidText(task.id);
+}
+
+QString TaskListDetailViewModel::createTaskItemAtPosition(const QString &title, int position)
+{
+    if (title.trimmed().isEmpty())
+        return {};
+    position = std::max(position, 0);
+    const TaskItem task = makeTask(title, position);
+    const int count = int(taskItems().size());
+    for (int i = 0; i < count; ++i) {
+        TaskItem shifted = taskItems().at(i);
+        if (shifted.position >= position) {
+            shifted.position += 1;
+            m_taskItems->replace(i, shifted);
+            m_localStorage.saveTaskItem(shifted);
+        }
+    }
+    m_taskItems->insert(std::min(position, count), task);
+    itemsChanged();
+    m_localStorage.saveTaskItem(task);
+    TaskUndoActions::registerTaskCreation(task, this);
+    return uuidText(task.id);
+}
+
+void TaskListDetailViewModel::updateTaskItem(const TaskItem &given)
+{
+    const int row = m_taskItems->indexOf(given.id);
+    if (row < 0)
+        return;
+    const TaskItem old = taskItems().at(row);
+    TaskItem task = given;
+    // Emptying the title of a rename means "never mind": the previous title stays.
+    if (task.title.trimmed().isEmpty() && !old.title.trimmed().isEmpty())
+        task.title = old.title;
+
+    m_taskItems->replace(row, task);
+    itemsChanged();
+    const TaskSyncService::UpdateAction action = old.status == task.status
+        ? TaskSyncService::UpdateAction::updated
+        : TaskSyncService::UpdateAction::statusChanged;
+    if (task.title.isEmpty())
+        m_localStorage.saveTaskItem(task); // an untitled task from older files; the bus refuses it
+    else
+        TaskSyncService::shared().updateTask(task, TaskSyncService::UpdateSource::taskList, action);
+    TaskUndoActions::registerTaskUpdate(old, task, this);
+}
+
+bool TaskListDetailViewModel::updateTaskItem(const QVariantMap &map)
+{
+    const std::optional<TaskItem> task = RecordVariant::fromMap<TaskItem>(map);
+    if (!task || m_taskItems->indexOf(task->id) < 0)
+        return false;
+    updateTaskItem(*task);
+    return true;
+}
+
+bool TaskListDetailViewModel::updateTaskFields(const QString &id, const QVariantMap &changes)
+{
+    const std::optional<QUuid> uuid = optionalUuid(id);
+    const std::optional<TaskItem> current = uuid ? taskItem(*uuid) : std::nullopt;
+    if (!current)
+        return false;
+    const std::optional<TaskItem> updated = RecordVariant::merged(*current, changes);
+    if (!updated || updated->id != current->id)
+        return false;
+    updateTaskItem(*updated);
+    return true;
+}
+
+void TaskListDetailViewModel::deleteTaskItem(const TaskItem &task)
+{
+    DeletedTasksArchive::shared().archiveTask(task, m_taskList, ArchivedTask::DeletionSource::user);
+
+    const QList<TaskItem> stored = m_localStorage.loadTaskItems(m_taskList.id);
+    const bool wasStored = std::any_of(
+        stored.cbegin(), stored.cend(), [&](const TaskItem &each) { return each.id == task.id; });
+    bool wasHeld = false;
+    for (int i = int(taskItems().size()) - 1; i >= 0; --i) {
+        if (taskItems().at(i).id == task.id) {
+            m_taskItems->removeAt(i);
+            wasHeld = true;
+        }
+    }
+    if (wasHeld)
+        itemsChanged();
+    m_localStorage.deleteTaskItem(task.id, m_taskList.id);
+    if (m_selectedItems.remove(task.id))
+        Q_EMIT selectedItemsChanged();
+    // Undoing a deletion that removed nothing would bring back a task that was not there.
+    if (wasHeld || wasStored)
+        TaskUndoActions::registerTaskDeletion(task, this);
+}
+
+void TaskListDetailViewModel::deleteTaskItem(const QString &id)
+{
+    const std::optional<QUuid> uuid = optionalUuid(id);
+    if (const std::optional<TaskItem> task = uuid ? taskItem(*uuid) : std::nullopt)
+        deleteTaskItem(*task);
+}
+
+void TaskListDetailViewModel::deleteSelectedItems()
+{
+    const QSet<QUuid> selected = m_selectedItems;
+    for (const QUuid &id : selected) {
+        if (const std::optional<TaskItem> task = taskItem(id))
+            deleteTaskItem(*task);
+    }
+    setSelectedItems({});
+}
+
+void TaskListDetailViewModel::duplicateTaskItem(const TaskItem &source)
+{
+    qint64 largest = -1;
+    for (const TaskItem &task : taskItems())
+        largest = std::max(largest, task.position);
+    TaskItem copy;
+    copy.id = QUuid::createUuid();
+    copy.listId = source.listId;
+    copy.title = source.title + QStringLiteral(" (Copy)");
+    copy.description = source.description;
+    copy.dueDate = source.dueDate;
+    copy.priority = source.priority;
+    copy.status = TaskStatus::pending;
+    copy.isImportant = false;
+    copy.tags = source.tags;
+    copy.properties = source.properties;
+    copy.position = largest + 1;
+    copy.createdAt = Clock::now();
+    copy.updatedAt = Clock::now();
+    m_taskItems->append(copy);
+    itemsChanged();
+    m_localStorage.saveTaskItem(copy);
+}
+
+void TaskListDetailViewModel::duplicateTaskItem(const QString &id)
+{
+    const std::optional<QUuid> uuid = optionalUuid(id);
+    if (const std::optional<TaskItem> task = uuid ? taskItem(*uuid) : std::nullopt)
+        duplicateTaskItem(*task);
+}
+
+void TaskListDetailViewModel::renumberAndSave()
+{
+    for (int i = 0; i < int(taskItems().size()); ++i) {
+        TaskItem task = taskItems().at(i);
+        if (task.position != i) {
+            task.position = i;
+            m_taskItems->replace(i, task);
+        }
+    }
+    for (const TaskItem &task : taskItems())
+        m_localStorage.saveTaskItem(task);
+    itemsChanged();
+}
+
+bool TaskListDetailViewModel::moveTaskItem(const TaskItem &task, int destination)
+{
+    const int current = m_taskItems->indexOf(task.id);
+    if (current < 0)
+        return false;
+    const int count = int(taskItems().size());
+    destination = std::clamp(destination, 0, count);
+    const int target = current < destination ? destination - 1 : destination;
+    // The held task moves, not the caller's copy: a row's copy may predate the latest edit.
+    m_taskItems->move(current, target);
+    renumberAndSave();
+    return target != current;
+}
+
+bool TaskListDetailViewModel::moveTaskItem(const QString &id, int destination)
+{
+    const std::optional<QUuid> uuid = optionalUuid(id);
+    const std::optional<TaskItem> task = uuid ? taskItem(*uuid) : std::nullopt;
+    return task && moveTaskItem(*task, destination);
+}
+
+void TaskListDetailViewModel::moveTaskFromIndex(int from, int to)
+{
+    const int count = int(taskItems().size());
+    if (from < 0 || from == to || from >= count || to < 0 || to >= count)
+        return;
+    const TaskItem task = taskItems().at(from);
+    m_taskItems->move(from, to);
+    renumberAndSave();
+    TaskUndoActions::registerTaskMove(task, from, to, this);
+}
+
+void TaskListDetailViewModel::restoreTaskItem(const TaskItem &task)
+{
+    m_taskItems->append(task);
+    itemsChanged();
+    m_localStorage.saveTaskItem(task);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sub-lists
+// ---------------------------------------------------------------------------------------------
+
+QString TaskListDetailViewModel::allocateChildListColor(
+    const TaskList &parentList, TaskListsViewModel *parentViewModel)
+{
+    QList<TaskList> siblings;
+    for (const TaskList &list : parentViewModel->taskLists()) {
+        if (list.parentListId == parentList.id)
+            siblings << list;
+    }
+    for (const QString &color : ColorTheme::categoryColorHexes()) {
+        const bool used = std::any_of(siblings.cbegin(), siblings.cend(),
+            [&](const TaskList &sibling) { return sibling.color == color; });
+        if (!used)
+            return color;
+    }
+    return TaskListsViewModel::leastUsedPaletteColor(siblings);
+}
+
+void TaskListDetailViewModel::toggleSubList(
+    const QUuid &taskId, bool enable, TaskListsViewModel *parentViewModel)
+{
+    const int row = m_taskItems->indexOf(taskId);
+    if (row < 0 || !parentViewModel)
+        return;
+    TaskItem task = taskItems().at(row);
+    QPointer<TaskListDetailViewModel> self(this);
+    QPointer<TaskListsViewModel> parent(parentViewModel);
+
+    if (enable) {
+        if (task.childListId)
+            return;
+        const QString color = allocateChildListColor(m_taskList, parentViewModel);
+        const TaskList child = TaskList::create(task.title, std::nullopt, QStringLiteral("folder"),
+            color, qint64(parentViewModel->taskLists().size()), m_taskList.id, task.id, false);
+        task.childListId = child.id;
+        task.childListColorHex = child.color;
+        m_taskItems->replace(row, task);
+        itemsChanged();
+        parentViewModel->createTaskList(child);
+        m_localStorage.saveTaskItem(task);
+        QTimer::singleShot(0, parentViewModel, [parent] {
+            if (parent)
+                parent->startLoadTaskLists();
+        });
+        return;
+    }
+
+    if (!task.childListId)
+        return;
+    const QUuid childId = *task.childListId;
+    const QList<TaskItem> childTasks = m_localStorage.loadTaskItems(childId);
+    for (const TaskItem &childTask : childTasks) {
+        // A new identity in this list; what the user gave the task (tags, property values,
+        // its age) comes along.
+        TaskItem moved = childTask;
+        moved.id = QUuid::createUuid();
+        moved.listId = m_taskList.id;
+        moved.position = taskItems().size();
+        moved.updatedAt = Clock::now();
+        moved.childListId.reset();
+        moved.childListColorHex.reset();
+        m_taskItems->append(moved);
+        m_localStorage.saveTaskItem(moved);
+        m_localStorage.deleteTaskItem(childTask.id, childId);
+    }
+    itemsChanged();
+    if (const std::optional<TaskList> child = parentViewModel->taskList(childId))
+        parentViewModel->deleteTaskList(*child);
+
+    const int containerRow = m_taskItems->indexOf(taskId);
+    if (containerRow >= 0) {
+        task = taskItems().at(containerRow);
+        task.childListId.reset();
+        task.childListColorHex.reset();
+        m_taskItems->replace(containerRow, task);
+        itemsChanged();
+        m_localStorage.saveTaskItem(task);
+    }
+    QTimer::singleShot(0, this, [self, parent] {
+        if (self)
+            self->loadTaskItems();
+        if (parent)
+            parent->startLoadTaskLists();
+    });
+}
+
+void TaskListDetailViewModel::toggleSubList(
+    const QString &taskId, bool enable, TaskListsViewModel *parentViewModel)
+{
+    if (const std::optional<QUuid> uuid = optionalUuid(taskId))
+        toggleSubList(*uuid, enable, parentViewModel);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Schema and list
+// ---------------------------------------------------------------------------------------------
+
+void TaskListDetailViewModel::addProperty(const PropertyDefinition &definition)
+{
+    TaskList list = m_taskList;
+    list.propertyDefinitions.push_back(definition);
+    list.updatedAt = Clock::now();
+    setTaskList(list);
+    m_localStorage.saveTaskList(m_taskList);
+}
+
+bool TaskListDetailViewModel::addProperty(const QVariantMap &definition)
+{
+    const std::optional<PropertyDefinition> decoded
+        = RecordVariant::fromMap<PropertyDefinition>(definition);
+    if (!decoded)
+        return false;
+    addProperty(*decoded);
+    return true;
+}
+
+void TaskListDetailViewModel::removeProperty(const QUuid &definitionId)
+{
+    const auto found = std::find_if(m_taskList.propertyDefinitions.cbegin(),
+        m_taskList.propertyDefinitions.cend(),
+        [&](const PropertyDefinition &each) { return each.id == definitionId; });
+    const std::optional<QString> name = found != m_taskList.propertyDefinitions.cend()
+        ? std::optional(found->name)
+        : std::nullopt;
+
+    TaskList list = m_taskList;
+    list.removePropertyDefinition(definitionId);
+    list.updatedAt = Clock::now();
+    setTaskList(list);
+    m_localStorage.saveTaskList(m_taskList);
+
+    if (!name)
+        return;
+    for (int i = 0; i < int(taskItems().size()); ++i) {
+        TaskItem task = taskItems().at(i);
+        task.properties.remove(*name);
+        m_taskItems->replace(i, task);
+        m_localStorage.saveTaskItem(task);
+    }
+    itemsChanged();
+}
+
+void TaskListDetailViewModel::removeProperty(const QString &definitionId)
+{
+    if (const std::optional<QUuid> uuid = optionalUuid(definitionId))
+        removeProperty(*uuid);
+}
+
+void TaskListDetailViewModel::updateTaskList(const TaskList &list)
+{
+    setTaskList(list);
+    m_localStorage.saveTaskList(list);
+}
+
+bool TaskListDetailViewModel::updateTaskList(const QVariantMap &changes)
+{
+    const std::optional<TaskList> updated = RecordVariant::merged(m_taskList, changes);
+    if (!updated || updated->id != m_taskList.id)
+        return false;
+    updateTaskList(*updated);
+    return true;
+}
+
+void TaskListDetailViewModel::setFilter(const std::optional<FilterConfiguration> &configuration)
+{
+    setActiveFilterOnly(false);
+    setCompletedFilterOnly(false);
+    TaskList list = m_taskList;
+    list.filterConfiguration = configuration;
+    setTaskList(list);
+}

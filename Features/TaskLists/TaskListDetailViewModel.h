@@ -1,0 +1,173 @@
+#pragma once
+
+#include "Features/TaskLists/TaskItemListModel.h"
+#include "Models/FilterConfiguration.h"
+#include "Models/PropertyDefinition.h"
+#include "Models/SortConfiguration.h"
+#include "Models/TaskItem.h"
+#include "Models/TaskList.h"
+#include "Services/LocalStorage.h"
+
+#include <QObject>
+#include <QSet>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class TaskListsViewModel;
+
+// The tasks of one list and every change to them: create, insert, update, delete, duplicate,
+// reorder, nest a sub-list under a task and fold it back, and the list's property schema. Each
+// change is written at once; creations, updates, deletions and index moves go on the app-wide
+// undo history. Task edits made in the calendar arrive through the task update bus.
+//
+// One instance per shown list. Instances of the same list share nothing in memory and see
+// each other's changes when they load again.
+class TaskListDetailViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // Setting it from QML loads that stored list and its tasks.
+    Q_PROPERTY(QString taskListId READ taskListIdText WRITE setTaskListId NOTIFY taskListChanged)
+    // The stored JSON form of the list.
+    Q_PROPERTY(QVariantMap taskList READ taskListMap NOTIFY taskListChanged)
+    Q_PROPERTY(TaskItemListModel *taskItems READ taskItemsModel CONSTANT)
+    Q_PROPERTY(QStringList selectedItems READ selectedItemsText WRITE setSelectedItemsText NOTIFY
+            selectedItemsChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool showingPropertyEditor READ showingPropertyEditor WRITE setShowingPropertyEditor
+            NOTIFY showingPropertyEditorChanged)
+    Q_PROPERTY(bool showingTaskCreator READ showingTaskCreator WRITE setShowingTaskCreator NOTIFY
+            showingTaskCreatorChanged)
+    // The stored JSON form of the task being edited; empty when none.
+    Q_PROPERTY(QVariantMap editingTask READ editingTaskMap NOTIFY editingTaskChanged)
+    Q_PROPERTY(bool activeFilterOnly READ activeFilterOnly WRITE setActiveFilterOnly NOTIFY
+            activeFilterOnlyChanged)
+    Q_PROPERTY(bool completedFilterOnly READ completedFilterOnly WRITE setCompletedFilterOnly NOTIFY
+            completedFilterOnlyChanged)
+    // The tasks matching the search and the status filters, in the list's sort order or the
+    // smart order, each in its stored JSON form.
+    Q_PROPERTY(QVariantList filteredTaskItems READ filteredTaskItemsVariant NOTIFY
+            filteredTaskItemsChanged)
+
+public:
+    // An empty view model; set taskListId (QML) or use the other constructor.
+    explicit TaskListDetailViewModel(QObject *parent = nullptr);
+    // Loads the list's tasks before it returns and starts listening to the bus.
+    explicit TaskListDetailViewModel(const TaskList &taskList, QObject *parent = nullptr);
+
+    // --- state ----------------------------------------------------------------------------------
+    const TaskList &taskList() const { return m_taskList; }
+    const QList<TaskItem> &taskItems() const { return m_taskItems->items(); }
+    TaskItemListModel *taskItemsModel() const { return m_taskItems; }
+    std::optional<TaskItem> taskItem(const QUuid &id) const;
+    const QSet<QUuid> &selectedItems() const { return m_selectedItems; }
+    void setSelectedItems(const QSet<QUuid> &ids);
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+    bool isLoading() const { return m_isLoading; }
+    bool showingPropertyEditor() const { return m_showingPropertyEditor; }
+    void setShowingPropertyEditor(bool showing);
+    bool showingTaskCreator() const { return m_showingTaskCreator; }
+    void setShowingTaskCreator(bool showing);
+    const std::optional<TaskItem> &editingTask() const { return m_editingTask; }
+    bool activeFilterOnly() const { return m_activeFilterOnly; }
+    void setActiveFilterOnly(bool on);
+    bool completedFilterOnly() const { return m_completedFilterOnly; }
+    void setCompletedFilterOnly(bool on);
+    QList<TaskItem> filteredTaskItems() const;
+    // The local storage of this view model (undo restores write through it).
+    LocalStorage &localStorage() { return m_localStorage; }
+
+    // --- operations -----------------------------------------------------------------------------
+    Q_INVOKABLE void loadTaskItems();
+
+    // The new task's id, or "" when the title is blank: then nothing is made and the field
+    // that asked stays open.
+    Q_INVOKABLE QString createTaskItem(const QString &title);
+    Q_INVOKABLE QString createTaskItemAtPosition(const QString &title, int position);
+
+    void updateTaskItem(const TaskItem &task);
+    // The whole task in its stored JSON form, as a view edited it; false when it is not valid
+    // or not held.
+    Q_INVOKABLE bool updateTaskItem(const QVariantMap &task);
+    // Replaces the given stored keys of the task with that id ("title", "status", ...).
+    Q_INVOKABLE bool updateTaskFields(const QString &id, const QVariantMap &changes);
+
+    void deleteTaskItem(const TaskItem &task);
+    Q_INVOKABLE void deleteTaskItem(const QString &id);
+    Q_INVOKABLE void deleteSelectedItems();
+    void duplicateTaskItem(const TaskItem &task);
+    Q_INVOKABLE void duplicateTaskItem(const QString &id);
+
+    // The destination counts before the move: the task lands before the one now there (the
+    // number of tasks: at the end). True when the task moved.
+    bool moveTaskItem(const TaskItem &task, int destination);
+    Q_INVOKABLE bool moveTaskItem(const QString &id, int destination);
+    // The task at `from` ends at index `to`.
+    Q_INVOKABLE void moveTaskFromIndex(int from, int to);
+
+    // enable: make the task the container of a new sub-list; otherwise fold its sub-list back
+    // into this list.
+    void toggleSubList(const QUuid &taskId, bool enable, TaskListsViewModel *parentViewModel);
+    Q_INVOKABLE void toggleSubList(
+        const QString &taskId, bool enable, TaskListsViewModel *parentViewModel);
+
+    void addProperty(const PropertyDefinition &definition);
+    Q_INVOKABLE bool addProperty(const QVariantMap &definition);
+    void removeProperty(const QUuid &definitionId);
+    Q_INVOKABLE void removeProperty(const QString &definitionId);
+    void updateTaskList(const TaskList &list);
+    Q_INVOKABLE bool updateTaskList(const QVariantMap &changes);
+    void setFilter(const std::optional<FilterConfiguration> &configuration);
+
+    // --- for undo -------------------------------------------------------------------------------
+    // Appends the task as it was and writes it back to its list's file.
+    void restoreTaskItem(const TaskItem &task);
+
+Q_SIGNALS:
+    void taskListChanged();
+    void taskItemsChanged();
+    void selectedItemsChanged();
+    void searchTextChanged();
+    void isLoadingChanged();
+    void showingPropertyEditorChanged();
+    void showingTaskCreatorChanged();
+    void editingTaskChanged();
+    void activeFilterOnlyChanged();
+    void completedFilterOnlyChanged();
+    void filteredTaskItemsChanged();
+
+private:
+    void subscribeToTaskUpdates();
+    TaskItem makeTask(const QString &title, qint64 position) const;
+    QString allocateChildListColor(const TaskList &parentList, TaskListsViewModel *parentViewModel);
+    QList<TaskItem> sortedItems(const QList<TaskItem> &items, const SortConfiguration &by) const;
+    static QList<TaskItem> smartSortedItems(const QList<TaskItem> &items);
+    void setTaskList(const TaskList &list);
+    void itemsChanged();
+    void renumberAndSave();
+
+    QString taskListIdText() const;
+    void setTaskListId(const QString &id);
+    QVariantMap taskListMap() const;
+    QStringList selectedItemsText() const;
+    void setSelectedItemsText(const QStringList &ids);
+    QVariantMap editingTaskMap() const;
+    QVariantList filteredTaskItemsVariant() const;
+
+    TaskList m_taskList;
+    TaskItemListModel *m_taskItems;
+    QSet<QUuid> m_selectedItems;
+    QString m_searchText;
+    bool m_isLoading = false;
+    bool m_showingPropertyEditor = false;
+    bool m_showingTaskCreator = false;
+    std::optional<TaskItem> m_editingTask;
+    bool m_activeFilterOnly = false;
+    bool m_completedFilterOnly = false;
+    LocalStorage m_localStorage;
+    bool m_subscribed = false;
+};

@@ -1,0 +1,531 @@
+#include "Features/TaskLists/TaskListsViewModel.h"
+
+#include "Features/TaskLists/RecordVariant.h"
+#include "Features/TaskLists/TaskUndoActions.h"
+#include "Services/DeletedTasksArchive.h"
+#include "Services/TaskSyncService.h"
+#include "Utilities/ColorTheme.h"
+
+#include <QCoro/QCoroTimer>
+#include <QPointer>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+std::optional<QUuid> optionalUuid(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    return uuidFromText(QStringView(text));
+}
+
+void stableSortBySortOrder(QList<TaskList> &lists)
+{
+    std::stable_sort(lists.begin(), lists.end(),
+        [](const TaskList &a, const TaskList &b) { return a.sortOrder < b.sortOrder; });
+}
+
+QVariantList toVariantList(const QList<TaskList> &lists)
+{
+    QVariantList result;
+    result.reserve(lists.size());
+    for (const TaskList &list : lists)
+        result << RecordVariant::toMap(list);
+    return result;
+}
+
+} // namespace
+
+TaskListsViewModel::TaskListsViewModel(QObject *parent)
+    : QObject(parent), m_taskLists(new TaskListListModel(this))
+{ }
+
+// ---------------------------------------------------------------------------------------------
+// State
+// ---------------------------------------------------------------------------------------------
+
+void TaskListsViewModel::setSelectedTaskListId(const std::optional<QUuid> &id)
+{
+    if (m_selectedTaskListId == id)
+        return;
+    m_selectedTaskListId = id;
+    Q_EMIT selectedTaskListIdChanged();
+}
+
+void TaskListsViewModel::setSelectedTaskListId(const QString &id)
+{
+    setSelectedTaskListId(optionalUuid(id));
+}
+
+QString TaskListsViewModel::selectedTaskListIdText() const
+{
+    return m_selectedTaskListId ? uuidText(*m_selectedTaskListId) : QString();
+}
+
+void TaskListsViewModel::setSearchText(const QString &text)
+{
+    if (m_searchText == text)
+        return;
+    m_searchText = text;
+    Q_EMIT searchTextChanged();
+    Q_EMIT filteredTaskListsChanged();
+}
+
+std::optional<TaskList> TaskListsViewModel::taskList(const QUuid &id) const
+{
+    const int row = m_taskLists->indexOf(id);
+    if (row < 0)
+        return std::nullopt;
+    return taskLists().at(row);
+}
+
+QVariantMap TaskListsViewModel::selectedListMap() const
+{
+    return m_selectedList ? RecordVariant::toMap(*m_selectedList) : QVariantMap();
+}
+
+QString TaskListsViewModel::selectedListIdText() const
+{
+    return m_selectedList ? uuidText(m_selectedList->id) : QString();
+}
+
+void TaskListsViewModel::setSelectedList(const std::optional<TaskList> &list)
+{
+    m_selectedList = list;
+    Q_EMIT selectedListChanged();
+}
+
+void TaskListsViewModel::setTaskLists(const QList<TaskList> &lists)
+{
+    m_taskLists->setItems(lists);
+    listsChanged();
+}
+
+void TaskListsViewModel::listsChanged()
+{
+    Q_EMIT taskListsChanged();
+    Q_EMIT filteredTaskListsChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+// ---------------------------------------------------------------------------------------------
+
+QCoro::Task<void> TaskListsViewModel::loadTaskLists()
+{
+    QPointer<TaskListsViewModel> self(this);
+    m_isLoading = true;
+    Q_EMIT isLoadingChanged();
+    if (m_errorMessage) {
+        m_errorMessage.reset();
+        Q_EMIT errorMessageChanged();
+    }
+
+    // Lets pending main-thread work (a save another view is finishing) run before the read.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self)
+        co_return;
+
+    QList<TaskList> lists = m_localStorage.loadTaskLists();
+    m_isLoading = false;
+    Q_EMIT isLoadingChanged();
+
+    // The first list with sortOrder 0 keeps it; later ones with 0 (lists from before ordering
+    // existed) take their index, so new lists appended after them sort last.
+    bool changed = false;
+    bool seenZero = false;
+    for (qsizetype i = 0; i < lists.size(); ++i) {
+        if (lists[i].sortOrder == 0) {
+            if (seenZero) {
+                lists[i].sortOrder = i;
+                changed = true;
+            }
+            seenZero = true;
+        }
+    }
+    setTaskLists(lists);
+    if (changed) {
+        for (const TaskList &list : lists)
+            m_localStorage.saveTaskList(list);
+    }
+    updateCachedAvailableColors();
+
+    if (taskLists().isEmpty()) {
+        createTaskList(TaskList::create(QStringLiteral("My Tasks"),
+            QStringLiteral("Personal task management"), QStringLiteral("checklist"),
+            QStringLiteral("#007bff"), 0, std::nullopt, std::nullopt, false));
+    }
+}
+
+void TaskListsViewModel::startLoadTaskLists()
+{
+    [[maybe_unused]] QCoro::Task<void> task = loadTaskLists();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+// ---------------------------------------------------------------------------------------------
+
+QList<TaskList> TaskListsViewModel::filteredTaskLists() const
+{
+    QList<TaskList> result;
+    for (const TaskList &list : taskLists()) {
+        if (list.parentListId)
+            continue;
+        if (!m_searchText.isEmpty() && !list.name.contains(m_searchText, Qt::CaseInsensitive)
+            && !list.description.value_or(QString()).contains(m_searchText, Qt::CaseInsensitive))
+            continue;
+        result << list;
+    }
+    stableSortBySortOrder(result);
+    return result;
+}
+
+QVariantList TaskListsViewModel::filteredTaskListsVariant() const
+{
+    return toVariantList(filteredTaskLists());
+}
+
+QList<TaskList> TaskListsViewModel::getTopLevelLists() const
+{
+    QList<TaskList> lists = filteredTaskLists();
+    lists.removeIf([](const TaskList &list) { return list.parentListId.has_value(); });
+    return lists;
+}
+
+QList<TaskList> TaskListsViewModel::getChildLists(const QUuid &parentId) const
+{
+    QList<TaskList> children;
+    for (const TaskList &list : taskLists()) {
+        if (list.parentListId == parentId)
+            children << list;
+    }
+    stableSortBySortOrder(children);
+    return children;
+}
+
+QVariantList TaskListsViewModel::getChildLists(const QString &parentId) const
+{
+    const std::optional<QUuid> id = optionalUuid(parentId);
+    return id ? toVariantList(getChildLists(*id)) : QVariantList();
+}
+
+QVariantMap TaskListsViewModel::taskListById(const QString &id) const
+{
+    const std::optional<QUuid> uuid = optionalUuid(id);
+    const std::optional<TaskList> list = uuid ? taskList(*uuid) : std::nullopt;
+    return list ? RecordVariant::toMap(*list) : QVariantMap();
+}
+
+QSet<QString> TaskListsViewModel::usedColors() const
+{
+    QSet<QString> colors;
+    for (const TaskList &list : taskLists())
+        colors.insert(list.color);
+    return colors;
+}
+
+std::optional<QString> TaskListsViewModel::getAvailableColorForTaskList(
+    const std::optional<QUuid> &editingId) const
+{
+    QSet<QString> inUse;
+    for (const TaskList &list : taskLists()) {
+        if (!editingId || list.id != *editingId)
+            inUse.insert(list.color);
+    }
+    for (const QString &color : ColorTheme::categoryColorHexes()) {
+        if (!inUse.contains(color))
+            return color;
+    }
+    return std::nullopt;
+}
+
+QString TaskListsViewModel::getAvailableColorForTaskList(const QString &editingId) const
+{
+    return getAvailableColorForTaskList(optionalUuid(editingId)).value_or(QString());
+}
+
+QString TaskListsViewModel::getDepthShade(const QString &color, int depth)
+{
+    const double opacity = 1.0 + double(depth) * (-0.1);
+    const double alpha = opacity >= 0.3 ? opacity * 255.0 : 76.5;
+    return color + QStringLiteral("%1").arg(int(alpha), 2, 16, QLatin1Char('0')).toUpper();
+}
+
+void TaskListsViewModel::updateCachedAvailableColors()
+{
+    const QSet<QString> used = usedColors();
+    QStringList available;
+    for (const QString &color : ColorTheme::categoryColorHexes()) {
+        if (!used.contains(color))
+            available << color;
+    }
+    m_cachedAvailableColors = available;
+    Q_EMIT cachedAvailableColorsChanged();
+}
+
+QString TaskListsViewModel::leastUsedPaletteColor(const QList<TaskList> &lists)
+{
+    const QStringList &palette = ColorTheme::categoryColorHexes();
+    if (palette.isEmpty())
+        return ColorTheme::defaultCategoryColorHex();
+    QString best;
+    qsizetype bestCount = -1;
+    for (const QString &color : palette) {
+        const qsizetype count = std::count_if(lists.cbegin(), lists.cend(),
+            [&](const TaskList &list) { return list.color == color; });
+        if (bestCount < 0 || count < bestCount) {
+            best = color;
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
+qint64 TaskListsViewModel::nextSortOrder() const
+{
+    qint64 largest = -1;
+    for (const TaskList &list : taskLists())
+        largest = std::max(largest, list.sortOrder);
+    return largest + 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changes
+// ---------------------------------------------------------------------------------------------
+
+void TaskListsViewModel::createTaskList(TaskList list)
+{
+    list.sortOrder = nextSortOrder();
+    m_taskLists->append(list);
+    listsChanged();
+    m_localStorage.saveTaskList(list);
+    setSelectedList(list);
+    updateCachedAvailableColors();
+    TaskUndoActions::registerTaskListCreation(list, this);
+}
+
+void TaskListsViewModel::createQuickTaskList(const std::optional<QUuid> &parentListId)
+{
+    const auto nameTaken = [this](const QString &name) {
+        return std::any_of(taskLists().cbegin(), taskLists().cend(),
+            [&](const TaskList &list) { return list.name == name; });
+    };
+    QString name = QStringLiteral("New List");
+    for (int counter = 1; nameTaken(name); ++counter)
+        name = QStringLiteral("New List ") + QString::number(counter);
+
+    const QString color
+        = getAvailableColorForTaskList(std::nullopt).value_or(leastUsedPaletteColor(taskLists()));
+
+    createTaskList(TaskList::create(name, std::nullopt, QStringLiteral("checklist"), color,
+        nextSortOrder(), parentListId, std::nullopt, false));
+}
+
+void TaskListsViewModel::createQuickTaskList(const QString &parentListId)
+{
+    createQuickTaskList(optionalUuid(parentListId));
+}
+
+void TaskListsViewModel::updateTaskList(const TaskList &list)
+{
+    const int row = m_taskLists->indexOf(list.id);
+    if (row < 0)
+        return;
+    const TaskList old = taskLists().at(row);
+    m_taskLists->replace(row, list);
+    listsChanged();
+    m_localStorage.saveTaskList(list);
+    if (m_selectedList && m_selectedList->id == list.id)
+        setSelectedList(list);
+    updateCachedAvailableColors();
+    TaskUndoActions::registerTaskListUpdate(old, list, this);
+}
+
+bool TaskListsViewModel::updateTaskList(const QVariantMap &changes)
+{
+    const std::optional<QUuid> id = optionalUuid(changes.value(QStringLiteral("id")).toString());
+    const std::optional<TaskList> current = id ? taskList(*id) : std::nullopt;
+    if (!current)
+        return false;
+    const std::optional<TaskList> updated = RecordVariant::merged(*current, changes);
+    if (!updated || updated->id != current->id)
+        return false;
+    updateTaskList(*updated);
+    return true;
+}
+
+QList<TaskListsViewModel::DeletedDescendant> TaskListsViewModel::collectDescendants(
+    const QUuid &listId)
+{
+    // Breadth first, nearest first; a parent chain that loops back is walked once.
+    QList<DeletedDescendant> descendants;
+    QSet<QUuid> visited {listId};
+    QList<QUuid> frontier {listId};
+    while (!frontier.isEmpty()) {
+        const QUuid parent = frontier.takeFirst();
+        for (const TaskList &list : taskLists()) {
+            if (list.parentListId != parent || visited.contains(list.id))
+                continue;
+            visited.insert(list.id);
+            frontier << list.id;
+            descendants.push_back({list, m_localStorage.loadTaskItems(list.id)});
+        }
+    }
+    return descendants;
+}
+
+std::optional<TaskItem> TaskListsViewModel::unlinkContainerTask(const TaskList &list)
+{
+    if (!list.parentListId)
+        return std::nullopt;
+    const QList<TaskItem> parentTasks = m_localStorage.loadTaskItems(*list.parentListId);
+    const auto container = std::find_if(parentTasks.cbegin(), parentTasks.cend(),
+        [&](const TaskItem &task) { return task.childListId == list.id; });
+    if (container == parentTasks.cend())
+        return std::nullopt;
+
+    TaskItem unlinked = *container;
+    unlinked.childListId.reset();
+    unlinked.childListColorHex.reset();
+    // Through the bus, so the parent list's open views drop the link too.
+    if (unlinked.title.isEmpty())
+        m_localStorage.saveTaskItem(unlinked);
+    else
+        TaskSyncService::shared().updateTask(unlinked, TaskSyncService::UpdateSource::external,
+            TaskSyncService::UpdateAction::updated);
+    return *container;
+}
+
+void TaskListsViewModel::deleteTaskList(const TaskList &list)
+{
+    const QList<TaskItem> tasks = m_localStorage.loadTaskItems(list.id);
+    if (!tasks.isEmpty()) {
+        DeletedTasksArchive::shared().archiveTasks(
+            tasks, list, ArchivedTask::DeletionSource::listDeletion);
+    }
+
+    // Sub-lists go with their list: left behind, they would be stored lists no view can reach.
+    ListDeletion deletion;
+    deletion.descendants = collectDescendants(list.id);
+    QSet<QUuid> removed {list.id};
+    for (const DeletedDescendant &descendant : std::as_const(deletion.descendants)) {
+        if (!descendant.tasks.isEmpty()) {
+            DeletedTasksArchive::shared().archiveTasks(
+                descendant.tasks, descendant.list, ArchivedTask::DeletionSource::listDeletion);
+        }
+        removed.insert(descendant.list.id);
+    }
+
+    for (int row = int(taskLists().size()) - 1; row >= 0; --row) {
+        if (removed.contains(taskLists().at(row).id))
+            m_taskLists->removeAt(row);
+    }
+    listsChanged();
+
+    m_localStorage.deleteTaskList(list.id);
+    m_localStorage.deleteTaskItems(list.id);
+    for (const DeletedDescendant &descendant : std::as_const(deletion.descendants)) {
+        m_localStorage.deleteTaskList(descendant.list.id);
+        m_localStorage.deleteTaskItems(descendant.list.id);
+    }
+    deletion.containerTask = unlinkContainerTask(list);
+
+    if (m_selectedList && removed.contains(m_selectedList->id)) {
+        setSelectedList(
+            taskLists().isEmpty() ? std::nullopt : std::optional<TaskList>(taskLists().first()));
+    }
+    updateCachedAvailableColors();
+    TaskUndoActions::registerTaskListDeletion(list, tasks, this, deletion);
+}
+
+void TaskListsViewModel::deleteTaskList(const QString &id)
+{
+    const std::optional<QUuid> uuid = optionalUuid(id);
+    if (const std::optional<TaskList> list = uuid ? taskList(*uuid) : std::nullopt)
+        deleteTaskList(*list);
+}
+
+void TaskListsViewModel::restoreDeletion(const ListDeletion &deletion)
+{
+    LocalStorage storage;
+    for (const DeletedDescendant &descendant : deletion.descendants) {
+        // Back in their old places among their siblings, not renumbered like a new list.
+        if (m_taskLists->indexOf(descendant.list.id) < 0)
+            m_taskLists->append(descendant.list);
+        storage.saveTaskList(descendant.list);
+        for (const TaskItem &task : descendant.tasks)
+            storage.saveTaskItem(task);
+    }
+    if (!deletion.descendants.isEmpty()) {
+        listsChanged();
+        updateCachedAvailableColors();
+    }
+
+    if (!deletion.containerTask)
+        return;
+    const TaskItem &linked = *deletion.containerTask;
+    const QList<TaskItem> parentTasks = storage.loadTaskItems(linked.listId);
+    const auto current = std::find_if(parentTasks.cbegin(), parentTasks.cend(),
+        [&](const TaskItem &task) { return task.id == linked.id; });
+    if (current == parentTasks.cend())
+        return;
+    TaskItem relinked = *current;
+    relinked.childListId = linked.childListId;
+    relinked.childListColorHex = linked.childListColorHex;
+    if (relinked.title.isEmpty())
+        storage.saveTaskItem(relinked);
+    else
+        TaskSyncService::shared().updateTask(relinked, TaskSyncService::UpdateSource::external,
+            TaskSyncService::UpdateAction::updated);
+}
+
+void TaskListsViewModel::duplicateTaskList(const TaskList &source)
+{
+    const QString color = getAvailableColorForTaskList(std::nullopt).value_or(source.color);
+    TaskList copy = TaskList::create(source.name + QStringLiteral(" (Copy)"), source.description,
+        source.icon, color, 0, std::nullopt, std::nullopt, false);
+    copy.propertyDefinitions = source.propertyDefinitions;
+    for (PropertyDefinition &definition : copy.propertyDefinitions)
+        definition.id = QUuid::createUuid();
+    copy.tagDefinitions = source.tagDefinitions;
+    for (TagDefinition &tag : copy.tagDefinitions)
+        tag.id = QUuid::createUuid();
+    createTaskList(copy);
+}
+
+void TaskListsViewModel::duplicateTaskList(const QString &id)
+{
+    const std::optional<QUuid> uuid = optionalUuid(id);
+    if (const std::optional<TaskList> list = uuid ? taskList(*uuid) : std::nullopt)
+        duplicateTaskList(*list);
+}
+
+void TaskListsViewModel::moveTaskList(const QUuid &id, int destination)
+{
+    const int source = m_taskLists->indexOf(id);
+    if (source < 0)
+        return;
+    const int count = int(taskLists().size());
+    if (destination < 0 || destination == source || destination > count
+        || destination == source + 1)
+        return;
+    const int target
+        = std::clamp(source < destination ? destination - 1 : destination, 0, count - 1);
+    m_taskLists->move(source, target);
+    for (int i = 0; i < count; ++i) {
+        TaskList list = taskLists().at(i);
+        list.sortOrder = i;
+        m_taskLists->replace(i, list);
+        m_localStorage.saveTaskList(list);
+    }
+    listsChanged();
+}
+
+void TaskListsViewModel::moveTaskList(const QString &id, int destination)
+{
+    if (const std::optional<QUuid> uuid = optionalUuid(id))
+        moveTaskList(*uuid, destination);
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "Features/TaskLists/TaskListListModel.h"
+#include "Models/TaskItem.h"
+#include "Models/TaskList.h"
+#include "Services/LocalStorage.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+// Owns every task list, top-level and nested: loads them and repairs their order, makes the
+// default list on an empty store, creates, updates, duplicates, reorders and deletes lists,
+// hands out palette colours and the fading shade of nested lists. Every change is written at
+// once; creations, updates and deletions go on the app-wide undo history.
+//
+// Several instances live side by side (the main window's, the week page's, the sidebar's);
+// they see each other's changes when they load again.
+class TaskListsViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(TaskListListModel *taskLists READ taskListsModel CONSTANT)
+    // The stored JSON form of the selected list; empty when none.
+    Q_PROPERTY(QVariantMap selectedList READ selectedListMap NOTIFY selectedListChanged)
+    Q_PROPERTY(QString selectedListId READ selectedListIdText NOTIFY selectedListChanged)
+    // Kept for the list views; this class never reads it.
+    Q_PROPERTY(QString selectedTaskListId READ selectedTaskListIdText WRITE setSelectedTaskListId
+            NOTIFY selectedTaskListIdChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    Q_PROPERTY(QStringList cachedAvailableColors READ cachedAvailableColors NOTIFY
+            cachedAvailableColorsChanged)
+    // Top-level lists matching searchText, by sortOrder, each in its stored JSON form.
+    Q_PROPERTY(QVariantList filteredTaskLists READ filteredTaskListsVariant NOTIFY
+            filteredTaskListsChanged)
+    // The app-wide history is the one in use; these stay false.
+    Q_PROPERTY(bool canUndo READ canUndo CONSTANT)
+    Q_PROPERTY(bool canRedo READ canRedo CONSTANT)
+
+public:
+    explicit TaskListsViewModel(QObject *parent = nullptr);
+
+    // --- state ----------------------------------------------------------------------------------
+    const QList<TaskList> &taskLists() const { return m_taskLists->items(); }
+    TaskListListModel *taskListsModel() const { return m_taskLists; }
+    const std::optional<TaskList> &selectedList() const { return m_selectedList; }
+    std::optional<QUuid> selectedTaskListId() const { return m_selectedTaskListId; }
+    void setSelectedTaskListId(const std::optional<QUuid> &id);
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+    bool isLoading() const { return m_isLoading; }
+    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    QStringList cachedAvailableColors() const { return m_cachedAvailableColors; }
+    bool canUndo() const { return false; }
+    bool canRedo() const { return false; }
+    std::optional<TaskList> taskList(const QUuid &id) const;
+
+    // --- loading --------------------------------------------------------------------------------
+    QCoro::Task<void> loadTaskLists();
+    // For QML, which cannot await.
+    Q_INVOKABLE void startLoadTaskLists();
+
+    // --- queries --------------------------------------------------------------------------------
+    QList<TaskList> filteredTaskLists() const;
+    QSet<QString> usedColors() const;
+    std::optional<QString> getAvailableColorForTaskList(
+        const std::optional<QUuid> &editingId) const;
+    QList<TaskList> getTopLevelLists() const;
+    QList<TaskList> getChildLists(const QUuid &parentId) const;
+    Q_INVOKABLE QVariantList getChildLists(const QString &parentId) const;
+    Q_INVOKABLE QVariantMap taskListById(const QString &id) const;
+    // "" when no colour is free; editingId "" for a new list.
+    Q_INVOKABLE QString getAvailableColorForTaskList(const QString &editingId) const;
+    Q_INVOKABLE static QString getDepthShade(const QString &color, int depth);
+
+    // --- changes --------------------------------------------------------------------------------
+    void createTaskList(TaskList list);
+    void createQuickTaskList(const std::optional<QUuid> &parentListId);
+    // parentListId "" for a top-level list.
+    Q_INVOKABLE void createQuickTaskList(const QString &parentListId);
+    void updateTaskList(const TaskList &list);
+    // changes holds "id" and the stored keys to replace (name, color, icon, ...); false when the
+    // list is not loaded or the result is not a valid list.
+    Q_INVOKABLE bool updateTaskList(const QVariantMap &changes);
+    void deleteTaskList(const TaskList &list);
+    Q_INVOKABLE void deleteTaskList(const QString &id);
+    void duplicateTaskList(const TaskList &source);
+    Q_INVOKABLE void duplicateTaskList(const QString &id);
+    // The destination counts before the move: the list goes before the one now there.
+    void moveTaskList(const QUuid &id, int destination);
+    Q_INVOKABLE void moveTaskList(const QString &id, int destination);
+
+    // --- for undo -------------------------------------------------------------------------------
+    // What a list deletion took with it, so that one undo brings all of it back.
+    struct DeletedDescendant
+    {
+        TaskList list;
+        QList<TaskItem> tasks;
+    };
+    struct ListDeletion
+    {
+        QList<DeletedDescendant> descendants; // nearest first
+        std::optional<TaskItem> containerTask; // as it was, still linked to the list
+    };
+    // Puts back the sub-lists and the container link a deletion removed.
+    void restoreDeletion(const ListDeletion &deletion);
+
+    // The palette entry the fewest of these lists carry, the earlier one on a tie.
+    static QString leastUsedPaletteColor(const QList<TaskList> &lists);
+
+Q_SIGNALS:
+    void taskListsChanged();
+    void selectedListChanged();
+    void selectedTaskListIdChanged();
+    void searchTextChanged();
+    void isLoadingChanged();
+    void errorMessageChanged();
+    void cachedAvailableColorsChanged();
+    void filteredTaskListsChanged();
+
+private:
+    void updateCachedAvailableColors();
+    void setTaskLists(const QList<TaskList> &lists);
+    void setSelectedList(const std::optional<TaskList> &list);
+    void listsChanged();
+    qint64 nextSortOrder() const;
+    QList<DeletedDescendant> collectDescendants(const QUuid &listId);
+    std::optional<TaskItem> unlinkContainerTask(const TaskList &list);
+
+    QVariantMap selectedListMap() const;
+    QString selectedListIdText() const;
+    QString selectedTaskListIdText() const;
+    void setSelectedTaskListId(const QString &id);
+    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
+    QVariantList filteredTaskListsVariant() const;
+
+    TaskListListModel *m_taskLists;
+    std::optional<TaskList> m_selectedList;
+    std::optional<QUuid> m_selectedTaskListId;
+    QString m_searchText;
+    bool m_isLoading = false;
+    std::optional<QString> m_errorMessage;
+    QStringList m_cachedAvailableColors;
+    LocalStorage m_localStorage;
+};

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Models/Date.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// One store file as this process knows it. Every reader and writer of the file in the process
+// works through the same StoreFile (looked up by path), so they share one cache and one backup
+// bookkeeping: an owner that saves after another one starts from what the other wrote, not from
+// an older copy of its own.
+//
+// The file primitives keep what is on disk sound:
+// - writes go to a temporary file that replaces the old one in one rename, so a crash leaves
+//   either the old or the new bytes, never a mix;
+// - a file that exists but does not decode is never overwritten or deleted: before anything
+//   takes its place it is renamed to "<name>.unreadable-<UTC yyyyMMddTHHmmssZ>" and one line is
+//   logged.
+//
+// Main thread only, like every store; the lookup itself may happen from any thread.
+class StoreFile
+{
+public:
+    // Enough of a file's status to tell one version from the next: an atomic write makes a new
+    // inode, and an edit in place by another program changes the size or the times.
+    struct Identity
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
+
+        bool operator==(const Identity &) const = default;
+    };
+
+    struct Contents
+    {
+        QByteArray bytes;
+        Identity identity;
+    };
+
+    // The error description when the bytes do not decode as the store's content, else none.
+    using Validator = std::function<std::optional<QString>(const QByteArray &bytes)>;
+
+    // The one state of the file at path (an absolute path), made on first use.
+    static std::shared_ptr<StoreFile> at(const QString &path);
+    // Forgets every file's state: caches, backup times, what is known to decode. For tests that
+    // start over on the same folder within one process.
+    static void forgetAll();
+
+    const QString &path() const { return m_path; }
+    QString fileName() const;
+
+    static std::optional<Identity> identityOf(const QString &path);
+    bool exists() const;
+
+    // The bytes on disk and the identity of exactly those bytes. Throws StorageError when the
+    // file is missing or cannot be read.
+    Contents read() const;
+    // Records that the bytes of this identity decoded, so a later write need not check them.
+    void markReadable(const Identity &identity) { m_readable = identity; }
+
+    // When a file that does not decode sits at the path, renames it aside (see above). Answers
+    // whether a file was moved. Throws StorageError when it cannot be moved: then nothing may be
+    // written in its place.
+    bool keepUnreadableAside(const Validator &validator);
+
+    // Replaces the file atomically with bytes, after keeping an unreadable file aside. Makes the
+    // parent folder when it is missing. Throws StorageError.
+    Identity write(const QByteArray &bytes, const Validator &validator);
+
+    // Removes the file. Throws StorageError, also when there is no file.
+    void remove();
+
+    // Copies source to destination atomically, failing when destination exists already.
+    // Throws StorageError.
+    static void copyWithoutReplacing(const QString &source, const QString &destination);
+
+    // --- state shared by every owner of the file -----------------------------------------
+    // When a backup of this file was last decided on.
+    std::optional<Date> lastBackupTime;
+    // The decoded content last read or written, and what it stands for: the moment it was
+    // filled (for time-bounded caches) or the identity of the file it came from.
+    std::any cache;
+    std::optional<Date> cacheTime;
+    std::optional<Identity> cacheIdentity;
+    // Encoded form of each element of a cached array, in order, when known; lets a change of
+    // one element be written without encoding all the others again.
+    std::optional<QList<QByteArray>> cachedFragments;
+
+    void clearCache();
+
+    explicit StoreFile(QString path) : m_path(std::move(path)) { }
+
+private:
+    QString m_path;
+    std::optional<Identity> m_readable;
+};
