@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/TaskLists/TaskItemListModel.h"
+#include "Features/TaskLists/TaskListsViewModel.h"
 #include "Models/FilterConfiguration.h"
 #include "Models/PropertyDefinition.h"
 #include "Models/SortConfiguration.h"
@@ -15,7 +16,6 @@
 
 #include <optional>
 
-class TaskListsViewModel;
 
 // The tasks of one list and every change to them: create, insert, update, delete, duplicate,
 // reorder, nest a sub-list under a task and fold it back, and the list's property schema. Each
