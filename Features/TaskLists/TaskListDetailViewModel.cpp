@@ -92,6 +92,12 @@ std::optional<TaskItem> TaskListDetailViewModel::taskItem(const QUuid &id) const
     return taskItems().at(row);
 }
 
+int TaskListDetailViewModel::openTaskCount() const
+{
+    return int(std::count_if(taskItems().cbegin(), taskItems().cend(),
+        [](const TaskItem &task) { return task.status != TaskStatus::completed; }));
+}
+
 QString TaskListDetailViewModel::taskListIdText() const
 {
     return m_taskList.id.isNull() ? QString() : uuidText(m_taskList.id);
