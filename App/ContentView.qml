@@ -10,6 +10,13 @@ Item {
     property bool sidebarVisible: true
     // The key of the screen the rail opened; empty for the welcome placeholder.
     readonly property string currentScreen: sidebar.selectedItem
+    // Set once the Task Lists screen was first opened; it stays built afterwards.
+    property bool taskListsOpened: false
+
+    onCurrentScreenChanged: {
+        if (currentScreen === "tasklists")
+            taskListsOpened = true
+    }
 
     readonly property var screens: ({
         calendar: { title: "Calendar", symbol: "calendar",
@@ -77,10 +84,19 @@ Item {
             }
         }
 
+        // The Task Lists screen is built when first opened and kept, with its lists loaded.
+        Loader {
+            objectName: "taskListsScreen"
+            anchors.fill: parent
+            active: contentView.taskListsOpened
+            visible: contentView.currentScreen === "tasklists"
+            sourceComponent: TaskListsView {}
+        }
+
         PlaceholderScreen {
             objectName: "screen"
             anchors.fill: parent
-            visible: contentView.currentScreen !== ""
+            visible: contentView.currentScreen !== "" && contentView.currentScreen !== "tasklists"
             title: visible ? contentView.screens[contentView.currentScreen].title : ""
             symbol: visible ? contentView.screens[contentView.currentScreen].symbol : ""
             message: visible ? contentView.screens[contentView.currentScreen].message : ""

@@ -32,7 +32,7 @@ QVariant TaskListBoardModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> TaskListBoardModel::roleNames() const
 {
     return {
-        {IdRole, "id"},
+        {IdRole, "listId"},
         {NameRole, "name"},
         {DescriptionRole, "description"},
         {IconRole, "icon"},

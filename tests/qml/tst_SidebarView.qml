@@ -102,12 +102,20 @@ TestCase {
         mouseClick(railItem(view, data.key), 30, 30)
         compare(view.currentScreen, data.key)
         verify(!welcome.visible)
-        verify(screen.visible)
-        compare(screen.title, data.title)
         verify(findChild(railItem(view, data.key), "selection").color.a > 0)
         // Choosing the same item again keeps the same screen.
         mouseClick(railItem(view, data.key), 30, 30)
         compare(view.currentScreen, data.key)
+        if (data.key === "tasklists") {
+            // The real screen, not a placeholder.
+            verify(!screen.visible)
+            const taskLists = findChild(view, "taskListsScreen")
+            verify(taskLists.visible)
+            tryVerify(() => taskLists.item !== null)
+            compare(taskLists.item.title, data.title)
+            return
+        }
+        verify(screen.visible)
         compare(screen.title, data.title)
     }
 
