@@ -557,8 +557,21 @@ void TaskListDetailViewModel::renumberAndSave()
             m_taskItems->replace(i, task);
         }
     }
-    for (const TaskItem &task : taskItems())
-        m_localStorage.saveTaskItem(task);
+    // One write for the whole order: saved one by one, the file would briefly hold two tasks
+    // with the same position, and reading it back repairs that by creation date, which loses
+    // the order just made. Tasks in the file that this view does not hold stay.
+    QList<TaskItem> stored = m_localStorage.loadTaskItems(m_taskList.id);
+    QHash<QUuid, qsizetype> storedIndex;
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        storedIndex.insert(stored[i].id, i);
+    for (const TaskItem &task : taskItems()) {
+        const auto found = storedIndex.constFind(task.id);
+        if (found != storedIndex.cend())
+            stored[*found] = task;
+        else
+            stored.push_back(task);
+    }
+    m_localStorage.saveTaskItems(stored, m_taskList.id);
     itemsChanged();
 }
 
