@@ -22,7 +22,11 @@ Rectangle {
     // The header starts a list drag while the board is in reorder mode.
     property bool listDragEnabled: false
     readonly property alias listDragActive: listDrag.active
-    readonly property vector2d listDragTranslation: listDrag.translation
+    // How far the pointer went since the list drag started, in scene pixels (the header moves
+    // with the drag, so its local translation would feed back into itself).
+    readonly property point listDragTranslation: Qt.point(
+        listDrag.centroid.scenePosition.x - listDrag.centroid.scenePressPosition.x,
+        listDrag.centroid.scenePosition.y - listDrag.centroid.scenePressPosition.y)
 
     property bool isCreatingNewTask: false
     property string newTaskTitle: ""
@@ -75,16 +79,15 @@ Rectangle {
 
     // A title that is blank after trimming makes no task and keeps the field open.
     function createNewTask() {
-        if (columnViewModel.createTaskItem(newTaskField.text) === "")
+        if (columnViewModel.createTaskItem(newTaskTitle) === "")
             return
-        newTaskTitle = ""
-        newTaskField.text = ""
-        isCreatingNewTask = false
+        cancelNewTask()
     }
 
     function cancelNewTask() {
         newTaskTitle = ""
-        newTaskField.text = ""
+        if (taskListView.footerItem)
+            taskListView.footerItem.field.text = ""
         isCreatingNewTask = false
     }
 
@@ -113,7 +116,15 @@ Rectangle {
     }
 
     Timer { id: nameFocus; interval: 100; onTriggered: nameField.forceActiveFocus() }
-    Timer { id: newTaskFocus; interval: 100; onTriggered: newTaskField.forceActiveFocus() }
+    Timer {
+        id: newTaskFocus
+
+        interval: 100
+        onTriggered: {
+            if (taskListView.footerItem)
+                taskListView.footerItem.field.forceActiveFocus()
+        }
+    }
 
     Rectangle {
         id: header
@@ -339,11 +350,10 @@ Rectangle {
                         TaskDropDecision.moveTaskOnto(column.columnViewModel, drag.source.taskId,
                                                       slot.taskId)
                 }
+                // A drop reports success only when the task changed place.
                 onDropped: (drop) => {
-                    const moved = column.columnViewModel.taskItems.indexOfId(column.draggedTaskId)
-                                  !== column.draggedTaskStartIndex
-                    column.lastDropMoved = moved
-                    drop.accepted = moved
+                    drop.accepted = column.columnViewModel.taskItems.indexOfId(
+                                column.draggedTaskId) !== column.draggedTaskStartIndex
                 }
             }
 
@@ -373,7 +383,6 @@ Rectangle {
                         column.navigateToChild(slot.childListId)
                 }
 
-                Drag.active: taskDrag.active
                 Drag.source: taskRow
                 Drag.keys: [TaskDropDecision.taskKey]
                 Drag.hotSpot.x: width / 2
@@ -388,12 +397,19 @@ Rectangle {
                     yAxis.enabled: true
                     xAxis.enabled: true
                     onActiveChanged: {
+                        // The drag is ended here, by a drop, so the drop areas hear of it before
+                        // the drag state is cleared.
                         if (active) {
                             taskRow.dragOrigin = slot.mapToItem(column, 0, 0)
                             column.draggedTaskId = slot.taskId
                             column.draggedTaskStartIndex = slot.index
+                            column.lastDropMoved = false
+                            taskRow.Drag.active = true
                         } else {
                             taskRow.Drag.drop()
+                            taskRow.Drag.active = false
+                            column.lastDropMoved = column.columnViewModel.taskItems.indexOfId(
+                                        slot.taskId) !== column.draggedTaskStartIndex
                             column.draggedTaskId = ""
                             column.draggedTaskStartIndex = -1
                         }
@@ -404,10 +420,14 @@ Rectangle {
                     when: taskDrag.active
 
                     ParentChange { target: taskRow; parent: column }
+                    // Scene positions: the handler's own item moves with the drag, so its local
+                    // translation would feed back into itself.
                     PropertyChanges {
                         target: taskRow
-                        x: taskRow.dragOrigin.x + taskDrag.translation.x
-                        y: taskRow.dragOrigin.y + taskDrag.translation.y
+                        x: taskRow.dragOrigin.x + taskDrag.centroid.scenePosition.x
+                           - taskDrag.centroid.scenePressPosition.x
+                        y: taskRow.dragOrigin.y + taskDrag.centroid.scenePosition.y
+                           - taskDrag.centroid.scenePressPosition.y
                         z: 10
                         opacity: 0.9
                     }
@@ -424,6 +444,8 @@ Rectangle {
         }
 
         footer: Item {
+            property alias field: newTaskField
+
             width: taskListView.width
             height: addRow.height
 

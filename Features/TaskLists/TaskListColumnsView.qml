@@ -108,11 +108,10 @@ Item {
                                 TaskDropDecision.moveListOnto(board.viewModel, board.draggedItem,
                                                               slot.listId)
                         }
+                        // A drop reports success only when the list changed place.
                         onDropped: (drop) => {
-                            const moved = shownLists.ids().indexOf(board.draggedItem)
-                                          !== board.draggedStartIndex
-                            board.lastDropMoved = moved
-                            drop.accepted = moved
+                            drop.accepted = shownLists.ids().indexOf(board.draggedItem)
+                                            !== board.draggedStartIndex
                         }
                     }
 
@@ -137,7 +136,6 @@ Item {
                         opacity: board.isReorderMode && board.draggedItem === slot.listId ? 0.5 : 1
                         onNavigateToChild: (listId) => board.navigateToChild(listId)
 
-                        Drag.active: listDragActive
                         Drag.source: columnView
                         Drag.keys: [TaskDropDecision.listKey]
                         Drag.hotSpot.x: width / 2
@@ -145,12 +143,19 @@ Item {
                         Drag.mimeData: ({ "text/plain": slot.listId })
 
                         onListDragActiveChanged: {
+                            // Ended by a drop, so the columns hear of it before the drag state
+                            // is cleared; a cancelled drag clears it the same way.
                             if (listDragActive) {
                                 dragOrigin = slot.mapToItem(board, 0, 0)
                                 board.draggedItem = slot.listId
                                 board.draggedStartIndex = slot.index
+                                board.lastDropMoved = false
+                                Drag.active = true
                             } else {
                                 Drag.drop()
+                                Drag.active = false
+                                board.lastDropMoved = shownLists.ids().indexOf(slot.listId)
+                                                      !== board.draggedStartIndex
                                 board.draggedItem = ""
                                 board.draggedStartIndex = -1
                             }
