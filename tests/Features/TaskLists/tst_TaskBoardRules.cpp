@@ -402,6 +402,52 @@ private Q_SLOTS:
         QVERIFY(rules.duplicateTask(&detail, uuidText(detail.taskItems().constLast().id)));
         QCOMPARE(titles(detail).constLast(), QStringLiteral("C (Copy)"));
     }
+
+    // What the screen does from its columns and rows goes on the app-wide history, and one
+    // Undo after another walks it back, on disk as well.
+    void screenChangesUndoInTurn()
+    {
+        LocalStorage().saveTaskLists({makeList(QStringLiteral("Work"))});
+        TaskListsViewModel lists;
+        QCoro::waitFor(lists.loadTaskLists());
+        const TaskList work = lists.taskLists().first();
+        const QString listId = uuidText(work.id);
+        TaskListDetailViewModel detail(work);
+        const TaskBoardRules rules;
+        AppUndoManager &undo = AppUndoManager::shared();
+        undo.resetForTesting();
+
+        QVERIFY(rules.renameList(&lists, listId, QStringLiteral("Office")));
+        QVERIFY(!rules
+                     .saveListEdits(&lists, listId, QStringLiteral("Office"), QString(),
+                         QStringLiteral("cart"), QStringLiteral("#C7513A"))
+                     .isEmpty());
+        const QString taskId = detail.createTaskItem(QStringLiteral("Draft"));
+        QVERIFY(rules.cycleStatus(&detail, taskId));
+        QVERIFY(rules.toggleImportance(&detail, taskId));
+        QVERIFY(rules.renameTask(&detail, taskId, QStringLiteral("Final")));
+        QCOMPARE(undo.undoStackNames().size(), 6);
+
+        const auto storedTask = [&] {
+            return LocalStorage().loadTaskItems(work.id).first();
+        };
+        QCoro::waitFor(undo.undo());
+        QCOMPARE(storedTask().title, QStringLiteral("Draft"));
+        QCoro::waitFor(undo.undo());
+        QVERIFY(!storedTask().isImportant);
+        QCoro::waitFor(undo.undo());
+        QCOMPARE(storedTask().status, TaskStatus::pending);
+        QCoro::waitFor(undo.undo());
+        QVERIFY(LocalStorage().loadTaskItems(work.id).isEmpty());
+        QCoro::waitFor(undo.undo());
+        QCOMPARE(LocalStorage().loadTaskLists().first().color, work.color);
+        QCOMPARE(LocalStorage().loadTaskLists().first().name, QStringLiteral("Office"));
+        QCoro::waitFor(undo.undo());
+        QCOMPARE(LocalStorage().loadTaskLists().first().name, QStringLiteral("Work"));
+        QVERIFY(!undo.canUndo());
+        QCoro::waitFor(undo.redo());
+        QCOMPARE(LocalStorage().loadTaskLists().first().name, QStringLiteral("Office"));
+    }
 };
 
 TOVRELA_TEST_MAIN(tst_TaskBoardRules)
