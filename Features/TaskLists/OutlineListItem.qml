@@ -193,6 +193,13 @@ Column {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        palette.window: ThemeColors.secondaryBackground
+        palette.windowText: ThemeColors.primaryText
+        palette.base: ThemeColors.groupedBackground
+        palette.text: ThemeColors.primaryText
+        palette.button: ThemeColors.groupedBackground
+        palette.buttonText: ThemeColors.primaryText
+        palette.placeholderText: ThemeColors.secondaryText
         padding: 0
         background: Rectangle {
             radius: 10

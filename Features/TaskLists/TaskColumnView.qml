@@ -549,6 +549,13 @@ Rectangle {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        palette.window: ThemeColors.secondaryBackground
+        palette.windowText: ThemeColors.primaryText
+        palette.base: ThemeColors.groupedBackground
+        palette.text: ThemeColors.primaryText
+        palette.button: ThemeColors.groupedBackground
+        palette.buttonText: ThemeColors.primaryText
+        palette.placeholderText: ThemeColors.secondaryText
         title: "Delete '" + column.name + "'?"
 
         Label {
@@ -581,6 +588,13 @@ Rectangle {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        palette.window: ThemeColors.secondaryBackground
+        palette.windowText: ThemeColors.primaryText
+        palette.base: ThemeColors.groupedBackground
+        palette.text: ThemeColors.primaryText
+        palette.button: ThemeColors.groupedBackground
+        palette.buttonText: ThemeColors.primaryText
+        palette.placeholderText: ThemeColors.secondaryText
         padding: 0
         background: Rectangle {
             radius: 10

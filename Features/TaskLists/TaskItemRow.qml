@@ -321,6 +321,13 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        palette.window: ThemeColors.secondaryBackground
+        palette.windowText: ThemeColors.primaryText
+        palette.base: ThemeColors.groupedBackground
+        palette.text: ThemeColors.primaryText
+        palette.button: ThemeColors.groupedBackground
+        palette.buttonText: ThemeColors.primaryText
+        palette.placeholderText: ThemeColors.secondaryText
         title: "Convert back to Task?"
 
         Label {

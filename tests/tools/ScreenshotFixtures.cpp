@@ -76,6 +76,26 @@ void storeTaskListFixtures()
     storage.saveTaskItems({fixtureTask(market, QStringLiteral("Tomatoes"), 0)}, market.id);
 }
 
+// Views made by repeaters and loaders are visual children only, so the search walks both.
+QObject *findNamed(QObject *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QObject *child : root->children()) {
+        if (QObject *found = findNamed(child, name))
+            return found;
+    }
+    if (auto *item = qobject_cast<QQuickItem *>(root)) {
+        for (QQuickItem *child : item->childItems()) {
+            if (QObject *found = findNamed(child, name))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &engine)
@@ -111,6 +131,14 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
 
 void ScreenshotFixtures::arrange(const QString &viewName, QObject *root)
 {
+    // The list editor and the delete confirmation of the first column.
+    if (viewName.endsWith(QLatin1String("#edit")) || viewName.endsWith(QLatin1String("#delete"))) {
+        if (QObject *column = findNamed(root, QStringLiteral("taskColumn_Work"))) {
+            QMetaObject::invokeMethod(column,
+                viewName.endsWith(QLatin1String("#edit")) ? "openEditPopover" : "requestDelete");
+        }
+        return;
+    }
     // The nested presentations opened along Personal > Groceries, as a user would.
     if (viewName.endsWith(QLatin1String("#nested"))
         || viewName.endsWith(QLatin1String("#outline"))) {
