@@ -355,4 +355,64 @@ TestCase {
         tryCompare(view, "currentRootListId", "")
         compare(view.title, "Task Lists")
     }
+
+    function test_nestedColumnsWalkThePathAndShowTheDepth() {
+        const view = createScreen([{ name: "Home", tasks: ["Garden", "Tidy"] }])
+        const home = columnNamed(view, "Home")
+        home.columnViewModel.toggleSubList(home.columnViewModel.taskItems.get(0).id, true,
+                                           view.viewModel)
+        tryVerify(() => view.findListId("Garden") !== "")
+        // Nesting reloads the lists once; the presentation is chosen after that.
+        wait(50)
+        tryCompare(view.viewModel, "isLoading", false)
+        view.showNestedMode = true
+        view.nestedViewMode = "Columns"
+        const nested = view.presentation
+        compare(nested.objectName, "nestedTaskListColumnsView")
+        const card = findChild(nested, "navigationCard_Home")
+        verify(card)
+        compare(findChild(card, "subListCount").text, "1 sub-lists")
+        mouseClick(card)
+        compare(nested.expandedPath, [view.findListId("Home")])
+        compare(findChild(nested, "depthText").text, "Depth 1")
+        verify(findChild(nested, "taskColumn_Home"))
+        const child = findChild(nested, "navigationCard_Garden")
+        verify(child)
+        mouseClick(child)
+        compare(nested.expandedPath, [view.findListId("Home"), view.findListId("Garden")])
+        compare(findChild(nested, "depthText").text, "Depth 2")
+        mouseClick(findChild(nested, "homeButton"))
+        compare(nested.expandedPath, [])
+        verify(!findChild(nested, "depthBadge").visible)
+    }
+
+    function test_outlineExpandsAndCountsActiveTasks() {
+        const view = createScreen([{ name: "Home", tasks: ["Garden", "Tidy", "Cook"] }])
+        const home = columnNamed(view, "Home")
+        home.columnViewModel.toggleSubList(home.columnViewModel.taskItems.get(0).id, true,
+                                           view.viewModel)
+        tryVerify(() => view.findListId("Garden") !== "")
+        // Nesting reloads the lists once; the presentation is chosen after that.
+        wait(50)
+        tryCompare(view.viewModel, "isLoading", false)
+        view.showNestedMode = true
+        view.nestedViewMode = "Outline"
+        const outline = view.presentation
+        compare(outline.objectName, "taskListOutlineView")
+        const node = findChild(outline, "outlineList_Home")
+        verify(node)
+        compare(findChild(node, "activeCount").text, "3 active")
+        verify(!findChild(outline, "outlineTask_Tidy"))
+        mouseClick(findChild(node, "disclosure"))
+        let line = null
+        tryVerify(() => (line = findChild(outline, "outlineTask_Tidy")) !== null)
+        verify(findChild(outline, "outlineList_Garden"))
+        // The new lines are laid out on the next frame.
+        waitForRendering(outline)
+        line = findChild(outline, "outlineTask_Tidy")
+        mouseClick(findChild(line, "outlineStatusButton"))
+        mouseClick(findChild(line, "outlineStatusButton"))
+        compare(line.status, "Completed")
+        compare(findChild(node, "activeCount").text, "2 active")
+    }
 }
