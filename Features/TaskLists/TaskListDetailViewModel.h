@@ -16,7 +16,6 @@
 
 #include <optional>
 
-
 // The tasks of one list and every change to them: create, insert, update, delete, duplicate,
 // reorder, nest a sub-list under a task and fold it back, and the list's property schema. Each
 // change is written at once; creations, updates, deletions and index moves go on the app-wide
