@@ -415,4 +415,57 @@ TestCase {
         compare(line.status, "Completed")
         compare(findChild(node, "activeCount").text, "2 active")
     }
+
+    function test_newListRecolourAndDuplicateFromTheBoard() {
+        const view = createScreen([{ name: "Work", tasks: ["A"] }])
+        mouseClick(findChild(view, "newListButton"))
+        tryCompare(view.presentation, "columnCount", 2)
+        compare(boardNames(view), ["Work", "New List"])
+
+        const column = columnNamed(view, "Work")
+        const menu = findChild(column, "listMenu")
+        mouseClick(findChild(column, "listMenuButton"))
+        tryVerify(() => menu.opened)
+        mouseClick(menu.itemAt(0))
+        const popup = findChild(column, "editListPopup")
+        tryVerify(() => popup.opened)
+        waitForRendering(popup.contentItem)
+        mouseClick(findChild(popup.contentItem, "color_#C7513A"))
+        mouseClick(findChild(popup.contentItem, "icon_cart"))
+        mouseClick(findChild(popup.contentItem, "saveButton"))
+        tryVerify(() => !popup.visible)
+        const stored = view.viewModel.taskListById(column.listId)
+        compare(stored.color, "#C7513A")
+        compare(stored.icon, "cart")
+        compare(column.listColorHex, "#C7513A")
+
+        mouseClick(findChild(column, "listMenuButton"))
+        tryVerify(() => menu.opened)
+        mouseClick(menu.itemAt(1))
+        tryCompare(view.presentation, "columnCount", 3)
+        compare(boardNames(view), ["Work", "New List", "Work (Copy)"])
+    }
+
+    function test_hoverShowsRowActionsAndDeleteIsImmediate() {
+        const view = createScreen([{ name: "Work", tasks: ["A", "B"] }])
+        const column = columnNamed(view, "Work")
+        const row = rowTitled(view, "A")
+        const actions = findChild(row, "hoverActions")
+        verify(!actions.visible)
+        mouseMove(row, row.width / 2, row.height / 2)
+        tryVerify(() => actions.visible)
+        // The row lays its trailing controls out again once the actions show.
+        waitForRendering(row)
+        mouseClick(findChild(row, "deleteButton"))
+        compare(taskTitles(column), ["B"])
+    }
+
+    function test_calendarDotSelectsTheList() {
+        const view = createScreen([{ name: "Work", tasks: [] }, { name: "Home", tasks: [] }])
+        const home = columnNamed(view, "Home")
+        mouseClick(findChild(home, "calendarDot"))
+        compare(view.viewModel.selectedTaskListId, home.listId)
+        verify(home.selected)
+        verify(!columnNamed(view, "Work").selected)
+    }
 }
