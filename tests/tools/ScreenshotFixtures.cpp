@@ -114,6 +114,8 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
         properties.insert(QStringLiteral("hoveredItem"), QStringLiteral("tasklists"));
         properties.insert(QStringLiteral("tooltipItem"), QStringLiteral("tasklists"));
     }
+    if (viewName == QLatin1String("ContentView#tasklists"))
+        storeTaskListFixtures();
     if (viewName.startsWith(QLatin1String("TaskListsView"))) {
         storeTaskListFixtures();
         if (viewName.endsWith(QLatin1String("#nested"))) {
@@ -131,6 +133,12 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
 
 void ScreenshotFixtures::arrange(const QString &viewName, QObject *root)
 {
+    // The main content with the rail's "Task Lists" chosen.
+    if (viewName == QLatin1String("ContentView#tasklists")) {
+        if (QObject *sidebar = findNamed(root, QStringLiteral("sidebar")))
+            sidebar->setProperty("selectedItem", QStringLiteral("tasklists"));
+        return;
+    }
     // The list editor and the delete confirmation of the first column.
     if (viewName.endsWith(QLatin1String("#edit")) || viewName.endsWith(QLatin1String("#delete"))) {
         if (QObject *column = findNamed(root, QStringLiteral("taskColumn_Work"))) {
@@ -166,5 +174,5 @@ void ScreenshotFixtures::arrange(const QString &viewName, QObject *root)
 
 int ScreenshotFixtures::settleMilliseconds(const QString &viewName) const
 {
-    return viewName.startsWith(QLatin1String("TaskListsView")) ? 600 : 300;
+    return viewName.contains(QLatin1String("TaskListsView")) || viewName.contains(u'#') ? 600 : 300;
 }
