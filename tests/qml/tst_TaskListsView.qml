@@ -468,4 +468,20 @@ TestCase {
         verify(home.selected)
         verify(!columnNamed(view, "Work").selected)
     }
+
+    function test_aTaskDraggedOntoAnotherColumnMovesNothing() {
+        const view = createScreen([{ name: "Alpha", tasks: ["One", "Two"] },
+                                   { name: "Beta", tasks: ["Three"] }])
+        mouseClick(findChild(view, "reorderButton"))
+        const alpha = columnNamed(view, "Alpha")
+        const beta = columnNamed(view, "Beta")
+        const row = rowTitled(view, "One")
+        // Over the other list's column and onto its task: neither the lists nor the tasks move.
+        dragBy(row, 60, row.height / 2, 340, 0)
+        compare(boardNames(view), ["Alpha", "Beta"])
+        compare(taskTitles(alpha), ["One", "Two"])
+        compare(taskTitles(beta), ["Three"])
+        verify(!alpha.lastDropMoved)
+        compare(view.presentation.draggedItem, "")
+    }
 }
