@@ -21,8 +21,6 @@ Item {
     readonly property var screens: ({
         calendar: { title: "Calendar", symbol: "calendar",
                     message: "The calendar is not part of this version yet." },
-        tasklists: { title: "Task Lists", symbol: "checklist",
-                     message: "Task lists are not part of this version yet." },
         account: { title: "Account", symbol: "person.circle",
                    message: "The account screen is not part of this version yet." }
     })
