@@ -15,13 +15,18 @@ Item {
     property bool sidebarVisible: true
     // The key of the screen the rail opened; empty for the welcome placeholder.
     readonly property string currentScreen: sidebar.selectedItem
+    // Set once the Task Lists screen was first opened; it stays built afterwards.
+    property bool taskListsOpened: false
+
+    onCurrentScreenChanged: {
+        if (currentScreen === "tasklists")
+            taskListsOpened = true
+    }
 
     // Screens this version does not have yet stand as placeholders.
     readonly property var placeholders: ({
         calendar: { title: "Calendar", symbol: "calendar",
-                    message: "The calendar is not part of this version yet." },
-        tasklists: { title: "Task Lists", symbol: "checklist",
-                     message: "Task lists are not part of this version yet." }
+                    message: "The calendar is not part of this version yet." }
     })
 
     function placeholderText(field) {
@@ -86,16 +91,42 @@ Item {
             }
         }
 
+        // The Task Lists screen is built when first opened and kept, with its lists loaded.
+        Loader {
+            objectName: "taskListsScreen"
+            anchors.fill: parent
+            active: contentView.taskListsOpened
+            visible: contentView.currentScreen === "tasklists"
+            // The composition root's lists view model is the one the preload loaded.
+            sourceComponent: contentView.appViewModels ? sharedTaskListsScreen : ownTaskListsScreen
+        }
+
         Loader {
             id: screen
 
             objectName: "screen"
             anchors.fill: parent
-            active: contentView.currentScreen !== ""
+            active: contentView.currentScreen !== "" && contentView.currentScreen !== "tasklists"
             visible: active
             sourceComponent: contentView.currentScreen === "account" ? accountScreen
                                                                       : placeholderScreen
         }
+    }
+
+    Component {
+        id: sharedTaskListsScreen
+
+        TaskListsView {
+            viewModel: contentView.appViewModels.taskListsViewModel
+            idealWeekViewModel: contentView.appViewModels.idealWeekViewModel
+        }
+    }
+
+    // A content view shown without the composition root (tests, previews) owns its lists.
+    Component {
+        id: ownTaskListsScreen
+
+        TaskListsView {}
     }
 
     Component {

@@ -92,6 +92,12 @@ std::optional<TaskItem> TaskListDetailViewModel::taskItem(const QUuid &id) const
     return taskItems().at(row);
 }
 
+int TaskListDetailViewModel::openTaskCount() const
+{
+    return int(std::count_if(taskItems().cbegin(), taskItems().cend(),
+        [](const TaskItem &task) { return task.status != TaskStatus::completed; }));
+}
+
 QString TaskListDetailViewModel::taskListIdText() const
 {
     return m_taskList.id.isNull() ? QString() : uuidText(m_taskList.id);
@@ -564,11 +570,14 @@ void TaskListDetailViewModel::saveTogether(const QList<TaskItem> &tasks)
 {
     // Starts from the file as it is now, so tasks another view added are kept.
     QList<TaskItem> stored = m_localStorage.loadTaskItems(m_taskList.id);
+    QHash<QUuid, qsizetype> storedIndex;
+    storedIndex.reserve(stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        storedIndex.insert(stored[i].id, i);
     for (const TaskItem &task : tasks) {
-        const auto found = std::find_if(
-            stored.begin(), stored.end(), [&](const TaskItem &each) { return each.id == task.id; });
-        if (found != stored.end())
-            *found = task;
+        const auto found = storedIndex.constFind(task.id);
+        if (found != storedIndex.cend())
+            stored[*found] = task;
         else
             stored.push_back(task);
     }

@@ -36,6 +36,8 @@ class TaskListDetailViewModel : public QObject
     // The stored JSON form of the list.
     Q_PROPERTY(QVariantMap taskList READ taskListMap NOTIFY taskListChanged)
     Q_PROPERTY(TaskItemListModel *taskItems READ taskItemsModel CONSTANT)
+    // Tasks whose status is not "Completed", for the columns' badges and the outline's counts.
+    Q_PROPERTY(int openTaskCount READ openTaskCount NOTIFY taskItemsChanged)
     Q_PROPERTY(QStringList selectedItems READ selectedItemsText WRITE setSelectedItemsText NOTIFY
             selectedItemsChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
@@ -65,6 +67,7 @@ public:
     const TaskList &taskList() const { return m_taskList; }
     const QList<TaskItem> &taskItems() const { return m_taskItems->items(); }
     TaskItemListModel *taskItemsModel() const { return m_taskItems; }
+    int openTaskCount() const;
     std::optional<TaskItem> taskItem(const QUuid &id) const;
     const QSet<QUuid> &selectedItems() const { return m_selectedItems; }
     void setSelectedItems(const QSet<QUuid> &ids);

@@ -96,6 +96,15 @@ TestCase {
 
     function checkScreen(view, data) {
         const screen = findChild(view, "screen")
+        if (data.key === "tasklists") {
+            // The real screen, not a placeholder.
+            verify(!screen.visible)
+            const taskLists = findChild(view, "taskListsScreen")
+            verify(taskLists.visible)
+            tryVerify(() => taskLists.item !== null)
+            compare(taskLists.item.title, data.placeholderTitle)
+            return
+        }
         verify(screen.visible)
         verify(screen.item)
         const placeholder = findChild(screen.item, "placeholder")

@@ -58,10 +58,11 @@ int main(int argc, char *argv[])
     ScreenshotFixtures fixtures;
     const QVariantMap properties = fixtures.prepare(viewName, engine);
 
+    const QString typeName = viewName.section(u'#', 0, 0);
     QQmlComponent component(&engine);
     component.setData(
-        QStringLiteral("import QtQuick\nimport Tovrela\n%1 {}\n").arg(viewName).toUtf8(),
-        QUrl(QStringLiteral("qrc:/screenshot/%1.qml").arg(viewName)));
+        QStringLiteral("import QtQuick\nimport Tovrela\n%1 {}\n").arg(typeName).toUtf8(),
+        QUrl(QStringLiteral("qrc:/screenshot/%1.qml").arg(typeName)));
     std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
     if (!object) {
         std::fprintf(stderr, "Could not create %s: %s\n", qPrintable(viewName),
@@ -86,6 +87,7 @@ int main(int argc, char *argv[])
     window->resize(width, height);
     window->show();
 
+    QTimer::singleShot(200, &app, [&] { fixtures.arrange(viewName, object.get()); });
     // Let bindings, loaders and a first animation frame settle before grabbing.
     QTimer::singleShot(fixtures.settleMilliseconds(viewName), &app, &QCoreApplication::quit);
     app.exec();

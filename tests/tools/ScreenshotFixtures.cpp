@@ -10,11 +10,106 @@
 #include "Features/TaskLists/TaskTableModel.h"
 #include "tests/fakes/TaskFixtures.h"
 
-#include <QLocale>
 #include "App/AppViewModels.h"
+#include "Models/TaskItem.h"
+#include "Models/TaskList.h"
 #include "Services/GoogleAuthManager.h"
+#include "Services/LocalStorage.h"
+#include "Utilities/Clock.h"
+#include <QLocale>
 
 #include <QQmlEngine>
+#include <QQuickItem>
+
+namespace {
+
+TaskItem fixtureTask(const TaskList &list, const QString &title, qint64 position,
+    TaskStatus status = TaskStatus::pending, TaskPriority priority = TaskPriority::medium,
+    bool important = false)
+{
+    TaskItem task;
+    task.id = QUuid::createUuid();
+    task.listId = list.id;
+    task.title = title;
+    task.status = status;
+    task.priority = priority;
+    task.isImportant = important;
+    task.position = position;
+    task.createdAt = Clock::now();
+    task.updatedAt = Clock::now();
+    task.syncTaskFieldsToProperties();
+    return task;
+}
+
+// Three top-level lists with tasks in every status, one of them with a sub-list (and that one
+// with a sub-list of its own), stored in the temporary Documents folder.
+void storeTaskListFixtures()
+{
+    LocalStorage storage;
+    TaskList work = TaskList::create(QStringLiteral("Work"),
+        QStringLiteral("Projects and meetings"), QStringLiteral("briefcase"),
+        QStringLiteral("#78B9E6"), 0, std::nullopt, std::nullopt, true);
+    TaskList personal = TaskList::create(QStringLiteral("Personal"), std::nullopt,
+        QStringLiteral("heart"), QStringLiteral("#F0A89C"), 1, std::nullopt, std::nullopt, true);
+    TaskList reading = TaskList::create(QStringLiteral("Reading"), std::nullopt,
+        QStringLiteral("bookmark"), QStringLiteral("#9B7BC4"), 2, std::nullopt, std::nullopt, true);
+
+    TaskItem groceriesTask = fixtureTask(personal, QStringLiteral("Groceries"), 1);
+    TaskList groceries = TaskList::create(QStringLiteral("Groceries"), std::nullopt,
+        QStringLiteral("cart"), QStringLiteral("#5FBF4E"), 3, personal.id, groceriesTask.id, false);
+    groceriesTask.childListId = groceries.id;
+    groceriesTask.childListColorHex = groceries.color;
+    TaskItem marketTask = fixtureTask(groceries, QStringLiteral("Farmers market"), 1);
+    TaskList market = TaskList::create(QStringLiteral("Farmers market"), std::nullopt,
+        QStringLiteral("folder"), QStringLiteral("#F9A825"), 4, groceries.id, marketTask.id, false);
+    marketTask.childListId = market.id;
+    marketTask.childListColorHex = market.color;
+
+    storage.saveTaskLists({work, personal, reading, groceries, market});
+    storage.saveTaskItems(
+        {fixtureTask(work, QStringLiteral("Prepare the quarterly review"), 0,
+             TaskStatus::inProgress, TaskPriority::high, true),
+            fixtureTask(work, QStringLiteral("Reply to the design feedback"), 1),
+            fixtureTask(work, QStringLiteral("Book the team offsite"), 2, TaskStatus::blocked,
+                TaskPriority::low),
+            fixtureTask(work, QStringLiteral("Send the weekly notes"), 3, TaskStatus::completed)},
+        work.id);
+    storage.saveTaskItems(
+        {fixtureTask(personal, QStringLiteral("Call the dentist"), 0, TaskStatus::pending,
+             TaskPriority::high),
+            groceriesTask,
+            fixtureTask(personal, QStringLiteral("Renew the passport"), 2, TaskStatus::cancelled)},
+        personal.id);
+    storage.saveTaskItems({fixtureTask(reading, QStringLiteral("The Left Hand of Darkness"), 0,
+                               TaskStatus::inProgress, TaskPriority::medium, true),
+                              fixtureTask(reading, QStringLiteral("Thinking in Systems"), 1)},
+        reading.id);
+    storage.saveTaskItems(
+        {fixtureTask(groceries, QStringLiteral("Oat milk"), 0), marketTask}, groceries.id);
+    storage.saveTaskItems({fixtureTask(market, QStringLiteral("Tomatoes"), 0)}, market.id);
+}
+
+// Views made by repeaters and loaders are visual children only, so the search walks both.
+QObject *findNamed(QObject *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QObject *child : root->children()) {
+        if (QObject *found = findNamed(child, name))
+            return found;
+    }
+    if (auto *item = qobject_cast<QQuickItem *>(root)) {
+        for (QQuickItem *child : item->childItems()) {
+            if (QObject *found = findNamed(child, name))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
 
 namespace {
 
@@ -51,7 +146,7 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
         properties.insert(QStringLiteral("appViewModels"),
             QVariant::fromValue(static_cast<QObject *>(new AppViewModels(this))));
     }
-    if (viewName == QLatin1String("ContentView")) {
+    if (viewName.startsWith(QLatin1String("ContentView"))) {
         auto *root = new AppViewModels(this);
         properties.insert(
             QStringLiteral("appViewModels"), QVariant::fromValue(static_cast<QObject *>(root)));
@@ -90,7 +185,62 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
         account->setAuthManager(auth);
         properties.insert(QStringLiteral("viewModel"), QVariant::fromValue(account));
     }
+    if (viewName == QLatin1String("ContentView#tasklists"))
+        storeTaskListFixtures();
+    if (viewName.startsWith(QLatin1String("TaskListsView"))) {
+        storeTaskListFixtures();
+        if (viewName.endsWith(QLatin1String("#nested"))) {
+            properties.insert(QStringLiteral("showNestedMode"), true);
+            properties.insert(QStringLiteral("nestedViewMode"), QStringLiteral("Columns"));
+        } else if (viewName.endsWith(QLatin1String("#outline"))) {
+            properties.insert(QStringLiteral("showNestedMode"), true);
+            properties.insert(QStringLiteral("nestedViewMode"), QStringLiteral("Outline"));
+        } else if (viewName.endsWith(QLatin1String("#reorder"))) {
+            properties.insert(QStringLiteral("isReorderMode"), true);
+        }
+    }
     return properties;
+}
+
+void ScreenshotFixtures::arrange(const QString &viewName, QObject *root)
+{
+    // The main content with the rail's "Task Lists" chosen.
+    if (viewName == QLatin1String("ContentView#tasklists")) {
+        if (QObject *sidebar = findNamed(root, QStringLiteral("sidebar")))
+            sidebar->setProperty("selectedItem", QStringLiteral("tasklists"));
+        return;
+    }
+    // The list editor and the delete confirmation of the first column.
+    if (viewName.endsWith(QLatin1String("#edit")) || viewName.endsWith(QLatin1String("#delete"))) {
+        if (QObject *column = findNamed(root, QStringLiteral("taskColumn_Work"))) {
+            QMetaObject::invokeMethod(column,
+                viewName.endsWith(QLatin1String("#edit")) ? "openEditPopover" : "requestDelete");
+        }
+        return;
+    }
+    // The nested presentations opened along Personal > Groceries, as a user would.
+    if (viewName.endsWith(QLatin1String("#nested"))
+        || viewName.endsWith(QLatin1String("#outline"))) {
+        QObject *presentation = root->property("presentation").value<QObject *>();
+        QObject *viewModel = root->property("viewModel").value<QObject *>();
+        if (!presentation || !viewModel)
+            return;
+        QString personal;
+        QString groceries;
+        QVariant result;
+        QMetaObject::invokeMethod(root, "findListId", Q_RETURN_ARG(QVariant, result),
+            Q_ARG(QVariant, QStringLiteral("Personal")));
+        personal = result.toString();
+        QMetaObject::invokeMethod(root, "findListId", Q_RETURN_ARG(QVariant, result),
+            Q_ARG(QVariant, QStringLiteral("Groceries")));
+        groceries = result.toString();
+        if (viewName.endsWith(QLatin1String("#nested"))) {
+            presentation->setProperty("expandedPath", QStringList {personal, groceries});
+        } else {
+            QVariantMap expanded {{personal, true}, {groceries, true}};
+            presentation->setProperty("expandedLists", expanded);
+        }
+    }
 }
 
 int ScreenshotFixtures::settleMilliseconds(const QString &viewName) const
@@ -98,5 +248,7 @@ int ScreenshotFixtures::settleMilliseconds(const QString &viewName) const
     if (viewName == QLatin1String("AccountView") && signedInAccount())
         return 2000;
     // The preload takes at least 0.3 seconds before the main content shows.
-    return viewName == QLatin1String("Main") ? 1000 : 300;
+    if (viewName.startsWith(QLatin1String("Main")))
+        return 1000;
+    return viewName.contains(QLatin1String("TaskListsView")) || viewName.contains(u'#') ? 600 : 300;
 }

@@ -12,6 +12,9 @@ class ScreenshotFixtures : public QObject
     Q_OBJECT
 
 public:
+    // A view name may carry a variant after "#" (e.g. "TaskListsView#outline").
     QVariantMap prepare(const QString &viewName, QQmlEngine &engine);
+    // Runs once the view is loaded, for state a user reaches by clicking.
+    void arrange(const QString &viewName, QObject *root);
     int settleMilliseconds(const QString &viewName) const;
 };

@@ -1,0 +1,333 @@
+import QtQuick
+import QtQuick.Controls
+import Tovrela
+
+// Nested columns: the top-level lists as cards; once one is picked, its tasks in the first
+// column and, for each list on the picked path, a column with its sub-lists as cards. The
+// breadcrumb leads back to any level and shows the depth.
+Item {
+    id: nested
+
+    property TaskListsViewModel viewModel: null
+    property var idealWeekViewModel: null
+    // The picked path: the root list, then a child of each previous element.
+    property var expandedPath: []
+    property real columnWidth: 320
+    property int listsRevision: 0
+
+    function pick(id) {
+        expandedPath = [id]
+    }
+
+    function navigateToChild(id, level) {
+        expandedPath = TaskBoardRules.pathAfterPicking(expandedPath, level, id)
+    }
+
+    function goUpTo(position) {
+        expandedPath = TaskBoardRules.pathUpTo(expandedPath, position)
+    }
+
+    function goHome() {
+        expandedPath = []
+    }
+
+    // Callers pass listsRevision, so their bindings are read again when the lists change.
+    function listFor(id, revision) {
+        return revision < 0 ? ({}) : viewModel.taskListById(id)
+    }
+
+    function editList(id) {
+        editForm.listId = id
+        editForm.taskList = viewModel.taskListById(id)
+        editForm.fill()
+        editPopup.open()
+    }
+
+    objectName: "nestedTaskListColumnsView"
+
+    TaskListDetailCache { id: cache; viewModel: nested.viewModel }
+    TaskListBoardModel { id: topLevel; viewModel: nested.viewModel }
+
+    Connections {
+        target: nested.viewModel
+        function onTaskListsChanged() { nested.listsRevision++ }
+    }
+
+    Rectangle {
+        id: breadcrumbBar
+
+        objectName: "nestedBreadcrumb"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 36
+        color: Qt.rgba(ThemeColors.secondaryBackground.r, ThemeColors.secondaryBackground.g,
+                       ThemeColors.secondaryBackground.b, 0.85)
+
+        Row {
+            anchors.left: parent.left
+            anchors.leftMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+
+            SymbolImage {
+                objectName: "homeButton"
+                anchors.verticalCenter: parent.verticalCenter
+                name: "house.fill"
+                size: 14
+                color: nested.expandedPath.length === 0 ? ThemeColors.accent
+                                                        : ThemeColors.secondaryText
+                TapHandler { onTapped: nested.goHome() }
+                HoverHandler { id: homeHover; cursorShape: Qt.PointingHandCursor }
+                ToolTip.visible: homeHover.hovered
+                ToolTip.text: "Go to top level"
+                ToolTip.delay: 500
+            }
+
+            Repeater {
+                model: nested.expandedPath
+
+                delegate: Row {
+                    id: crumb
+
+                    required property string modelData
+                    required property int index
+                    readonly property var list: nested.listFor(modelData, nested.listsRevision)
+                    readonly property bool isLast: index === nested.expandedPath.length - 1
+
+                    spacing: 4
+                    anchors.verticalCenter: parent.verticalCenter
+
+                    SymbolImage { name: "chevron.right"; size: 10; color: ThemeColors.secondaryText
+                                  anchors.verticalCenter: parent.verticalCenter }
+                    Row {
+                        visible: crumb.list.name !== undefined
+                        spacing: 4
+                        anchors.verticalCenter: parent.verticalCenter
+                        Rectangle { width: 8; height: 8; radius: 4
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    color: TaskBoardRules.colorFromHexText(crumb.list.color || "") }
+                        Text {
+                            objectName: "crumb_" + crumb.index
+                            text: crumb.list.name || ""
+                            color: crumb.isLast ? ThemeColors.primaryText : ThemeColors.secondaryText
+                            font.pixelSize: 13
+                        }
+                        TapHandler { onTapped: nested.goUpTo(crumb.index) }
+                        HoverHandler { cursorShape: Qt.PointingHandCursor }
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "depthBadge"
+            visible: nested.expandedPath.length > 0
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            width: badgeRow.implicitWidth + 16
+            height: badgeRow.implicitHeight + 8
+            radius: 8
+            color: Qt.rgba(ThemeColors.groupedBackground.r, ThemeColors.groupedBackground.g,
+                           ThemeColors.groupedBackground.b, 0.85)
+
+            Row {
+                id: badgeRow
+
+                anchors.centerIn: parent
+                spacing: 4
+
+                Repeater {
+                    model: TaskBoardRules.depthMarkCount(nested.expandedPath.length)
+                    delegate: Rectangle {
+                        width: 6; height: 6; radius: 3
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: Qt.rgba(ThemeColors.accent.r, ThemeColors.accent.g,
+                                       ThemeColors.accent.b, 0.4)
+                    }
+                }
+                Text {
+                    objectName: "depthText"
+                    text: "Depth " + nested.expandedPath.length
+                    color: ThemeColors.secondaryText
+                    font.pixelSize: 11
+                }
+            }
+        }
+    }
+
+    Flickable {
+        id: flick
+
+        anchors.top: breadcrumbBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentWidth: levels.width + 32
+        contentHeight: height
+        clip: true
+        interactive: false
+        ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AlwaysOn }
+
+        WheelHandler {
+            target: null
+            onWheel: (event) => {
+                const delta = event.angleDelta.x !== 0 ? event.angleDelta.x : event.angleDelta.y
+                const limit = Math.max(0, flick.contentWidth - flick.width)
+                flick.contentX = Math.max(0, Math.min(limit, flick.contentX - delta / 2))
+            }
+        }
+
+        Row {
+            id: levels
+
+            x: 16
+            y: 16
+            spacing: 16
+
+            // The top level: a card per list, then the add-list tile.
+            Repeater {
+                model: nested.expandedPath.length === 0 ? topLevel : null
+
+                delegate: TaskListNavigationCard {
+                    viewModel: nested.viewModel
+                    columnWidth: nested.columnWidth
+                    depth: 0
+                    onSelected: nested.pick(listId)
+                    onOpenAsRootRequested: nested.pick(listId)
+                    onEditRequested: nested.editList(listId)
+                }
+            }
+
+            AddListColumnView {
+                visible: nested.expandedPath.length === 0
+                tileWidth: nested.columnWidth
+                onCreateList: Qt.callLater(() => nested.viewModel.createQuickTaskList(""))
+            }
+
+            Loader {
+                active: nested.expandedPath.length > 0
+                        && nested.listFor(nested.expandedPath[0], nested.listsRevision).name !== undefined
+                sourceComponent: TaskColumnView {
+                    readonly property var root: nested.listFor(nested.expandedPath[0], nested.listsRevision)
+
+                    listId: nested.expandedPath[0]
+                    name: root.name || ""
+                    listColorHex: root.color || ""
+                    icon: root.icon || ""
+                    taskList: root
+                    width: nested.columnWidth
+                    height: flick.height - 48
+                    columnWidth: nested.columnWidth
+                    columnViewModel: cache.viewModelFor(nested.expandedPath[0])
+                    viewModel: nested.viewModel
+                    idealWeekViewModel: nested.idealWeekViewModel
+                    // A task's sub-list opens as the next level of the path.
+                    canNavigateToChild: true
+                    onNavigateToChild: (childId) => nested.navigateToChild(childId, 0)
+                }
+            }
+
+            Repeater {
+                model: nested.expandedPath
+
+                delegate: Item {
+                    id: level
+
+                    required property string modelData
+                    required property int index
+                    readonly property var list: nested.listFor(modelData, nested.listsRevision)
+
+                    visible: list.name !== undefined && children.count > 0
+                    width: visible ? nested.columnWidth : 0
+                    height: flick.height - 48
+
+                    TaskListBoardModel {
+                        id: children
+
+                        viewModel: nested.viewModel
+                        parentListId: level.modelData
+                    }
+
+                    Column {
+                        width: parent.width
+                        spacing: 12
+
+                        Text {
+                            leftPadding: 16
+                            text: level.list.name || ""
+                            color: ThemeColors.primaryText
+                            font.pixelSize: 15
+                            font.weight: Font.DemiBold
+                        }
+
+                        Repeater {
+                            model: children
+
+                            delegate: TaskListNavigationCard {
+                                viewModel: nested.viewModel
+                                columnWidth: nested.columnWidth
+                                depth: level.index + 1
+                                onSelected: nested.navigateToChild(listId, level.index)
+                                onOpenAsRootRequested: nested.pick(listId)
+                                onEditRequested: nested.editList(listId)
+                            }
+                        }
+                    }
+
+                    // Depth marks at the column's top-left corner.
+                    Row {
+                        objectName: "depthIndicator"
+                        y: 4
+                        spacing: 2
+                        Repeater {
+                            model: TaskBoardRules.depthMarkCount(level.index + 1)
+                            delegate: Rectangle {
+                                width: 4; height: 20
+                                color: Qt.rgba(ThemeColors.accent.r, ThemeColors.accent.g,
+                                               ThemeColors.accent.b,
+                                               TaskBoardRules.depthBarOpacity(level.index + 1))
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Popup {
+        id: editPopup
+
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        palette.window: ThemeColors.secondaryBackground
+        palette.windowText: ThemeColors.primaryText
+        palette.base: ThemeColors.groupedBackground
+        palette.text: ThemeColors.primaryText
+        palette.button: ThemeColors.groupedBackground
+        palette.buttonText: ThemeColors.primaryText
+        palette.placeholderText: ThemeColors.secondaryText
+        padding: 0
+        background: Rectangle {
+            radius: 10
+            color: ThemeColors.secondaryBackground
+            border.color: ThemeColors.border
+        }
+
+        TaskListEditPopover {
+            id: editForm
+
+            property string listId: ""
+
+            availableColors: nested.viewModel ? nested.viewModel.cachedAvailableColors : []
+            onSaveRequested: (name, description, icon, color) => {
+                TaskBoardRules.saveListEdits(nested.viewModel, listId, name, description, icon,
+                                             color)
+                editPopup.close()
+            }
+            onCancelRequested: editPopup.close()
+        }
+    }
+}

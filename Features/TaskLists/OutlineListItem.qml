@@ -1,0 +1,222 @@
+import QtQuick
+import QtQuick.Controls
+import Tovrela
+
+// One list of the outline: disclosure chevron, colour dot in its depth shade, icon, name,
+// counts and hover actions; expanded, its tasks and then its sub-lists one level deeper.
+Column {
+    id: node
+
+    required property string listId
+    required property string name
+    required property string icon
+    required property string color
+    required property int childCount
+    property Item outline: null
+    property int depth: 0
+    readonly property TaskListsViewModel viewModel: outline ? outline.viewModel : null
+    readonly property TaskListDetailViewModel columnViewModel:
+        outline ? outline.detailCache.viewModelFor(listId) : null
+    readonly property bool expanded: outline !== null && outline.isExpanded(listId)
+    readonly property color shade: TaskBoardRules.depthShadeColor(color, depth)
+    property bool isHovered: rowHover.hovered
+
+    objectName: "outlineList_" + name
+
+    Component.onCompleted: {
+        if (columnViewModel)
+            columnViewModel.loadTaskItems()
+    }
+
+    Rectangle {
+        id: listRow
+
+        width: node.width
+        height: rowContent.implicitHeight + 16
+        radius: 6
+        color: node.isHovered ? Qt.rgba(ThemeColors.secondaryBackground.r,
+                                        ThemeColors.secondaryBackground.g,
+                                        ThemeColors.secondaryBackground.b, 0.6)
+                              : "transparent"
+
+        HoverHandler { id: rowHover }
+
+        Row {
+            id: rowContent
+
+            anchors.verticalCenter: parent.verticalCenter
+            x: 12
+            width: parent.width - 24
+            spacing: 8
+
+            Item { visible: node.depth >= 1; width: 20 * node.depth; height: 1 }
+
+            Item {
+                objectName: "disclosure"
+                width: 16
+                height: 16
+                anchors.verticalCenter: parent.verticalCenter
+
+                SymbolImage {
+                    visible: node.childCount > 0
+                    anchors.centerIn: parent
+                    name: node.expanded ? "chevron.down" : "chevron.right"
+                    size: 12
+                    color: ThemeColors.secondaryText
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: node.childCount > 0
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: node.outline.toggleExpanded(node.listId)
+                }
+            }
+
+            Rectangle {
+                width: 20; height: 20; radius: 10
+                anchors.verticalCenter: parent.verticalCenter
+                color: node.shade
+            }
+
+            SymbolImage {
+                visible: node.icon !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                name: node.icon
+                size: 14
+                color: node.shade
+            }
+
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: node.name
+                textFormat: Text.PlainText
+                color: ThemeColors.primaryText
+                font.pixelSize: 14
+                font.weight: Font.Medium
+            }
+
+            Text {
+                visible: node.childCount > 0
+                anchors.verticalCenter: parent.verticalCenter
+                text: "(" + node.childCount + ")"
+                color: ThemeColors.secondaryText
+                font.pixelSize: 11
+            }
+        }
+
+        Row {
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+
+            Text {
+                objectName: "activeCount"
+                anchors.verticalCenter: parent.verticalCenter
+                text: (node.columnViewModel ? node.columnViewModel.openTaskCount : 0) + " active"
+                color: ThemeColors.secondaryText
+                font.pixelSize: 11
+            }
+
+            Row {
+                visible: node.isHovered
+                spacing: 4
+                anchors.verticalCenter: parent.verticalCenter
+
+                RowActionButton { symbol: "pencil"; onActivated: node.openEditor() }
+                RowActionButton {
+                    symbol: "doc.on.doc"
+                    onActivated: node.viewModel.duplicateTaskList(node.listId)
+                }
+                RowActionButton {
+                    objectName: "deleteListButton"
+                    symbol: "trash"
+                    tint: ThemeColors.destructive
+                    onActivated: node.viewModel.deleteTaskList(node.listId)
+                }
+            }
+        }
+    }
+
+    function openEditor() {
+        editForm.taskList = viewModel.taskListById(listId)
+        editForm.fill()
+        editPopup.open()
+    }
+
+    Column {
+        visible: node.expanded
+        width: node.width
+
+        Repeater {
+            model: node.expanded && node.columnViewModel ? node.columnViewModel.taskItems : null
+
+            delegate: OutlineTaskItem {
+                width: node.width
+                columnViewModel: node.columnViewModel
+                viewModel: node.viewModel
+                depth: node.depth + 1
+            }
+        }
+
+        TaskListBoardModel {
+            id: childLists
+
+            viewModel: node.viewModel
+            parentListId: node.listId
+        }
+
+        Repeater {
+            model: node.expanded ? childLists : null
+
+            // A node's sub-lists are nodes again; the loader breaks the file's self-reference.
+            delegate: Loader {
+                required property string listId
+                required property string name
+                required property string icon
+                required property string color
+                required property int childCount
+
+                width: node.width
+                Component.onCompleted: setSource("OutlineListItem.qml", {
+                    listId: listId, name: name, icon: icon, color: color,
+                    childCount: childCount, outline: node.outline, depth: node.depth + 1
+                })
+            }
+        }
+    }
+
+    Popup {
+        id: editPopup
+
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        palette.window: ThemeColors.secondaryBackground
+        palette.windowText: ThemeColors.primaryText
+        palette.base: ThemeColors.groupedBackground
+        palette.text: ThemeColors.primaryText
+        palette.button: ThemeColors.groupedBackground
+        palette.buttonText: ThemeColors.primaryText
+        palette.placeholderText: ThemeColors.secondaryText
+        padding: 0
+        background: Rectangle {
+            radius: 10
+            color: ThemeColors.secondaryBackground
+            border.color: ThemeColors.border
+        }
+
+        TaskListEditPopover {
+            id: editForm
+
+            availableColors: node.viewModel ? node.viewModel.cachedAvailableColors : []
+            onSaveRequested: (name, description, icon, color) => {
+                TaskBoardRules.saveListEdits(node.viewModel, node.listId, name, description, icon,
+                                             color)
+                editPopup.close()
+            }
+            onCancelRequested: editPopup.close()
+        }
+    }
+}

@@ -1,0 +1,617 @@
+import QtQuick
+import QtQuick.Controls
+import Tovrela
+
+// One list as a column: header with the calendar dot, name, counts and list menu; the tasks,
+// which can be dragged into a new order; and the add-task row.
+Rectangle {
+    id: column
+
+    required property string listId
+    required property string name
+    required property string listColorHex
+    required property string icon
+    // The stored form of the list, for the edit popover.
+    property var taskList: ({})
+    property TaskListDetailViewModel columnViewModel: null
+    property TaskListsViewModel viewModel: null
+    property var idealWeekViewModel: null
+    property real columnWidth: 320
+    property bool isCompact: false
+    property bool canNavigateToChild: false
+    // The header starts a list drag while the board is in reorder mode.
+    property bool listDragEnabled: false
+    readonly property alias listDragActive: listDrag.active
+    // How far the pointer went since the list drag started, in scene pixels (the header moves
+    // with the drag, so its local translation would feed back into itself).
+    readonly property point listDragTranslation: Qt.point(
+        listDrag.centroid.scenePosition.x - listDrag.centroid.scenePressPosition.x,
+        listDrag.centroid.scenePosition.y - listDrag.centroid.scenePressPosition.y)
+
+    property bool isCreatingNewTask: false
+    property string newTaskTitle: ""
+    property bool isAddButtonHovered: false
+    property bool showingDeleteConfirmation: deleteDialog.visible
+    property bool isEditingName: false
+    property string editedName: ""
+    property bool showingEditPopover: editPopup.opened
+    // Set while one of this column's task rows is dragged.
+    property string draggedTaskId: ""
+    property int draggedTaskStartIndex: -1
+    // Whether the last task drop moved anything.
+    property bool lastDropMoved: false
+
+    readonly property bool selected: viewModel !== null && viewModel.selectedTaskListId === listId
+    readonly property color listColor: TaskBoardRules.colorFromHexText(listColorHex)
+    readonly property int taskCount: columnViewModel ? columnViewModel.taskItems.count : 0
+    readonly property int openCount: columnViewModel ? columnViewModel.openTaskCount : 0
+
+    signal navigateToChild(string listId)
+
+    function selectForCalendar() {
+        viewModel.selectedTaskListId = listId
+        if (idealWeekViewModel) {
+            idealWeekViewModel.selectedColor = listColorHex
+            idealWeekViewModel.selectedTaskListId = listId
+        }
+    }
+
+    function startEditingName() {
+        editedName = name
+        isEditingName = true
+        nameFocus.restart()
+    }
+
+    function saveNameChange() {
+        TaskBoardRules.renameList(viewModel, listId, nameField.text)
+        isEditingName = false
+    }
+
+    function cancelNameChange() {
+        isEditingName = false
+        editedName = ""
+    }
+
+    function startCreatingNewTask() {
+        isCreatingNewTask = true
+        newTaskFocus.restart()
+    }
+
+    // A title that is blank after trimming makes no task and keeps the field open.
+    function createNewTask() {
+        if (columnViewModel.createTaskItem(newTaskTitle) === "")
+            return
+        cancelNewTask()
+    }
+
+    function cancelNewTask() {
+        newTaskTitle = ""
+        if (taskListView.footerItem)
+            taskListView.footerItem.field.text = ""
+        isCreatingNewTask = false
+    }
+
+    function openEditPopover() {
+        editForm.taskList = viewModel.taskListById(listId)
+        editForm.fill()
+        editPopup.open()
+    }
+
+    function requestDelete() {
+        deleteDialog.open()
+    }
+
+    objectName: "taskColumn_" + name
+    width: columnWidth
+    radius: 12
+    clip: true
+    color: Qt.rgba(ThemeColors.groupedBackground.r, ThemeColors.groupedBackground.g,
+                   ThemeColors.groupedBackground.b, 0.85)
+    border.width: selected ? 2 : 1
+    border.color: selected ? listColor : Qt.rgba(listColor.r, listColor.g, listColor.b, 0.3)
+
+    Component.onCompleted: {
+        if (columnViewModel)
+            columnViewModel.loadTaskItems()
+    }
+
+    Timer { id: nameFocus; interval: 100; onTriggered: nameField.forceActiveFocus() }
+    Timer {
+        id: newTaskFocus
+
+        interval: 100
+        onTriggered: {
+            if (taskListView.footerItem)
+                taskListView.footerItem.field.forceActiveFocus()
+        }
+    }
+
+    Rectangle {
+        id: header
+
+        objectName: "columnHeader"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: column.border.width
+        height: headerRow.implicitHeight + (column.isCompact ? 16 : 24)
+        color: Qt.rgba(ThemeColors.secondaryBackground.r, ThemeColors.secondaryBackground.g,
+                       ThemeColors.secondaryBackground.b, 0.85)
+
+        DragHandler {
+            id: listDrag
+
+            objectName: "listDragHandler"
+            target: null
+            enabled: column.listDragEnabled
+        }
+
+        Row {
+            id: headerRow
+
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: column.isCompact ? 12 : 16
+            anchors.rightMargin: column.isCompact ? 12 : 16
+            spacing: column.isCompact ? 8 : 12
+
+            Rectangle {
+                id: dot
+
+                objectName: "calendarDot"
+                anchors.verticalCenter: parent.verticalCenter
+                width: column.isCompact ? 20 : 24
+                height: width
+                radius: width / 2
+                color: column.listColor
+                border.width: 2
+                border.color: column.selected ? ThemeColors.accent : "transparent"
+
+                MouseArea {
+                    id: dotArea
+
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: column.selectForCalendar()
+                }
+
+                ToolTip.visible: dotArea.containsMouse
+                ToolTip.text: "Select for calendar events"
+                ToolTip.delay: 500
+            }
+
+            Rectangle {
+                visible: !column.isCompact && column.icon !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                width: 28
+                height: 28
+                radius: 6
+                color: Qt.rgba(column.listColor.r, column.listColor.g, column.listColor.b, 0.15)
+
+                SymbolImage {
+                    anchors.centerIn: parent
+                    name: column.icon
+                    size: 18
+                    color: column.listColor
+                }
+            }
+
+            Column {
+                id: nameBlock
+
+                anchors.verticalCenter: parent.verticalCenter
+                width: headerRow.width - x - badge.width - menuButton.width
+                       - headerRow.spacing * (badge.visible ? 2 : 1)
+                spacing: 2
+
+                Text {
+                    objectName: "listNameLabel"
+                    visible: !column.isEditingName
+                    width: parent.width
+                    text: column.name
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: ThemeColors.primaryText
+                    font.pixelSize: column.isCompact ? 14 : 16
+                    font.weight: Font.DemiBold
+
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: column.startEditingName()
+                    }
+                }
+
+                TextField {
+                    id: nameField
+
+                    objectName: "listNameField"
+                    visible: column.isEditingName
+                    width: parent.width
+                    text: column.editedName
+                    placeholderText: "List name"
+                    font.pixelSize: column.isCompact ? 14 : 16
+                    color: ThemeColors.primaryText
+                    background: null
+                    padding: 0
+                    onTextEdited: column.editedName = text
+                    Keys.onReturnPressed: column.saveNameChange()
+                    Keys.onEnterPressed: column.saveNameChange()
+                    Keys.onEscapePressed: column.cancelNameChange()
+                }
+
+                Text {
+                    objectName: "itemCount"
+                    visible: !column.isCompact
+                    text: column.taskCount + " items"
+                    color: ThemeColors.secondaryText
+                    font.pixelSize: 12
+                }
+            }
+
+            Rectangle {
+                id: badge
+
+                objectName: "openCountBadge"
+                visible: !column.isCompact && column.openCount > 0
+                anchors.verticalCenter: parent.verticalCenter
+                width: visible ? badgeText.implicitWidth + 16 : 0
+                height: badgeText.implicitHeight + 4
+                radius: 10
+                color: column.listColor
+
+                Text {
+                    id: badgeText
+
+                    anchors.centerIn: parent
+                    text: column.openCount
+                    color: ThemeColors.primaryText
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                }
+            }
+
+            Rectangle {
+                id: menuButton
+
+                objectName: "listMenuButton"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 24
+                height: 24
+                radius: 4
+                color: column.isCompact ? "transparent"
+                                        : Qt.rgba(ThemeColors.groupedBackground.r,
+                                                  ThemeColors.groupedBackground.g,
+                                                  ThemeColors.groupedBackground.b, 0.85)
+
+                SymbolImage {
+                    anchors.centerIn: parent
+                    name: "ellipsis"
+                    size: column.isCompact ? 12 : 14
+                    color: ThemeColors.secondaryText
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: listMenu.popup(menuButton, 0, menuButton.height)
+                }
+            }
+        }
+    }
+
+    ListView {
+        id: taskListView
+
+        objectName: "taskListView"
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        // Rows are dragged to reorder them; the list scrolls with the wheel and its bar.
+        interactive: false
+        model: column.columnViewModel ? column.columnViewModel.taskItems : null
+        ScrollBar.vertical: ScrollBar {}
+
+        WheelHandler {
+            target: null
+            onWheel: (event) => {
+                const limit = Math.max(0, taskListView.contentHeight - taskListView.height)
+                taskListView.contentY = Math.max(0, Math.min(limit,
+                                                   taskListView.contentY - event.angleDelta.y / 2))
+            }
+        }
+
+        delegate: Item {
+            id: slot
+
+            required property var model
+            readonly property string taskId: model.id
+            required property string title
+            required property string status
+            required property string priority
+            required property bool isImportant
+            required property string childListId
+            required property string childListColorHex
+            required property int index
+
+            width: taskListView.width
+            height: taskRow.height + 1
+
+            DropArea {
+                objectName: "taskDropArea"
+                anchors.fill: parent
+                keys: [TaskDropDecision.taskKey]
+                onEntered: (drag) => {
+                    if (drag.source && drag.source.taskId !== undefined)
+                        TaskDropDecision.moveTaskOnto(column.columnViewModel, drag.source.taskId,
+                                                      slot.taskId)
+                }
+                // A drop reports success only when the task changed place.
+                onDropped: (drop) => {
+                    drop.accepted = column.columnViewModel.taskItems.indexOfId(
+                                column.draggedTaskId) !== column.draggedTaskStartIndex
+                }
+            }
+
+            TaskItemRow {
+                id: taskRow
+
+                property point dragOrigin: Qt.point(0, 0)
+
+                width: slot.width
+                height: implicitHeight
+                taskId: slot.taskId
+                title: slot.title
+                status: slot.status
+                priority: slot.priority
+                isImportant: slot.isImportant
+                childListId: slot.childListId
+                childListColorHex: slot.childListColorHex
+                columnViewModel: column.columnViewModel
+                isCompact: column.isCompact
+                onDeleteRequested: column.columnViewModel.deleteTaskItem(slot.taskId)
+                onConvertToSubListRequested: {
+                    column.columnViewModel.toggleSubList(slot.taskId, slot.childListId === "",
+                                                         column.viewModel)
+                }
+                onNavigateToChildRequested: {
+                    if (slot.childListId !== "" && column.canNavigateToChild)
+                        column.navigateToChild(slot.childListId)
+                }
+
+                Drag.source: taskRow
+                Drag.keys: [TaskDropDecision.taskKey]
+                Drag.hotSpot.x: width / 2
+                Drag.hotSpot.y: height / 2
+                Drag.mimeData: ({ "text/plain": slot.taskId })
+
+                DragHandler {
+                    id: taskDrag
+
+                    objectName: "taskDragHandler"
+                    target: null
+                    yAxis.enabled: true
+                    xAxis.enabled: true
+                    onActiveChanged: {
+                        // The drag is ended here, by a drop, so the drop areas hear of it before
+                        // the drag state is cleared.
+                        if (active) {
+                            taskRow.dragOrigin = slot.mapToItem(column, 0, 0)
+                            column.draggedTaskId = slot.taskId
+                            column.draggedTaskStartIndex = slot.index
+                            column.lastDropMoved = false
+                            taskRow.Drag.active = true
+                        } else {
+                            taskRow.Drag.drop()
+                            taskRow.Drag.active = false
+                            column.lastDropMoved = column.columnViewModel.taskItems.indexOfId(
+                                        slot.taskId) !== column.draggedTaskStartIndex
+                            column.draggedTaskId = ""
+                            column.draggedTaskStartIndex = -1
+                        }
+                    }
+                }
+
+                states: State {
+                    when: taskDrag.active
+
+                    ParentChange { target: taskRow; parent: column }
+                    // Scene positions: the handler's own item moves with the drag, so its local
+                    // translation would feed back into itself.
+                    PropertyChanges {
+                        target: taskRow
+                        x: taskRow.dragOrigin.x + taskDrag.centroid.scenePosition.x
+                           - taskDrag.centroid.scenePressPosition.x
+                        y: taskRow.dragOrigin.y + taskDrag.centroid.scenePosition.y
+                           - taskDrag.centroid.scenePressPosition.y
+                        z: 10
+                        opacity: 0.9
+                    }
+                }
+            }
+
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: ThemeColors.border
+                opacity: 0.5
+            }
+        }
+
+        footer: Item {
+            property alias field: newTaskField
+
+            width: taskListView.width
+            height: addRow.height
+
+            Rectangle {
+                id: addRow
+
+                objectName: "addTaskRow"
+                width: parent.width
+                height: column.isCompact ? 32 : 40
+                color: column.isAddButtonHovered
+                       ? Qt.rgba(ThemeColors.secondaryBackground.r, ThemeColors.secondaryBackground.g,
+                                 ThemeColors.secondaryBackground.b, 0.3)
+                       : "transparent"
+
+                Behavior on color { ColorAnimation { duration: 100; easing.type: Easing.InOutQuad } }
+
+                Row {
+                    visible: !column.isCreatingNewTask
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: column.isCompact ? 12 : 16
+                    spacing: 8
+
+                    SymbolImage {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "plus.circle"
+                        size: column.isCompact ? 14 : 16
+                        color: Qt.rgba(ThemeColors.secondaryText.r, ThemeColors.secondaryText.g,
+                                       ThemeColors.secondaryText.b, 0.8)
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Add task"
+                        color: ThemeColors.secondaryText
+                        font.pixelSize: column.isCompact ? 12 : 14
+                    }
+                }
+
+                MouseArea {
+                    objectName: "addTaskButton"
+                    anchors.fill: parent
+                    visible: !column.isCreatingNewTask
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Add task"
+                    onClicked: column.startCreatingNewTask()
+                }
+
+                HoverHandler {
+                    enabled: !column.isCreatingNewTask
+                    cursorShape: Qt.PointingHandCursor
+                    onHoveredChanged: column.isAddButtonHovered = hovered
+                }
+
+                Row {
+                    visible: column.isCreatingNewTask
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: column.isCompact ? 12 : 16
+                    spacing: 8
+
+                    SymbolImage {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "plus.circle.fill"
+                        size: column.isCompact ? 14 : 16
+                        color: column.listColor
+                    }
+                    TextField {
+                        id: newTaskField
+
+                        objectName: "newTaskField"
+                        width: addRow.width - 60
+                        anchors.verticalCenter: parent.verticalCenter
+                        placeholderText: "New task..."
+                        font.pixelSize: column.isCompact ? 12 : 14
+                        color: ThemeColors.primaryText
+                        background: null
+                        padding: 0
+                        onTextEdited: column.newTaskTitle = text
+                        Keys.onReturnPressed: column.createNewTask()
+                        Keys.onEnterPressed: column.createNewTask()
+                        Keys.onEscapePressed: column.cancelNewTask()
+                    }
+                }
+            }
+        }
+    }
+
+    Menu {
+        id: listMenu
+
+        objectName: "listMenu"
+
+        MenuItem { text: "Edit List"; onTriggered: column.openEditPopover() }
+        MenuItem { text: "Duplicate List"; onTriggered: column.viewModel.duplicateTaskList(column.listId) }
+        MenuSeparator {}
+        MenuItem { text: "Delete List"; onTriggered: column.requestDelete() }
+    }
+
+    Dialog {
+        id: deleteDialog
+
+        objectName: "deleteListDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        palette.window: ThemeColors.secondaryBackground
+        palette.windowText: ThemeColors.primaryText
+        palette.base: ThemeColors.groupedBackground
+        palette.text: ThemeColors.primaryText
+        palette.button: ThemeColors.groupedBackground
+        palette.buttonText: ThemeColors.primaryText
+        palette.placeholderText: ThemeColors.secondaryText
+        title: "Delete '" + column.name + "'?"
+
+        Label {
+            text: "This will permanently delete the list and all its tasks."
+        }
+
+        footer: DialogButtonBox {
+            Button {
+                objectName: "confirmDeleteButton"
+                text: "Delete"
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: {
+                    deleteDialog.close()
+                    column.viewModel.deleteTaskList(column.listId)
+                }
+            }
+            Button {
+                objectName: "cancelDeleteButton"
+                text: "Cancel"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                onClicked: deleteDialog.close()
+            }
+        }
+    }
+
+    Popup {
+        id: editPopup
+
+        objectName: "editListPopup"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        palette.window: ThemeColors.secondaryBackground
+        palette.windowText: ThemeColors.primaryText
+        palette.base: ThemeColors.groupedBackground
+        palette.text: ThemeColors.primaryText
+        palette.button: ThemeColors.groupedBackground
+        palette.buttonText: ThemeColors.primaryText
+        palette.placeholderText: ThemeColors.secondaryText
+        padding: 0
+        background: Rectangle {
+            radius: 10
+            color: ThemeColors.secondaryBackground
+            border.color: ThemeColors.border
+        }
+
+        TaskListEditPopover {
+            id: editForm
+
+            availableColors: column.viewModel ? column.viewModel.cachedAvailableColors : []
+            onSaveRequested: (name, description, icon, color) => {
+                TaskBoardRules.saveListEdits(column.viewModel, column.listId, name, description,
+                                             icon, color)
+                editPopup.close()
+            }
+            onCancelRequested: editPopup.close()
+        }
+    }
+}

@@ -1,0 +1,385 @@
+import QtQuick
+import QtQuick.Controls
+import Tovrela
+
+// One task of a column. Every change is built by the rules from the task the list's view
+// model holds now, so the row keeps no copy that could go stale; the texts it shows come from
+// the model row.
+Item {
+    id: row
+
+    required property string taskId
+    required property string title
+    required property string status
+    required property string priority
+    required property bool isImportant
+    required property string childListId
+    required property string childListColorHex
+    property TaskListDetailViewModel columnViewModel: null
+    property bool isCompact: false
+    property bool canConvert: true
+
+    property bool isHovered: hover.hovered
+    property bool isEditingTitle: false
+    property bool showingTaskPropertyEditor: editorPlaceholder.opened
+    readonly property bool isCompleted: status === "Completed"
+    readonly property bool hasChildList: childListId !== ""
+
+    signal deleteRequested()
+    signal convertToSubListRequested()
+    signal navigateToChildRequested()
+    // The property editor connects here; until then the placeholder says where it opens.
+    signal editPropertiesRequested(string taskId)
+
+    function toggleStatus() {
+        TaskBoardRules.cycleStatus(columnViewModel, taskId)
+    }
+
+    function startEditingTitle() {
+        titleField.text = row.title
+        isEditingTitle = true
+        focusTimer.restart()
+    }
+
+    function commitTitle() {
+        isEditingTitle = false
+        TaskBoardRules.renameTask(columnViewModel, taskId, titleField.text)
+    }
+
+    function cancelTitle() {
+        titleField.text = row.title
+        isEditingTitle = false
+    }
+
+    function openPropertyEditor() {
+        editPropertiesRequested(taskId)
+        editorPlaceholder.open()
+    }
+
+    objectName: "taskRow_" + title
+    implicitHeight: content.implicitHeight + (isCompact ? 12 : 20)
+
+    Rectangle {
+        anchors.fill: parent
+        color: row.isHovered ? Qt.rgba(ThemeColors.secondaryBackground.r,
+                                       ThemeColors.secondaryBackground.g,
+                                       ThemeColors.secondaryBackground.b, 0.6)
+                             : "transparent"
+    }
+
+    HoverHandler { id: hover }
+
+    // Clicks on the row itself: one opens the property editor, two on the title edit it. The
+    // single click waits out the double-click time so that a double click does not open both.
+    MouseArea {
+        objectName: "rowArea"
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onClicked: (mouse) => {
+            if (mouse.button === Qt.RightButton) {
+                contextMenu.popup()
+                return
+            }
+            singleClick.restart()
+        }
+        onDoubleClicked: (mouse) => {
+            singleClick.stop()
+            const p = mapToItem(titleText, mouse.x, mouse.y)
+            if (!row.isEditingTitle && p.x >= 0 && p.x <= titleText.width && p.y >= 0
+                    && p.y <= titleText.height)
+                row.startEditingTitle()
+        }
+    }
+
+    Timer {
+        id: singleClick
+
+        interval: Qt.styleHints.mouseDoubleClickInterval
+        onTriggered: row.openPropertyEditor()
+    }
+
+    Timer {
+        id: focusTimer
+
+        interval: 100
+        onTriggered: titleField.forceActiveFocus()
+    }
+
+    Row {
+        id: content
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.leftMargin: row.isCompact ? 10 : 16
+        anchors.rightMargin: row.isCompact ? 10 : 16
+        spacing: 10
+
+        Item {
+            objectName: "statusButton"
+            width: row.isCompact ? 16 : 20
+            height: width
+            anchors.verticalCenter: parent.verticalCenter
+
+            SymbolImage {
+                anchors.centerIn: parent
+                name: TaskBoardRules.statusSymbol(row.status)
+                size: row.isCompact ? 14 : 18
+                color: TaskBoardRules.statusColor(row.status)
+            }
+
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                Accessible.role: Accessible.Button
+                Accessible.name: row.status
+                onClicked: row.toggleStatus()
+            }
+        }
+
+        Row {
+            id: titleLine
+
+            width: content.width - x - trailing.width - content.spacing
+            spacing: 6
+            anchors.verticalCenter: parent.verticalCenter
+
+            Item {
+                objectName: "childListMarker"
+                visible: row.hasChildList
+                width: 14
+                height: 14
+                anchors.verticalCenter: parent.verticalCenter
+
+                SymbolImage {
+                    anchors.centerIn: parent
+                    name: "folder.fill"
+                    size: 12
+                    color: TaskBoardRules.colorFromHexText(row.childListColorHex !== ""
+                                                           ? row.childListColorHex
+                                                           : ThemeColors.defaultCategoryColorHex)
+                }
+
+                MouseArea {
+                    id: markerArea
+
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: row.navigateToChildRequested()
+                }
+
+                ToolTip.visible: markerArea.containsMouse
+                ToolTip.text: "Open sub-list"
+                ToolTip.delay: 500
+            }
+
+            Text {
+                id: titleText
+
+                objectName: "titleText"
+                visible: !row.isEditingTitle
+                width: Math.min(implicitWidth, titleLine.width - (row.hasChildList ? 20 : 0))
+                text: row.title
+                textFormat: Text.PlainText
+                color: row.isCompleted ? ThemeColors.secondaryText : ThemeColors.primaryText
+                font.pixelSize: row.isCompact ? 12 : 14
+                font.weight: row.hasChildList ? Font.Medium : Font.Normal
+                font.strikeout: row.isCompleted
+                maximumLineCount: row.isCompact ? 1 : 2
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+            }
+
+            TextField {
+                id: titleField
+
+                objectName: "titleField"
+                visible: row.isEditingTitle
+                width: titleLine.width - (row.hasChildList ? 20 : 0)
+                placeholderText: "Task title"
+                font.pixelSize: row.isCompact ? 12 : 14
+                background: null
+                color: ThemeColors.primaryText
+                padding: 0
+                Keys.onReturnPressed: row.commitTitle()
+                Keys.onEnterPressed: row.commitTitle()
+                Keys.onEscapePressed: row.cancelTitle()
+            }
+        }
+
+        Row {
+            id: trailing
+
+            spacing: 4
+            anchors.verticalCenter: parent.verticalCenter
+
+            SymbolImage {
+                objectName: "priorityIndicator"
+                visible: !row.isCompact && row.priority !== "Medium"
+                anchors.verticalCenter: parent.verticalCenter
+                name: TaskBoardRules.prioritySymbol(row.priority)
+                size: 12
+                color: TaskBoardRules.priorityColor(row.priority)
+            }
+
+            Row {
+                objectName: "hoverActions"
+                visible: row.isHovered
+                spacing: 4
+                anchors.verticalCenter: parent.verticalCenter
+
+                RowActionButton {
+                    objectName: "convertButton"
+                    visible: row.canConvert
+                    symbol: row.hasChildList ? "folder.badge.minus" : "folder.badge.plus"
+                    tint: row.hasChildList ? ThemeColors.warning : ThemeColors.accent
+                    tip: row.hasChildList ? "Convert back to Task" : "Convert to Sub-List"
+                    onActivated: {
+                        if (row.hasChildList)
+                            convertBackDialog.open()
+                        else
+                            row.convertToSubListRequested()
+                    }
+                }
+
+                RowActionButton {
+                    objectName: "deleteButton"
+                    symbol: "trash"
+                    tint: ThemeColors.destructive
+                    tip: "Delete Task"
+                    onActivated: row.deleteRequested()
+                }
+            }
+
+            Item {
+                objectName: "starButton"
+                width: 16
+                height: 16
+                anchors.verticalCenter: parent.verticalCenter
+
+                SymbolImage {
+                    anchors.centerIn: parent
+                    name: row.isImportant ? "star.fill" : "star"
+                    size: row.isCompact ? 10 : 12
+                    color: row.isImportant ? ThemeColors.warning
+                                           : Qt.rgba(ThemeColors.secondaryText.r,
+                                                     ThemeColors.secondaryText.g,
+                                                     ThemeColors.secondaryText.b, 0.5)
+                }
+
+                MouseArea {
+                    id: starArea
+
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: TaskBoardRules.toggleImportance(row.columnViewModel, row.taskId)
+                }
+
+                ToolTip.visible: starArea.containsMouse
+                ToolTip.text: row.isImportant ? "Remove important flag" : "Mark as important"
+                ToolTip.delay: 500
+            }
+        }
+    }
+
+    Menu {
+        id: contextMenu
+
+        objectName: "taskContextMenu"
+
+        MenuItem {
+            text: row.hasChildList ? "Convert back to Task" : "Convert to Sub-List"
+            onTriggered: {
+                if (row.hasChildList)
+                    convertBackDialog.open()
+                else if (row.canConvert)
+                    row.convertToSubListRequested()
+            }
+        }
+        MenuSeparator {}
+        MenuItem {
+            text: "Duplicate"
+            onTriggered: TaskBoardRules.duplicateTask(row.columnViewModel, row.taskId)
+        }
+        MenuItem {
+            text: "Edit Properties"
+            onTriggered: row.openPropertyEditor()
+        }
+        MenuSeparator {}
+        MenuItem {
+            text: "Delete"
+            onTriggered: row.deleteRequested()
+        }
+    }
+
+    Dialog {
+        id: convertBackDialog
+
+        objectName: "convertBackDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        palette.window: ThemeColors.secondaryBackground
+        palette.windowText: ThemeColors.primaryText
+        palette.base: ThemeColors.groupedBackground
+        palette.text: ThemeColors.primaryText
+        palette.button: ThemeColors.groupedBackground
+        palette.buttonText: ThemeColors.primaryText
+        palette.placeholderText: ThemeColors.secondaryText
+        title: "Convert back to Task?"
+
+        Label {
+            width: 320
+            wrapMode: Text.Wrap
+            text: "This will convert the sub-list back to a regular task. Any items in the sub-list will be preserved at the same level."
+        }
+
+        footer: DialogButtonBox {
+            Button {
+                text: "Convert to Task"
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: {
+                    convertBackDialog.close()
+                    row.convertToSubListRequested()
+                }
+            }
+            Button {
+                text: "Cancel"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                onClicked: convertBackDialog.close()
+            }
+        }
+    }
+
+    // Stands where the property editor will open, so a click on a task is answered honestly.
+    Popup {
+        id: editorPlaceholder
+
+        objectName: "propertyEditorPlaceholder"
+        y: row.height
+        x: 16
+        padding: 12
+        background: Rectangle {
+            radius: 8
+            color: ThemeColors.secondaryBackground
+            border.color: ThemeColors.border
+        }
+
+        Column {
+            spacing: 6
+            Text {
+                text: "Task properties"
+                color: ThemeColors.primaryText
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+            }
+            Text {
+                text: "The property editor for \u201C" + row.title + "\u201D opens here."
+                color: ThemeColors.secondaryText
+                font.pixelSize: 12
+            }
+        }
+    }
+}

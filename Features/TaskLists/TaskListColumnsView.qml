@@ -1,0 +1,207 @@
+import QtQuick
+import QtQuick.Controls
+import Tovrela
+
+// The board: one column per top-level list (or only the list the screen is rooted at), then
+// the add-list tile. In reorder mode a column is dragged by its header and the lists reorder
+// live as it passes over the others.
+Item {
+    id: board
+
+    property TaskListsViewModel viewModel: null
+    property var idealWeekViewModel: null
+    property bool isReorderMode: false
+    property string specificListId: ""
+    property bool canNavigateToChild: true
+    property real columnWidth: 320
+    // The list whose column is being dragged; cleared when the drag ends, however it ends.
+    property string draggedItem: ""
+    // Whether the last list drop moved anything.
+    property bool lastDropMoved: false
+    property int draggedStartIndex: -1
+
+    readonly property alias detailCache: cache
+    readonly property alias columnCount: shownLists.count
+
+    signal navigateToChild(string listId)
+
+    function columnIds() {
+        return shownLists.ids()
+    }
+
+    function refreshCache() {
+        const keep = filteredLists.ids()
+        cache.prepare(keep)
+        if (specificListId !== "")
+            keep.push(specificListId)
+        cache.retainOnly(keep)
+    }
+
+    objectName: "taskListColumnsView"
+
+    TaskListDetailCache { id: cache; viewModel: board.viewModel }
+    TaskListBoardModel {
+        id: shownLists
+
+        viewModel: board.viewModel
+        specificListId: board.specificListId
+    }
+    TaskListBoardModel { id: filteredLists; viewModel: board.viewModel }
+
+    Connections {
+        target: board.viewModel
+        function onFilteredTaskListsChanged() { board.refreshCache() }
+    }
+
+    Component.onCompleted: cache.prepare(filteredLists.ids())
+
+    Flickable {
+        id: flick
+
+        anchors.fill: parent
+        contentWidth: columnsRow.width + 32
+        contentHeight: height
+        clip: true
+        interactive: false
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AlwaysOn }
+
+        WheelHandler {
+            target: null
+            onWheel: (event) => {
+                const delta = event.angleDelta.x !== 0 ? event.angleDelta.x : event.angleDelta.y
+                const limit = Math.max(0, flick.contentWidth - flick.width)
+                flick.contentX = Math.max(0, Math.min(limit, flick.contentX - delta / 2))
+            }
+        }
+
+        Row {
+            id: columnsRow
+
+            x: 16
+            y: 16
+            spacing: 20
+
+            Repeater {
+                model: shownLists
+
+                delegate: Item {
+                    id: slot
+
+                    required property string listId
+                    required property string name
+                    required property string color
+                    required property string icon
+                    required property var taskList
+                    required property int index
+
+                    width: board.columnWidth
+                    height: flick.height - 48
+
+                    DropArea {
+                        objectName: "listDropArea"
+                        anchors.fill: parent
+                        enabled: board.isReorderMode
+                        keys: [TaskDropDecision.listKey]
+                        onEntered: (drag) => {
+                            if (board.draggedItem !== "" && board.draggedItem !== slot.listId)
+                                TaskDropDecision.moveListOnto(board.viewModel, board.draggedItem,
+                                                              slot.listId)
+                        }
+                        // A drop reports success only when the list changed place.
+                        onDropped: (drop) => {
+                            drop.accepted = shownLists.ids().indexOf(board.draggedItem)
+                                            !== board.draggedStartIndex
+                        }
+                    }
+
+                    TaskColumnView {
+                        id: columnView
+
+                        property point dragOrigin: Qt.point(0, 0)
+
+                        width: board.columnWidth
+                        height: slot.height
+                        listId: slot.listId
+                        name: slot.name
+                        listColorHex: slot.color
+                        icon: slot.icon
+                        taskList: slot.taskList
+                        columnWidth: board.columnWidth
+                        columnViewModel: cache.viewModelFor(slot.listId)
+                        viewModel: board.viewModel
+                        idealWeekViewModel: board.idealWeekViewModel
+                        canNavigateToChild: board.canNavigateToChild
+                        listDragEnabled: board.isReorderMode
+                        opacity: board.isReorderMode && board.draggedItem === slot.listId ? 0.5 : 1
+                        onNavigateToChild: (listId) => board.navigateToChild(listId)
+
+                        Drag.source: columnView
+                        Drag.keys: [TaskDropDecision.listKey]
+                        Drag.hotSpot.x: width / 2
+                        Drag.hotSpot.y: 30
+                        Drag.mimeData: ({ "text/plain": slot.listId })
+
+                        onListDragActiveChanged: {
+                            // Ended by a drop, so the columns hear of it before the drag state
+                            // is cleared; a cancelled drag clears it the same way.
+                            if (listDragActive) {
+                                dragOrigin = slot.mapToItem(board, 0, 0)
+                                board.draggedItem = slot.listId
+                                board.draggedStartIndex = slot.index
+                                board.lastDropMoved = false
+                                Drag.active = true
+                            } else {
+                                Drag.drop()
+                                Drag.active = false
+                                board.lastDropMoved = shownLists.ids().indexOf(slot.listId)
+                                                      !== board.draggedStartIndex
+                                board.draggedItem = ""
+                                board.draggedStartIndex = -1
+                            }
+                        }
+
+                        states: State {
+                            when: columnView.listDragActive
+
+                            ParentChange { target: columnView; parent: board }
+                            PropertyChanges {
+                                target: columnView
+                                x: columnView.dragOrigin.x + columnView.listDragTranslation.x
+                                y: columnView.dragOrigin.y + columnView.listDragTranslation.y
+                                z: 10
+                            }
+                        }
+                    }
+
+                    // The dashed outline of reorder mode; it takes no input.
+                    Canvas {
+                        anchors.fill: parent
+                        visible: board.isReorderMode
+                        onVisibleChanged: requestPaint()
+                        onWidthChanged: requestPaint()
+                        onHeightChanged: requestPaint()
+                        onPaint: {
+                            const ctx = getContext("2d")
+                            ctx.reset()
+                            ctx.strokeStyle = Qt.rgba(ThemeColors.accent.r, ThemeColors.accent.g,
+                                                      ThemeColors.accent.b, 0.3)
+                            ctx.lineWidth = 2
+                            ctx.setLineDash([5, 5])
+                            ctx.beginPath()
+                            ctx.roundedRect(1, 1, width - 2, height - 2, 12, 12)
+                            ctx.stroke()
+                        }
+                    }
+                }
+            }
+
+            AddListColumnView {
+                tileWidth: board.columnWidth
+                height: Math.max(200, flick.height - 48)
+                onCreateList: Qt.callLater(() => board.viewModel.createQuickTaskList(
+                                               board.specificListId))
+            }
+        }
+    }
+}

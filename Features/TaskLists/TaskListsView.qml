@@ -1,0 +1,353 @@
+import QtQuick
+import QtQuick.Controls
+import Tovrela
+
+// The Task Lists screen: a toolbar with the search field, the view-mode menu, the reorder
+// toggle and "New List"; a breadcrumb while rooted at a nested list; and the board, the nested
+// columns or the outline. What it shows is decided by the rules from the lists and the
+// screen's own state, none of which is stored.
+Item {
+    id: screen
+
+    // The screen owns its lists view model unless one is handed in.
+    property TaskListsViewModel viewModel: TaskListsViewModel {}
+    property var idealWeekViewModel: null
+    property string searchText: ""
+    property bool isReorderMode: false
+    property bool showNestedMode: false
+    // "Columns" or "Outline", the nested presentation shown while showNestedMode is set.
+    property string nestedViewMode: "Columns"
+    property string currentRootListId: ""
+    // Bumped whenever the lists change, so the bindings below read them again.
+    property int listsRevision: 0
+
+    // Each binding names listsRevision in its expression, so it is read again on a change.
+    readonly property string content: viewModel.isLoading
+        ? "loading"
+        : (listsRevision >= 0 ? TaskBoardRules.screenContent(viewModel, currentRootListId,
+                                                             searchText) : "")
+    readonly property var currentList: currentRootListId === "" || listsRevision < 0
+        ? ({}) : viewModel.taskListById(currentRootListId)
+    readonly property string title: currentList.name !== undefined ? currentList.name : "Task Lists"
+    readonly property var ancestors: currentRootListId === "" || listsRevision < 0
+        ? [] : TaskBoardRules.breadcrumbAncestors(viewModel, currentRootListId)
+    readonly property Item presentation: contentLoader.item
+
+    // The id of the first list with that name, or "".
+    function findListId(name) {
+        for (let i = 0; i < viewModel.taskLists.count; ++i) {
+            const list = viewModel.taskLists.get(i)
+            if (list.name === name)
+                return list.id
+        }
+        return ""
+    }
+
+    function navigateToList(id) {
+        currentRootListId = id
+    }
+
+    function showAllLists() {
+        currentRootListId = ""
+    }
+
+    function createList(parentListId) {
+        Qt.callLater(() => screen.viewModel.createQuickTaskList(parentListId))
+    }
+
+    objectName: "taskListsView"
+
+    Connections {
+        target: screen.viewModel
+        function onTaskListsChanged() { screen.listsRevision++ }
+    }
+
+    Component.onCompleted: {
+        if (viewModel.taskLists.count === 0 && !viewModel.isLoading)
+            viewModel.startLoadTaskLists()
+    }
+
+    Rectangle {
+        id: toolbar
+
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 52
+        color: Qt.rgba(ThemeColors.background.r, ThemeColors.background.g,
+                       ThemeColors.background.b, 0.9)
+
+        Text {
+            objectName: "screenTitle"
+            anchors.left: parent.left
+            anchors.leftMargin: 20
+            anchors.verticalCenter: parent.verticalCenter
+            text: screen.title
+            color: ThemeColors.primaryText
+            font.pixelSize: 18
+            font.weight: Font.DemiBold
+        }
+
+        Row {
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+
+            TextField {
+                objectName: "searchField"
+                width: 220
+                anchors.verticalCenter: parent.verticalCenter
+                placeholderText: "Search lists..."
+                text: screen.searchText
+                onTextEdited: screen.searchText = text
+            }
+
+            ToolbarButton {
+                id: modeButton
+
+                objectName: "viewModeButton"
+                symbol: screen.showNestedMode ? "folder.fill.badge.gearshape" : "folder"
+                tint: screen.showNestedMode ? ThemeColors.accent : ThemeColors.primaryText
+                tip: "View mode"
+                onActivated: modeMenu.popup(modeButton, 0, modeButton.height)
+            }
+
+            ToolbarButton {
+                objectName: "reorderButton"
+                visible: !screen.showNestedMode
+                symbol: "line.3.horizontal"
+                tint: screen.isReorderMode ? ThemeColors.accent : ThemeColors.primaryText
+                tip: screen.isReorderMode ? "Exit reorder mode" : "Reorder lists"
+                onActivated: screen.isReorderMode = !screen.isReorderMode
+            }
+
+            ToolbarButton {
+                objectName: "newListButton"
+                symbol: "plus"
+                label: "New List"
+                tint: ThemeColors.primaryText
+                onActivated: screen.createList(screen.currentRootListId)
+            }
+        }
+
+        Menu {
+            id: modeMenu
+
+            objectName: "viewModeMenu"
+
+            ModeMenuItem {
+                text: "Standard View"
+                active: !screen.showNestedMode
+                onTriggered: screen.showNestedMode = false
+            }
+            MenuSeparator {}
+            ModeMenuItem {
+                text: "Nested Columns"
+                active: screen.showNestedMode && screen.nestedViewMode === "Columns"
+                onTriggered: {
+                    screen.showNestedMode = true
+                    screen.nestedViewMode = "Columns"
+                }
+            }
+            ModeMenuItem {
+                text: "Nested Outline"
+                active: screen.showNestedMode && screen.nestedViewMode === "Outline"
+                onTriggered: {
+                    screen.showNestedMode = true
+                    screen.nestedViewMode = "Outline"
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: breadcrumb
+
+        objectName: "breadcrumb"
+        anchors.top: toolbar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        visible: screen.currentRootListId !== ""
+        height: visible ? 36 : 0
+        color: Qt.rgba(ThemeColors.secondaryBackground.r, ThemeColors.secondaryBackground.g,
+                       ThemeColors.secondaryBackground.b, 0.85)
+
+        Row {
+            anchors.left: parent.left
+            anchors.leftMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+
+            Row {
+                objectName: "allListsButton"
+                spacing: 4
+                anchors.verticalCenter: parent.verticalCenter
+
+                SymbolImage { name: "chevron.left"; size: 12; color: ThemeColors.accent
+                              anchors.verticalCenter: parent.verticalCenter }
+                Text { text: "All Lists"; color: ThemeColors.accent; font.pixelSize: 13 }
+
+                TapHandler { onTapped: screen.showAllLists() }
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+            }
+
+            Repeater {
+                model: screen.ancestors
+
+                delegate: Row {
+                    required property var modelData
+
+                    objectName: "ancestor_" + modelData.name
+                    spacing: 8
+                    anchors.verticalCenter: parent.verticalCenter
+
+                    SymbolImage { name: "chevron.right"; size: 10; color: ThemeColors.secondaryText
+                                  anchors.verticalCenter: parent.verticalCenter }
+                    Row {
+                        spacing: 4
+                        anchors.verticalCenter: parent.verticalCenter
+                        Rectangle { width: 8; height: 8; radius: 4
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    color: TaskBoardRules.colorFromHexText(modelData.color) }
+                        Text { text: modelData.name; color: ThemeColors.accent; font.pixelSize: 13 }
+                        TapHandler { onTapped: screen.navigateToList(modelData.id) }
+                        HoverHandler { cursorShape: Qt.PointingHandCursor }
+                    }
+                }
+            }
+
+            Row {
+                visible: screen.currentList.name !== undefined
+                spacing: 8
+                anchors.verticalCenter: parent.verticalCenter
+
+                SymbolImage { name: "chevron.right"; size: 10; color: ThemeColors.secondaryText
+                              anchors.verticalCenter: parent.verticalCenter }
+                Row {
+                    spacing: 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    Rectangle { width: 8; height: 8; radius: 4
+                                anchors.verticalCenter: parent.verticalCenter
+                                color: TaskBoardRules.colorFromHexText(screen.currentList.color || "") }
+                    Text {
+                        objectName: "breadcrumbCurrent"
+                        text: screen.currentList.name || ""
+                        color: ThemeColors.primaryText
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                    }
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: contentArea
+
+        anchors.top: breadcrumb.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        color: Qt.rgba(ThemeColors.background.r, ThemeColors.background.g,
+                       ThemeColors.background.b, 0.85)
+
+        Loader {
+            id: contentLoader
+
+            objectName: "contentLoader"
+            anchors.fill: parent
+            sourceComponent: {
+                switch (screen.content) {
+                case "loading": return loadingComponent
+                case "missingRoot": return missingRootComponent
+                case "empty": return emptyComponent
+                case "noResults": return noResultsComponent
+                case "rooted": return boardComponent
+                default:
+                    if (!screen.showNestedMode)
+                        return boardComponent
+                    return screen.nestedViewMode === "Outline" ? outlineComponent : nestedComponent
+                }
+            }
+        }
+    }
+
+    Component {
+        id: loadingComponent
+
+        Item {
+            objectName: "loadingPlaceholder"
+            Column {
+                anchors.centerIn: parent
+                spacing: 8
+                BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: true }
+                Text { text: "Loading task lists..."; color: ThemeColors.secondaryText }
+            }
+        }
+    }
+
+    Component {
+        id: emptyComponent
+
+        EmptyTaskListsView { onCreateRequested: screen.createList("") }
+    }
+
+    Component {
+        id: missingRootComponent
+
+        // The root list is gone: back to all lists.
+        EmptyTaskListsView {
+            onCreateRequested: screen.createList("")
+            Component.onCompleted: Qt.callLater(screen.showAllLists)
+        }
+    }
+
+    Component {
+        id: noResultsComponent
+
+        Item {
+            objectName: "noResultsPlaceholder"
+            Column {
+                anchors.centerIn: parent
+                spacing: 12
+                SymbolImage { anchors.horizontalCenter: parent.horizontalCenter
+                              name: "magnifyingglass"; size: 40; color: ThemeColors.accent }
+                Text {
+                    objectName: "noResultsText"
+                    text: "No results for '" + screen.searchText + "'"
+                    color: ThemeColors.secondaryText
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                }
+            }
+        }
+    }
+
+    Component {
+        id: boardComponent
+
+        TaskListColumnsView {
+            viewModel: screen.viewModel
+            idealWeekViewModel: screen.idealWeekViewModel
+            isReorderMode: screen.isReorderMode
+            specificListId: screen.content === "rooted" ? screen.currentRootListId : ""
+            onNavigateToChild: (listId) => screen.navigateToList(listId)
+        }
+    }
+
+    Component {
+        id: nestedComponent
+
+        NestedTaskListColumnsView {
+            viewModel: screen.viewModel
+            idealWeekViewModel: screen.idealWeekViewModel
+        }
+    }
+
+    Component {
+        id: outlineComponent
+
+        TaskListOutlineView { viewModel: screen.viewModel }
+    }
+}

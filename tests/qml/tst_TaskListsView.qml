@@ -1,0 +1,487 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tovrela
+
+// The Task Lists screen driven as a user would, on real files in the test's temporary home.
+TestCase {
+    id: testCase
+
+    name: "TaskListsView"
+    width: 1400
+    height: 800
+    visible: true
+    when: windowShown
+
+    Component {
+        id: screenComponent
+
+        TaskListsView {
+            width: testCase.width
+            height: testCase.height
+        }
+    }
+
+    // A screen over exactly these lists, each with the given task titles.
+    function createScreen(lists) {
+        const view = createTemporaryObject(screenComponent, testCase)
+        verify(view)
+        const vm = view.viewModel
+        tryCompare(vm, "isLoading", false)
+        tryVerify(() => vm.taskLists.count > 0)
+        while (vm.taskLists.count > 0)
+            vm.deleteTaskList(vm.taskLists.get(0).id)
+        for (let i = 0; i < lists.length; ++i) {
+            vm.createQuickTaskList("")
+            const created = vm.taskLists.get(vm.taskLists.count - 1)
+            vm.updateTaskList({ id: created.id, name: lists[i].name })
+        }
+        tryCompare(view, "content", "presentation")
+        for (let i = 0; i < lists.length; ++i) {
+            const column = columnNamed(view, lists[i].name)
+            for (let t = 0; t < lists[i].tasks.length; ++t)
+                column.columnViewModel.createTaskItem(lists[i].tasks[t])
+        }
+        waitForRendering(view)
+        return view
+    }
+
+    function columnNamed(view, name) {
+        let column = null
+        tryVerify(() => (column = findChild(view, "taskColumn_" + name)) !== null)
+        return column
+    }
+
+    function rowTitled(view, title) {
+        let row = null
+        tryVerify(() => (row = findChild(view, "taskRow_" + title)) !== null)
+        return row
+    }
+
+    function taskTitles(column) {
+        const model = column.columnViewModel.taskItems
+        const result = []
+        for (let i = 0; i < model.count; ++i)
+            result.push(model.get(i).title)
+        return result
+    }
+
+    function boardNames(view) {
+        const board = view.presentation
+        const ids = board.columnIds()
+        return ids.map(id => view.viewModel.taskListById(id).name)
+    }
+
+    function typeText(text) {
+        for (const c of text)
+            keyClick(c === " " ? Qt.Key_Space : c)
+    }
+
+    // Presses on the item and moves the pointer in the window's own coordinates: the dragged
+    // item moves along, so its local coordinates would not stay put.
+    function dragBy(item, startX, startY, dx, dy) {
+        const start = item.mapToItem(testCase, startX, startY)
+        mousePress(testCase, start.x, start.y)
+        const steps = 12
+        for (let i = 1; i <= steps; ++i) {
+            mouseMove(testCase, start.x + dx * i / steps, start.y + dy * i / steps)
+            wait(20)
+        }
+        // The pointer rests a moment at the end, as a hand does, so the drop areas that the
+        // live moves brought under it hear of it before the release.
+        wait(50)
+        mouseMove(testCase, start.x + dx, start.y + dy + 1)
+        wait(50)
+        mouseRelease(testCase, start.x + dx, start.y + dy + 1)
+        wait(50)
+    }
+
+    function test_taskTitleReturnCommitsAndEscapeRestores() {
+        const view = createScreen([{ name: "Work", tasks: ["Write report"] }])
+        const column = columnNamed(view, "Work")
+        let row = rowTitled(view, "Write report")
+        const title = findChild(row, "titleText")
+        const field = findChild(row, "titleField")
+
+        mouseDoubleClickSequence(title, 10, title.height / 2)
+        verify(row.isEditingTitle)
+        tryVerify(() => field.activeFocus)
+        keyClick(Qt.Key_End)
+        keyClick(Qt.Key_X)
+        keyClick(Qt.Key_Escape)
+        verify(!row.isEditingTitle)
+        compare(taskTitles(column), ["Write report"])
+        compare(title.text, "Write report")
+
+        mouseDoubleClickSequence(title, 10, title.height / 2)
+        tryVerify(() => field.activeFocus)
+        field.selectAll()
+        keyClick(Qt.Key_Delete)
+        keyClick(Qt.Key_Return)
+        // An emptied title keeps the one it had.
+        compare(taskTitles(column), ["Write report"])
+
+        mouseDoubleClickSequence(title, 10, title.height / 2)
+        tryVerify(() => field.activeFocus)
+        field.selectAll()
+        typeText("Send report")
+        keyClick(Qt.Key_Return)
+        verify(!row.isEditingTitle)
+        compare(taskTitles(column), ["Send report"])
+        // What the column shows is what a fresh load of the file gives.
+        column.columnViewModel.loadTaskItems()
+        compare(taskTitles(column), ["Send report"])
+    }
+
+    function test_statusButtonCyclesPendingInProgressCompleted() {
+        const view = createScreen([{ name: "Work", tasks: ["Call back"] }])
+        const column = columnNamed(view, "Work")
+        const row = rowTitled(view, "Call back")
+        const button = findChild(row, "statusButton")
+        const statuses = []
+        for (let i = 0; i < 3; ++i) {
+            mouseClick(button)
+            statuses.push(column.columnViewModel.taskItems.get(0).status)
+        }
+        compare(statuses, ["In Progress", "Completed", "Pending"])
+        compare(row.status, "Pending")
+        // Completed counts as done in the header badge.
+        mouseClick(button)
+        mouseClick(button)
+        compare(column.openCount, 0)
+        verify(!findChild(column, "openCountBadge").visible)
+    }
+
+    function test_starMarksImportant() {
+        const view = createScreen([{ name: "Work", tasks: ["Plan"] }])
+        const column = columnNamed(view, "Work")
+        const row = rowTitled(view, "Plan")
+        mouseClick(findChild(row, "starButton"))
+        verify(column.columnViewModel.taskItems.get(0).isImportant)
+        verify(row.isImportant)
+        mouseClick(findChild(row, "starButton"))
+        verify(!column.columnViewModel.taskItems.get(0).isImportant)
+    }
+
+    function test_dragTaskToTheLastAndTheFirstPlace() {
+        const view = createScreen([{ name: "Work", tasks: ["One", "Two", "Three", "Four"] }])
+        const column = columnNamed(view, "Work")
+        const first = rowTitled(view, "One")
+        const rowHeight = first.height
+        dragBy(first, 60, rowHeight / 2, 0, rowHeight * 3 + 4)
+        compare(taskTitles(column), ["Two", "Three", "Four", "One"])
+        verify(column.lastDropMoved)
+        compare(column.draggedTaskId, "")
+        // The dragged row is the same delegate, back in its list.
+        compare(first.parent.parent, findChild(column, "taskListView").contentItem)
+
+        const last = rowTitled(view, "One")
+        dragBy(last, 60, rowHeight / 2, 0, -(rowHeight * 3 + 4))
+        compare(taskTitles(column), ["One", "Two", "Three", "Four"])
+    }
+
+    function test_dragListToTheLastPlaceInReorderMode() {
+        const view = createScreen([{ name: "Alpha", tasks: [] }, { name: "Beta", tasks: [] },
+                                   { name: "Gamma", tasks: [] }])
+        compare(boardNames(view), ["Alpha", "Beta", "Gamma"])
+        const alpha = columnNamed(view, "Alpha")
+        const header = findChild(alpha, "columnHeader")
+
+        // Outside reorder mode the header does not move lists.
+        dragBy(header, 150, 20, 700, 0)
+        compare(boardNames(view), ["Alpha", "Beta", "Gamma"])
+
+        mouseClick(findChild(view, "reorderButton"))
+        verify(view.isReorderMode)
+        dragBy(header, 150, 20, 700, 0)
+        compare(boardNames(view), ["Beta", "Gamma", "Alpha"])
+        compare(view.presentation.draggedItem, "")
+        compare(alpha.opacity, 1)
+        verify(view.presentation.lastDropMoved)
+
+        const reloaded = Qt.createQmlObject("import Tovrela; TaskListsViewModel {}", testCase)
+        reloaded.startLoadTaskLists()
+        tryCompare(reloaded.taskLists, "count", 3)
+        compare(reloaded.filteredTaskLists.map(l => l.name), ["Beta", "Gamma", "Alpha"])
+        reloaded.destroy()
+
+        dragBy(findChild(columnNamed(view, "Alpha"), "columnHeader"), 150, 20, -700, 0)
+        compare(boardNames(view), ["Alpha", "Beta", "Gamma"])
+    }
+
+    function test_deletingAListAsksFirst() {
+        const view = createScreen([{ name: "Keep", tasks: [] }, { name: "Old", tasks: ["x"] }])
+        const column = columnNamed(view, "Old")
+        const menu = findChild(column, "listMenu")
+        const dialog = findChild(column, "deleteListDialog")
+
+        mouseClick(findChild(column, "listMenuButton"))
+        tryVerify(() => menu.opened)
+        mouseClick(menu.itemAt(3))
+        tryVerify(() => dialog.opened)
+        compare(dialog.title, "Delete 'Old'?")
+        mouseClick(findChild(dialog, "cancelDeleteButton"))
+        tryVerify(() => !dialog.visible)
+        compare(boardNames(view), ["Keep", "Old"])
+
+        mouseClick(findChild(column, "listMenuButton"))
+        tryVerify(() => menu.opened)
+        mouseClick(menu.itemAt(3))
+        tryVerify(() => dialog.opened)
+        mouseClick(findChild(dialog, "confirmDeleteButton"))
+        tryCompare(view.presentation, "columnCount", 1)
+        compare(boardNames(view), ["Keep"])
+    }
+
+    function test_newTaskBlankTitleKeepsTheFieldOpen() {
+        const view = createScreen([{ name: "Work", tasks: [] }])
+        const column = columnNamed(view, "Work")
+        mouseClick(findChild(column, "addTaskButton"))
+        verify(column.isCreatingNewTask)
+        const field = findChild(column, "newTaskField")
+        tryVerify(() => field.activeFocus)
+        typeText("   ")
+        keyClick(Qt.Key_Return)
+        verify(column.isCreatingNewTask)
+        compare(column.taskCount, 0)
+        field.selectAll()
+        typeText("Buy stamps")
+        keyClick(Qt.Key_Return)
+        verify(!column.isCreatingNewTask)
+        compare(taskTitles(column), ["Buy stamps"])
+        mouseClick(findChild(column, "addTaskButton"))
+        // The field takes the focus a moment after it opens.
+        wait(150)
+        tryVerify(() => field.activeFocus)
+        typeText("Never mind")
+        keyClick(Qt.Key_Escape)
+        verify(!column.isCreatingNewTask)
+        compare(column.taskCount, 1)
+    }
+
+    function test_renameListReturnAndEscape() {
+        const view = createScreen([{ name: "Work", tasks: [] }])
+        let column = columnNamed(view, "Work")
+        const label = findChild(column, "listNameLabel")
+        const field = findChild(column, "listNameField")
+        mouseClick(label, 10, label.height / 2)
+        verify(column.isEditingName)
+        tryVerify(() => field.activeFocus)
+        typeText("zzz")
+        keyClick(Qt.Key_Escape)
+        verify(!column.isEditingName)
+        compare(column.editedName, "")
+        compare(column.name, "Work")
+
+        mouseClick(label, 10, label.height / 2)
+        tryVerify(() => field.activeFocus)
+        field.selectAll()
+        typeText("  Office  ")
+        keyClick(Qt.Key_Return)
+        verify(!column.isEditingName)
+        compare(boardNames(view), ["Office"])
+        compare(view.viewModel.taskListById(column.listId).name, "Office")
+    }
+
+    function test_duplicateTaskFromTheContextMenu() {
+        const view = createScreen([{ name: "Work", tasks: ["A", "B"] }])
+        const column = columnNamed(view, "Work")
+        const row = rowTitled(view, "A")
+        mouseClick(row, row.width / 2, row.height / 2, Qt.RightButton)
+        const menu = findChild(row, "taskContextMenu")
+        tryVerify(() => menu.opened)
+        mouseClick(menu.itemAt(2))
+        compare(taskTitles(column), ["A", "A (Copy)", "B"])
+    }
+
+    function test_clickOnARowOpensThePropertyEditorPlaceholder() {
+        const view = createScreen([{ name: "Work", tasks: ["A"] }])
+        const row = rowTitled(view, "A")
+        const spy = createTemporaryObject(signalSpyComponent, testCase,
+                                          { target: row, signalName: "editPropertiesRequested" })
+        mouseClick(row, row.width / 2, row.height / 2)
+        tryCompare(spy, "count", 1)
+        compare(spy.signalArguments[0][0], row.taskId)
+        tryVerify(() => findChild(row, "propertyEditorPlaceholder").opened)
+    }
+
+    Component {
+        id: signalSpyComponent
+
+        SignalSpy {}
+    }
+
+    function test_viewModeMenuSwitchesPresentations() {
+        const view = createScreen([{ name: "Work", tasks: ["A"] }])
+        compare(view.presentation.objectName, "taskListColumnsView")
+        const menu = findChild(view, "viewModeMenu")
+        mouseClick(findChild(view, "viewModeButton"))
+        tryVerify(() => menu.opened)
+        mouseClick(menu.itemAt(2))
+        tryCompare(view.presentation, "objectName", "nestedTaskListColumnsView")
+        verify(!findChild(view, "reorderButton").visible)
+        mouseClick(findChild(view, "viewModeButton"))
+        tryVerify(() => menu.opened)
+        mouseClick(menu.itemAt(3))
+        tryCompare(view.presentation, "objectName", "taskListOutlineView")
+        mouseClick(findChild(view, "viewModeButton"))
+        tryVerify(() => menu.opened)
+        mouseClick(menu.itemAt(0))
+        tryCompare(view.presentation, "objectName", "taskListColumnsView")
+    }
+
+    function test_searchWithoutMatchShowsNoResults() {
+        const view = createScreen([{ name: "Work", tasks: [] }])
+        view.searchText = "zzz"
+        compare(view.content, "noResults")
+        compare(findChild(view, "noResultsText").text, "No results for 'zzz'")
+        view.searchText = "wor"
+        compare(view.content, "presentation")
+    }
+
+    function test_rootedBreadcrumbAndMissingRoot() {
+        const view = createScreen([{ name: "Home", tasks: ["Garden"] }])
+        const home = columnNamed(view, "Home")
+        home.columnViewModel.toggleSubList(home.columnViewModel.taskItems.get(0).id, true,
+                                           view.viewModel)
+        let childId = ""
+        tryVerify(() => (childId = view.findListId("Garden")) !== "")
+        view.navigateToList(childId)
+        compare(view.content, "rooted")
+        compare(view.title, "Garden")
+        compare(view.ancestors.map(a => a.name), ["Home"])
+        verify(findChild(view, "breadcrumb").visible)
+        view.viewModel.deleteTaskList(childId)
+        tryCompare(view, "currentRootListId", "")
+        compare(view.title, "Task Lists")
+    }
+
+    function test_nestedColumnsWalkThePathAndShowTheDepth() {
+        const view = createScreen([{ name: "Home", tasks: ["Garden", "Tidy"] }])
+        const home = columnNamed(view, "Home")
+        home.columnViewModel.toggleSubList(home.columnViewModel.taskItems.get(0).id, true,
+                                           view.viewModel)
+        tryVerify(() => view.findListId("Garden") !== "")
+        // Nesting reloads the lists once; the presentation is chosen after that.
+        wait(50)
+        tryCompare(view.viewModel, "isLoading", false)
+        view.showNestedMode = true
+        view.nestedViewMode = "Columns"
+        const nested = view.presentation
+        compare(nested.objectName, "nestedTaskListColumnsView")
+        const card = findChild(nested, "navigationCard_Home")
+        verify(card)
+        compare(findChild(card, "subListCount").text, "1 sub-lists")
+        mouseClick(card)
+        compare(nested.expandedPath, [view.findListId("Home")])
+        compare(findChild(nested, "depthText").text, "Depth 1")
+        verify(findChild(nested, "taskColumn_Home"))
+        const child = findChild(nested, "navigationCard_Garden")
+        verify(child)
+        mouseClick(child)
+        compare(nested.expandedPath, [view.findListId("Home"), view.findListId("Garden")])
+        compare(findChild(nested, "depthText").text, "Depth 2")
+        mouseClick(findChild(nested, "homeButton"))
+        compare(nested.expandedPath, [])
+        verify(!findChild(nested, "depthBadge").visible)
+    }
+
+    function test_outlineExpandsAndCountsActiveTasks() {
+        const view = createScreen([{ name: "Home", tasks: ["Garden", "Tidy", "Cook"] }])
+        const home = columnNamed(view, "Home")
+        home.columnViewModel.toggleSubList(home.columnViewModel.taskItems.get(0).id, true,
+                                           view.viewModel)
+        tryVerify(() => view.findListId("Garden") !== "")
+        // Nesting reloads the lists once; the presentation is chosen after that.
+        wait(50)
+        tryCompare(view.viewModel, "isLoading", false)
+        view.showNestedMode = true
+        view.nestedViewMode = "Outline"
+        const outline = view.presentation
+        compare(outline.objectName, "taskListOutlineView")
+        const node = findChild(outline, "outlineList_Home")
+        verify(node)
+        compare(findChild(node, "activeCount").text, "3 active")
+        verify(!findChild(outline, "outlineTask_Tidy"))
+        mouseClick(findChild(node, "disclosure"))
+        let line = null
+        tryVerify(() => (line = findChild(outline, "outlineTask_Tidy")) !== null)
+        verify(findChild(outline, "outlineList_Garden"))
+        // The new lines are laid out on the next frame.
+        waitForRendering(outline)
+        line = findChild(outline, "outlineTask_Tidy")
+        mouseClick(findChild(line, "outlineStatusButton"))
+        mouseClick(findChild(line, "outlineStatusButton"))
+        compare(line.status, "Completed")
+        compare(findChild(node, "activeCount").text, "2 active")
+    }
+
+    function test_newListRecolourAndDuplicateFromTheBoard() {
+        const view = createScreen([{ name: "Work", tasks: ["A"] }])
+        mouseClick(findChild(view, "newListButton"))
+        tryCompare(view.presentation, "columnCount", 2)
+        compare(boardNames(view), ["Work", "New List"])
+
+        const column = columnNamed(view, "Work")
+        const menu = findChild(column, "listMenu")
+        mouseClick(findChild(column, "listMenuButton"))
+        tryVerify(() => menu.opened)
+        mouseClick(menu.itemAt(0))
+        const popup = findChild(column, "editListPopup")
+        tryVerify(() => popup.opened)
+        waitForRendering(popup.contentItem)
+        mouseClick(findChild(popup.contentItem, "color_#C7513A"))
+        mouseClick(findChild(popup.contentItem, "icon_cart"))
+        mouseClick(findChild(popup.contentItem, "saveButton"))
+        tryVerify(() => !popup.visible)
+        const stored = view.viewModel.taskListById(column.listId)
+        compare(stored.color, "#C7513A")
+        compare(stored.icon, "cart")
+        compare(column.listColorHex, "#C7513A")
+
+        mouseClick(findChild(column, "listMenuButton"))
+        tryVerify(() => menu.opened)
+        mouseClick(menu.itemAt(1))
+        tryCompare(view.presentation, "columnCount", 3)
+        compare(boardNames(view), ["Work", "New List", "Work (Copy)"])
+    }
+
+    function test_hoverShowsRowActionsAndDeleteIsImmediate() {
+        const view = createScreen([{ name: "Work", tasks: ["A", "B"] }])
+        const column = columnNamed(view, "Work")
+        const row = rowTitled(view, "A")
+        const actions = findChild(row, "hoverActions")
+        verify(!actions.visible)
+        mouseMove(row, row.width / 2, row.height / 2)
+        tryVerify(() => actions.visible)
+        // The row lays its trailing controls out again once the actions show.
+        waitForRendering(row)
+        mouseClick(findChild(row, "deleteButton"))
+        compare(taskTitles(column), ["B"])
+    }
+
+    function test_calendarDotSelectsTheList() {
+        const view = createScreen([{ name: "Work", tasks: [] }, { name: "Home", tasks: [] }])
+        const home = columnNamed(view, "Home")
+        mouseClick(findChild(home, "calendarDot"))
+        compare(view.viewModel.selectedTaskListId, home.listId)
+        verify(home.selected)
+        verify(!columnNamed(view, "Work").selected)
+    }
+
+    function test_aTaskDraggedOntoAnotherColumnMovesNothing() {
+        const view = createScreen([{ name: "Alpha", tasks: ["One", "Two"] },
+                                   { name: "Beta", tasks: ["Three"] }])
+        mouseClick(findChild(view, "reorderButton"))
+        const alpha = columnNamed(view, "Alpha")
+        const beta = columnNamed(view, "Beta")
+        const row = rowTitled(view, "One")
+        // Over the other list's column and onto its task: neither the lists nor the tasks move.
+        dragBy(row, 60, row.height / 2, 340, 0)
+        compare(boardNames(view), ["Alpha", "Beta"])
+        compare(taskTitles(alpha), ["One", "Two"])
+        compare(taskTitles(beta), ["Three"])
+        verify(!alpha.lastDropMoved)
+        compare(view.presentation.draggedItem, "")
+    }
+}
