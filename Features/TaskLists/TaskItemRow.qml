@@ -21,14 +21,14 @@ Item {
 
     property bool isHovered: hover.hovered
     property bool isEditingTitle: false
-    property bool showingTaskPropertyEditor: editorPlaceholder.opened
+    property bool showingTaskPropertyEditor: propertyEditor.opened
     readonly property bool isCompleted: status === "Completed"
     readonly property bool hasChildList: childListId !== ""
 
     signal deleteRequested()
     signal convertToSubListRequested()
     signal navigateToChildRequested()
-    // The property editor connects here; until then the placeholder says where it opens.
+    // Sent whenever the row opens the property editor.
     signal editPropertiesRequested(string taskId)
 
     function toggleStatus() {
@@ -52,8 +52,15 @@ Item {
     }
 
     function openPropertyEditor() {
+        if (!columnViewModel)
+            return
+        const task = columnViewModel.editableTask(taskId)
+        if (task === undefined || task === null)
+            return
         editPropertiesRequested(taskId)
-        editorPlaceholder.open()
+        propertyEditor.task = task
+        propertyEditor.taskList = columnViewModel.editableTaskList()
+        propertyEditor.open()
     }
 
     objectName: "taskRow_" + title
@@ -353,33 +360,19 @@ Item {
         }
     }
 
-    // Stands where the property editor will open, so a click on a task is answered honestly.
-    Popup {
-        id: editorPlaceholder
+    TaskPropertyEditorPopover {
+        id: propertyEditor
 
-        objectName: "propertyEditorPlaceholder"
+        objectName: "propertyEditor"
         y: row.height
         x: 16
-        padding: 12
-        background: Rectangle {
-            radius: 8
-            color: ThemeColors.secondaryBackground
-            border.color: ThemeColors.border
-        }
-
-        Column {
-            spacing: 6
-            Text {
-                text: "Task properties"
-                color: ThemeColors.primaryText
-                font.pixelSize: 13
-                font.weight: Font.DemiBold
-            }
-            Text {
-                text: "The property editor for \u201C" + row.title + "\u201D opens here."
-                color: ThemeColors.secondaryText
-                font.pixelSize: 12
-            }
+        // Filled from the list's view model each time the editor opens, so it never starts
+        // from an older copy of the task.
+        task: null
+        taskList: null
+        onSaved: edited => {
+            if (row.columnViewModel)
+                row.columnViewModel.saveEditedTask(edited)
         }
     }
 }

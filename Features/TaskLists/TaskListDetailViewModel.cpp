@@ -1,6 +1,8 @@
 #include "Features/TaskLists/TaskListDetailViewModel.h"
 
 #include "Features/TaskLists/RecordVariant.h"
+#include "Features/TaskLists/TaskItemGadget.h"
+#include "Features/TaskLists/TaskListGadget.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
 #include "Features/TaskLists/TaskUndoActions.h"
 #include "Services/DeletedTasksArchive.h"
@@ -459,6 +461,27 @@ void TaskListDetailViewModel::updateTaskItem(const TaskItem &given)
 bool TaskListDetailViewModel::updateTaskItem(const QVariantMap &map)
 {
     const std::optional<TaskItem> task = RecordVariant::fromMap<TaskItem>(map);
+    if (!task || m_taskItems->indexOf(task->id) < 0)
+        return false;
+    updateTaskItem(*task);
+    return true;
+}
+
+QVariant TaskListDetailViewModel::editableTask(const QString &id) const
+{
+    const std::optional<QUuid> uuid = optionalUuid(id);
+    const std::optional<TaskItem> task = uuid ? taskItem(*uuid) : std::nullopt;
+    return task ? TaskItemGadget::toVariant(*task) : QVariant();
+}
+
+QVariant TaskListDetailViewModel::editableTaskList() const
+{
+    return TaskListGadget::toVariant(m_taskList);
+}
+
+bool TaskListDetailViewModel::saveEditedTask(const QVariant &value)
+{
+    const std::optional<TaskItem> task = TaskItemGadget::fromVariant(value);
     if (!task || m_taskItems->indexOf(task->id) < 0)
         return false;
     updateTaskItem(*task);

@@ -99,6 +99,12 @@ public:
     // The whole task in its stored JSON form, as a view edited it; false when it is not valid
     // or not held.
     Q_INVOKABLE bool updateTaskItem(const QVariantMap &task);
+    // The property editor's forms of a held task and of the list; an unknown id gives an
+    // invalid value.
+    Q_INVOKABLE QVariant editableTask(const QString &id) const;
+    Q_INVOKABLE QVariant editableTaskList() const;
+    // Stores what the property editor hands back; false when it is no task of this list.
+    Q_INVOKABLE bool saveEditedTask(const QVariant &task);
     // Replaces the given stored keys of the task with that id ("title", "status", ...).
     Q_INVOKABLE bool updateTaskFields(const QString &id, const QVariantMap &changes);
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Tovrela
+import TovrelaFixtures
 
 // The Task Lists screen driven as a user would, on real files in the test's temporary home.
 TestCase {
@@ -294,7 +295,7 @@ TestCase {
         compare(taskTitles(column), ["A", "A (Copy)", "B"])
     }
 
-    function test_clickOnARowOpensThePropertyEditorPlaceholder() {
+    function test_clickOnARowOpensThePropertyEditorAndDoneSaves() {
         const view = createScreen([{ name: "Work", tasks: ["A"] }])
         const row = rowTitled(view, "A")
         const spy = createTemporaryObject(signalSpyComponent, testCase,
@@ -302,7 +303,21 @@ TestCase {
         mouseClick(row, row.width / 2, row.height / 2)
         tryCompare(spy, "count", 1)
         compare(spy.signalArguments[0][0], row.taskId)
-        tryVerify(() => findChild(row, "propertyEditorPlaceholder").opened)
+        const editor = findChild(row, "propertyEditor")
+        tryVerify(() => editor.opened)
+        compare(editor.task.title, "A")
+
+        const panel = editor.contentItem.item
+        const hours = findChild(findChild(panel, "propertyRow_Estimated Time"), "numberEditor")
+        hours.forceActiveFocus()
+        hours.selectAll()
+        typeText("3")
+        mouseClick(findChild(panel, "doneButton"))
+        tryCompare(editor, "visible", false)
+        // The edit is in the list's view model, and a fresh opening starts from it.
+        const stored = row.columnViewModel.editableTask(row.taskId)
+        compare(TaskFixtures.valueText(stored, "Estimated Time"), "3.00")
+        compare(stored.title, "A")
     }
 
     Component {
@@ -451,7 +466,9 @@ TestCase {
         const column = columnNamed(view, "Work")
         const row = rowTitled(view, "A")
         const actions = findChild(row, "hoverActions")
-        verify(!actions.visible)
+        // Whatever the pointer rested on after the previous test, start from outside the row.
+        mouseMove(view, view.width - 2, view.height - 2)
+        tryVerify(() => !actions.visible)
         mouseMove(row, row.width / 2, row.height / 2)
         tryVerify(() => actions.visible)
         // The row lays its trailing controls out again once the actions show.
