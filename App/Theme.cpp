@@ -38,6 +38,11 @@ QColor Theme::error()
 {
     return ColorTheme::error();
 }
+
+QColor Theme::destructive()
+{
+    return QColor(0xFF, 0x45, 0x3A);
+}
 QColor Theme::info()
 {
     return ColorTheme::info();

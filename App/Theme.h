@@ -20,6 +20,7 @@ class Theme : public QObject
     Q_PROPERTY(QColor success READ success CONSTANT)
     Q_PROPERTY(QColor warning READ warning CONSTANT)
     Q_PROPERTY(QColor error READ error CONSTANT)
+    Q_PROPERTY(QColor destructive READ destructive CONSTANT)
     Q_PROPERTY(QColor info READ info CONSTANT)
     Q_PROPERTY(QColor primaryText READ primaryText CONSTANT)
     Q_PROPERTY(QColor secondaryText READ secondaryText CONSTANT)
@@ -42,6 +43,8 @@ public:
     static QColor success();
     static QColor warning();
     static QColor error();
+    // The system red of delete controls.
+    static QColor destructive();
     static QColor info();
     static QColor primaryText();
     static QColor secondaryText();

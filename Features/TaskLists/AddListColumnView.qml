@@ -18,8 +18,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 12
-        color: Qt.rgba(ThemeColors.background.r, ThemeColors.background.g,
-                       ThemeColors.background.b, 0.5)
+        color: Qt.rgba(Theme.background.r, Theme.background.g,
+                       Theme.background.b, 0.5)
     }
 
     // A dashed inside border: Qt Quick has no dashed rectangle, so a canvas draws it.
@@ -57,13 +57,13 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "plus.circle.fill"
             size: 48
-            color: ThemeColors.secondaryText
+            color: Theme.secondaryText
         }
 
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Create New List"
-            color: ThemeColors.primaryText
+            color: Theme.primaryText
             font.pixelSize: 15
             font.weight: Font.DemiBold
         }
@@ -71,7 +71,7 @@ Item {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Organize your tasks"
-            color: ThemeColors.secondaryText
+            color: Theme.secondaryText
             font.pixelSize: 11
         }
     }

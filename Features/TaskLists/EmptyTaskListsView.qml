@@ -19,12 +19,12 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "checklist"
             size: 60
-            color: ThemeColors.accent
+            color: Theme.accent
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "No Task Lists"
-            color: ThemeColors.primaryText
+            color: Theme.primaryText
             font.pixelSize: 22
             font.weight: Font.DemiBold
         }
@@ -33,7 +33,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: "Create your first task list to start organizing your work"
-            color: ThemeColors.secondaryText
+            color: Theme.secondaryText
             font.pixelSize: 13
         }
         Button {

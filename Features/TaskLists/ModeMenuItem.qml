@@ -16,12 +16,12 @@ MenuItem {
             anchors.verticalCenter: parent.verticalCenter
             name: item.active ? "checkmark.circle.fill" : "circle"
             size: 14
-            color: item.active ? ThemeColors.accent : ThemeColors.secondaryText
+            color: item.active ? Theme.accent : Theme.secondaryText
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: item.text
-            color: ThemeColors.primaryText
+            color: Theme.primaryText
             font.pixelSize: 13
         }
     }

@@ -61,8 +61,8 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 36
-        color: Qt.rgba(ThemeColors.secondaryBackground.r, ThemeColors.secondaryBackground.g,
-                       ThemeColors.secondaryBackground.b, 0.85)
+        color: Qt.rgba(Theme.secondaryBackground.r, Theme.secondaryBackground.g,
+                       Theme.secondaryBackground.b, 0.85)
 
         Row {
             anchors.left: parent.left
@@ -75,8 +75,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "house.fill"
                 size: 14
-                color: nested.expandedPath.length === 0 ? ThemeColors.accent
-                                                        : ThemeColors.secondaryText
+                color: nested.expandedPath.length === 0 ? Theme.accent
+                                                        : Theme.secondaryText
                 TapHandler { onTapped: nested.goHome() }
                 HoverHandler { id: homeHover; cursorShape: Qt.PointingHandCursor }
                 ToolTip.visible: homeHover.hovered
@@ -98,7 +98,7 @@ Item {
                     spacing: 4
                     anchors.verticalCenter: parent.verticalCenter
 
-                    SymbolImage { name: "chevron.right"; size: 10; color: ThemeColors.secondaryText
+                    SymbolImage { name: "chevron.right"; size: 10; color: Theme.secondaryText
                                   anchors.verticalCenter: parent.verticalCenter }
                     Row {
                         visible: crumb.list.name !== undefined
@@ -110,7 +110,7 @@ Item {
                         Text {
                             objectName: "crumb_" + crumb.index
                             text: crumb.list.name || ""
-                            color: crumb.isLast ? ThemeColors.primaryText : ThemeColors.secondaryText
+                            color: crumb.isLast ? Theme.primaryText : Theme.secondaryText
                             font.pixelSize: 13
                         }
                         TapHandler { onTapped: nested.goUpTo(crumb.index) }
@@ -129,8 +129,8 @@ Item {
             width: badgeRow.implicitWidth + 16
             height: badgeRow.implicitHeight + 8
             radius: 8
-            color: Qt.rgba(ThemeColors.groupedBackground.r, ThemeColors.groupedBackground.g,
-                           ThemeColors.groupedBackground.b, 0.85)
+            color: Qt.rgba(Theme.groupedBackground.r, Theme.groupedBackground.g,
+                           Theme.groupedBackground.b, 0.85)
 
             Row {
                 id: badgeRow
@@ -143,14 +143,14 @@ Item {
                     delegate: Rectangle {
                         width: 6; height: 6; radius: 3
                         anchors.verticalCenter: parent.verticalCenter
-                        color: Qt.rgba(ThemeColors.accent.r, ThemeColors.accent.g,
-                                       ThemeColors.accent.b, 0.4)
+                        color: Qt.rgba(Theme.accent.r, Theme.accent.g,
+                                       Theme.accent.b, 0.4)
                     }
                 }
                 Text {
                     objectName: "depthText"
                     text: "Depth " + nested.expandedPath.length
-                    color: ThemeColors.secondaryText
+                    color: Theme.secondaryText
                     font.pixelSize: 11
                 }
             }
@@ -257,7 +257,7 @@ Item {
                         Text {
                             leftPadding: 16
                             text: level.list.name || ""
-                            color: ThemeColors.primaryText
+                            color: Theme.primaryText
                             font.pixelSize: 15
                             font.weight: Font.DemiBold
                         }
@@ -285,8 +285,8 @@ Item {
                             model: TaskBoardRules.depthMarkCount(level.index + 1)
                             delegate: Rectangle {
                                 width: 4; height: 20
-                                color: Qt.rgba(ThemeColors.accent.r, ThemeColors.accent.g,
-                                               ThemeColors.accent.b,
+                                color: Qt.rgba(Theme.accent.r, Theme.accent.g,
+                                               Theme.accent.b,
                                                TaskBoardRules.depthBarOpacity(level.index + 1))
                             }
                         }
@@ -302,18 +302,18 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
-        palette.window: ThemeColors.secondaryBackground
-        palette.windowText: ThemeColors.primaryText
-        palette.base: ThemeColors.groupedBackground
-        palette.text: ThemeColors.primaryText
-        palette.button: ThemeColors.groupedBackground
-        palette.buttonText: ThemeColors.primaryText
-        palette.placeholderText: ThemeColors.secondaryText
+        palette.window: Theme.secondaryBackground
+        palette.windowText: Theme.primaryText
+        palette.base: Theme.groupedBackground
+        palette.text: Theme.primaryText
+        palette.button: Theme.groupedBackground
+        palette.buttonText: Theme.primaryText
+        palette.placeholderText: Theme.secondaryText
         padding: 0
         background: Rectangle {
             radius: 10
-            color: ThemeColors.secondaryBackground
-            border.color: ThemeColors.border
+            color: Theme.secondaryBackground
+            border.color: Theme.border
         }
 
         TaskListEditPopover {

@@ -34,9 +34,9 @@ Column {
         width: node.width
         height: rowContent.implicitHeight + 16
         radius: 6
-        color: node.isHovered ? Qt.rgba(ThemeColors.secondaryBackground.r,
-                                        ThemeColors.secondaryBackground.g,
-                                        ThemeColors.secondaryBackground.b, 0.6)
+        color: node.isHovered ? Qt.rgba(Theme.secondaryBackground.r,
+                                        Theme.secondaryBackground.g,
+                                        Theme.secondaryBackground.b, 0.6)
                               : "transparent"
 
         HoverHandler { id: rowHover }
@@ -62,7 +62,7 @@ Column {
                     anchors.centerIn: parent
                     name: node.expanded ? "chevron.down" : "chevron.right"
                     size: 12
-                    color: ThemeColors.secondaryText
+                    color: Theme.secondaryText
                 }
 
                 MouseArea {
@@ -91,7 +91,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 text: node.name
                 textFormat: Text.PlainText
-                color: ThemeColors.primaryText
+                color: Theme.primaryText
                 font.pixelSize: 14
                 font.weight: Font.Medium
             }
@@ -100,7 +100,7 @@ Column {
                 visible: node.childCount > 0
                 anchors.verticalCenter: parent.verticalCenter
                 text: "(" + node.childCount + ")"
-                color: ThemeColors.secondaryText
+                color: Theme.secondaryText
                 font.pixelSize: 11
             }
         }
@@ -115,7 +115,7 @@ Column {
                 objectName: "activeCount"
                 anchors.verticalCenter: parent.verticalCenter
                 text: (node.columnViewModel ? node.columnViewModel.openTaskCount : 0) + " active"
-                color: ThemeColors.secondaryText
+                color: Theme.secondaryText
                 font.pixelSize: 11
             }
 
@@ -132,7 +132,7 @@ Column {
                 RowActionButton {
                     objectName: "deleteListButton"
                     symbol: "trash"
-                    tint: ThemeColors.destructive
+                    tint: Theme.destructive
                     onActivated: node.viewModel.deleteTaskList(node.listId)
                 }
             }
@@ -193,18 +193,18 @@ Column {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
-        palette.window: ThemeColors.secondaryBackground
-        palette.windowText: ThemeColors.primaryText
-        palette.base: ThemeColors.groupedBackground
-        palette.text: ThemeColors.primaryText
-        palette.button: ThemeColors.groupedBackground
-        palette.buttonText: ThemeColors.primaryText
-        palette.placeholderText: ThemeColors.secondaryText
+        palette.window: Theme.secondaryBackground
+        palette.windowText: Theme.primaryText
+        palette.base: Theme.groupedBackground
+        palette.text: Theme.primaryText
+        palette.button: Theme.groupedBackground
+        palette.buttonText: Theme.primaryText
+        palette.placeholderText: Theme.secondaryText
         padding: 0
         background: Rectangle {
             radius: 10
-            color: ThemeColors.secondaryBackground
-            border.color: ThemeColors.border
+            color: Theme.secondaryBackground
+            border.color: Theme.border
         }
 
         TaskListEditPopover {

@@ -23,8 +23,8 @@ Rectangle {
     objectName: "outlineTask_" + title
     height: lineRow.implicitHeight + 8
     radius: 4
-    color: isHovered ? Qt.rgba(ThemeColors.secondaryBackground.r, ThemeColors.secondaryBackground.g,
-                               ThemeColors.secondaryBackground.b, 0.4)
+    color: isHovered ? Qt.rgba(Theme.secondaryBackground.r, Theme.secondaryBackground.g,
+                               Theme.secondaryBackground.b, 0.4)
                      : "transparent"
 
     HoverHandler { id: hover }
@@ -65,7 +65,7 @@ Rectangle {
             size: 12
             color: TaskBoardRules.colorFromHexText(line.childListColorHex !== ""
                                                    ? line.childListColorHex
-                                                   : ThemeColors.defaultCategoryColorHex)
+                                                   : Theme.defaultCategoryColorHex)
         }
 
         Text {
@@ -74,7 +74,7 @@ Rectangle {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
-            color: line.isCompleted ? ThemeColors.secondaryText : ThemeColors.primaryText
+            color: line.isCompleted ? Theme.secondaryText : Theme.primaryText
             font.pixelSize: 13
             font.weight: line.childListId !== "" ? Font.Medium : Font.Normal
             font.strikeout: line.isCompleted
@@ -92,7 +92,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             name: "star.fill"
             size: 10
-            color: ThemeColors.warning
+            color: Theme.warning
         }
 
         SymbolImage {
@@ -118,7 +118,7 @@ Rectangle {
             RowActionButton {
                 symbol: "trash"
                 symbolSize: 11
-                tint: ThemeColors.destructive
+                tint: Theme.destructive
                 onActivated: line.columnViewModel.deleteTaskItem(line.taskId)
             }
         }

@@ -7,7 +7,7 @@ Rectangle {
     id: button
 
     property string symbol: ""
-    property color tint: ThemeColors.primaryText
+    property color tint: Theme.primaryText
     property string tip: ""
     property real symbolSize: 12
 
@@ -16,8 +16,8 @@ Rectangle {
     width: 20
     height: 20
     radius: 4
-    color: Qt.rgba(ThemeColors.groupedBackground.r, ThemeColors.groupedBackground.g,
-                   ThemeColors.groupedBackground.b, 0.85)
+    color: Qt.rgba(Theme.groupedBackground.r, Theme.groupedBackground.g,
+                   Theme.groupedBackground.b, 0.85)
 
     SymbolImage {
         anchors.centerIn: parent

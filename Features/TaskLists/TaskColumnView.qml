@@ -105,8 +105,8 @@ Rectangle {
     width: columnWidth
     radius: 12
     clip: true
-    color: Qt.rgba(ThemeColors.groupedBackground.r, ThemeColors.groupedBackground.g,
-                   ThemeColors.groupedBackground.b, 0.85)
+    color: Qt.rgba(Theme.groupedBackground.r, Theme.groupedBackground.g,
+                   Theme.groupedBackground.b, 0.85)
     border.width: selected ? 2 : 1
     border.color: selected ? listColor : Qt.rgba(listColor.r, listColor.g, listColor.b, 0.3)
 
@@ -135,8 +135,8 @@ Rectangle {
         anchors.right: parent.right
         anchors.margins: column.border.width
         height: headerRow.implicitHeight + (column.isCompact ? 16 : 24)
-        color: Qt.rgba(ThemeColors.secondaryBackground.r, ThemeColors.secondaryBackground.g,
-                       ThemeColors.secondaryBackground.b, 0.85)
+        color: Qt.rgba(Theme.secondaryBackground.r, Theme.secondaryBackground.g,
+                       Theme.secondaryBackground.b, 0.85)
 
         DragHandler {
             id: listDrag
@@ -166,7 +166,7 @@ Rectangle {
                 radius: width / 2
                 color: column.listColor
                 border.width: 2
-                border.color: column.selected ? ThemeColors.accent : "transparent"
+                border.color: column.selected ? Theme.accent : "transparent"
 
                 MouseArea {
                     id: dotArea
@@ -213,7 +213,7 @@ Rectangle {
                     text: column.name
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    color: ThemeColors.primaryText
+                    color: Theme.primaryText
                     font.pixelSize: column.isCompact ? 14 : 16
                     font.weight: Font.DemiBold
 
@@ -232,7 +232,7 @@ Rectangle {
                     text: column.editedName
                     placeholderText: "List name"
                     font.pixelSize: column.isCompact ? 14 : 16
-                    color: ThemeColors.primaryText
+                    color: Theme.primaryText
                     background: null
                     padding: 0
                     onTextEdited: column.editedName = text
@@ -245,7 +245,7 @@ Rectangle {
                     objectName: "itemCount"
                     visible: !column.isCompact
                     text: column.taskCount + " items"
-                    color: ThemeColors.secondaryText
+                    color: Theme.secondaryText
                     font.pixelSize: 12
                 }
             }
@@ -266,7 +266,7 @@ Rectangle {
 
                     anchors.centerIn: parent
                     text: column.openCount
-                    color: ThemeColors.primaryText
+                    color: Theme.primaryText
                     font.pixelSize: 11
                     font.weight: Font.Medium
                 }
@@ -281,15 +281,15 @@ Rectangle {
                 height: 24
                 radius: 4
                 color: column.isCompact ? "transparent"
-                                        : Qt.rgba(ThemeColors.groupedBackground.r,
-                                                  ThemeColors.groupedBackground.g,
-                                                  ThemeColors.groupedBackground.b, 0.85)
+                                        : Qt.rgba(Theme.groupedBackground.r,
+                                                  Theme.groupedBackground.g,
+                                                  Theme.groupedBackground.b, 0.85)
 
                 SymbolImage {
                     anchors.centerIn: parent
                     name: "ellipsis"
                     size: column.isCompact ? 12 : 14
-                    color: ThemeColors.secondaryText
+                    color: Theme.secondaryText
                 }
 
                 MouseArea {
@@ -438,7 +438,7 @@ Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
-                color: ThemeColors.border
+                color: Theme.border
                 opacity: 0.5
             }
         }
@@ -456,8 +456,8 @@ Rectangle {
                 width: parent.width
                 height: column.isCompact ? 32 : 40
                 color: column.isAddButtonHovered
-                       ? Qt.rgba(ThemeColors.secondaryBackground.r, ThemeColors.secondaryBackground.g,
-                                 ThemeColors.secondaryBackground.b, 0.3)
+                       ? Qt.rgba(Theme.secondaryBackground.r, Theme.secondaryBackground.g,
+                                 Theme.secondaryBackground.b, 0.3)
                        : "transparent"
 
                 Behavior on color { ColorAnimation { duration: 100; easing.type: Easing.InOutQuad } }
@@ -472,13 +472,13 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "plus.circle"
                         size: column.isCompact ? 14 : 16
-                        color: Qt.rgba(ThemeColors.secondaryText.r, ThemeColors.secondaryText.g,
-                                       ThemeColors.secondaryText.b, 0.8)
+                        color: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g,
+                                       Theme.secondaryText.b, 0.8)
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Add task"
-                        color: ThemeColors.secondaryText
+                        color: Theme.secondaryText
                         font.pixelSize: column.isCompact ? 12 : 14
                     }
                 }
@@ -518,7 +518,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         placeholderText: "New task..."
                         font.pixelSize: column.isCompact ? 12 : 14
-                        color: ThemeColors.primaryText
+                        color: Theme.primaryText
                         background: null
                         padding: 0
                         onTextEdited: column.newTaskTitle = text
@@ -549,13 +549,13 @@ Rectangle {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
-        palette.window: ThemeColors.secondaryBackground
-        palette.windowText: ThemeColors.primaryText
-        palette.base: ThemeColors.groupedBackground
-        palette.text: ThemeColors.primaryText
-        palette.button: ThemeColors.groupedBackground
-        palette.buttonText: ThemeColors.primaryText
-        palette.placeholderText: ThemeColors.secondaryText
+        palette.window: Theme.secondaryBackground
+        palette.windowText: Theme.primaryText
+        palette.base: Theme.groupedBackground
+        palette.text: Theme.primaryText
+        palette.button: Theme.groupedBackground
+        palette.buttonText: Theme.primaryText
+        palette.placeholderText: Theme.secondaryText
         title: "Delete '" + column.name + "'?"
 
         Label {
@@ -588,18 +588,18 @@ Rectangle {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
-        palette.window: ThemeColors.secondaryBackground
-        palette.windowText: ThemeColors.primaryText
-        palette.base: ThemeColors.groupedBackground
-        palette.text: ThemeColors.primaryText
-        palette.button: ThemeColors.groupedBackground
-        palette.buttonText: ThemeColors.primaryText
-        palette.placeholderText: ThemeColors.secondaryText
+        palette.window: Theme.secondaryBackground
+        palette.windowText: Theme.primaryText
+        palette.base: Theme.groupedBackground
+        palette.text: Theme.primaryText
+        palette.button: Theme.groupedBackground
+        palette.buttonText: Theme.primaryText
+        palette.placeholderText: Theme.secondaryText
         padding: 0
         background: Rectangle {
             radius: 10
-            color: ThemeColors.secondaryBackground
-            border.color: ThemeColors.border
+            color: Theme.secondaryBackground
+            border.color: Theme.border
         }
 
         TaskListEditPopover {

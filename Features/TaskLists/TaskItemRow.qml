@@ -68,9 +68,9 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: row.isHovered ? Qt.rgba(ThemeColors.secondaryBackground.r,
-                                       ThemeColors.secondaryBackground.g,
-                                       ThemeColors.secondaryBackground.b, 0.6)
+        color: row.isHovered ? Qt.rgba(Theme.secondaryBackground.r,
+                                       Theme.secondaryBackground.g,
+                                       Theme.secondaryBackground.b, 0.6)
                              : "transparent"
     }
 
@@ -164,7 +164,7 @@ Item {
                     size: 12
                     color: TaskBoardRules.colorFromHexText(row.childListColorHex !== ""
                                                            ? row.childListColorHex
-                                                           : ThemeColors.defaultCategoryColorHex)
+                                                           : Theme.defaultCategoryColorHex)
                 }
 
                 MouseArea {
@@ -189,7 +189,7 @@ Item {
                 width: Math.min(implicitWidth, titleLine.width - (row.hasChildList ? 20 : 0))
                 text: row.title
                 textFormat: Text.PlainText
-                color: row.isCompleted ? ThemeColors.secondaryText : ThemeColors.primaryText
+                color: row.isCompleted ? Theme.secondaryText : Theme.primaryText
                 font.pixelSize: row.isCompact ? 12 : 14
                 font.weight: row.hasChildList ? Font.Medium : Font.Normal
                 font.strikeout: row.isCompleted
@@ -207,7 +207,7 @@ Item {
                 placeholderText: "Task title"
                 font.pixelSize: row.isCompact ? 12 : 14
                 background: null
-                color: ThemeColors.primaryText
+                color: Theme.primaryText
                 padding: 0
                 Keys.onReturnPressed: row.commitTitle()
                 Keys.onEnterPressed: row.commitTitle()
@@ -240,7 +240,7 @@ Item {
                     objectName: "convertButton"
                     visible: row.canConvert
                     symbol: row.hasChildList ? "folder.badge.minus" : "folder.badge.plus"
-                    tint: row.hasChildList ? ThemeColors.warning : ThemeColors.accent
+                    tint: row.hasChildList ? Theme.warning : Theme.accent
                     tip: row.hasChildList ? "Convert back to Task" : "Convert to Sub-List"
                     onActivated: {
                         if (row.hasChildList)
@@ -253,7 +253,7 @@ Item {
                 RowActionButton {
                     objectName: "deleteButton"
                     symbol: "trash"
-                    tint: ThemeColors.destructive
+                    tint: Theme.destructive
                     tip: "Delete Task"
                     onActivated: row.deleteRequested()
                 }
@@ -269,10 +269,10 @@ Item {
                     anchors.centerIn: parent
                     name: row.isImportant ? "star.fill" : "star"
                     size: row.isCompact ? 10 : 12
-                    color: row.isImportant ? ThemeColors.warning
-                                           : Qt.rgba(ThemeColors.secondaryText.r,
-                                                     ThemeColors.secondaryText.g,
-                                                     ThemeColors.secondaryText.b, 0.5)
+                    color: row.isImportant ? Theme.warning
+                                           : Qt.rgba(Theme.secondaryText.r,
+                                                     Theme.secondaryText.g,
+                                                     Theme.secondaryText.b, 0.5)
                 }
 
                 MouseArea {
@@ -328,13 +328,13 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
-        palette.window: ThemeColors.secondaryBackground
-        palette.windowText: ThemeColors.primaryText
-        palette.base: ThemeColors.groupedBackground
-        palette.text: ThemeColors.primaryText
-        palette.button: ThemeColors.groupedBackground
-        palette.buttonText: ThemeColors.primaryText
-        palette.placeholderText: ThemeColors.secondaryText
+        palette.window: Theme.secondaryBackground
+        palette.windowText: Theme.primaryText
+        palette.base: Theme.groupedBackground
+        palette.text: Theme.primaryText
+        palette.button: Theme.groupedBackground
+        palette.buttonText: Theme.primaryText
+        palette.placeholderText: Theme.secondaryText
         title: "Convert back to Task?"
 
         Label {

@@ -184,8 +184,8 @@ Item {
                         onPaint: {
                             const ctx = getContext("2d")
                             ctx.reset()
-                            ctx.strokeStyle = Qt.rgba(ThemeColors.accent.r, ThemeColors.accent.g,
-                                                      ThemeColors.accent.b, 0.3)
+                            ctx.strokeStyle = Qt.rgba(Theme.accent.r, Theme.accent.g,
+                                                      Theme.accent.b, 0.3)
                             ctx.lineWidth = 2
                             ctx.setLineDash([5, 5])
                             ctx.beginPath()

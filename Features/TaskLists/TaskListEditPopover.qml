@@ -43,7 +43,7 @@ Item {
             topPadding: 12
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Edit Task List"
-            color: ThemeColors.primaryText
+            color: Theme.primaryText
             font.pixelSize: 15
             font.weight: Font.DemiBold
         }
@@ -55,7 +55,7 @@ Item {
             Column {
                 width: parent.width
                 spacing: 4
-                Text { text: "Name"; color: ThemeColors.secondaryText; font.pixelSize: 11 }
+                Text { text: "Name"; color: Theme.secondaryText; font.pixelSize: 11 }
                 TextField {
                     objectName: "listNameField"
                     width: parent.width
@@ -68,7 +68,7 @@ Item {
             Column {
                 width: parent.width
                 spacing: 4
-                Text { text: "Description"; color: ThemeColors.secondaryText; font.pixelSize: 11 }
+                Text { text: "Description"; color: Theme.secondaryText; font.pixelSize: 11 }
                 TextField {
                     objectName: "listDescriptionField"
                     width: parent.width
@@ -81,7 +81,7 @@ Item {
             Column {
                 width: parent.width
                 spacing: 8
-                Text { text: "Icon"; color: ThemeColors.secondaryText; font.pixelSize: 11 }
+                Text { text: "Icon"; color: Theme.secondaryText; font.pixelSize: 11 }
                 Grid {
                     anchors.horizontalCenter: parent.horizontalCenter
                     columns: 8
@@ -99,17 +99,17 @@ Item {
                             width: 32
                             height: 32
                             radius: 6
-                            color: selected ? Qt.rgba(ThemeColors.accent.r, ThemeColors.accent.g,
-                                                      ThemeColors.accent.b, 0.15)
-                                            : ThemeColors.groupedBackground
+                            color: selected ? Qt.rgba(Theme.accent.r, Theme.accent.g,
+                                                      Theme.accent.b, 0.15)
+                                            : Theme.groupedBackground
                             border.width: 1
-                            border.color: selected ? ThemeColors.accent : ThemeColors.border
+                            border.color: selected ? Theme.accent : Theme.border
 
                             SymbolImage {
                                 anchors.centerIn: parent
                                 name: parent.modelData
                                 size: 16
-                                color: parent.selected ? ThemeColors.accent : ThemeColors.secondaryText
+                                color: parent.selected ? Theme.accent : Theme.secondaryText
                             }
 
                             MouseArea {
@@ -125,7 +125,7 @@ Item {
             Column {
                 width: parent.width
                 spacing: 8
-                Text { text: "Color"; color: ThemeColors.secondaryText; font.pixelSize: 11 }
+                Text { text: "Color"; color: Theme.secondaryText; font.pixelSize: 11 }
                 Grid {
                     anchors.horizontalCenter: parent.horizontalCenter
                     columns: 6
@@ -133,7 +133,7 @@ Item {
                     columnSpacing: 16
 
                     Repeater {
-                        model: ThemeColors.categoryColorHexes
+                        model: Theme.categoryColorHexes
 
                         delegate: Rectangle {
                             required property string modelData
@@ -144,7 +144,7 @@ Item {
                             radius: 14
                             color: TaskBoardRules.colorFromHexText(modelData)
                             border.width: 2
-                            border.color: form.editedColor === modelData ? ThemeColors.primaryText
+                            border.color: form.editedColor === modelData ? Theme.primaryText
                                                                           : "transparent"
 
                             MouseArea {
@@ -158,13 +158,13 @@ Item {
                 Text {
                     visible: form.availableColors.length > 0
                     text: form.availableColors.length + " colors available"
-                    color: ThemeColors.secondaryText
+                    color: Theme.secondaryText
                     font.pixelSize: 10
                 }
             }
         }
 
-        Rectangle { width: parent.width; height: 1; color: ThemeColors.border }
+        Rectangle { width: parent.width; height: 1; color: Theme.border }
 
         Item {
             width: parent.width

@@ -29,7 +29,7 @@ Item {
         objectName: "cardBackground"
         anchors.fill: parent
         radius: 8
-        color: card.isHovered ? ThemeColors.secondaryBackground : "transparent"
+        color: card.isHovered ? Theme.secondaryBackground : "transparent"
         border.width: 1
         border.color: Qt.rgba(card.shade.r, card.shade.g, card.shade.b, card.shade.a * 0.3)
     }
@@ -81,18 +81,18 @@ Item {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                color: ThemeColors.primaryText
+                color: Theme.primaryText
                 font.pixelSize: 14
                 font.weight: Font.Medium
             }
             Row {
                 visible: card.childCount > 0
                 spacing: 4
-                SymbolImage { name: "folder.fill"; size: 11; color: ThemeColors.secondaryText }
+                SymbolImage { name: "folder.fill"; size: 11; color: Theme.secondaryText }
                 Text {
                     objectName: "subListCount"
                     text: card.childCount + " sub-lists"
-                    color: ThemeColors.secondaryText
+                    color: Theme.secondaryText
                     font.pixelSize: 11
                 }
             }
@@ -106,7 +106,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         name: "chevron.right"
         size: 12
-        color: ThemeColors.secondaryText
+        color: Theme.secondaryText
     }
 
     Menu {

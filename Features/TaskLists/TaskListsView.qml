@@ -74,8 +74,8 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         height: 52
-        color: Qt.rgba(ThemeColors.background.r, ThemeColors.background.g,
-                       ThemeColors.background.b, 0.9)
+        color: Qt.rgba(Theme.background.r, Theme.background.g,
+                       Theme.background.b, 0.9)
 
         Text {
             objectName: "screenTitle"
@@ -83,7 +83,7 @@ Item {
             anchors.leftMargin: 20
             anchors.verticalCenter: parent.verticalCenter
             text: screen.title
-            color: ThemeColors.primaryText
+            color: Theme.primaryText
             font.pixelSize: 18
             font.weight: Font.DemiBold
         }
@@ -108,7 +108,7 @@ Item {
 
                 objectName: "viewModeButton"
                 symbol: screen.showNestedMode ? "folder.fill.badge.gearshape" : "folder"
-                tint: screen.showNestedMode ? ThemeColors.accent : ThemeColors.primaryText
+                tint: screen.showNestedMode ? Theme.accent : Theme.primaryText
                 tip: "View mode"
                 onActivated: modeMenu.popup(modeButton, 0, modeButton.height)
             }
@@ -117,7 +117,7 @@ Item {
                 objectName: "reorderButton"
                 visible: !screen.showNestedMode
                 symbol: "line.3.horizontal"
-                tint: screen.isReorderMode ? ThemeColors.accent : ThemeColors.primaryText
+                tint: screen.isReorderMode ? Theme.accent : Theme.primaryText
                 tip: screen.isReorderMode ? "Exit reorder mode" : "Reorder lists"
                 onActivated: screen.isReorderMode = !screen.isReorderMode
             }
@@ -126,7 +126,7 @@ Item {
                 objectName: "newListButton"
                 symbol: "plus"
                 label: "New List"
-                tint: ThemeColors.primaryText
+                tint: Theme.primaryText
                 onActivated: screen.createList(screen.currentRootListId)
             }
         }
@@ -170,8 +170,8 @@ Item {
         anchors.right: parent.right
         visible: screen.currentRootListId !== ""
         height: visible ? 36 : 0
-        color: Qt.rgba(ThemeColors.secondaryBackground.r, ThemeColors.secondaryBackground.g,
-                       ThemeColors.secondaryBackground.b, 0.85)
+        color: Qt.rgba(Theme.secondaryBackground.r, Theme.secondaryBackground.g,
+                       Theme.secondaryBackground.b, 0.85)
 
         Row {
             anchors.left: parent.left
@@ -184,9 +184,9 @@ Item {
                 spacing: 4
                 anchors.verticalCenter: parent.verticalCenter
 
-                SymbolImage { name: "chevron.left"; size: 12; color: ThemeColors.accent
+                SymbolImage { name: "chevron.left"; size: 12; color: Theme.accent
                               anchors.verticalCenter: parent.verticalCenter }
-                Text { text: "All Lists"; color: ThemeColors.accent; font.pixelSize: 13 }
+                Text { text: "All Lists"; color: Theme.accent; font.pixelSize: 13 }
 
                 TapHandler { onTapped: screen.showAllLists() }
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
@@ -202,7 +202,7 @@ Item {
                     spacing: 8
                     anchors.verticalCenter: parent.verticalCenter
 
-                    SymbolImage { name: "chevron.right"; size: 10; color: ThemeColors.secondaryText
+                    SymbolImage { name: "chevron.right"; size: 10; color: Theme.secondaryText
                                   anchors.verticalCenter: parent.verticalCenter }
                     Row {
                         spacing: 4
@@ -210,7 +210,7 @@ Item {
                         Rectangle { width: 8; height: 8; radius: 4
                                     anchors.verticalCenter: parent.verticalCenter
                                     color: TaskBoardRules.colorFromHexText(modelData.color) }
-                        Text { text: modelData.name; color: ThemeColors.accent; font.pixelSize: 13 }
+                        Text { text: modelData.name; color: Theme.accent; font.pixelSize: 13 }
                         TapHandler { onTapped: screen.navigateToList(modelData.id) }
                         HoverHandler { cursorShape: Qt.PointingHandCursor }
                     }
@@ -222,7 +222,7 @@ Item {
                 spacing: 8
                 anchors.verticalCenter: parent.verticalCenter
 
-                SymbolImage { name: "chevron.right"; size: 10; color: ThemeColors.secondaryText
+                SymbolImage { name: "chevron.right"; size: 10; color: Theme.secondaryText
                               anchors.verticalCenter: parent.verticalCenter }
                 Row {
                     spacing: 4
@@ -233,7 +233,7 @@ Item {
                     Text {
                         objectName: "breadcrumbCurrent"
                         text: screen.currentList.name || ""
-                        color: ThemeColors.primaryText
+                        color: Theme.primaryText
                         font.pixelSize: 13
                         font.weight: Font.Medium
                     }
@@ -249,8 +249,8 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        color: Qt.rgba(ThemeColors.background.r, ThemeColors.background.g,
-                       ThemeColors.background.b, 0.85)
+        color: Qt.rgba(Theme.background.r, Theme.background.g,
+                       Theme.background.b, 0.85)
 
         Loader {
             id: contentLoader
@@ -282,7 +282,7 @@ Item {
                 anchors.centerIn: parent
                 spacing: 8
                 BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: true }
-                Text { text: "Loading task lists..."; color: ThemeColors.secondaryText }
+                Text { text: "Loading task lists..."; color: Theme.secondaryText }
             }
         }
     }
@@ -312,11 +312,11 @@ Item {
                 anchors.centerIn: parent
                 spacing: 12
                 SymbolImage { anchors.horizontalCenter: parent.horizontalCenter
-                              name: "magnifyingglass"; size: 40; color: ThemeColors.accent }
+                              name: "magnifyingglass"; size: 40; color: Theme.accent }
                 Text {
                     objectName: "noResultsText"
                     text: "No results for '" + screen.searchText + "'"
-                    color: ThemeColors.secondaryText
+                    color: Theme.secondaryText
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
                 }

@@ -8,7 +8,7 @@ Rectangle {
 
     property string symbol: ""
     property string label: ""
-    property color tint: ThemeColors.primaryText
+    property color tint: Theme.primaryText
     property string tip: ""
 
     signal activated()
