@@ -2,19 +2,14 @@
 
 #include "Features/TaskLists/RecordVariant.h"
 
-TaskItemListModel::TaskItemListModel(QObject *parent) : QAbstractListModel(parent)
+TaskItemListModel::TaskItemListModel(QObject *parent) : RecordListModel(parent)
 { }
-
-int TaskItemListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_items.size());
-}
 
 QVariant TaskItemListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_items.size())
+    if (!isRow(index))
         return {};
-    const TaskItem &task = m_items.at(index.row());
+    const TaskItem &task = at(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case TitleRole: return task.title;
@@ -70,87 +65,4 @@ QHash<int, QByteArray> TaskItemListModel::roleNames() const
         {ChildListColorHexRole, "childListColorHex"},
         {TaskRole, "task"},
     };
-}
-
-int TaskItemListModel::indexOfId(const QString &id) const
-{
-    const std::optional<QUuid> uuid = uuidFromText(QStringView(id));
-    return uuid ? indexOf(*uuid) : -1;
-}
-
-int TaskItemListModel::indexOf(const QUuid &id) const
-{
-    for (qsizetype i = 0; i < m_items.size(); ++i) {
-        if (m_items[i].id == id)
-            return int(i);
-    }
-    return -1;
-}
-
-QVariantMap TaskItemListModel::get(int row) const
-{
-    if (row < 0 || row >= m_items.size())
-        return {};
-    return RecordVariant::toMap(m_items[row]);
-}
-
-void TaskItemListModel::setItems(const QList<TaskItem> &items)
-{
-    bool sameRows = items.size() == m_items.size();
-    for (qsizetype i = 0; sameRows && i < items.size(); ++i)
-        sameRows = items[i].id == m_items[i].id;
-    if (!sameRows) {
-        const bool countChanges = items.size() != m_items.size();
-        beginResetModel();
-        m_items = items;
-        endResetModel();
-        if (countChanges)
-            Q_EMIT countChanged();
-        return;
-    }
-    for (qsizetype i = 0; i < items.size(); ++i)
-        replace(int(i), items[i]);
-}
-
-void TaskItemListModel::append(const TaskItem &item)
-{
-    insert(int(m_items.size()), item);
-}
-
-void TaskItemListModel::insert(int row, const TaskItem &item)
-{
-    row = std::clamp(row, 0, int(m_items.size()));
-    beginInsertRows({}, row, row);
-    m_items.insert(row, item);
-    endInsertRows();
-    Q_EMIT countChanged();
-}
-
-void TaskItemListModel::removeAt(int row)
-{
-    if (row < 0 || row >= m_items.size())
-        return;
-    beginRemoveRows({}, row, row);
-    m_items.removeAt(row);
-    endRemoveRows();
-    Q_EMIT countChanged();
-}
-
-void TaskItemListModel::move(int from, int to)
-{
-    if (from == to || from < 0 || to < 0 || from >= m_items.size() || to >= m_items.size())
-        return;
-    // The model API names the row the moved one goes before, counted before the move.
-    beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
-    m_items.move(from, to);
-    endMoveRows();
-}
-
-void TaskItemListModel::replace(int row, const TaskItem &item)
-{
-    if (row < 0 || row >= m_items.size() || m_items[row] == item)
-        return;
-    m_items[row] = item;
-    const QModelIndex changed = index(row);
-    Q_EMIT dataChanged(changed, changed);
 }

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "Features/TaskLists/RecordListModel.h"
 #include "Models/TaskList.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
 // Every task list, top-level and nested, in the view model's stored order, as rows for the
-// views. Changed only through the row operations below, so a reorder moves rows and delegates
+// views. Changed only through the row operations of RecordListModel, so a reorder moves rows and delegates
 // survive a drag.
-class TaskListListModel : public QAbstractListModel
+class TaskListListModel : public RecordListModel<TaskList>
 {
     Q_OBJECT
     QML_ELEMENT
@@ -36,28 +36,15 @@ public:
 
     explicit TaskListListModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return int(m_items.size()); }
-    const QList<TaskList> &items() const { return m_items; }
-
-    Q_INVOKABLE int indexOfId(const QString &id) const;
-    int indexOf(const QUuid &id) const;
-    Q_INVOKABLE QVariantMap get(int row) const;
-
-    // --- changes, made by the view model ------------------------------------------------------
-    void setItems(const QList<TaskList> &items);
-    void append(const TaskList &item);
-    void removeAt(int row);
-    // The row ends at index `to`.
-    void move(int from, int to);
-    void replace(int row, const TaskList &item);
+    Q_INVOKABLE int indexOfId(const QString &id) const { return RecordListModel::indexOfId(id); }
+    Q_INVOKABLE QVariantMap get(int row) const { return RecordListModel::get(row); }
 
 Q_SIGNALS:
     void countChanged();
 
-private:
-    QList<TaskList> m_items;
+protected:
+    void countDidChange() override { Q_EMIT countChanged(); }
 };
