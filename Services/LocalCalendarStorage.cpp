@@ -51,17 +51,14 @@ std::optional<QList<CalendarEvent>> LocalCalendarStorage::readEvents(
     OfflineStoreFile &file, QString *error)
 {
     const std::optional<QByteArray> bytes = file.read(error);
-    if (!bytes) {
-        file.markUnreadable();
+    if (!bytes)
         return std::nullopt;
-    }
     try {
         QList<CalendarEvent> events = isoDecoder().decode<QList<CalendarEvent>>(*bytes);
         file.markReadable();
         return events;
     } catch (const DecodingError &decoding) {
         *error = decoding.description();
-        file.markUnreadable();
         return std::nullopt;
     }
 }

@@ -1,51 +1,39 @@
 #include "Services/Persistence/OfflineStoreFile.h"
 
-#include "Utilities/Clock.h"
+#include "Services/Persistence/StorageError.h"
 #include "Utilities/Console.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
-OfflineStoreFile::OfflineStoreFile(QString path, std::function<bool(const QByteArray &)> isReadable)
-    : m_path(std::move(path)), m_isReadable(std::move(isReadable))
+OfflineStoreFile::OfflineStoreFile(
+    const QString &path, std::function<bool(const QByteArray &)> isReadable)
+    : m_file(StoreFile::at(QFileInfo(path).absoluteFilePath())),
+      m_validator(
+          [isReadable = std::move(isReadable)](const QByteArray &bytes) -> std::optional<QString> {
+              if (isReadable(bytes))
+                  return std::nullopt;
+              return QStringLiteral("the file does not hold calendar events");
+          })
 { }
-
-bool OfflineStoreFile::exists() const
-{
-    return QFileInfo::exists(m_path);
-}
-
-std::optional<OfflineStoreFile::Stamp> OfflineStoreFile::currentStamp() const
-{
-    const QFileInfo info(m_path);
-    if (!info.exists())
-        return std::nullopt;
-    return Stamp {info.size(), info.lastModified().toUTC()};
-}
 
 std::optional<QByteArray> OfflineStoreFile::read(QString *error)
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    try {
+        StoreFile::Contents contents = m_file->read();
+        m_lastRead = contents.identity;
+        return std::move(contents.bytes);
+    } catch (const StorageError &failure) {
+        m_lastRead.reset();
         if (error)
-            *error = file.errorString();
+            *error = failure.description();
         return std::nullopt;
     }
-    return file.readAll();
 }
 
 void OfflineStoreFile::markReadable()
 {
-    m_readable = currentStamp();
-    m_unreadable.reset();
-}
-
-void OfflineStoreFile::markUnreadable()
-{
-    m_unreadable = currentStamp();
-    m_readable.reset();
+    if (m_lastRead)
+        m_file->markReadable(*m_lastRead);
 }
 
 QString OfflineStoreFile::asideName(const QString &fileName, const QDateTime &utc)
@@ -54,59 +42,34 @@ QString OfflineStoreFile::asideName(const QString &fileName, const QDateTime &ut
         + utc.toUTC().toString(QStringLiteral("yyyyMMddTHHmmss")) + u'Z';
 }
 
-bool OfflineStoreFile::moveAside(QString *error)
+void OfflineStoreFile::keepUnreadableAside()
 {
-    const QFileInfo info(m_path);
-    const QString base = asideName(info.fileName(), Clock::now().toDateTime());
-    QString target = info.dir().filePath(base);
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = info.dir().filePath(base + QStringLiteral("-%1").arg(n));
-    if (!QFile::rename(m_path, target)) {
-        if (error)
-            *error = QStringLiteral("could not move the unreadable file aside");
-        return false;
-    }
-    Console::print(QStringLiteral("⚠️ Kept unreadable ") + info.fileName()
-        + QStringLiteral(" as ") + QFileInfo(target).fileName());
-    m_unreadable.reset();
-    return true;
-}
-
-bool OfflineStoreFile::isUnreadable()
-{
-    const std::optional<Stamp> stamp = currentStamp();
-    if (!stamp || stamp == m_readable)
-        return false;
-    if (stamp == m_unreadable)
-        return true;
-    // Changed since this program last looked (or never read): decode it first.
-    const std::optional<QByteArray> bytes = read();
-    return !bytes || !m_isReadable(*bytes);
+    if (const std::optional<QString> aside = m_file->keepUnreadableAside(m_validator))
+        Console::print(QStringLiteral("⚠️ Kept unreadable ") + m_file->fileName()
+            + QStringLiteral(" as ") + QFileInfo(*aside).fileName());
 }
 
 bool OfflineStoreFile::write(const QByteArray &data, QString *error)
 {
-    if (isUnreadable() && !moveAside(error))
-        return false;
-    QDir().mkpath(QFileInfo(m_path).path());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    try {
+        keepUnreadableAside();
+        m_file->write(data, m_validator);
+        return true;
+    } catch (const StorageError &failure) {
         if (error)
-            *error = file.errorString();
+            *error = failure.description();
         return false;
     }
-    m_readable = currentStamp();
-    m_unreadable.reset();
-    return true;
 }
 
 bool OfflineStoreFile::remove()
 {
-    if (!exists())
+    try {
+        keepUnreadableAside();
+        if (m_file->exists())
+            m_file->remove();
         return true;
-    // An unreadable file is kept aside rather than deleted, as it is before a write.
-    const bool removed = isUnreadable() ? moveAside(nullptr) : QFile::remove(m_path);
-    m_readable.reset();
-    m_unreadable.reset();
-    return removed;
+    } catch (const StorageError &) {
+        return false;
+    }
 }

@@ -135,13 +135,13 @@ StoreFile::Contents StoreFile::read() const
     return contents;
 }
 
-bool StoreFile::keepUnreadableAside(const Validator &validator)
+std::optional<QString> StoreFile::keepUnreadableAside(const Validator &validator)
 {
     const std::optional<Identity> current = identityOf(m_path);
     if (!current)
-        return false;
+        return std::nullopt;
     if (m_readable && *m_readable == *current)
-        return false;
+        return std::nullopt;
 
     QString problem;
     try {
@@ -149,7 +149,7 @@ bool StoreFile::keepUnreadableAside(const Validator &validator)
         const std::optional<QString> error = validator(contents.bytes);
         if (!error) {
             m_readable = contents.identity;
-            return false;
+            return std::nullopt;
         }
         problem = *error;
     } catch (const StorageError &error) {
@@ -167,10 +167,10 @@ bool StoreFile::keepUnreadableAside(const Validator &validator)
             Logger::shared().error(QStringLiteral("Kept unreadable store file %1 aside as %2: %3")
                                        .arg(fileName(), nameOf(target), problem),
                 LogCategory::data);
-            return true;
+            return target;
         }
         if (!QFile::exists(m_path))
-            return false;
+            return std::nullopt;
         if (!QFile::exists(target) || attempt > 100)
             throw StorageError(fileName()
                 + QStringLiteral(": unreadable file could not be kept aside: ")

@@ -70,9 +70,9 @@ public:
     void markReadable(const Identity &identity) { m_readable = identity; }
 
     // When a file that does not decode sits at the path, renames it aside (see above). Answers
-    // whether a file was moved. Throws StorageError when it cannot be moved: then nothing may be
-    // written in its place.
-    bool keepUnreadableAside(const Validator &validator);
+    // the path it was moved to, or none when nothing was moved. Throws StorageError when it
+    // cannot be moved: then nothing may be written in its place.
+    std::optional<QString> keepUnreadableAside(const Validator &validator);
 
     // Replaces the file atomically with bytes, after keeping an unreadable file aside. Makes the
     // parent folder when it is missing. Throws StorageError.
