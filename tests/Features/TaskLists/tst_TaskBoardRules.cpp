@@ -5,6 +5,7 @@
 #include "Services/LocalStorage.h"
 #include "Utilities/Clock.h"
 #include "Utilities/ColorTheme.h"
+#include "tests/support/TaskStoreFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -64,10 +65,7 @@ private Q_SLOTS:
     void init()
     {
         Clock::setManual(Date::fromTimeIntervalSinceReferenceDate(800000000));
-        AppUndoManager::shared().resetForTesting();
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-            .removeRecursively();
-        QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        TaskStoreFixture::resetStore();
     }
 
     void cleanup() { Clock::reset(); }

@@ -5,6 +5,7 @@
 #include "Services/AppUndoManager.h"
 #include "Services/LocalStorage.h"
 #include "Utilities/Clock.h"
+#include "tests/support/TaskStoreFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QAbstractItemModelTester>
@@ -28,21 +29,8 @@ TaskList makeList(const QString &name, qint64 sortOrder, const std::optional<QUu
         QStringLiteral("#78B9E6"), sortOrder, parent, std::nullopt, false);
 }
 
-QStringList names(const QList<TaskList> &lists)
-{
-    QStringList result;
-    for (const TaskList &list : lists)
-        result << list.name;
-    return result;
-}
-
-QStringList titles(const QList<TaskItem> &tasks)
-{
-    QStringList result;
-    for (const TaskItem &task : tasks)
-        result << task.title;
-    return result;
-}
+using TaskStoreFixture::names;
+using TaskStoreFixture::titles;
 
 } // namespace
 
@@ -54,10 +42,7 @@ private Q_SLOTS:
     void init()
     {
         Clock::setManual(Date::fromTimeIntervalSinceReferenceDate(800000000));
-        AppUndoManager::shared().resetForTesting();
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-            .removeRecursively();
-        QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        TaskStoreFixture::resetStore();
     }
 
     void cleanup() { Clock::reset(); }
