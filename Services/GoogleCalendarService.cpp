@@ -256,16 +256,21 @@ QCoro::Task<bool> GoogleCalendarService::createEvent(CalendarEvent event, QStrin
     co_return true;
 }
 
+QUrl GoogleCalendarService::eventURL(const CalendarEvent &event, const QString &calendarId) const
+{
+    if (!event.googleEventId)
+        throw serviceError(-1, QStringLiteral("Missing Google Event ID"));
+    return makeURL("calendars/" + encodedPathSegment(calendarId) + "/events/"
+        + encodedPathSegment(*event.googleEventId));
+}
+
 QCoro::Task<bool> GoogleCalendarService::updateEvent(CalendarEvent event, QString calendarId)
 {
     QPointer<GoogleCalendarService> self(this);
     const std::optional<QString> token = currentAccessToken();
     if (!token)
         throw CalendarError::accessDenied();
-    if (!event.googleEventId)
-        throw serviceError(-1, QStringLiteral("Missing Google Event ID"));
-    const QUrl url = makeURL("calendars/" + encodedPathSegment(calendarId) + "/events/"
-        + encodedPathSegment(*event.googleEventId));
+    const QUrl url = eventURL(event, calendarId);
     const QByteArray body = JSONEncoder().encode(GoogleEventCreate::from(event));
     const Response response = co_await send("PUT", url, *token, "application/json", body);
     if (!self)
@@ -281,10 +286,7 @@ QCoro::Task<bool> GoogleCalendarService::deleteEvent(CalendarEvent event, QStrin
     const std::optional<QString> token = currentAccessToken();
     if (!token)
         throw CalendarError::accessDenied();
-    if (!event.googleEventId)
-        throw serviceError(-1, QStringLiteral("Missing Google Event ID"));
-    const QUrl url = makeURL("calendars/" + encodedPathSegment(calendarId) + "/events/"
-        + encodedPathSegment(*event.googleEventId));
+    const QUrl url = eventURL(event, calendarId);
     const Response response = co_await send("DELETE", url, *token, {}, {});
     if (!self)
         co_return false;

@@ -65,6 +65,8 @@ private:
 
     std::optional<QString> currentAccessToken() const;
     QUrl makeURL(const QByteArray &encodedPath) const;
+    // The address of one stored Google event; throws when the event has no Google id.
+    QUrl eventURL(const CalendarEvent &event, const QString &calendarId) const;
     // Sends the request once; throws TransportError when no HTTP answer came back.
     QCoro::Task<Response> send(
         QByteArray method, QUrl url, QString token, QByteArray contentType, QByteArray body);
