@@ -160,51 +160,7 @@ QDateTime toDateTime(const icaltimetype &time, const TimeContext &context)
     return QDateTime(dateOf(time), timeOf(time), Qt::LocalTime);
 }
 
-// Local wall-clock fields of an instant in the context's zone (naive: no zone attached).
-icaltimetype localFields(const QDateTime &instant, const TimeContext &context, bool isDate)
-{
-    QDateTime local;
-    switch (context.kind) {
-    case TimeContext::Kind::utc: local = instant.toUTC(); break;
-    case TimeContext::Kind::zone: local = instant.toTimeZone(context.zone); break;
-    case TimeContext::Kind::floating: local = instant.toLocalTime(); break;
-    case TimeContext::Kind::embeddedZone: {
-        const QDateTime utc = instant.toUTC();
-        icaltimetype t = icaltime_null_time();
-        t.year = utc.date().year();
-        t.month = utc.date().month();
-        t.day = utc.date().day();
-        t.hour = utc.time().hour();
-        t.minute = utc.time().minute();
-        t.second = utc.time().second();
-        t.zone = icaltimezone_get_utc_timezone();
-        icaltimetype converted = icaltime_convert_to_zone(t, context.embedded);
-        converted.zone = nullptr;
-        converted.is_date = isDate ? 1 : 0;
-        return converted;
-    }
-    }
-    icaltimetype t = icaltime_null_time();
-    t.year = local.date().year();
-    t.month = local.date().month();
-    t.day = local.date().day();
-    if (isDate) {
-        t.is_date = 1;
-    } else {
-        t.hour = local.time().hour();
-        t.minute = local.time().minute();
-        t.second = local.time().second();
-    }
-    return t;
-}
-
-// Naive wall-clock arithmetic: the fields as if they were UTC, so adding seconds never meets
-// a daylight-saving jump; the zone is applied afterwards.
-QDateTime naive(const icaltimetype &time)
-{
-    return QDateTime(dateOf(time), timeOf(time), Qt::UTC);
-}
-
+// The date and time fields of a value as they read, with no zone attached.
 icaltimetype fromNaive(const QDateTime &value, bool isDate)
 {
     icaltimetype t = icaltime_null_time();
@@ -219,6 +175,34 @@ icaltimetype fromNaive(const QDateTime &value, bool isDate)
         t.second = value.time().second();
     }
     return t;
+}
+
+// Local wall-clock fields of an instant in the context's zone (naive: no zone attached).
+icaltimetype localFields(const QDateTime &instant, const TimeContext &context, bool isDate)
+{
+    QDateTime local;
+    switch (context.kind) {
+    case TimeContext::Kind::utc: local = instant.toUTC(); break;
+    case TimeContext::Kind::zone: local = instant.toTimeZone(context.zone); break;
+    case TimeContext::Kind::floating: local = instant.toLocalTime(); break;
+    case TimeContext::Kind::embeddedZone: {
+        const QDateTime utc = instant.toUTC();
+        icaltimetype t = fromNaive(utc, false);
+        t.zone = icaltimezone_get_utc_timezone();
+        icaltimetype converted = icaltime_convert_to_zone(t, context.embedded);
+        converted.zone = nullptr;
+        converted.is_date = isDate ? 1 : 0;
+        return converted;
+    }
+    }
+    return fromNaive(local, isDate);
+}
+
+// Naive wall-clock arithmetic: the fields as if they were UTC, so adding seconds never meets
+// a daylight-saving jump; the zone is applied afterwards.
+QDateTime naive(const icaltimetype &time)
+{
+    return QDateTime(dateOf(time), timeOf(time), Qt::UTC);
 }
 
 bool sameDateTime(const QDateTime &a, const QDateTime &b)
