@@ -12,7 +12,6 @@
 #include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(TovrelaPlugin)
 
 int main(int argc, char *argv[])
 {

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-Q_IMPORT_QML_PLUGIN(TovrelaPlugin)
 
 void TestEnvironment::ensureIsolated()
 {

@@ -23,7 +23,6 @@
 #include <cstdio>
 #include <memory>
 
-Q_IMPORT_QML_PLUGIN(TovrelaPlugin)
 
 int main(int argc, char *argv[])
 {
