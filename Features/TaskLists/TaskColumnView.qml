@@ -77,11 +77,14 @@ Rectangle {
         newTaskFocus.restart()
     }
 
-    // A title that is blank after trimming makes no task and keeps the field open.
+    // A title that is blank after trimming makes no task and keeps the field open. After a
+    // task is made the field stays open and empty for the next one, so typing on loses nothing.
     function createNewTask() {
         if (columnViewModel.createTaskItem(newTaskTitle) === "")
             return
-        cancelNewTask()
+        newTaskTitle = ""
+        if (taskListView.footerItem)
+            taskListView.footerItem.field.text = ""
     }
 
     function cancelNewTask() {
@@ -109,11 +112,6 @@ Rectangle {
                    Theme.groupedBackground.b, 0.85)
     border.width: selected ? 2 : 1
     border.color: selected ? listColor : Qt.rgba(listColor.r, listColor.g, listColor.b, 0.3)
-
-    Component.onCompleted: {
-        if (columnViewModel)
-            columnViewModel.loadTaskItems()
-    }
 
     Timer { id: nameFocus; interval: 100; onTriggered: nameField.forceActiveFocus() }
     Timer {
@@ -244,7 +242,7 @@ Rectangle {
                 Text {
                     objectName: "itemCount"
                     visible: !column.isCompact
-                    text: column.taskCount + " items"
+                    text: TaskBoardRules.countText(column.taskCount, "item", "items")
                     color: Theme.secondaryText
                     font.pixelSize: 12
                 }
@@ -371,6 +369,7 @@ Rectangle {
                 isImportant: slot.isImportant
                 childListId: slot.childListId
                 childListColorHex: slot.childListColorHex
+                propertyValues: slot.model.properties
                 columnViewModel: column.columnViewModel
                 isCompact: column.isCompact
                 onDeleteRequested: column.columnViewModel.deleteTaskItem(slot.taskId)
@@ -559,7 +558,8 @@ Rectangle {
         title: "Delete '" + column.name + "'?"
 
         Label {
-            text: "This will permanently delete the list and all its tasks."
+            objectName: "deleteListMessage"
+            text: deleteDialog.visible ? column.viewModel.deletionMessage(column.listId) : ""
         }
 
         footer: DialogButtonBox {

@@ -16,6 +16,11 @@ Item {
     required property string childListId
     required property string childListColorHex
     property TaskListDetailViewModel columnViewModel: null
+    // The task's property values as its model row gives them; the chips follow them.
+    property var propertyValues: ({})
+    readonly property var chips: isCompact || !columnViewModel ? []
+        : TaskBoardRules.chipTexts(columnViewModel, taskId, propertyValues,
+                                   columnViewModel.taskList)
     property bool isCompact: false
     property bool canConvert: true
 
@@ -144,74 +149,114 @@ Item {
             }
         }
 
-        Row {
-            id: titleLine
+        Column {
+            id: textBlock
 
             width: content.width - x - trailing.width - content.spacing
-            spacing: 6
+            spacing: 4
             anchors.verticalCenter: parent.verticalCenter
 
-            Item {
-                objectName: "childListMarker"
-                visible: row.hasChildList
-                width: 14
-                height: 14
-                anchors.verticalCenter: parent.verticalCenter
+            Row {
+                id: titleLine
 
-                SymbolImage {
-                    anchors.centerIn: parent
-                    name: "folder.fill"
-                    size: 12
-                    color: TaskBoardRules.colorFromHexText(row.childListColorHex !== ""
-                                                           ? row.childListColorHex
-                                                           : Theme.defaultCategoryColorHex)
+                width: textBlock.width
+                spacing: 6
+
+                Item {
+                    objectName: "childListMarker"
+                    visible: row.hasChildList
+                    width: 14
+                    height: 14
+                    anchors.verticalCenter: parent.verticalCenter
+
+                    SymbolImage {
+                        anchors.centerIn: parent
+                        name: "folder.fill"
+                        size: 12
+                        color: TaskBoardRules.colorFromHexText(row.childListColorHex !== ""
+                                                               ? row.childListColorHex
+                                                               : Theme.defaultCategoryColorHex)
+                    }
+
+                    MouseArea {
+                        id: markerArea
+
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: row.navigateToChildRequested()
+                    }
+
+                    ToolTip.visible: markerArea.containsMouse
+                    ToolTip.text: "Open sub-list"
+                    ToolTip.delay: 500
                 }
 
-                MouseArea {
-                    id: markerArea
+                Text {
+                    id: titleText
 
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: row.navigateToChildRequested()
+                    objectName: "titleText"
+                    visible: !row.isEditingTitle
+                    width: Math.min(implicitWidth, titleLine.width - (row.hasChildList ? 20 : 0))
+                    text: row.title
+                    textFormat: Text.PlainText
+                    color: row.isCompleted ? Theme.secondaryText : Theme.primaryText
+                    font.pixelSize: row.isCompact ? 12 : 14
+                    font.weight: row.hasChildList ? Font.Medium : Font.Normal
+                    font.strikeout: row.isCompleted
+                    maximumLineCount: row.isCompact ? 1 : 2
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
                 }
 
-                ToolTip.visible: markerArea.containsMouse
-                ToolTip.text: "Open sub-list"
-                ToolTip.delay: 500
+                TextField {
+                    id: titleField
+
+                    objectName: "titleField"
+                    visible: row.isEditingTitle
+                    width: titleLine.width - (row.hasChildList ? 20 : 0)
+                    placeholderText: "Task title"
+                    font.pixelSize: row.isCompact ? 12 : 14
+                    background: null
+                    color: Theme.primaryText
+                    padding: 0
+                    Keys.onReturnPressed: row.commitTitle()
+                    Keys.onEnterPressed: row.commitTitle()
+                    Keys.onEscapePressed: row.cancelTitle()
+                }
             }
 
-            Text {
-                id: titleText
+            Flow {
+                objectName: "propertyChips"
+                visible: row.chips.length > 0
+                width: textBlock.width
+                spacing: 4
 
-                objectName: "titleText"
-                visible: !row.isEditingTitle
-                width: Math.min(implicitWidth, titleLine.width - (row.hasChildList ? 20 : 0))
-                text: row.title
-                textFormat: Text.PlainText
-                color: row.isCompleted ? Theme.secondaryText : Theme.primaryText
-                font.pixelSize: row.isCompact ? 12 : 14
-                font.weight: row.hasChildList ? Font.Medium : Font.Normal
-                font.strikeout: row.isCompleted
-                maximumLineCount: row.isCompact ? 1 : 2
-                wrapMode: Text.Wrap
-                elide: Text.ElideRight
-            }
+                Repeater {
+                    model: row.chips
+                    delegate: Rectangle {
+                        required property string modelData
 
-            TextField {
-                id: titleField
+                        objectName: "propertyChip"
+                        implicitWidth: chipLabel.implicitWidth + 12
+                        implicitHeight: chipLabel.implicitHeight + 4
+                        width: implicitWidth
+                        height: implicitHeight
+                        radius: 4
+                        color: Qt.rgba(0x8C / 255, 0xD9 / 255, 0x7B / 255, 0.15)
 
-                objectName: "titleField"
-                visible: row.isEditingTitle
-                width: titleLine.width - (row.hasChildList ? 20 : 0)
-                placeholderText: "Task title"
-                font.pixelSize: row.isCompact ? 12 : 14
-                background: null
-                color: Theme.primaryText
-                padding: 0
-                Keys.onReturnPressed: row.commitTitle()
-                Keys.onEnterPressed: row.commitTitle()
-                Keys.onEscapePressed: row.cancelTitle()
+                        Text {
+                            id: chipLabel
+
+                            x: 6
+                            y: 2
+                            text: parent.modelData
+                            textFormat: Text.PlainText
+                            font.pixelSize: ShellStyle.captionSize
+                            color: ShellStyle.spring
+                        }
+                    }
+                }
             }
         }
 

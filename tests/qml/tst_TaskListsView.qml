@@ -221,6 +221,8 @@ TestCase {
         mouseClick(menu.itemAt(3))
         tryVerify(() => dialog.opened)
         compare(dialog.title, "Delete 'Old'?")
+        compare(findChild(dialog, "deleteListMessage").text,
+                "This will permanently delete the list and its 1 task.")
         mouseClick(findChild(dialog, "cancelDeleteButton"))
         tryVerify(() => !dialog.visible)
         compare(boardNames(view), ["Keep", "Old"])
@@ -234,7 +236,7 @@ TestCase {
         compare(boardNames(view), ["Keep"])
     }
 
-    function test_newTaskBlankTitleKeepsTheFieldOpen() {
+    function test_newTaskReturnKeepsTheFieldOpenForTheNext() {
         const view = createScreen([{ name: "Work", tasks: [] }])
         const column = columnNamed(view, "Work")
         mouseClick(findChild(column, "addTaskButton"))
@@ -248,16 +250,18 @@ TestCase {
         field.selectAll()
         typeText("Buy stamps")
         keyClick(Qt.Key_Return)
-        verify(!column.isCreatingNewTask)
+        // Made, and the field is open and empty for the next one: typing on loses nothing.
         compare(taskTitles(column), ["Buy stamps"])
-        mouseClick(findChild(column, "addTaskButton"))
-        // The field takes the focus a moment after it opens.
-        wait(150)
-        tryVerify(() => field.activeFocus)
+        verify(column.isCreatingNewTask)
+        compare(field.text, "")
+        verify(field.activeFocus)
+        typeText("Post letter")
+        keyClick(Qt.Key_Return)
+        compare(taskTitles(column), ["Buy stamps", "Post letter"])
         typeText("Never mind")
         keyClick(Qt.Key_Escape)
         verify(!column.isCreatingNewTask)
-        compare(column.taskCount, 1)
+        compare(column.taskCount, 2)
     }
 
     function test_renameListReturnAndEscape() {
@@ -386,7 +390,7 @@ TestCase {
         compare(nested.objectName, "nestedTaskListColumnsView")
         const card = findChild(nested, "navigationCard_Home")
         verify(card)
-        compare(findChild(card, "subListCount").text, "1 sub-lists")
+        compare(findChild(card, "subListCount").text, "1 sub-list")
         mouseClick(card)
         compare(nested.expandedPath, [view.findListId("Home")])
         compare(findChild(nested, "depthText").text, "Depth 1")
