@@ -65,16 +65,19 @@ Rectangle {
     function saveNameChange() {
         TaskBoardRules.renameList(viewModel, listId, nameField.text)
         isEditingName = false
+        releaseFocus()
     }
 
     function cancelNameChange() {
         isEditingName = false
         editedName = ""
+        releaseFocus()
     }
 
     function startCreatingNewTask() {
         isCreatingNewTask = true
-        newTaskFocus.restart()
+        if (taskListView.footerItem)
+            taskListView.footerItem.field.forceActiveFocus()
     }
 
     // A title that is blank after trimming makes no task and keeps the field open. After a
@@ -85,6 +88,7 @@ Rectangle {
         newTaskTitle = ""
         if (taskListView.footerItem)
             taskListView.footerItem.field.text = ""
+        newTaskFocus.restart()
     }
 
     function cancelNewTask() {
@@ -92,6 +96,13 @@ Rectangle {
         if (taskListView.footerItem)
             taskListView.footerItem.field.text = ""
         isCreatingNewTask = false
+        releaseFocus()
+    }
+
+    // A hidden text field keeps the keyboard focus and swallows Ctrl+Z as its own undo; the
+    // column takes the focus back so the keys reach the window's commands again.
+    function releaseFocus() {
+        column.forceActiveFocus()
     }
 
     function openEditPopover() {
@@ -312,6 +323,10 @@ Rectangle {
         // Rows are dragged to reorder them; the list scrolls with the wheel and its bar.
         interactive: false
         model: column.columnViewModel ? column.columnViewModel.taskItems : null
+        // No current row: a list view hands the focus to its current item, and a first task
+        // made from the footer's field would take the focus away from the field.
+        currentIndex: -1
+        onCurrentIndexChanged: if (currentIndex !== -1) currentIndex = -1
         ScrollBar.vertical: ScrollBar {}
 
         WheelHandler {
@@ -372,7 +387,10 @@ Rectangle {
                 propertyValues: slot.model.properties
                 columnViewModel: column.columnViewModel
                 isCompact: column.isCompact
-                onDeleteRequested: column.columnViewModel.deleteTaskItem(slot.taskId)
+                onDeleteRequested: {
+                    column.releaseFocus()
+                    column.columnViewModel.deleteTaskItem(slot.taskId)
+                }
                 onConvertToSubListRequested: {
                     column.columnViewModel.toggleSubList(slot.taskId, slot.childListId === "",
                                                          column.viewModel)

@@ -48,12 +48,15 @@ Item {
 
     function commitTitle() {
         isEditingTitle = false
+        // The hidden field would keep the focus and take Ctrl+Z for itself.
+        row.forceActiveFocus()
         TaskBoardRules.renameTask(columnViewModel, taskId, titleField.text)
     }
 
     function cancelTitle() {
         titleField.text = row.title
         isEditingTitle = false
+        row.forceActiveFocus()
     }
 
     function openPropertyEditor() {

@@ -258,10 +258,14 @@ TestCase {
         typeText("Post letter")
         keyClick(Qt.Key_Return)
         compare(taskTitles(column), ["Buy stamps", "Post letter"])
+        verify(field.activeFocus)
         typeText("Never mind")
         keyClick(Qt.Key_Escape)
         verify(!column.isCreatingNewTask)
         compare(column.taskCount, 2)
+        // The hidden field gives the focus back: left with it, it would take Ctrl+Z as its own.
+        verify(!field.activeFocus)
+        verify(column.activeFocus)
     }
 
     function test_renameListReturnAndEscape() {
