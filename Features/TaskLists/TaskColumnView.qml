@@ -31,10 +31,12 @@ Rectangle {
     property bool isCreatingNewTask: false
     property string newTaskTitle: ""
     property bool isAddButtonHovered: false
-    property bool showingDeleteConfirmation: deleteDialog.visible
+    readonly property bool showingDeleteConfirmation:
+        deleteDialogLoader.item ? deleteDialogLoader.item.visible : false
     property bool isEditingName: false
     property string editedName: ""
-    property bool showingEditPopover: editPopup.opened
+    readonly property bool showingEditPopover:
+        editPopupLoader.item ? editPopupLoader.item.opened : false
     // Set while one of this column's task rows is dragged.
     property string draggedTaskId: ""
     property int draggedTaskStartIndex: -1
@@ -106,13 +108,14 @@ Rectangle {
     }
 
     function openEditPopover() {
-        editForm.taskList = viewModel.taskListById(listId)
-        editForm.fill()
-        editPopup.open()
+        const popup = editPopup()
+        popup.form.taskList = viewModel.taskListById(listId)
+        popup.form.fill()
+        popup.open()
     }
 
     function requestDelete() {
-        deleteDialog.open()
+        deleteDialog().open()
     }
 
     objectName: "taskColumn_" + name
@@ -304,7 +307,7 @@ Rectangle {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: listMenu.popup(menuButton, 0, menuButton.height)
+                    onClicked: column.listMenu().popup(menuButton, 0, menuButton.height)
                 }
             }
         }
@@ -548,88 +551,122 @@ Rectangle {
         }
     }
 
-    Menu {
-        id: listMenu
+    // The menu, the confirmation and the editor are made when first opened, not with every
+    // column.
+    Loader { id: listMenuLoader; active: false; sourceComponent: listMenuComponent }
+    Loader { id: deleteDialogLoader; active: false; sourceComponent: deleteDialogComponent }
+    Loader { id: editPopupLoader; active: false; sourceComponent: editPopupComponent }
 
-        objectName: "listMenu"
-
-        MenuItem { text: "Edit List"; onTriggered: column.openEditPopover() }
-        MenuItem { text: "Duplicate List"; onTriggered: column.viewModel.duplicateTaskList(column.listId) }
-        MenuSeparator {}
-        MenuItem { text: "Delete List"; onTriggered: column.requestDelete() }
+    function listMenu() {
+        listMenuLoader.active = true
+        return listMenuLoader.item
     }
 
-    Dialog {
-        id: deleteDialog
+    function deleteDialog() {
+        deleteDialogLoader.active = true
+        return deleteDialogLoader.item
+    }
 
-        objectName: "deleteListDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        palette.window: Theme.secondaryBackground
-        palette.windowText: Theme.primaryText
-        palette.base: Theme.groupedBackground
-        palette.text: Theme.primaryText
-        palette.button: Theme.groupedBackground
-        palette.buttonText: Theme.primaryText
-        palette.placeholderText: Theme.secondaryText
-        title: "Delete '" + column.name + "'?"
+    function editPopup() {
+        editPopupLoader.active = true
+        return editPopupLoader.item
+    }
 
-        Label {
-            objectName: "deleteListMessage"
-            text: deleteDialog.visible ? column.viewModel.deletionMessage(column.listId) : ""
-        }
+    Component {
+        id: listMenuComponent
 
-        footer: DialogButtonBox {
-            Button {
-                objectName: "confirmDeleteButton"
-                text: "Delete"
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                onClicked: {
-                    deleteDialog.close()
-                    column.viewModel.deleteTaskList(column.listId)
+            Menu {
+                id: listMenu
+
+                objectName: "listMenu"
+
+                MenuItem { text: "Edit List"; onTriggered: column.openEditPopover() }
+                MenuItem { text: "Duplicate List"; onTriggered: column.viewModel.duplicateTaskList(column.listId) }
+                MenuSeparator {}
+                MenuItem { text: "Delete List"; onTriggered: column.requestDelete() }
+            }
+    }
+
+    Component {
+        id: deleteDialogComponent
+
+            Dialog {
+                id: deleteDialog
+
+                objectName: "deleteListDialog"
+                parent: Overlay.overlay
+                anchors.centerIn: parent
+                modal: true
+                palette.window: Theme.secondaryBackground
+                palette.windowText: Theme.primaryText
+                palette.base: Theme.groupedBackground
+                palette.text: Theme.primaryText
+                palette.button: Theme.groupedBackground
+                palette.buttonText: Theme.primaryText
+                palette.placeholderText: Theme.secondaryText
+                title: "Delete '" + column.name + "'?"
+
+                Label {
+                    objectName: "deleteListMessage"
+                    text: deleteDialog.visible ? column.viewModel.deletionMessage(column.listId) : ""
+                }
+
+                footer: DialogButtonBox {
+                    Button {
+                        objectName: "confirmDeleteButton"
+                        text: "Delete"
+                        DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                        onClicked: {
+                            deleteDialog.close()
+                            column.viewModel.deleteTaskList(column.listId)
+                        }
+                    }
+                    Button {
+                        objectName: "cancelDeleteButton"
+                        text: "Cancel"
+                        DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                        onClicked: deleteDialog.close()
+                    }
                 }
             }
-            Button {
-                objectName: "cancelDeleteButton"
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-                onClicked: deleteDialog.close()
-            }
-        }
     }
 
-    Popup {
-        id: editPopup
+    Component {
+        id: editPopupComponent
 
-        objectName: "editListPopup"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        palette.window: Theme.secondaryBackground
-        palette.windowText: Theme.primaryText
-        palette.base: Theme.groupedBackground
-        palette.text: Theme.primaryText
-        palette.button: Theme.groupedBackground
-        palette.buttonText: Theme.primaryText
-        palette.placeholderText: Theme.secondaryText
-        padding: 0
-        background: Rectangle {
-            radius: 10
-            color: Theme.secondaryBackground
-            border.color: Theme.border
-        }
+            Popup {
+                id: editPopup
 
-        TaskListEditPopover {
-            id: editForm
+                objectName: "editListPopup"
+                readonly property alias form: editForm
+                parent: Overlay.overlay
+                anchors.centerIn: parent
+                modal: true
+                palette.window: Theme.secondaryBackground
+                palette.windowText: Theme.primaryText
+                palette.base: Theme.groupedBackground
+                palette.text: Theme.primaryText
+                palette.button: Theme.groupedBackground
+                palette.buttonText: Theme.primaryText
+                palette.placeholderText: Theme.secondaryText
+                padding: 0
+                background: Rectangle {
+                    radius: 10
+                    color: Theme.secondaryBackground
+                    border.color: Theme.border
+                }
 
-            availableColors: column.viewModel ? column.viewModel.cachedAvailableColors : []
-            onSaveRequested: (name, description, icon, color) => {
-                TaskBoardRules.saveListEdits(column.viewModel, column.listId, name, description,
-                                             icon, color)
-                editPopup.close()
+                TaskListEditPopover {
+                    id: editForm
+
+                    availableColors: column.viewModel ? column.viewModel.cachedAvailableColors : []
+                    onSaveRequested: (name, description, icon, color) => {
+                        TaskBoardRules.saveListEdits(column.viewModel, column.listId, name, description,
+                                                     icon, color)
+                        editPopup.close()
+                    }
+                    onCancelRequested: editPopup.close()
+                }
             }
-            onCancelRequested: editPopup.close()
-        }
     }
 }

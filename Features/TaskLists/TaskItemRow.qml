@@ -26,7 +26,8 @@ Item {
 
     property bool isHovered: hover.hovered
     property bool isEditingTitle: false
-    property bool showingTaskPropertyEditor: propertyEditor.opened
+    readonly property bool showingTaskPropertyEditor:
+        propertyEditorLoader.item ? propertyEditorLoader.item.opened : false
     readonly property bool isCompleted: status === "Completed"
     readonly property bool hasChildList: childListId !== ""
 
@@ -66,9 +67,10 @@ Item {
         if (task === undefined || task === null)
             return
         editPropertiesRequested(taskId)
-        propertyEditor.task = task
-        propertyEditor.taskList = columnViewModel.editableTaskList()
-        propertyEditor.open()
+        const editor = propertyEditor()
+        editor.task = task
+        editor.taskList = columnViewModel.editableTaskList()
+        editor.open()
     }
 
     objectName: "taskRow_" + title
@@ -92,7 +94,7 @@ Item {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onClicked: (mouse) => {
             if (mouse.button === Qt.RightButton) {
-                contextMenu.popup()
+                row.contextMenu().popup()
                 return
             }
             singleClick.restart()
@@ -292,7 +294,7 @@ Item {
                     tip: row.hasChildList ? "Convert back to Task" : "Convert to Sub-List"
                     onActivated: {
                         if (row.hasChildList)
-                            convertBackDialog.open()
+                            row.convertBackDialog().open()
                         else
                             row.convertToSubListRequested()
                     }
@@ -339,88 +341,121 @@ Item {
         }
     }
 
-    Menu {
-        id: contextMenu
+    // The menu, the confirmation and the editor are made when first opened: built for every
+    // row up front they cost more than the rows themselves.
+    Loader { id: contextMenuLoader; active: false; sourceComponent: contextMenuComponent }
+    Loader { id: convertBackLoader; active: false; sourceComponent: convertBackComponent }
+    Loader { id: propertyEditorLoader; active: false; sourceComponent: propertyEditorComponent }
 
-        objectName: "taskContextMenu"
-
-        MenuItem {
-            text: row.hasChildList ? "Convert back to Task" : "Convert to Sub-List"
-            onTriggered: {
-                if (row.hasChildList)
-                    convertBackDialog.open()
-                else if (row.canConvert)
-                    row.convertToSubListRequested()
-            }
-        }
-        MenuSeparator {}
-        MenuItem {
-            text: "Duplicate"
-            onTriggered: TaskBoardRules.duplicateTask(row.columnViewModel, row.taskId)
-        }
-        MenuItem {
-            text: "Edit Properties"
-            onTriggered: row.openPropertyEditor()
-        }
-        MenuSeparator {}
-        MenuItem {
-            text: "Delete"
-            onTriggered: row.deleteRequested()
-        }
+    function contextMenu() {
+        contextMenuLoader.active = true
+        return contextMenuLoader.item
     }
 
-    Dialog {
-        id: convertBackDialog
+    function convertBackDialog() {
+        convertBackLoader.active = true
+        return convertBackLoader.item
+    }
 
-        objectName: "convertBackDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        palette.window: Theme.secondaryBackground
-        palette.windowText: Theme.primaryText
-        palette.base: Theme.groupedBackground
-        palette.text: Theme.primaryText
-        palette.button: Theme.groupedBackground
-        palette.buttonText: Theme.primaryText
-        palette.placeholderText: Theme.secondaryText
-        title: "Convert back to Task?"
+    function propertyEditor() {
+        propertyEditorLoader.active = true
+        return propertyEditorLoader.item
+    }
 
-        Label {
-            width: 320
-            wrapMode: Text.Wrap
-            text: "This will convert the sub-list back to a regular task. Any items in the sub-list will be preserved at the same level."
-        }
+    Component {
+        id: contextMenuComponent
 
-        footer: DialogButtonBox {
-            Button {
-                text: "Convert to Task"
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                onClicked: {
-                    convertBackDialog.close()
-                    row.convertToSubListRequested()
+            Menu {
+                id: contextMenu
+
+                objectName: "taskContextMenu"
+
+                MenuItem {
+                    text: row.hasChildList ? "Convert back to Task" : "Convert to Sub-List"
+                    onTriggered: {
+                        if (row.hasChildList)
+                            row.convertBackDialog().open()
+                        else if (row.canConvert)
+                            row.convertToSubListRequested()
+                    }
+                }
+                MenuSeparator {}
+                MenuItem {
+                    text: "Duplicate"
+                    onTriggered: TaskBoardRules.duplicateTask(row.columnViewModel, row.taskId)
+                }
+                MenuItem {
+                    text: "Edit Properties"
+                    onTriggered: row.openPropertyEditor()
+                }
+                MenuSeparator {}
+                MenuItem {
+                    text: "Delete"
+                    onTriggered: row.deleteRequested()
                 }
             }
-            Button {
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-                onClicked: convertBackDialog.close()
-            }
-        }
     }
 
-    TaskPropertyEditorPopover {
-        id: propertyEditor
+    Component {
+        id: convertBackComponent
 
-        objectName: "propertyEditor"
-        y: row.height
-        x: 16
-        // Filled from the list's view model each time the editor opens, so it never starts
-        // from an older copy of the task.
-        task: null
-        taskList: null
-        onSaved: edited => {
-            if (row.columnViewModel)
-                row.columnViewModel.saveEditedTask(edited)
-        }
+            Dialog {
+                id: convertBackDialog
+
+                objectName: "convertBackDialog"
+                parent: Overlay.overlay
+                anchors.centerIn: parent
+                modal: true
+                palette.window: Theme.secondaryBackground
+                palette.windowText: Theme.primaryText
+                palette.base: Theme.groupedBackground
+                palette.text: Theme.primaryText
+                palette.button: Theme.groupedBackground
+                palette.buttonText: Theme.primaryText
+                palette.placeholderText: Theme.secondaryText
+                title: "Convert back to Task?"
+
+                Label {
+                    width: 320
+                    wrapMode: Text.Wrap
+                    text: "This will convert the sub-list back to a regular task. Any items in the sub-list will be preserved at the same level."
+                }
+
+                footer: DialogButtonBox {
+                    Button {
+                        text: "Convert to Task"
+                        DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                        onClicked: {
+                            convertBackDialog.close()
+                            row.convertToSubListRequested()
+                        }
+                    }
+                    Button {
+                        text: "Cancel"
+                        DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                        onClicked: convertBackDialog.close()
+                    }
+                }
+            }
+    }
+
+    Component {
+        id: propertyEditorComponent
+
+            TaskPropertyEditorPopover {
+                id: propertyEditor
+
+                objectName: "propertyEditor"
+                y: row.height
+                x: 16
+                // Filled from the list's view model each time the editor opens, so it never starts
+                // from an older copy of the task.
+                task: null
+                taskList: null
+                onSaved: edited => {
+                    if (row.columnViewModel)
+                        row.columnViewModel.saveEditedTask(edited)
+                }
+            }
     }
 }

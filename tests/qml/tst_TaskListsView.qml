@@ -213,12 +213,13 @@ TestCase {
     function test_deletingAListAsksFirst() {
         const view = createScreen([{ name: "Keep", tasks: [] }, { name: "Old", tasks: ["x"] }])
         const column = columnNamed(view, "Old")
-        const menu = findChild(column, "listMenu")
-        const dialog = findChild(column, "deleteListDialog")
+        verify(!findChild(column, "deleteListDialog"))
 
         mouseClick(findChild(column, "listMenuButton"))
+        const menu = findChild(column, "listMenu")
         tryVerify(() => menu.opened)
         mouseClick(menu.itemAt(3))
+        const dialog = findChild(column, "deleteListDialog")
         tryVerify(() => dialog.opened)
         compare(dialog.title, "Delete 'Old'?")
         compare(findChild(dialog, "deleteListMessage").text,
@@ -446,8 +447,10 @@ TestCase {
         compare(boardNames(view), ["Work", "New List"])
 
         const column = columnNamed(view, "Work")
-        const menu = findChild(column, "listMenu")
+        // Made when first opened.
+        verify(!findChild(column, "listMenu"))
         mouseClick(findChild(column, "listMenuButton"))
+        const menu = findChild(column, "listMenu")
         tryVerify(() => menu.opened)
         mouseClick(menu.itemAt(0))
         const popup = findChild(column, "editListPopup")
