@@ -42,6 +42,9 @@ Rectangle {
     property int draggedTaskStartIndex: -1
     // Whether the last task drop moved anything.
     property bool lastDropMoved: false
+    // The row a dragged task of this column hovers, and whether a task of another list hovers.
+    property string dropTargetId: ""
+    property bool refusingDrop: false
 
     readonly property bool selected: viewModel !== null && viewModel.selectedTaskListId === listId
     readonly property color listColor: TaskBoardRules.colorFromHexText(listColorHex)
@@ -124,8 +127,10 @@ Rectangle {
     clip: true
     color: Qt.rgba(Theme.groupedBackground.r, Theme.groupedBackground.g,
                    Theme.groupedBackground.b, 0.85)
-    border.width: selected ? 2 : 1
-    border.color: selected ? listColor : Qt.rgba(listColor.r, listColor.g, listColor.b, 0.3)
+    border.width: selected || refusingDrop ? 2 : 1
+    border.color: refusingDrop ? Theme.destructive
+                               : selected ? listColor
+                                          : Qt.rgba(listColor.r, listColor.g, listColor.b, 0.3)
 
     Timer { id: nameFocus; interval: 100; onTriggered: nameField.forceActiveFocus() }
     Timer {
@@ -135,6 +140,26 @@ Rectangle {
         onTriggered: {
             if (taskListView.footerItem)
                 taskListView.footerItem.field.forceActiveFocus()
+        }
+    }
+
+    // Under everything else of the column: a task of another list dragged over the column ends
+    // here, and the column shows that it does not take it.
+    DropArea {
+        objectName: "columnDropArea"
+        anchors.fill: parent
+        keys: [TaskDropDecision.taskKey]
+        onEntered: (drag) => {
+            const id = drag.source && drag.source.taskId !== undefined ? drag.source.taskId : ""
+            const foreign = id !== "" && column.columnViewModel
+                          && column.columnViewModel.taskItems.indexOfId(id) < 0
+            drag.accepted = foreign
+            column.refusingDrop = foreign
+        }
+        onExited: column.refusingDrop = false
+        onDropped: (drop) => {
+            column.refusingDrop = false
+            drop.accepted = false
         }
     }
 
@@ -361,16 +386,48 @@ Rectangle {
                 objectName: "taskDropArea"
                 anchors.fill: parent
                 keys: [TaskDropDecision.taskKey]
+                // Hovering only shows where the task would land; the one move happens on the
+                // drop. A task of another list is refused, and the column shows it.
                 onEntered: (drag) => {
-                    if (drag.source && drag.source.taskId !== undefined)
-                        TaskDropDecision.moveTaskOnto(column.columnViewModel, drag.source.taskId,
-                                                      slot.taskId)
+                    const id = drag.source && drag.source.taskId !== undefined
+                             ? drag.source.taskId : ""
+                    // Another list's task goes on to the column's own area, which refuses it.
+                    if (id === "" || column.columnViewModel.taskItems.indexOfId(id) < 0) {
+                        drag.accepted = false
+                        return
+                    }
+                    column.dropTargetId = slot.taskId
+                }
+                onExited: {
+                    if (column.dropTargetId === slot.taskId)
+                        column.dropTargetId = ""
                 }
                 // A drop reports success only when the task changed place.
                 onDropped: (drop) => {
-                    drop.accepted = column.columnViewModel.taskItems.indexOfId(
-                                column.draggedTaskId) !== column.draggedTaskStartIndex
+                    column.dropTargetId = ""
+                    const id = drop.source && drop.source.taskId !== undefined
+                             ? drop.source.taskId : ""
+                    drop.accepted = id !== ""
+                            && column.columnViewModel.taskItems.indexOfId(id) >= 0
+                            && TaskDropDecision.moveTaskOnto(column.columnViewModel, id,
+                                                             slot.taskId)
                 }
+            }
+
+            // Where the dragged task would land.
+            Rectangle {
+                objectName: "dropIndicator"
+                visible: column.dropTargetId === slot.taskId && column.draggedTaskId !== ""
+                         && column.draggedTaskId !== slot.taskId
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                height: 2
+                radius: 1
+                color: column.listColor
+                y: slot.index > column.draggedTaskStartIndex ? slot.height - height : 0
+                z: 1
             }
 
             TaskItemRow {

@@ -282,7 +282,10 @@ Item {
 
             Row {
                 objectName: "hoverActions"
-                visible: row.isHovered
+                // Hidden, the actions keep their place: the title and chips keep their width
+                // and the row its height, so rows do not jump under the pointer.
+                opacity: row.isHovered ? 1 : 0
+                enabled: row.isHovered
                 spacing: 4
                 anchors.verticalCenter: parent.verticalCenter
 

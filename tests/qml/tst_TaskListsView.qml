@@ -80,7 +80,8 @@ TestCase {
 
     // Presses on the item and moves the pointer in the window's own coordinates: the dragged
     // item moves along, so its local coordinates would not stay put.
-    function dragBy(item, startX, startY, dx, dy) {
+    // duringDrag, when given, runs with the pointer resting at the end, before the release.
+    function dragBy(item, startX, startY, dx, dy, duringDrag) {
         const start = item.mapToItem(testCase, startX, startY)
         mousePress(testCase, start.x, start.y)
         const steps = 12
@@ -93,6 +94,8 @@ TestCase {
         wait(50)
         mouseMove(testCase, start.x + dx, start.y + dy + 1)
         wait(50)
+        if (duringDrag)
+            duringDrag()
         mouseRelease(testCase, start.x + dx, start.y + dy + 1)
         wait(50)
     }
@@ -169,8 +172,13 @@ TestCase {
         const column = columnNamed(view, "Work")
         const first = rowTitled(view, "One")
         const rowHeight = first.height
-        dragBy(first, 60, rowHeight / 2, 0, rowHeight * 3 + 4)
+        // Nothing moves while the row is carried; the drop moves it once.
+        dragBy(first, 60, rowHeight / 2, 0, rowHeight * 3 + 4, () => {
+            compare(taskTitles(column), ["One", "Two", "Three", "Four"])
+            compare(column.dropTargetId, column.columnViewModel.taskItems.get(3).id)
+        })
         compare(taskTitles(column), ["Two", "Three", "Four", "One"])
+        compare(column.dropTargetId, "")
         verify(column.lastDropMoved)
         compare(column.draggedTaskId, "")
         // The dragged row is the same delegate, back in its list.
@@ -479,9 +487,12 @@ TestCase {
         const actions = findChild(row, "hoverActions")
         // Whatever the pointer rested on after the previous test, start from outside the row.
         mouseMove(view, view.width - 2, view.height - 2)
-        tryVerify(() => !actions.visible)
+        tryVerify(() => actions.opacity === 0 && !actions.enabled)
+        const height = row.height
         mouseMove(row, row.width / 2, row.height / 2)
-        tryVerify(() => actions.visible)
+        tryVerify(() => actions.opacity === 1 && actions.enabled)
+        // Showing the actions changes neither the row's height nor its layout.
+        compare(row.height, height)
         // The row lays its trailing controls out again once the actions show.
         waitForRendering(row)
         mouseClick(findChild(row, "deleteButton"))
@@ -504,8 +515,10 @@ TestCase {
         const alpha = columnNamed(view, "Alpha")
         const beta = columnNamed(view, "Beta")
         const row = rowTitled(view, "One")
-        // Over the other list's column and onto its task: neither the lists nor the tasks move.
-        dragBy(row, 60, row.height / 2, 340, 0)
+        // Over the other list's column and onto its task: the column shows the drop is
+        // refused, and neither the lists nor the tasks move.
+        dragBy(row, 60, row.height / 2, 340, 0, () => verify(beta.refusingDrop))
+        verify(!beta.refusingDrop)
         compare(boardNames(view), ["Alpha", "Beta"])
         compare(taskTitles(alpha), ["One", "Two"])
         compare(taskTitles(beta), ["Three"])
