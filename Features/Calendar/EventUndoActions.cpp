@@ -51,8 +51,9 @@ void EventUndoActions::registerEventDeletion(
     AppUndoManager::shared().registerAction(UndoableAction(
         QStringLiteral("Delete Event: ") + event.title,
         [viewModel = QPointer(viewModel), event]() -> QCoro::Task<void> {
+            // Back where it lived, with its metadata, rather than as a new unsynced event.
             if (viewModel)
-                co_await viewModel->createEvent(event);
+                co_await viewModel->restoreDeletedEvent(event);
         },
         [viewModel = QPointer(viewModel), event]() -> QCoro::Task<void> {
             if (viewModel)
