@@ -2,6 +2,7 @@
 
 QCoro::Task<bool> CalendarEventOperations::restoreDeletedEvent(CalendarEvent event)
 {
-    const bool created = co_await createEvent(std::move(event));
+    auto creation = createEvent(std::move(event));
+    const bool created = co_await std::move(creation);
     co_return created;
 }

@@ -795,7 +795,8 @@ void CalendarViewModel::loadOfflineCalendar()
 QCoro::Task<void> CalendarViewModel::loadOfflineEvents()
 {
     const Range range = shownSpan();
-    co_await loadOfflineEvents(range.start, range.end);
+    auto awaited1 = loadOfflineEvents(range.start, range.end);
+    co_await std::move(awaited1);
 }
 
 QCoro::Task<void> CalendarViewModel::loadOfflineEvents(Date from, Date to)
@@ -830,7 +831,8 @@ bool CalendarViewModel::isCalendarVisible(const QString &id) const
 QCoro::Task<void> CalendarViewModel::loadEvents()
 {
     const Range range = shownSpan();
-    co_await loadEvents(range.start, range.end);
+    auto awaited2 = loadEvents(range.start, range.end);
+    co_await std::move(awaited2);
 }
 
 bool CalendarViewModel::isCacheValid() const
@@ -856,7 +858,8 @@ QCoro::Task<void> CalendarViewModel::loadEvents(Date from, Date to)
     QPointer<CalendarViewModel> self(this);
     if (!isSignedIn()) {
         // Signed out the offline store answers, without a sign-in error.
-        co_await loadOfflineEvents(from, to);
+        auto awaited3 = loadOfflineEvents(from, to);
+        co_await std::move(awaited3);
         co_return;
     }
     if (cacheCovers(from, to)) {
@@ -910,8 +913,9 @@ QCoro::Task<void> CalendarViewModel::loadEvents(Date from, Date to)
 
     if (validSelection.isEmpty()) {
         try {
-            QList<CalendarEvent> primary = co_await m_googleCalendarService->fetchEvents(
-                primaryCalendarIdentifier(), from, to);
+            const QString primaryId = primaryCalendarIdentifier();
+            auto fetch = m_googleCalendarService->fetchEvents(primaryId, from, to);
+            QList<CalendarEvent> primary = co_await std::move(fetch);
             if (!self)
                 co_return;
             fetched.append(primary);
@@ -929,16 +933,17 @@ QCoro::Task<void> CalendarViewModel::loadEvents(Date from, Date to)
             const Calendar calendar = *found;
             try {
                 if (calendar.googleCalendarId) {
-                    QList<CalendarEvent> list = co_await m_googleCalendarService->fetchEvents(
-                        *calendar.googleCalendarId, from, to);
+                    const QString googleId = *calendar.googleCalendarId;
+                    auto fetch = m_googleCalendarService->fetchEvents(googleId, from, to);
+                    QList<CalendarEvent> list = co_await std::move(fetch);
                     if (!self)
                         co_return;
                     fetched.append(list);
                 } else {
                     // One store query serves every selected system calendar of this load.
                     if (!systemEvents) {
-                        QList<CalendarEvent> list
-                            = co_await m_localCalendarService->getEventsForDateRange(from, to);
+                        auto fetch = m_localCalendarService->getEventsForDateRange(from, to);
+                        QList<CalendarEvent> list = co_await std::move(fetch);
                         if (!self)
                             co_return;
                         systemEvents = std::move(list);
@@ -992,7 +997,8 @@ QCoro::Task<void> CalendarViewModel::loadEvents(Date from, Date to)
 
 QCoro::Task<void> CalendarViewModel::loadRange(Date from, Date to)
 {
-    co_await loadEvents(from, to);
+    auto awaited5 = loadEvents(from, to);
+    co_await std::move(awaited5);
 }
 
 void CalendarViewModel::startLoadRange(const QDateTime &from, const QDateTime &to)
@@ -1032,7 +1038,8 @@ QCoro::Task<bool> CalendarViewModel::createEvent(CalendarEvent event)
 
 QCoro::Task<void> CalendarViewModel::addEvent(CalendarEvent event)
 {
-    co_await createEvent(std::move(event));
+    auto awaited6 = createEvent(std::move(event));
+    co_await std::move(awaited6);
 }
 
 std::optional<Calendar> CalendarViewModel::calendarWithId(const std::optional<QString> &id) const
@@ -1067,7 +1074,8 @@ QCoro::Task<bool> CalendarViewModel::updateEvent(CalendarEvent event, bool regis
     }
 
     if (!isSignedIn()) {
-        const bool updated = co_await m_localOfflineService->updateLocalEvent(event);
+        auto awaited7 = m_localOfflineService->updateLocalEvent(event);
+        const bool updated = co_await std::move(awaited7);
         if (!self || !updated)
             co_return false;
         co_await loadOfflineEvents();
@@ -1083,10 +1091,14 @@ QCoro::Task<bool> CalendarViewModel::updateEvent(CalendarEvent event, bool regis
         co_return false;
     bool updated = false;
     try {
-        if (calendar->googleCalendarId)
-            updated = co_await m_googleCalendarService->updateEvent(event, *event.calendarId);
-        else
-            updated = co_await m_localCalendarService->updateEvent(event);
+        if (calendar->googleCalendarId) {
+            const QString calendarId = *event.calendarId;
+            auto update = m_googleCalendarService->updateEvent(event, calendarId);
+            updated = co_await std::move(update);
+        } else {
+            auto update = m_localCalendarService->updateEvent(event);
+            updated = co_await std::move(update);
+        }
     } catch (const std::exception &error) {
         if (self)
             setErrorMessage(QStringLiteral("Failed to update event: ") + describe(error));
@@ -1105,7 +1117,8 @@ QCoro::Task<bool> CalendarViewModel::updateEvent(CalendarEvent event, bool regis
 
 QCoro::Task<bool> CalendarViewModel::deleteEvent(CalendarEvent event)
 {
-    const bool deleted = co_await performDeletion(event);
+    auto awaited8 = performDeletion(event);
+    const bool deleted = co_await std::move(awaited8);
     if (deleted)
         EventUndoActions::registerEventDeletion(event, this);
     co_return deleted;
@@ -1119,7 +1132,8 @@ QCoro::Task<bool> CalendarViewModel::performDeletion(CalendarEvent event)
         restored != m_restoredCopies.cend()) {
         const CalendarEvent current = restored.value();
         m_restoredCopies.remove(event.id);
-        const bool deleted = co_await performDeletion(current);
+        auto awaited9 = performDeletion(current);
+        const bool deleted = co_await std::move(awaited9);
         co_return deleted;
     }
 
@@ -1135,7 +1149,8 @@ QCoro::Task<bool> CalendarViewModel::performDeletion(CalendarEvent event)
     }
 
     if (!isSignedIn()) {
-        const bool deleted = co_await m_localOfflineService->deleteLocalEvent(event);
+        auto awaited10 = m_localOfflineService->deleteLocalEvent(event);
+        const bool deleted = co_await std::move(awaited10);
         if (!self || !deleted)
             co_return false;
         co_await loadOfflineEvents();
@@ -1152,9 +1167,11 @@ QCoro::Task<bool> CalendarViewModel::performDeletion(CalendarEvent event)
             const QString target = calendar && calendar->googleCalendarId
                 ? *calendar->googleCalendarId
                 : primaryCalendarIdentifier();
-            deleted = co_await m_googleCalendarService->deleteEvent(event, target);
+            auto awaited11 = m_googleCalendarService->deleteEvent(event, target);
+            deleted = co_await std::move(awaited11);
         } else if (event.calendarId) {
-            deleted = co_await m_localCalendarService->deleteEvent(event);
+            auto awaited12 = m_localCalendarService->deleteEvent(event);
+            deleted = co_await std::move(awaited12);
         } else {
             co_return false;
         }
@@ -1196,7 +1213,8 @@ QCoro::Task<bool> CalendarViewModel::moveEvent(CalendarEvent event, Date to)
         moved.needsMigration = event.needsMigration;
         moved.localId = event.localId;
     }
-    const bool updated = co_await updateEvent(moved, false);
+    auto awaited13 = updateEvent(moved, false);
+    const bool updated = co_await std::move(awaited13);
     if (!self || !updated)
         co_return false;
     EventUndoActions::registerEventMove(event, oldStart, oldEnd, newStart, newEnd, this);
@@ -1224,7 +1242,8 @@ QCoro::Task<bool> CalendarViewModel::resizeEvent(
         resized.needsMigration = event.needsMigration;
         resized.localId = event.localId;
     }
-    const bool updated = co_await updateEvent(resized, false);
+    auto awaited14 = updateEvent(resized, false);
+    const bool updated = co_await std::move(awaited14);
     if (!self || !updated)
         co_return false;
     EventUndoActions::registerEventMove(event, oldStart, oldEnd, newStart, newEnd, this);
@@ -1234,7 +1253,8 @@ QCoro::Task<bool> CalendarViewModel::resizeEvent(
 QCoro::Task<bool> CalendarViewModel::restoreDeletedEvent(CalendarEvent event)
 {
     QPointer<CalendarViewModel> self(this);
-    const bool restored = co_await performRestore(event);
+    auto awaited15 = performRestore(event);
+    const bool restored = co_await std::move(awaited15);
     if (self)
         report(QStringLiteral("restore"), event.id, restored);
     co_return restored;
@@ -1255,10 +1275,12 @@ QCoro::Task<bool> CalendarViewModel::performRestore(CalendarEvent event)
         // The offline store keeps the record whole: same id, same markers.
         if (isSignedIn()) {
             // Offline events are not shown while signed in; it waits in the store.
-            co_await m_localOfflineService->createLocalEvent(event);
+            auto awaited16 = m_localOfflineService->createLocalEvent(event);
+            co_await std::move(awaited16);
             co_return true;
         }
-        co_await m_localOfflineService->createLocalEvent(event);
+        auto awaited17 = m_localOfflineService->createLocalEvent(event);
+        co_await std::move(awaited17);
         if (!self)
             co_return true;
         co_await loadOfflineEvents();
@@ -1292,7 +1314,8 @@ QCoro::Task<bool> CalendarViewModel::performRestore(CalendarEvent event)
             CalendarEvent copy = event;
             copy.googleEventId.reset();
             copy.etag.reset();
-            created = co_await m_googleCalendarService->createEvent(copy, target);
+            auto awaited18 = m_googleCalendarService->createEvent(copy, target);
+            created = co_await std::move(awaited18);
             if (!self)
                 co_return created;
             if (created) {
@@ -1312,7 +1335,8 @@ QCoro::Task<bool> CalendarViewModel::performRestore(CalendarEvent event)
             }
             co_return created;
         }
-        created = co_await m_localCalendarService->createEvent(event);
+        auto awaited19 = m_localCalendarService->createEvent(event);
+        created = co_await std::move(awaited19);
     } catch (const std::exception &error) {
         if (self)
             setErrorMessage(QStringLiteral("Failed to restore event: ") + describe(error));
@@ -1328,7 +1352,8 @@ QCoro::Task<bool> CalendarViewModel::performRestore(CalendarEvent event)
 QCoro::Task<bool> CalendarViewModel::deleteEventWithUndo(CalendarEvent event)
 {
     QPointer<CalendarViewModel> self(this);
-    const bool deleted = co_await performDeletion(event);
+    auto awaited20 = performDeletion(event);
+    const bool deleted = co_await std::move(awaited20);
     if (!self)
         co_return deleted;
     report(QStringLiteral("delete"), event.id, deleted);
@@ -1336,24 +1361,30 @@ QCoro::Task<bool> CalendarViewModel::deleteEventWithUndo(CalendarEvent event)
         co_return false;
     // One record for the toast and the app-wide Undo: whichever is used first restores it.
     QPointer<CalendarViewModel> weak(this);
-    const std::shared_ptr<CalendarUndoManager::Deletion> deletion
-        = co_await m_undoManager->scheduleEventDeletion(event, {},
-            [weak, event]() -> QCoro::Task<void> {
-                if (weak)
-                    co_await weak->restoreDeletedEvent(event);
-            });
+    CalendarUndoManager::Action restoreAction = [weak, event]() -> QCoro::Task<void> {
+        if (weak) {
+            auto restore = weak->restoreDeletedEvent(event);
+            co_await std::move(restore);
+        }
+    };
+    auto schedule = m_undoManager->scheduleEventDeletion(event, {}, restoreAction);
+    const std::shared_ptr<CalendarUndoManager::Deletion> deletion = co_await std::move(schedule);
     if (!self)
         co_return true;
     QPointer<CalendarUndoManager> undoManager(m_undoManager);
     AppUndoManager::shared().registerAction(UndoableAction(
         QStringLiteral("Delete Event: ") + event.title,
         [undoManager, deletion]() -> QCoro::Task<void> {
-            if (undoManager)
-                co_await undoManager->restore(deletion);
+            if (undoManager) {
+                auto restore = undoManager->restore(deletion);
+                co_await std::move(restore);
+            }
         },
         [weak, event]() -> QCoro::Task<void> {
-            if (weak)
-                co_await weak->performDeletion(event);
+            if (weak) {
+                auto deletion = weak->performDeletion(event);
+                co_await std::move(deletion);
+            }
         }));
     co_return true;
 }
@@ -1375,7 +1406,8 @@ QCoro::Task<bool> CalendarViewModel::createTaskBlockEvent(
     block.isLocalOnly = false;
     block.needsMigration = false;
     block.localId.reset();
-    const EventCreationResult result = co_await createEventAndSync(block);
+    auto awaited21 = createEventAndSync(block);
+    const EventCreationResult result = co_await std::move(awaited21);
     if (!self)
         co_return result.appleSuccess || result.googleSuccess;
     if (!result.appleSuccess && !result.googleSuccess)
@@ -1408,14 +1440,16 @@ QCoro::Task<CalendarViewModel::EventCreationResult> CalendarViewModel::createEve
 {
     QPointer<CalendarViewModel> self(this);
     if (!isSignedIn()) {
-        CalendarEvent stored = co_await m_localOfflineService->createLocalEvent(event);
+        auto awaited22 = m_localOfflineService->createLocalEvent(event);
+        CalendarEvent stored = co_await std::move(awaited22);
         if (self)
             co_await loadOfflineEvents();
         co_return EventCreationResult {stored, true, false};
     }
     bool appleSuccess = false;
     try {
-        appleSuccess = co_await m_localCalendarService->createEvent(event);
+        auto awaited23 = m_localCalendarService->createEvent(event);
+        appleSuccess = co_await std::move(awaited23);
         if (appleSuccess)
             Console::print(QStringLiteral("✅ Successfully created event in Apple Calendar"));
     } catch (const std::exception &error) {
@@ -1436,7 +1470,8 @@ QCoro::Task<CalendarViewModel::EventCreationResult> CalendarViewModel::createEve
             ? *calendar->googleCalendarId
             : primaryCalendarIdentifier();
         try {
-            googleSuccess = co_await m_googleCalendarService->createEvent(event, target);
+            auto awaited24 = m_googleCalendarService->createEvent(event, target);
+            googleSuccess = co_await std::move(awaited24);
             if (!self)
                 co_return EventCreationResult {event, appleSuccess, googleSuccess};
             if (googleSuccess) {
@@ -1514,7 +1549,8 @@ QCoro::Task<void> CalendarViewModel::syncToAllCalendars()
         Console::print(
             QStringLiteral("📤 Migrating %1 offline events...").arg(awaitingMigration.size()));
         m_localOfflineService->storage().markEventsForMigration();
-        co_await m_migrationService->startMigration(migrationTarget());
+        auto awaited25 = m_migrationService->startMigration(migrationTarget());
+        co_await std::move(awaited25);
         if (!self)
             co_return;
         const CalendarMigrationService::MigrationStatus &status
@@ -1538,7 +1574,8 @@ QCoro::Task<void> CalendarViewModel::syncToAllCalendars()
             Console::print(QStringLiteral("⚠️ No Google calendar available to sync an event"));
         } else {
             try {
-                googleWritten = co_await m_googleCalendarService->createEvent(event, *target);
+                auto awaited26 = m_googleCalendarService->createEvent(event, *target);
+                googleWritten = co_await std::move(awaited26);
             } catch (const std::exception &error) {
                 Console::print(QStringLiteral("⚠️ Failed to sync an event to Google: ")
                     + describe(error));
@@ -1549,7 +1586,8 @@ QCoro::Task<void> CalendarViewModel::syncToAllCalendars()
         bool systemWritten = m_writtenToSystemStore.contains(event.id);
         if (!systemWritten) {
             try {
-                systemWritten = co_await m_localCalendarService->createEvent(event);
+                auto awaited27 = m_localCalendarService->createEvent(event);
+                systemWritten = co_await std::move(awaited27);
             } catch (const std::exception &error) {
                 Console::print(QStringLiteral("⚠️ Failed to sync an event to Apple Calendar: ")
                     + describe(error));
@@ -1682,7 +1720,8 @@ void CalendarViewModel::addEvent(const QVariantMap &map)
         base.id = *id;
     const CalendarEvent event = eventFromMap(map, base);
     start([](QPointer<CalendarViewModel> self, CalendarEvent event) -> QCoro::Task<void> {
-        const bool created = co_await self->createEvent(event);
+        auto awaited28 = self->createEvent(event);
+        const bool created = co_await std::move(awaited28);
         if (self)
             self->report(QStringLiteral("add"), event.id, created);
     }(this, event));
@@ -1699,7 +1738,8 @@ void CalendarViewModel::updateEvent(const QVariantMap &map, bool registerUndo)
     const CalendarEvent event = eventFromMap(map, *stored);
     start([](QPointer<CalendarViewModel> self, CalendarEvent event,
               bool registerUndo) -> QCoro::Task<void> {
-        const bool updated = co_await self->updateEvent(event, registerUndo);
+        auto awaited29 = self->updateEvent(event, registerUndo);
+        const bool updated = co_await std::move(awaited29);
         if (self)
             self->report(QStringLiteral("update"), event.id, updated);
     }(this, event, registerUndo));
@@ -1713,7 +1753,8 @@ void CalendarViewModel::deleteEvent(const QString &eventId)
         return;
     }
     start([](QPointer<CalendarViewModel> self, CalendarEvent event) -> QCoro::Task<void> {
-        const bool deleted = co_await self->deleteEvent(event);
+        auto awaited30 = self->deleteEvent(event);
+        const bool deleted = co_await std::move(awaited30);
         if (self)
             self->report(QStringLiteral("delete"), event.id, deleted);
     }(this, *event));
@@ -1727,7 +1768,8 @@ void CalendarViewModel::deleteEventWithUndo(const QString &eventId)
         return;
     }
     start([](QPointer<CalendarViewModel> self, CalendarEvent event) -> QCoro::Task<void> {
-        co_await self->deleteEventWithUndo(event);
+        auto awaited31 = self->deleteEventWithUndo(event);
+        co_await std::move(awaited31);
     }(this, *event));
 }
 
@@ -1740,7 +1782,8 @@ void CalendarViewModel::moveEvent(const QString &eventId, const QDateTime &to)
     }
     start([](QPointer<CalendarViewModel> self, CalendarEvent event,
               Date to) -> QCoro::Task<void> {
-        const bool moved = co_await self->moveEvent(event, to);
+        auto awaited32 = self->moveEvent(event, to);
+        const bool moved = co_await std::move(awaited32);
         if (self)
             self->report(QStringLiteral("move"), event.id, moved);
     }(this, *event, Date::fromDateTime(to)));
@@ -1756,7 +1799,8 @@ void CalendarViewModel::resizeEvent(
     }
     start([](QPointer<CalendarViewModel> self, CalendarEvent event, Date from,
               Date to) -> QCoro::Task<void> {
-        const bool resized = co_await self->resizeEvent(event, from, to);
+        auto awaited33 = self->resizeEvent(event, from, to);
+        const bool resized = co_await std::move(awaited33);
         if (self)
             self->report(QStringLiteral("resize"), event.id, resized);
     }(this, *event, Date::fromDateTime(newStartTime), Date::fromDateTime(newEndTime)));
@@ -1770,7 +1814,8 @@ void CalendarViewModel::createTaskBlockEvent(const QVariantMap &map, const QStri
     const CalendarEvent event = eventFromMap(map, base);
     start([](QPointer<CalendarViewModel> self, CalendarEvent event,
               std::optional<QUuid> listId) -> QCoro::Task<void> {
-        const bool created = co_await self->createTaskBlockEvent(event, listId);
+        auto awaited34 = self->createTaskBlockEvent(event, listId);
+        const bool created = co_await std::move(awaited34);
         if (self)
             self->report(QStringLiteral("createTaskBlock"), event.id, created);
     }(this, event, parsedUuid(taskListId)));
