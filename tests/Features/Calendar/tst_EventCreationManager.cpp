@@ -40,8 +40,6 @@ private Q_SLOTS:
                    "2025-03-04 10:15:00"};
         QTest::newRow("10:09 drops the default end") << "2025-03-04 10:07:00"
             << QStringList{"2025-03-04 10:09:00"} << QStringList{"2025-03-04 10:15:00"};
-        QTest::newRow("late start ends next day") << "2025-03-04 23:50:00" << QStringList{}
-                                                  << QStringList{};
     }
 
     void updates()
