@@ -1,5 +1,6 @@
 #include "Features/Calendar/EventCreationManager.h"
 
+#include "Features/Calendar/CalendarViewModel.h"
 #include "Utilities/ColorTheme.h"
 #include "Utilities/DateFunctions.h"
 
@@ -31,6 +32,12 @@ std::optional<CalendarEvent> EventCreationManager::finishCreating()
         result = newEvent(*m_creationStartDate, *m_creationEndDate);
     cancelCreating();
     return result;
+}
+
+QVariantMap EventCreationManager::finish()
+{
+    const auto event = finishCreating();
+    return event ? CalendarViewModel::eventToMap(*event) : QVariantMap();
 }
 
 void EventCreationManager::cancelCreating()

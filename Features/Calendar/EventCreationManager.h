@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -38,6 +39,9 @@ public:
 
     Q_INVOKABLE void startCreating(const QDateTime &date) { startCreating(Date::fromDateTime(date)); }
     Q_INVOKABLE void updateCreating(const QDateTime &date) { updateCreating(Date::fromDateTime(date)); }
+
+    // For QML: the finished event as the calendar view model's event map, empty when none.
+    Q_INVOKABLE QVariantMap finish();
 
     bool hasPreview() const { return m_previewEvent.has_value(); }
     QDateTime previewStart() const;

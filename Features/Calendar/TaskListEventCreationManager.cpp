@@ -1,5 +1,7 @@
 #include "Features/Calendar/TaskListEventCreationManager.h"
 
+#include "Features/Calendar/CalendarViewModel.h"
+#include "Models/JSONCoding.h"
 #include "Utilities/ColorTheme.h"
 #include "Utilities/DateFunctions.h"
 
@@ -51,6 +53,22 @@ TaskListEventCreationManager::finishCreating()
     if (hadPreview)
         Q_EMIT previewEventChanged();
     return result;
+}
+
+void TaskListEventCreationManager::startCreating(const QDateTime &date, const QString &taskListId,
+    const QString &color, const QString &listName)
+{
+    startCreating(Date::fromDateTime(date), uuidFromText(QStringView(taskListId)),
+        color.isEmpty() ? std::nullopt : std::optional<QString>(color), listName);
+}
+
+QVariantMap TaskListEventCreationManager::finish()
+{
+    const auto result = finishCreating();
+    if (!result)
+        return {};
+    return {{QStringLiteral("event"), CalendarViewModel::eventToMap(result->first)},
+        {QStringLiteral("taskListId"), result->second ? uuidText(*result->second) : QString()}};
 }
 
 QDateTime TaskListEventCreationManager::previewStart() const
