@@ -15,7 +15,7 @@ QHash<QUuid, EventOverlapCalculator::ColumnInfo> EventOverlapCalculator::calcula
         return result;
 
     // Stable by start only: equal starts keep the caller's order, whatever their ends.
-    std::vector<qsizetype> order(size_t(count));
+    std::vector<qsizetype> order(static_cast<size_t>(count));
     std::iota(order.begin(), order.end(), qsizetype(0));
     std::stable_sort(order.begin(), order.end(), [&events](qsizetype a, qsizetype b) {
         return events[a].startTime < events[b].startTime;
@@ -29,7 +29,7 @@ QHash<QUuid, EventOverlapCalculator::ColumnInfo> EventOverlapCalculator::calcula
         // a shared id is the one written at the latest such step.
         qsizetype lastStep = 0;
     };
-    std::vector<Placement> placements(size_t(count));
+    std::vector<Placement> placements(static_cast<size_t>(count));
 
     // Running events by end, earliest first; a purge pops every one that ended by a start.
     using Running = std::pair<Date, qsizetype>;

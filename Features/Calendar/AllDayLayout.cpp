@@ -52,8 +52,8 @@ QList<QList<CalendarEvent>> AllDayLayout::weekRows(const QList<Date> &days,
             }
         }
         if (chosen < 0) {
-            rows.append({});
-            rowDays.append({});
+            rows.append(QList<CalendarEvent>());
+            rowDays.append(QSet<qsizetype>());
             chosen = rows.size() - 1;
         }
         rows[chosen].append(event);

@@ -198,6 +198,11 @@ QString RecurrenceRuleBuilder::validationError(const QString &rule)
     if (body.isEmpty()
         || (!body.startsWith(QStringLiteral("FREQ=")) && !body.contains(QStringLiteral(";FREQ="))))
         return message + rule;
+    // A zero count or interval would repeat forever or never; libical refuses or ignores it.
+    static const QRegularExpression zeroCount(
+        QStringLiteral("(^|;)(COUNT|INTERVAL)=[-+]?0*(;|$)"));
+    if (zeroCount.match(body).hasMatch())
+        return QStringLiteral("Count and interval must be at least 1.");
     const QByteArray text = body.toUtf8();
     icalerror_clear_errno();
     const icalrecurrencetype parsed = icalrecurrencetype_from_string(text.constData());
@@ -205,9 +210,7 @@ QString RecurrenceRuleBuilder::validationError(const QString &rule)
     icalerror_clear_errno();
     if (failed)
         return message + rule;
-    // libical reads COUNT=0 as "no count"; the rule would repeat forever.
-    static const QRegularExpression zeroCount(QStringLiteral("(^|;)(COUNT|INTERVAL)=0*(;|$)"));
-    if (parsed.interval < 1 || parsed.count < 0 || zeroCount.match(body).hasMatch())
+    if (parsed.interval < 1 || parsed.count < 0)
         return QStringLiteral("Count and interval must be at least 1.");
     return QString();
 }

@@ -1,6 +1,8 @@
 #include "Utilities/EventOverlapCalculator.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QTimeZone>
+
 namespace {
 
 // "09:00-10:00" on a fixed day, in UTC; the calculator only compares instants.

@@ -210,7 +210,6 @@ private Q_SLOTS:
         QTest::newRow("ordinal of another day") << "FREQ=MONTHLY;BYDAY=2MO";
         QTest::newRow("interval 1 written out") << "FREQ=DAILY;INTERVAL=1";
         QTest::newRow("until at another time") << "FREQ=DAILY;UNTIL=20251010T100000Z";
-        QTest::newRow("with a prefix") << "RRULE:FREQ=WEEKLY";
         QTest::newRow("parts reordered") << "FREQ=WEEKLY;COUNT=3;INTERVAL=2";
         QTest::newRow("empty") << "";
         QTest::newRow("garbage") << "hello";

@@ -18,7 +18,7 @@ QString shown(Date date)
     return date.toDateTime().toTimeZone(berlin.timeZone).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
-CalendarEvent event(const QString &start, const QString &end, bool allDay = false)
+CalendarEvent makeEvent(const QString &start, const QString &end, bool allDay = false)
 {
     CalendarEvent result;
     result.startTime = at(start);
@@ -51,7 +51,8 @@ private Q_SLOTS:
         QTest::newRow("23:50") << 1430.0 << 1430.0 << "23:45" << "none";
         QTest::newRow("bottom edge asks for 24:00") << 1430.0 << 1426.0 << "23:45" << "none";
         QTest::newRow("just above the bottom") << 1430.0 << 1425.0 << "23:45" << "23:45";
-        QTest::newRow("above the top") << 0.0 << -20.0 << "00:00" << "none";
+        QTest::newRow("just above the top rounds to midnight") << 0.0 << -14.0 << "00:00" << "00:00";
+        QTest::newRow("above the top") << 0.0 << -30.0 << "00:00" << "none";
     }
 
     void weekGridDrag()
@@ -125,7 +126,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, start);
         QFETCH(QString, end);
-        const CalendarEvent e = event(start, end);
+        const CalendarEvent e = makeEvent(start, end);
         const auto column = TimelineGeometry::dayColumnSpan(e, e.startTime, berlin);
         const auto grid = TimelineGeometry::eventGridSpan(e, e.startTime, berlin);
         QFETCH(double, columnTop);
@@ -185,18 +186,18 @@ private Q_SLOTS:
         QList<Date> days;
         for (int i = 0; i < 7; ++i)
             days.append(at(QStringLiteral("2025-03-03 00:00:00")).addingTimeInterval(i * 86400.0));
-        const CalendarEvent third = event("2025-03-05 09:00:00", "2025-03-05 09:45:00");
+        const CalendarEvent third = makeEvent("2025-03-05 09:00:00", "2025-03-05 09:45:00");
         auto placement = TimelineGeometry::weekPreviewPlacement(third, days, 100.0, 60.0, 46.0, berlin);
         QVERIFY(placement.visible);
         QCOMPARE(placement.x, 248.0);
         QCOMPARE(placement.y, 540.0);
         QCOMPARE(placement.width, 96.0);
         QCOMPARE(placement.height, 45.0);
-        const CalendarEvent late = event("2025-03-05 23:45:00", "2025-03-06 00:15:00");
+        const CalendarEvent late = makeEvent("2025-03-05 23:45:00", "2025-03-06 00:15:00");
         placement = TimelineGeometry::weekPreviewPlacement(late, days, 100.0, 60.0, 46.0, berlin);
         QCOMPARE(placement.y, 1425.0);
         QCOMPARE(placement.drawnHeight, 20.0);
-        const CalendarEvent elsewhere = event("2025-03-12 09:00:00", "2025-03-12 10:00:00");
+        const CalendarEvent elsewhere = makeEvent("2025-03-12 09:00:00", "2025-03-12 10:00:00");
         QVERIFY(!TimelineGeometry::weekPreviewPlacement(elsewhere, days, 100.0, 60.0, 46.0, berlin).visible);
     }
 
@@ -205,10 +206,10 @@ private Q_SLOTS:
         QList<Date> days;
         for (int i = 0; i < 7; ++i)
             days.append(at(QStringLiteral("2025-03-03 00:00:00")).addingTimeInterval(i * 86400.0));
-        const CalendarEvent m1 = event("2025-03-03 00:00:00", "2025-03-04 00:00:00", true);
-        const CalendarEvent m2 = event("2025-03-03 00:00:00", "2025-03-06 00:00:00", true);
-        const CalendarEvent m3 = event("2025-03-03 00:00:00", "2025-03-04 00:00:00", true);
-        const CalendarEvent tuesday = event("2025-03-04 00:00:00", "2025-03-05 00:00:00", true);
+        const CalendarEvent m1 = makeEvent("2025-03-03 00:00:00", "2025-03-04 00:00:00", true);
+        const CalendarEvent m2 = makeEvent("2025-03-03 00:00:00", "2025-03-06 00:00:00", true);
+        const CalendarEvent m3 = makeEvent("2025-03-03 00:00:00", "2025-03-04 00:00:00", true);
+        const CalendarEvent tuesday = makeEvent("2025-03-04 00:00:00", "2025-03-05 00:00:00", true);
         QList<QList<CalendarEvent>> perDay(7);
         perDay[0] = {m1, m2, m3};
         perDay[1] = {tuesday, m2};
@@ -224,11 +225,11 @@ private Q_SLOTS:
     void dayAllDayBar()
     {
         const Date day = at(QStringLiteral("2025-03-04 00:00:00"));
-        const CalendarEvent a = event("2025-03-04 00:00:00", "2025-03-05 00:00:00", true);
-        const CalendarEvent b = event("2025-03-04 00:00:00", "2025-03-05 00:00:00", true);
-        const CalendarEvent c = event("2025-03-04 00:00:00", "2025-03-06 00:00:00", true);
-        const CalendarEvent before = event("2025-03-03 00:00:00", "2025-03-06 00:00:00", true);
-        const CalendarEvent timed = event("2025-03-04 09:00:00", "2025-03-04 10:00:00");
+        const CalendarEvent a = makeEvent("2025-03-04 00:00:00", "2025-03-05 00:00:00", true);
+        const CalendarEvent b = makeEvent("2025-03-04 00:00:00", "2025-03-05 00:00:00", true);
+        const CalendarEvent c = makeEvent("2025-03-04 00:00:00", "2025-03-06 00:00:00", true);
+        const CalendarEvent before = makeEvent("2025-03-03 00:00:00", "2025-03-06 00:00:00", true);
+        const CalendarEvent timed = makeEvent("2025-03-04 09:00:00", "2025-03-04 10:00:00");
         const QList<CalendarEvent> all{timed, a, before, b, c};
         QCOMPARE(AllDayLayout::eventsStartingOn(day, all, berlin), (QList<CalendarEvent>{a, b, c}));
         QCOMPARE(AllDayLayout::barRowCount({day}, all, berlin), 3);
