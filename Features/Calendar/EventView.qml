@@ -246,11 +246,13 @@ Item {
             if (!block.isDragging)
                 return
             const d = travel(mouse)
+            const id = block.eventId
+            const target = TimelineMath.dragTargetStart(block.startTime, d.x, d.y, block.dayWidth,
+                                                        block.hourHeight, block.multiDay)
             block.isDragging = false
             block.dragOffset = Qt.point(0, 0)
             block.dragPreviewTimeSlot = null
-            block.eventMoved(block.eventId, TimelineMath.dragTargetStart(block.startTime, d.x, d.y,
-                block.dayWidth, block.hourHeight, block.multiDay))
+            block.eventMoved(id, target)
         }
         onCanceled: {
             block.isDragging = false
@@ -324,18 +326,19 @@ Item {
                     return
                 const dy = mapToItem(block.parent, mouse.x, mouse.y).y - pressY
                 active = false
-                if (isTop) {
-                    block.isResizingTop = false
-                    block.eventResized(block.eventId,
-                        TimelineMath.resizedStart(block.startTime, block.endTime, dy, block.hourHeight),
-                        block.endTime)
-                    block.topResizeOffset = 0
-                } else {
-                    block.isResizingBottom = false
-                    block.eventResized(block.eventId, block.startTime,
-                        TimelineMath.resizedEnd(block.startTime, block.endTime, dy, block.hourHeight))
-                    block.bottomResizeOffset = 0
-                }
+                // The block may be rebuilt by the change it reports: reset first.
+                const id = block.eventId
+                const start = isTop ? TimelineMath.resizedStart(block.startTime, block.endTime, dy,
+                                                                block.hourHeight)
+                                    : block.startTime
+                const end = isTop ? block.endTime
+                                  : TimelineMath.resizedEnd(block.startTime, block.endTime, dy,
+                                                            block.hourHeight)
+                block.isResizingTop = false
+                block.isResizingBottom = false
+                block.topResizeOffset = 0
+                block.bottomResizeOffset = 0
+                block.eventResized(id, start, end)
             }
             onCanceled: {
                 active = false

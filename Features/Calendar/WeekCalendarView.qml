@@ -101,15 +101,14 @@ Item {
                     delegate: Rectangle {
                         id: listRow
 
-                        required property string id
-                        required property string name
-                        required property string color
-                        readonly property bool chosen: page.idealWeekViewModel.selectedColor === color
+                        required property var model
+                        readonly property string listColor: model.color
+                        readonly property bool chosen: page.idealWeekViewModel.selectedColor === listColor
 
                         width: colorList.width
                         height: 26
                         radius: 4
-                        color: chosen ? TimelineMath.hexColor(listRow.color, 0.3) : "transparent"
+                        color: chosen ? TimelineMath.hexColor(listRow.listColor, 0.3) : "transparent"
 
                         Row {
                             anchors.verticalCenter: parent.verticalCenter
@@ -118,10 +117,10 @@ Item {
                             Rectangle {
                                 width: 12; height: 12; radius: 6
                                 anchors.verticalCenter: parent.verticalCenter
-                                color: TimelineMath.hexColor(listRow.color)
+                                color: TimelineMath.hexColor(listRow.listColor)
                             }
                             Text {
-                                text: listRow.name
+                                text: listRow.model.name
                                 color: Theme.primaryText
                                 font.pixelSize: 12
                             }
@@ -132,8 +131,8 @@ Item {
                                     page.idealWeekViewModel.selectedColor = ""
                                     page.idealWeekViewModel.selectedTaskListId = ""
                                 } else {
-                                    page.idealWeekViewModel.selectedColor = listRow.color
-                                    page.idealWeekViewModel.selectedTaskListId = listRow.id
+                                    page.idealWeekViewModel.selectedColor = listRow.listColor
+                                    page.idealWeekViewModel.selectedTaskListId = listRow.model.id
                                 }
                             }
                         }
