@@ -28,7 +28,6 @@
 
 #include <memory>
 
-Q_IMPORT_QML_PLUGIN(TovrelaPlugin)
 
 namespace {
 

@@ -1,0 +1,312 @@
+#include "Features/Calendar/TaskBlockScheduler.h"
+
+#include "Features/Calendar/CalendarViewModel.h"
+#include "Features/TaskLists/TaskItemGadget.h"
+#include "Features/TaskLists/TaskListDetailViewModel.h"
+#include "Features/TaskLists/TaskListGadget.h"
+#include "Features/TaskLists/TaskListsViewModel.h"
+#include "Features/TaskLists/TaskStore.h"
+#include "Models/CalendarAccessRole.h"
+#include "Models/JSONCoding.h"
+#include "Utilities/Clock.h"
+#include "Utilities/ColorTheme.h"
+
+namespace {
+
+TaskStatus nextStatus(TaskStatus status)
+{
+    switch (status) {
+    case TaskStatus::pending:
+        return TaskStatus::inProgress;
+    case TaskStatus::inProgress:
+        return TaskStatus::completed;
+    case TaskStatus::completed:
+    case TaskStatus::cancelled:
+    case TaskStatus::blocked:
+        break;
+    }
+    return TaskStatus::pending;
+}
+
+std::optional<QUuid> idFrom(const QString &text)
+{
+    return uuidFromText(QStringView(text));
+}
+
+} // namespace
+
+TaskBlockScheduler::TaskBlockScheduler(QObject *parent) : QObject(parent)
+{
+    TaskSchedulingService::Sources sources;
+    sources.taskLists = [this] {
+        return m_store && m_store->taskListsViewModel() ? m_store->taskListsViewModel()->taskLists()
+                                                        : QList<TaskList>();
+    };
+    sources.tasks = [this](const QUuid &listId) {
+        TaskListDetailViewModel *model = m_store ? m_store->detailViewModel(listId) : nullptr;
+        return model ? model->taskItems() : QList<TaskItem>();
+    };
+    sources.isOwnEvent = [this](const CalendarEvent &event) { return isOwnEvent(event); };
+    m_service.setSources(std::move(sources));
+    connect(&m_service, &TaskSchedulingService::scheduledTasksChanged, this,
+        &TaskBlockScheduler::bump);
+}
+
+TaskBlockScheduler::~TaskBlockScheduler() = default;
+
+void TaskBlockScheduler::setCalendarViewModel(CalendarViewModel *calendar)
+{
+    if (m_calendar == calendar)
+        return;
+    disconnect(m_calendarConnection);
+    m_calendar = calendar;
+    if (calendar)
+        m_calendarConnection = connect(calendar, &CalendarViewModel::scheduledTasksNeeded, this,
+            &TaskBlockScheduler::scheduleDay);
+    Q_EMIT calendarViewModelChanged();
+}
+
+void TaskBlockScheduler::setTaskStore(TaskStore *store)
+{
+    if (m_store == store)
+        return;
+    m_store = store;
+    Q_EMIT taskStoreChanged();
+    rescheduleAll();
+}
+
+void TaskBlockScheduler::bump()
+{
+    ++m_revision;
+    Q_EMIT revisionChanged();
+}
+
+bool TaskBlockScheduler::isOwnEvent(const CalendarEvent &event) const
+{
+    if (TaskSchedulingService::isLocalEvent(event))
+        return true;
+    if (!m_calendar || !event.calendarId)
+        return false;
+    for (const Calendar &calendar : m_calendar->calendars()) {
+        const bool same = calendar.id == *event.calendarId
+            || (calendar.googleCalendarId && *calendar.googleCalendarId == *event.calendarId);
+        if (same)
+            return canEditEvents(calendar.accessRole);
+    }
+    return false;
+}
+
+void TaskBlockScheduler::scheduleDay(const QDateTime &day)
+{
+    if (!m_calendar || !day.isValid())
+        return;
+    const Date key = Date::fromDateTime(day);
+    m_service.loadAndScheduleTasksForEvents(key, m_calendar->eventsFor(key));
+}
+
+void TaskBlockScheduler::rescheduleAll()
+{
+    if (!m_calendar)
+        return;
+    const QList<Date> days = m_service.scheduledTasks().keys();
+    for (const Date &day : days)
+        m_service.loadAndScheduleTasksForEvents(day, m_calendar->eventsFor(day));
+}
+
+QString TaskBlockScheduler::blockListId(const QVariantMap &eventMap) const
+{
+    const CalendarEvent event = CalendarViewModel::eventFromMap(eventMap);
+    const QList<TaskList> lists = m_store && m_store->taskListsViewModel()
+        ? m_store->taskListsViewModel()->taskLists()
+        : QList<TaskList>();
+    const std::optional<TaskList> list
+        = TaskSchedulingService::blockList(event, lists, isOwnEvent(event));
+    return list ? uuidText(list->id) : QString();
+}
+
+QVariantList TaskBlockScheduler::tasksForBlock(const QVariantMap &eventMap) const
+{
+    const std::optional<QUuid> listId = idFrom(blockListId(eventMap));
+    if (!listId)
+        return {};
+    const CalendarEvent event = CalendarViewModel::eventFromMap(eventMap);
+    const QDateTime start = event.startTime.toDateTime();
+    const Date dayStart = Date::fromDateTime(start.date().startOfDay(start.timeZone()));
+    TaskListDetailViewModel *model = m_store ? m_store->detailViewModel(*listId) : nullptr;
+    QVariantList rows;
+    for (const ScheduledTask &entry : m_service.tasksInBlock(event, *listId, dayStart)) {
+        // The list's own copy, never the one packed earlier: a row must show (and build its
+        // changes on) the task as it is now.
+        const std::optional<TaskItem> current
+            = model ? model->taskItem(entry.task.id) : std::optional<TaskItem>(entry.task);
+        if (!current)
+            continue;
+        rows.append(QVariantMap {{QStringLiteral("taskId"), uuidText(current->id)},
+            {QStringLiteral("listId"), uuidText(*listId)},
+            {QStringLiteral("title"), current->title},
+            {QStringLiteral("status"), rawValue(current->status)},
+            {QStringLiteral("priority"), rawValue(current->priority)},
+            {QStringLiteral("isImportant"), current->isImportant},
+            {QStringLiteral("listColor"), entry.taskList.color},
+            {QStringLiteral("listName"), entry.taskList.name},
+            {QStringLiteral("startTime"), entry.startTime.toDateTime()},
+            {QStringLiteral("endTime"), entry.endTime.toDateTime()},
+            {QStringLiteral("justCompleted"), m_recentlyCompleted.contains(current->id)}});
+    }
+    return rows;
+}
+
+bool TaskBlockScheduler::storeTask(const TaskItem &task, TaskStatus previousStatus)
+{
+    if (!m_store || !m_store->updateTask(task))
+        return false;
+    // The list logs the completion itself (once per change to "Completed").
+    if (task.status == TaskStatus::completed && previousStatus != TaskStatus::completed) {
+        // Shown as done for a moment, then packed out, unless it was reopened meanwhile.
+        const QUuid listId = task.listId;
+        const QUuid taskId = task.id;
+        m_recentlyCompleted.insert(taskId);
+        ClockTimer::singleShot(completionDelaySeconds, this, [this, listId, taskId] {
+            m_recentlyCompleted.remove(taskId);
+            const std::optional<TaskItem> now = m_store ? m_store->task(listId, taskId) : std::nullopt;
+            if (now && now->status == TaskStatus::completed)
+                rescheduleAll();
+            bump();
+        });
+    }
+    bump();
+    return true;
+}
+
+bool TaskBlockScheduler::cycleTaskStatus(const QString &listId, const QString &taskId)
+{
+    const auto list = idFrom(listId);
+    const auto id = idFrom(taskId);
+    std::optional<TaskItem> task = list && id && m_store ? m_store->task(*list, *id) : std::nullopt;
+    if (!task)
+        return false;
+    const TaskStatus previous = task->status;
+    task->status = nextStatus(previous);
+    task->syncTaskFieldsToProperties();
+    return storeTask(*task, previous);
+}
+
+bool TaskBlockScheduler::renameTask(const QString &listId, const QString &taskId, const QString &title)
+{
+    const QString trimmed = title.trimmed();
+    const auto list = idFrom(listId);
+    const auto id = idFrom(taskId);
+    std::optional<TaskItem> task = list && id && m_store ? m_store->task(*list, *id) : std::nullopt;
+    if (!task || trimmed.isEmpty())
+        return false;
+    task->title = trimmed;
+    task->syncTaskFieldsToProperties();
+    return storeTask(*task, task->status);
+}
+
+bool TaskBlockScheduler::deleteTask(const QString &listId, const QString &taskId)
+{
+    if (!m_store || !m_store->deleteTask(listId, taskId))
+        return false;
+    rescheduleAll();
+    return true;
+}
+
+bool TaskBlockScheduler::addTask(const QString &listId, const QString &title)
+{
+    if (!m_store || m_store->addTask(listId, title).isEmpty())
+        return false;
+    rescheduleAll();
+    return true;
+}
+
+QVariant TaskBlockScheduler::editableTask(const QString &listId, const QString &taskId) const
+{
+    const auto list = idFrom(listId);
+    const auto id = idFrom(taskId);
+    const std::optional<TaskItem> task
+        = list && id && m_store ? m_store->task(*list, *id) : std::nullopt;
+    if (!task)
+        return {};
+    TaskItem synced = *task;
+    synced.syncTaskFieldsToProperties();
+    return TaskItemGadget::toVariant(synced);
+}
+
+QVariant TaskBlockScheduler::taskList(const QString &listId) const
+{
+    const auto list = idFrom(listId);
+    TaskListDetailViewModel *model = list && m_store ? m_store->detailViewModel(*list) : nullptr;
+    return model ? TaskListGadget::toVariant(model->taskList()) : QVariant();
+}
+
+bool TaskBlockScheduler::saveEditedTask(const QVariant &value)
+{
+    const std::optional<TaskItem> edited = TaskItemGadget::fromVariant(value);
+    if (!edited || !m_store)
+        return false;
+    const std::optional<TaskItem> before = m_store->task(edited->listId, edited->id);
+    if (!before)
+        return false;
+    return storeTask(*edited, before->status);
+}
+
+QString TaskBlockScheduler::rowStatusSymbol(const QString &status)
+{
+    switch (fromRawValue<TaskStatus>(status).value_or(TaskStatus::pending)) {
+    case TaskStatus::pending: return QStringLiteral("circle");
+    case TaskStatus::inProgress: return QStringLiteral("circle.inset.filled");
+    case TaskStatus::completed: return QStringLiteral("checkmark.circle.fill");
+    case TaskStatus::cancelled: return QStringLiteral("xmark.circle");
+    case TaskStatus::blocked: return QStringLiteral("exclamationmark.circle");
+    }
+    return QStringLiteral("circle");
+}
+
+QString TaskBlockScheduler::rowStatusTooltip(const QString &status)
+{
+    switch (fromRawValue<TaskStatus>(status).value_or(TaskStatus::pending)) {
+    case TaskStatus::pending: return QStringLiteral("Click to start task");
+    case TaskStatus::inProgress: return QStringLiteral("Click to complete task");
+    case TaskStatus::completed: return QStringLiteral("Task completed");
+    case TaskStatus::cancelled: return QStringLiteral("Task cancelled");
+    case TaskStatus::blocked: return QStringLiteral("Task blocked");
+    }
+    return {};
+}
+
+QColor TaskBlockScheduler::rowStatusColor(const QString &status)
+{
+    switch (fromRawValue<TaskStatus>(status).value_or(TaskStatus::pending)) {
+    case TaskStatus::pending: {
+        QColor color = ColorTheme::secondaryText();
+        color.setAlphaF(0.8f);
+        return color;
+    }
+    case TaskStatus::inProgress: return ColorTheme::info();
+    case TaskStatus::completed: return ColorTheme::success();
+    case TaskStatus::cancelled: return ColorTheme::secondaryText();
+    case TaskStatus::blocked: return ColorTheme::warning();
+    }
+    return ColorTheme::secondaryText();
+}
+
+QString TaskBlockScheduler::rowPriorityLevel(const QString &priority, bool isImportant)
+{
+    const TaskPriority level = fromRawValue<TaskPriority>(priority).value_or(TaskPriority::medium);
+    const bool highOrUrgent = level == TaskPriority::high || level == TaskPriority::urgent;
+    if (isImportant)
+        return rawValue(highOrUrgent ? TaskPriority::urgent : TaskPriority::high);
+    return highOrUrgent ? rawValue(level) : QString();
+}
+
+QColor TaskBlockScheduler::rowPriorityColor(const QString &level)
+{
+    if (level == rawValue(TaskPriority::urgent))
+        return ColorTheme::error();
+    if (level == rawValue(TaskPriority::high))
+        return ColorTheme::taskHigh();
+    if (level == rawValue(TaskPriority::medium))
+        return ColorTheme::taskMedium();
+    return ColorTheme::taskLow();
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "Services/TaskSchedulingService.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+class CalendarViewModel;
+class TaskStore;
+Q_MOC_INCLUDE("Features/Calendar/CalendarViewModel.h")
+Q_MOC_INCLUDE("Features/TaskLists/TaskStore.h")
+
+// Time blocking for one calendar: packs the open tasks of each task block's list into the
+// block (through the task scheduling service) whenever the calendar asks for a week's blocks,
+// and acts on the tasks a block shows. Tasks are read from and written to the one live model
+// of their list, so a task completed in a block is completed on the Task Lists screen and in
+// its file at once, and undo reverts what the user sees.
+class TaskBlockScheduler : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(CalendarViewModel *calendarViewModel READ calendarViewModel WRITE
+            setCalendarViewModel NOTIFY calendarViewModelChanged)
+    Q_PROPERTY(TaskStore *taskStore READ taskStore WRITE setTaskStore NOTIFY taskStoreChanged)
+    // Grows with every change of the schedule or of a shown task, so views can bind to it.
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+
+public:
+    // How long a task completed in a block stays there, shown as done.
+    static constexpr double completionDelaySeconds = 3.0;
+
+    explicit TaskBlockScheduler(QObject *parent = nullptr);
+    ~TaskBlockScheduler() override;
+
+    CalendarViewModel *calendarViewModel() const { return m_calendar; }
+    void setCalendarViewModel(CalendarViewModel *calendar);
+    TaskStore *taskStore() const { return m_store; }
+    void setTaskStore(TaskStore *store);
+    int revision() const { return m_revision; }
+    TaskSchedulingService &schedulingService() { return m_service; }
+
+    // Whether an event's task-block tag may be trusted: the user's own events only (local and
+    // offline ones, and those of calendars the user can write).
+    bool isOwnEvent(const CalendarEvent &event) const;
+
+    // Packs the blocks of the given day again from the calendar's events of that day.
+    Q_INVOKABLE void scheduleDay(const QDateTime &day);
+    // Packs again every day packed before, after a task changed.
+    Q_INVOKABLE void rescheduleAll();
+
+    // The block's list ("" when the event is no block of the user's own).
+    Q_INVOKABLE QString blockListId(const QVariantMap &event) const;
+    // The tasks a block shows, in packing order, each as the list holds it now: maps of
+    // "taskId", "listId", "title", "status", "priority", "isImportant", "listColor",
+    // "listName", "startTime", "endTime", and "justCompleted" for a task completed here in the
+    // last few seconds (it leaves the block once that time is up).
+    Q_INVOKABLE QVariantList tasksForBlock(const QVariantMap &event) const;
+
+    // Pending -> In Progress -> Completed -> Pending; Cancelled and Blocked go to Pending. One
+    // update of the live list, undoable; a change to "Completed" is logged once.
+    Q_INVOKABLE bool cycleTaskStatus(const QString &listId, const QString &taskId);
+    // A blank title changes nothing.
+    Q_INVOKABLE bool renameTask(const QString &listId, const QString &taskId, const QString &title);
+    Q_INVOKABLE bool deleteTask(const QString &listId, const QString &taskId);
+    // A new task of the list; false for a blank title or an unknown list.
+    Q_INVOKABLE bool addTask(const QString &listId, const QString &title);
+    // The property editor's form of the task as the list holds it now.
+    Q_INVOKABLE QVariant editableTask(const QString &listId, const QString &taskId) const;
+    Q_INVOKABLE QVariant taskList(const QString &listId) const;
+    Q_INVOKABLE bool saveEditedTask(const QVariant &task);
+
+    // The looks of a row inside a block.
+    Q_INVOKABLE static QString rowStatusSymbol(const QString &status);
+    Q_INVOKABLE static QString rowStatusTooltip(const QString &status);
+    Q_INVOKABLE static QColor rowStatusColor(const QString &status);
+    // An important task counts one level up (high or urgent), others at their priority; the dot
+    // shows for high and urgent only ("" otherwise).
+    Q_INVOKABLE static QString rowPriorityLevel(const QString &priority, bool isImportant);
+    Q_INVOKABLE static QColor rowPriorityColor(const QString &level);
+
+Q_SIGNALS:
+    void calendarViewModelChanged();
+    void taskStoreChanged();
+    void revisionChanged();
+
+private:
+    void bump();
+    bool storeTask(const TaskItem &task, TaskStatus previousStatus);
+
+    QPointer<CalendarViewModel> m_calendar;
+    QPointer<TaskStore> m_store;
+    TaskSchedulingService m_service;
+    QMetaObject::Connection m_calendarConnection;
+    QSet<QUuid> m_recentlyCompleted;
+    int m_revision = 0;
+};
