@@ -80,6 +80,29 @@ bool AccountViewModel::hasGmailScope() const
     return session()->hasGmailScope();
 }
 
+QString AccountViewModel::failureReason() const
+{
+    const GoogleAuthManager *auth = session();
+    if (auth->user() || auth->authState() != GoogleAuthManager::AuthState::signInFailed)
+        return {};
+    return auth->lastError().value_or(QString());
+}
+
+bool AccountViewModel::signInPending() const
+{
+    switch (session()->authState()) {
+    case GoogleAuthManager::AuthState::signingIn:
+    case GoogleAuthManager::AuthState::processingResponse:
+    case GoogleAuthManager::AuthState::awaitingUserInput: return true;
+    default: return false;
+    }
+}
+
+void AccountViewModel::cancelSignIn()
+{
+    session()->cancelSignIn();
+}
+
 void AccountViewModel::signIn(QObject *window)
 {
     if (!window)

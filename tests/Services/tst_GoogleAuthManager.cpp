@@ -8,6 +8,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using AuthState = GoogleAuthManager::AuthState;
@@ -78,8 +79,10 @@ private Q_SLOTS:
 
         const QUrlQuery consent(session.openedURLs.value(0));
         QCOMPARE(consent.queryItemValue("code_challenge_method"), QStringLiteral("S256"));
-        QVERIFY(consent.queryItemValue("scope", QUrl::FullyDecoded)
-                    .contains("https://www.googleapis.com/auth/gmail.modify"));
+        // Nothing changes mail: the read-only mail scope is the only one asked for.
+        const QString scopes = consent.queryItemValue("scope", QUrl::FullyDecoded);
+        QVERIFY(scopes.contains("https://www.googleapis.com/auth/gmail.readonly"));
+        QVERIFY(!scopes.contains("https://www.googleapis.com/auth/gmail.modify"));
 
         // A new start finds the stored sign-in and gets a fresh token for it.
         auth = session.restart();
@@ -280,6 +283,29 @@ private Q_SLOTS:
         QCOMPARE(session.server.refreshGrantCount(), 1);
     }
 
+    // The program's own client is refused (its secret rotated, the client deleted): asking
+    // again cannot help, so the session ends with Google's reason, once, and the user's grant
+    // stays stored for when the configuration is mended.
+    void aRefusedClientIsNotRetried()
+    {
+        GoogleTestSession session;
+        session.server.tokenLifetime = 500;
+        QVERIFY(session.signIn());
+        GoogleAuthManager &auth = *session.manager;
+        session.server.clientSecret = QStringLiteral("GOCSPX-rotated");
+        const int before = session.server.tokenRequestCount();
+        QCoro::waitFor(auth.refreshTokenIfNeeded());
+        QTRY_COMPARE(auth.authState(), AuthState::signInFailed);
+        QVERIFY(!auth.user());
+        QCOMPARE(auth.lastError(),
+            std::optional<QString>(
+                "Google refused this program's sign-in client (invalid_client): Unauthorized"));
+        QVERIFY(!refreshTokenInKeychain().isEmpty());
+        Clock::advance(3600);
+        QTest::qWait(20);
+        QCOMPARE(session.server.tokenRequestCount(), before + 1);
+    }
+
     void signOutClearsTheStoredSession()
     {
         QCOMPARE(GoogleTestSession::writeKeychain(foreignService, "default", "theirs"), 0);
@@ -308,21 +334,42 @@ private Q_SLOTS:
         QTRY_COMPARE(auth.authState(), AuthState::noSessionFound);
     }
 
+    // Neither our console lines nor Qt's own messages carry a token, code, state, secret, the
+    // sign-in address or the full client id, through successes and failures alike.
     void noSecretReachesTheConsole()
     {
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { messages.append(text); });
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
         GoogleTestSession session;
+        session.server.denyConsent = true;
+        session.manager->signIn(this);
+        QTRY_COMPARE(session.manager->authState(), AuthState::signInFailed);
+        session.server.denyConsent = false;
+        session.browserAvailable = false;
+        session.manager->signIn(this);
+        QTRY_COMPARE(session.manager->lastError(),
+            std::optional<QString>("Could not open the web browser for Google sign-in."));
+        session.browserAvailable = true;
         session.server.tokenLifetime = 500;
         QVERIFY(session.signIn());
         QCoro::waitFor(session.manager->refreshTokenIfNeeded());
         QTRY_COMPARE(session.server.refreshGrantCount(), 1);
         QTRY_VERIFY(session.consoleLines.contains("✅ Token refreshed successfully"));
-        const QString all = session.consoleLines.join('\n');
+        const QString all = (session.consoleLines + messages).join('\n');
         QVERIFY(!all.contains("fake-access-"));
         QVERIFY(!all.contains("fake-refresh-"));
         QVERIFY(!all.contains("fake-code-"));
         QVERIFY(!all.contains(session.server.clientID));
-        const QString state = QUrlQuery(session.openedURLs.value(0)).queryItemValue("state");
-        QVERIFY(!state.isEmpty() && !all.contains(state));
+        QVERIFY(!all.contains(session.server.clientSecret));
+        QVERIFY(!all.contains(session.server.authorizationEndpoint().toString()));
+        QVERIFY(!all.contains("code_challenge"));
+        for (const QUrl &opened : session.openedURLs) {
+            const QString state = QUrlQuery(opened).queryItemValue("state");
+            QVERIFY(!state.isEmpty() && !all.contains(state));
+        }
     }
 };
 

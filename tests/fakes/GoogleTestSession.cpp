@@ -11,6 +11,8 @@
 GoogleTestSession::GoogleTestSession(bool configured, QObject *parent) : QObject(parent)
 {
     Console::setSink([this](const QString &line) { consoleLines.append(line); });
+    // A Desktop client's secret, which Google's token endpoint asks for.
+    qputenv("GOOGLE_CLIENT_SECRET", server.clientSecret.toUtf8());
     Secrets::Sources sources;
     const QString clientID = configured ? server.clientID : QString();
     sources.environment = [clientID](const QString &key) {
@@ -32,13 +34,15 @@ GoogleAuthManager *GoogleTestSession::restart()
     manager.reset();
     auto *client = new GoogleSignInClient(GoogleSignInClient::Endpoints {
         server.authorizationEndpoint(), server.tokenEndpoint(), server.userInfoEndpoint()});
-    client->setBrowserOpener([this](const QUrl &url) {
+    client->setBrowserOpener([this](const QUrl &url) -> QCoro::Task<bool> {
+        if (!browserAvailable)
+            co_return false;
         openedURLs.append(url);
         if (followRedirects) {
             QNetworkReply *reply = m_browser.get(QNetworkRequest(url));
             connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
         }
-        return true;
+        co_return true;
     });
     manager = std::make_unique<GoogleAuthManager>(*config, client);
     return manager.get();

@@ -170,6 +170,19 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
         account->setAuthManager(session->manager.get());
         session->manager->signIn(this);
         properties.insert(QStringLiteral("viewModel"), QVariant::fromValue(account));
+    } else if (viewName.startsWith(QLatin1String("AccountView#"))) {
+        // A sign-in that fails against the fake Google server, the screen saying why:
+        // #refused (the token exchange turned down), #nobrowser, #cancelled, #unconfigured.
+        const QString failure = viewName.section(u'#', 1);
+        auto *session = new GoogleTestSession(failure != u"unconfigured", this);
+        session->browserAvailable = failure != u"nobrowser";
+        session->server.denyConsent = failure == u"cancelled";
+        if (failure == u"refused")
+            session->server.clientSecret = QStringLiteral("GOCSPX-rotated");
+        auto *account = new AccountViewModel(this);
+        account->setAuthManager(session->manager.get());
+        session->manager->signIn(this);
+        properties.insert(QStringLiteral("viewModel"), QVariant::fromValue(account));
     } else if (viewName == QLatin1String("AccountView")) {
         // Signed out, with a configured client: the screen a new user sees first.
         Secrets::Sources sources;
@@ -245,7 +258,8 @@ void ScreenshotFixtures::arrange(const QString &viewName, QObject *root)
 
 int ScreenshotFixtures::settleMilliseconds(const QString &viewName) const
 {
-    if (viewName == QLatin1String("AccountView") && signedInAccount())
+    if ((viewName == QLatin1String("AccountView") && signedInAccount())
+        || viewName.startsWith(QLatin1String("AccountView#")))
         return 2000;
     // The preload takes at least 0.3 seconds before the main content shows.
     if (viewName.startsWith(QLatin1String("Main")))
