@@ -302,6 +302,25 @@ QCoro::Task<GoogleCalendarService::Response> GoogleCalendarService::perform(Call
     }
 }
 
+QCoro::Task<QByteArray> GoogleCalendarService::readPage(QUrl url)
+{
+    const Call call {"GET", url, Purpose::reading, {}, {}};
+    const Response response = co_await perform(call);
+    if (!isSuccess(response.status))
+        throw failure(response, Purpose::reading);
+    co_return response.body;
+}
+
+std::optional<QString> GoogleCalendarService::nextPage(
+    const std::optional<QString> &token, QSet<QString> &seen)
+{
+    // A server that hands out a token twice would otherwise be asked forever.
+    if (!token || token->isEmpty() || seen.contains(*token))
+        return std::nullopt;
+    seen.insert(*token);
+    return token;
+}
+
 QCoro::Task<QList<Calendar>> GoogleCalendarService::fetchCalendars()
 {
     QPointer<GoogleCalendarService> self(this);
@@ -316,24 +335,16 @@ QCoro::Task<QList<Calendar>> GoogleCalendarService::fetchCalendars()
                 QString::fromLatin1(QUrl::toPercentEncoding(*pageToken)));
             url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
         }
-        const Call call {"GET", url, Purpose::reading, {}, {}};
-        const Response response = co_await perform(call);
+        const QByteArray body = co_await readPage(url);
         if (!self)
             co_return calendars;
-        if (!isSuccess(response.status))
-            throw failure(response, Purpose::reading);
         // An unreadable list is passed on as the decoding error itself.
-        const auto page = JSONDecoder().decode<GoogleCalendarListWrapper>(response.body);
+        const auto page = JSONDecoder().decode<GoogleCalendarListWrapper>(body);
         for (const GoogleCalendarItem &item : page.items) {
             calendars.append(item.toCalendar());
             calendarColors().insert(calendars.last().id, calendars.last().backgroundColor);
         }
-        pageToken = page.nextPageToken;
-        // A server that hands out a token twice would otherwise be asked forever.
-        if (pageToken && (pageToken->isEmpty() || seenTokens.contains(*pageToken)))
-            pageToken.reset();
-        if (pageToken)
-            seenTokens.insert(*pageToken);
+        pageToken = nextPage(page.nextPageToken, seenTokens);
     } while (pageToken);
     co_return calendars;
 }
@@ -362,15 +373,12 @@ QCoro::Task<QList<CalendarEvent>> GoogleCalendarService::fetchEvents(
             add(QStringLiteral("pageToken"), *pageToken);
         url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
 
-        const Call call {"GET", url, Purpose::reading, {}, {}};
-        const Response response = co_await perform(call);
+        const QByteArray body = co_await readPage(url);
         if (!self)
             co_return events;
-        if (!isSuccess(response.status))
-            throw failure(response, Purpose::reading);
         GoogleEventsWrapper page;
         try {
-            page = JSONDecoder().decode<GoogleEventsWrapper>(response.body);
+            page = JSONDecoder().decode<GoogleEventsWrapper>(body);
         } catch (const DecodingError &error) {
             Console::print(
                 QStringLiteral("❌ Failed to decode events response: ") + error.description());
@@ -383,11 +391,7 @@ QCoro::Task<QList<CalendarEvent>> GoogleCalendarService::fetchEvents(
                 events.append(std::move(*event));
             }
         }
-        pageToken = page.nextPageToken;
-        if (pageToken && (pageToken->isEmpty() || seenTokens.contains(*pageToken)))
-            pageToken.reset();
-        if (pageToken)
-            seenTokens.insert(*pageToken);
+        pageToken = nextPage(page.nextPageToken, seenTokens);
     } while (pageToken);
     Console::print(QStringLiteral("✅ Successfully loaded %1 events from calendar %2")
                        .arg(events.size())

@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -111,6 +112,10 @@ private:
     // Returns Google's answer, successful or not; throws CalendarError when signed out or the
     // sign-in is no longer accepted, TransportError when no HTTP answer came back.
     QCoro::Task<Response> perform(Call call);
+    // One page of a list: the body of a successful answer, else the reading failure.
+    QCoro::Task<QByteArray> readPage(QUrl url);
+    // The token of the page after this one; nothing at the end (or when a token repeats).
+    static std::optional<QString> nextPage(const std::optional<QString> &token, QSet<QString> &seen);
     // Sends the request once.
     QCoro::Task<Response> send(Call call, QString token);
     // What an unsuccessful answer means for the caller.

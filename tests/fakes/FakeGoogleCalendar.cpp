@@ -314,36 +314,15 @@ Response FakeGoogleCalendar::getEvent(const Request &request)
 
 Response FakeGoogleCalendar::updateEvent(const Request &request)
 {
-    Response refusal;
-    QJsonObject *stored = find(request, refusal);
-    if (!stored)
-        return refusal;
-    const QJsonDocument document = QJsonDocument::fromJson(request.body);
-    if (!document.isObject())
-        return Response::json(errorBody(400, QStringLiteral("Parse Error"), "parseError"), 400);
-    QJsonObject event = document.object();
-    if (auto refused = invalidBody(event))
-        return *refused;
-    // The whole resource is replaced: only what Google manages itself survives.
-    for (const char *kept : {"id", "kind", "htmlLink", "created", "creator", "organizer", "iCalUID",
-             "recurringEventId", "originalStartTime"}) {
-        if (stored->contains(QLatin1String(kept)))
-            event.insert(QLatin1String(kept), stored->value(QLatin1String(kept)));
-    }
-    if (!event.contains(u"status"))
-        event.insert(QStringLiteral("status"), QStringLiteral("confirmed"));
-    if (!event.contains(u"reminders"))
-        event.insert(QStringLiteral("reminders"), QJsonObject {{QStringLiteral("useDefault"), true}});
-    if (!event.contains(u"eventType"))
-        event.insert(QStringLiteral("eventType"), QStringLiteral("default"));
-    event.insert(QStringLiteral("sequence"), stored->value(u"sequence").toInt() + 1);
-    event.insert(QStringLiteral("updated"), nowStamp());
-    event.insert(QStringLiteral("etag"), nextEtag());
-    *stored = event;
-    return Response::json(toJson(event));
+    return storeEdit(request, true);
 }
 
 Response FakeGoogleCalendar::patchEvent(const Request &request)
+{
+    return storeEdit(request, false);
+}
+
+Response FakeGoogleCalendar::storeEdit(const Request &request, bool replaceWhole)
 {
     Response refusal;
     QJsonObject *stored = find(request, refusal);
@@ -352,17 +331,34 @@ Response FakeGoogleCalendar::patchEvent(const Request &request)
     const QJsonDocument document = QJsonDocument::fromJson(request.body);
     if (!document.isObject())
         return Response::json(errorBody(400, QStringLiteral("Parse Error"), "parseError"), 400);
-    QJsonObject patch = document.object();
-    for (const char *managed : {"id", "etag", "created", "updated", "creator", "iCalUID"})
-        patch.remove(QLatin1String(managed));
-    const QJsonObject event = merged(*stored, patch);
+    QJsonObject event = document.object();
+    if (replaceWhole) {
+        // The whole resource is replaced: only what Google manages itself survives, and what
+        // the body leaves out takes Google's defaults.
+        for (const char *kept : {"id", "kind", "htmlLink", "created", "creator", "organizer",
+                 "iCalUID", "recurringEventId", "originalStartTime"}) {
+            if (stored->contains(QLatin1String(kept)))
+                event.insert(QLatin1String(kept), stored->value(QLatin1String(kept)));
+        }
+        if (!event.contains(u"status"))
+            event.insert(QStringLiteral("status"), QStringLiteral("confirmed"));
+        if (!event.contains(u"reminders"))
+            event.insert(
+                QStringLiteral("reminders"), QJsonObject {{QStringLiteral("useDefault"), true}});
+        if (!event.contains(u"eventType"))
+            event.insert(QStringLiteral("eventType"), QStringLiteral("default"));
+    } else {
+        for (const char *managed : {"id", "etag", "created", "updated", "creator", "iCalUID"})
+            event.remove(QLatin1String(managed));
+        event = merged(*stored, event);
+    }
     if (auto refused = invalidBody(event))
         return *refused;
+    event.insert(QStringLiteral("sequence"), stored->value(u"sequence").toInt() + 1);
+    event.insert(QStringLiteral("updated"), nowStamp());
+    event.insert(QStringLiteral("etag"), nextEtag());
     *stored = event;
-    stored->insert(QStringLiteral("sequence"), stored->value(u"sequence").toInt() + 1);
-    stored->insert(QStringLiteral("updated"), nowStamp());
-    stored->insert(QStringLiteral("etag"), nextEtag());
-    return Response::json(toJson(*stored));
+    return Response::json(toJson(event));
 }
 
 Response FakeGoogleCalendar::deleteEvent(const Request &request)

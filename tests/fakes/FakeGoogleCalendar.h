@@ -72,6 +72,8 @@ private:
     FakeGoogleServer::Response getEvent(const FakeGoogleServer::Request &request);
     FakeGoogleServer::Response updateEvent(const FakeGoogleServer::Request &request);
     FakeGoogleServer::Response patchEvent(const FakeGoogleServer::Request &request);
+    // PUT (replaceWhole) or PATCH of a stored event.
+    FakeGoogleServer::Response storeEdit(const FakeGoogleServer::Request &request, bool replaceWhole);
     // The stored event a request names, or the answer Google gives when there is none.
     QJsonObject *find(const FakeGoogleServer::Request &request, FakeGoogleServer::Response &refusal);
     std::optional<FakeGoogleServer::Response> invalidBody(const QJsonObject &event) const;
