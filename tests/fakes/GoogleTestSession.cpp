@@ -18,6 +18,8 @@ GoogleTestSession::GoogleTestSession(bool configured, QObject *parent) : QObject
     sources.environment = [clientID](const QString &key) {
         return key == u"GOOGLE_IOS_CLIENT_ID" ? clientID : QString();
     };
+    // No per-user file: the client id comes from the environment above only.
+    sources.secretsPlistPath = QStringLiteral("/nonexistent/Secrets.plist");
     secrets = std::make_unique<Secrets>(sources);
     config = std::make_unique<GoogleConfig>(*secrets, QVariantMap());
     restart();
