@@ -10,7 +10,6 @@
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
 #include <QCoreApplication>
-#include <QCoro/QCoroProcess>
 #include <QProcess>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -152,25 +151,31 @@ QCoro::Task<bool> GoogleSignInClient::openSystemBrowser(const QUrl &address)
     process->setArguments({url.toString(QUrl::FullyEncoded)});
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            process->deleteLater();
-    });
     QPointer<QProcess> guard(process);
     process->start();
-    auto watched = qCoro(process);
-    const bool started = co_await watched.waitForStarted(5000);
-    if (!guard || !started)
+    // Not found at all: known at once.
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
         co_return false;
+    }
     // xdg-open hands the page to the browser and ends; it stays only while a browser it ran
-    // itself is open, which counts as opened.
-    const bool ended = co_await watched.waitForFinished(3000);
+    // itself is open, which counts as opened. (The process is deleted only after the wait: the
+    // awaited signal arrives queued, and would never arrive for an object already gone.)
+    const std::chrono::milliseconds patience(3000);
+    auto finishing = qCoro(process, &QProcess::finished, patience);
+    const auto finished = co_await std::move(finishing);
     if (!guard)
-        co_return ended;
-    if (!ended)
+        co_return false;
+    if (!finished) {
+        if (process->state() == QProcess::NotRunning) {
+            process->deleteLater();
+            co_return false;
+        }
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
         co_return true;
-    co_return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    }
+    process->deleteLater();
+    co_return std::get<1>(*finished) == QProcess::NormalExit && std::get<0>(*finished) == 0;
 }
 
 bool GoogleSignInClient::hasPendingSignIn() const

@@ -6,10 +6,12 @@
 #include "Utilities/Clock.h"
 #include "tests/fakes/GoogleTestSession.h"
 
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using AuthState = GoogleAuthManager::AuthState;
 
@@ -304,6 +306,51 @@ private Q_SLOTS:
         Clock::advance(3600);
         QTest::qWait(20);
         QCOMPARE(session.server.tokenRequestCount(), before + 1);
+    }
+
+    // The consent page is handed to xdg-open ourselves: a missing or failing opener is a
+    // failure to report, and neither its output nor Qt's messages show the address.
+    void theSystemBrowserOpensWithoutShowingTheAddress_data()
+    {
+        QTest::addColumn<QString>("script"); // empty: no xdg-open at all
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("no xdg-open") << QString() << false;
+        QTest::newRow("no browser found")
+            << "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3" << false;
+        QTest::newRow("opened") << "echo \"$1\" > \"$0.opened\"; echo \"$1\"; exit 0" << true;
+    }
+
+    void theSystemBrowserOpensWithoutShowingTheAddress()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, opened);
+        QTemporaryDir bin;
+        if (!script.isEmpty()) {
+            QFile opener(bin.filePath("xdg-open"));
+            QVERIFY(opener.open(QIODevice::WriteOnly));
+            opener.write("#!/bin/sh\n" + script.toUtf8() + "\n");
+            opener.close();
+            opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8());
+        const auto restorePath = qScopeGuard([path] { qputenv("PATH", path); });
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { messages.append(text); });
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        const QUrl url(QStringLiteral(
+            "http://127.0.0.1:1/o/oauth2/v2/auth?client_id=secret-client&state=secret-state"));
+
+        QCOMPARE(QCoro::waitFor(GoogleSignInClient::openSystemBrowser(url)), opened);
+
+        QVERIFY(messages.filter("secret-").isEmpty());
+        if (opened) {
+            QFile record(bin.filePath("xdg-open.opened"));
+            QVERIFY(record.open(QIODevice::ReadOnly));
+            QCOMPARE(record.readAll().trimmed(), url.toEncoded());
+        }
     }
 
     void signOutClearsTheStoredSession()
