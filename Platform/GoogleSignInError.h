@@ -14,6 +14,6 @@ struct GoogleSignInError
     QString userInfo; // readable details; never a token, code or verifier
     bool definitive = false;
     // Google refused this program's own credentials (invalid_client, unauthorized_client):
-    // asking again cannot help until the configuration is mended, but the user's grant stands.
+    // asking again cannot help until the configuration is fixed, but the user's grant stands.
     bool clientRejected = false;
 };

@@ -396,7 +396,7 @@ QCoro::Task<void> GoogleAuthManager::runRefresh()
         co_return;
     }
     if (answer.error && answer.error->clientRejected) {
-        // Retrying cannot help; the stored grant is kept for when the configuration is mended.
+        // Retrying cannot help; the stored grant is kept for when the configuration is fixed.
         Console::print(
             QStringLiteral("❌ Token refresh failed: ") + answer.error->localizedDescription);
         endSession(answer.error->localizedDescription);

@@ -287,7 +287,7 @@ private Q_SLOTS:
 
     // The program's own client is refused (its secret rotated, the client deleted): asking
     // again cannot help, so the session ends with Google's reason, once, and the user's grant
-    // stays stored for when the configuration is mended.
+    // stays stored for when the configuration is fixed.
     void aRefusedClientIsNotRetried()
     {
         GoogleTestSession session;
