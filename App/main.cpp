@@ -2,6 +2,7 @@
 #include "App/AppViewModels.h"
 #include "Platform/SingleInstanceGuard.h"
 #include "Services/GoogleAuthManager.h"
+#include "Services/Persistence/StorageStatus.h"
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
 
@@ -11,6 +12,8 @@
 #include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <cstdio>
+
 Q_IMPORT_QML_PLUGIN(TovrelaPlugin)
 
 int main(int argc, char *argv[])
@@ -18,10 +21,16 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     AppPaths::applyApplicationIdentity();
 
-    // A second launch hands over to the running instance, which shows its window again.
+    // One process owns the data folders, from before anything is read: a second launch hands
+    // over to the running instance, which shows its window again, or says why it stops.
     SingleInstanceGuard instance;
-    if (!instance.claim())
-        return 0;
+    switch (instance.claim()) {
+    case SingleInstanceGuard::Claim::primary: break;
+    case SingleInstanceGuard::Claim::handedOver: return 0;
+    case SingleInstanceGuard::Claim::folderInUse:
+        std::fprintf(stderr, "%s\n", qPrintable(instance.folderInUseMessage()));
+        return 1;
+    }
 
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
     AppDelegate delegate;
@@ -57,5 +66,8 @@ int main(int argc, char *argv[])
                 AppDelegate::setCurrentWindow(windows.constFirst());
         });
     });
+    // A change that could not be saved gets one last try on the way out.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
+        [] { StorageStatus::shared().retryNow(); });
     return app.exec();
 }

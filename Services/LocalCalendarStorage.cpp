@@ -162,8 +162,27 @@ bool LocalCalendarStorage::markEventsForMigration()
     const QList<CalendarEvent> events = loadLocalEvents();
     if (events.isEmpty())
         return true;
+    // Events already waiting stay as they are: an offline event that has since been removed or
+    // changed locally may still be the only copy of what is to be sent.
+    QList<CalendarEvent> pending;
     QString error;
-    if (!writeEvents(m_pendingFile, events, &error)) {
+    if (m_pendingFile.exists()) {
+        std::optional<QList<CalendarEvent>> stored = readEvents(m_pendingFile, &error);
+        if (!stored) {
+            // Unreadable pending events are kept aside by the write below, never replaced.
+            error.clear();
+        } else {
+            pending = std::move(*stored);
+        }
+    }
+    QSet<QUuid> waiting;
+    for (const CalendarEvent &event : std::as_const(pending))
+        waiting.insert(event.id);
+    for (const CalendarEvent &event : events) {
+        if (!waiting.contains(event.id))
+            pending.append(event);
+    }
+    if (!writeEvents(m_pendingFile, pending, &error)) {
         Console::print(QStringLiteral("❌ Failed to mark events for migration: ") + error);
         return false;
     }

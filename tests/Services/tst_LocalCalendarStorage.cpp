@@ -275,6 +275,25 @@ private Q_SLOTS:
         QVERIFY(m_lines.contains(u"📤 Found 2 events pending migration"_qs));
     }
 
+    void markingAgainNeverOverwritesEventsAlreadyPending()
+    {
+        const CalendarEvent first = makeEvent(u"First"_qs, startOfTest);
+        QVERIFY(m_storage->saveLocalEvents({first}));
+        QVERIFY(m_storage->markEventsForMigration());
+        // The offline copy goes (or changes) before the migration ran: what was waiting stays.
+        CalendarEvent changed = first;
+        changed.title = u"First, changed"_qs;
+        const CalendarEvent second = makeEvent(u"Second"_qs, startOfTest);
+        QVERIFY(m_storage->saveLocalEvents({changed, second}));
+        QVERIFY(m_storage->markEventsForMigration());
+        QCOMPARE(titles(m_storage->getEventsPendingMigration()),
+            QStringList({u"First"_qs, u"Second"_qs}));
+        QVERIFY(m_storage->saveLocalEvents({}));
+        QVERIFY(m_storage->markEventsForMigration());
+        QCOMPARE(titles(m_storage->getEventsPendingMigration()),
+            QStringList({u"First"_qs, u"Second"_qs}));
+    }
+
     void clearingMigratedEventsKeepsTheRestInOrder()
     {
         const QList<CalendarEvent> events {makeEvent(u"A"_qs, startOfTest),

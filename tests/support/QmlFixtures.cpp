@@ -1,6 +1,7 @@
 #include "tests/support/QmlFixtures.h"
 
 #include "Services/AppUndoManager.h"
+#include "Services/Persistence/StorageStatus.h"
 #include "Utilities/Clock.h"
 #include "tests/support/GatedAppViewModels.h"
 
@@ -38,6 +39,22 @@ void QmlFixtures::registerUndoAction(const QString &name)
 void QmlFixtures::resetUndoHistory()
 {
     AppUndoManager::shared().resetForTesting();
+}
+
+void QmlFixtures::reportFailedSave(const QString &what, const QString &why, bool retrySucceeds)
+{
+    StorageStatus::shared().reportSaveFailed(QStringLiteral("/fixture/") + what, what, why,
+        [retrySucceeds] { return retrySucceeds; });
+}
+
+void QmlFixtures::reportStorageNotice(const QString &text)
+{
+    StorageStatus::shared().reportNotice(QStringLiteral("/fixture/notice"), text);
+}
+
+void QmlFixtures::resetStorageStatus()
+{
+    StorageStatus::shared().reset();
 }
 
 void QmlFixtures::setManualClock()

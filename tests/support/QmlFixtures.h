@@ -6,7 +6,7 @@
 class AppViewModels;
 
 // What Qt Quick tests build their views with: composition roots (real or with gated preload
-// steps), the app-wide undo history and the manual clock.
+// steps), the app-wide undo history, the storage status and the manual clock.
 class QmlFixtures : public QObject
 {
     Q_OBJECT
@@ -21,6 +21,11 @@ public:
     // Registers an action that changes nothing under that name.
     Q_INVOKABLE void registerUndoAction(const QString &name);
     Q_INVOKABLE void resetUndoHistory();
+
+    // A save of `what` that failed with `why`; its retry succeeds when retrySucceeds.
+    Q_INVOKABLE void reportFailedSave(const QString &what, const QString &why, bool retrySucceeds);
+    Q_INVOKABLE void reportStorageNotice(const QString &text);
+    Q_INVOKABLE void resetStorageStatus();
 
     Q_INVOKABLE void setManualClock();
     Q_INVOKABLE void advanceClock(double seconds);
