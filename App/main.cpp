@@ -8,6 +8,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -20,6 +21,8 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     AppPaths::applyApplicationIdentity();
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/" TOVRELA_BUNDLE_ID ".svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral(TOVRELA_BUNDLE_ID));
 
     // One process owns the data folders, from before anything is read: a second launch hands
     // over to the running instance, which shows its window again, or says why it stops.
