@@ -69,11 +69,12 @@ ApplicationWindow {
 
         objectName: "unsavedQuitDialog"
         anchors.centerIn: parent
+        width: 440
         modal: true
         title: "Some changes are not saved"
 
         Label {
-            width: 360
+            width: parent.width
             wrapMode: Text.Wrap
             text: StorageStatus.messages.join("\n")
                   + "\n\nIf you quit now, these changes are lost."
