@@ -30,8 +30,9 @@ constexpr qint64 maxAddressSize = 4096;
 // A folder only this user can enter, for the socket: the session's runtime folder when it is
 // one (ours, private), else a fresh private folder; never a fixed name in a folder others can
 // write to, where someone else could take the name first.
-QString socketFolder()
+QString socketFolder(bool *made)
 {
+    *made = false;
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     struct stat status
     {
@@ -43,6 +44,7 @@ QString socketFolder()
     QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/tovrela-XXXXXX"));
     if (::mkdtemp(pattern.data()) == nullptr)
         return QString();
+    *made = true;
     return QFile::decodeName(pattern);
 }
 } // namespace
@@ -64,6 +66,8 @@ SingleInstanceGuard::~SingleInstanceGuard()
         for (const QString &folder : m_lock.folders())
             QFile::remove(QDir(folder).filePath(addressFileName()));
         m_server->close();
+        if (m_madeSocketFolder)
+            QDir().rmdir(QFileInfo(m_serverName).absolutePath());
     }
 }
 
@@ -98,7 +102,7 @@ SingleInstanceGuard::Claim SingleInstanceGuard::claim(int waitMilliseconds)
 
 void SingleInstanceGuard::listen()
 {
-    const QString folder = socketFolder();
+    const QString folder = socketFolder(&m_madeSocketFolder);
     if (folder.isEmpty()) {
         qCWarning(lcInstance) << "No private folder for the instance socket; a further launch "
                                  "will say that this folder is in use";

@@ -54,5 +54,7 @@ private:
     DataFolderLock m_lock;
     QString m_serverName;
     QString m_folderInUse;
+    // The private folder of the socket was made for this process and goes with it.
+    bool m_madeSocketFolder = false;
     QLocalServer *m_server = nullptr;
 };

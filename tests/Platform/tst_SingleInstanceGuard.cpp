@@ -127,19 +127,25 @@ private Q_SLOTS:
         else
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
         QFile::setPermissions(QDir::tempPath(), QFileDevice::Permissions(0x7777));
-        SingleInstanceGuard first;
-        const auto claimed = first.claim(0);
-        qputenv("XDG_RUNTIME_DIR", saved);
-        QCOMPARE(claimed, SingleInstanceGuard::Claim::primary);
-        const QFileInfo folder(QFileInfo(first.serverName()).absolutePath());
-        QVERIFY2(folder.fileName().startsWith(QStringLiteral("tovrela-"))
-                && folder.fileName() != QStringLiteral("tovrela-XXXXXX"),
-            qPrintable(first.serverName()));
-        struct stat status
+        QString made;
         {
-        };
-        QCOMPARE(::stat(QFile::encodeName(folder.absoluteFilePath()).constData(), &status), 0);
-        QCOMPARE(status.st_mode & 077, 0u);
+            SingleInstanceGuard first;
+            const auto claimed = first.claim(0);
+            qputenv("XDG_RUNTIME_DIR", saved);
+            QCOMPARE(claimed, SingleInstanceGuard::Claim::primary);
+            const QFileInfo folder(QFileInfo(first.serverName()).absolutePath());
+            QVERIFY2(folder.fileName().startsWith(QStringLiteral("tovrela-"))
+                    && folder.fileName() != QStringLiteral("tovrela-XXXXXX"),
+                qPrintable(first.serverName()));
+            struct stat status
+            {
+            };
+            made = folder.absoluteFilePath();
+            QCOMPARE(::stat(QFile::encodeName(made).constData(), &status), 0);
+            QCOMPARE(status.st_mode & 077, 0u);
+        }
+        // The folder was made for that instance and went with it.
+        QVERIFY(!QFileInfo::exists(made));
     }
 
     void fiftySimultaneousLaunchPairsLeaveOneRunningAndLoseNothing()
