@@ -1,5 +1,6 @@
 #include "Services/LocalCalendarStorage.h"
 
+#include "Services/Persistence/StorageStatus.h"
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
@@ -102,8 +103,13 @@ bool LocalCalendarStorage::saveLocalEvents(const QList<CalendarEvent> &events)
     QString error;
     if (!writeEvents(m_eventsFile, events, &error)) {
         Console::print(QStringLiteral("❌ Failed to save local events: ") + error);
+        // The caller learns that the change was not made; the user sees why.
+        StorageStatus::shared().reportNotice(m_eventsFile.path(),
+            QStringLiteral("Could not save the offline calendar: %1. The change was not made.")
+                .arg(error));
         return false;
     }
+    StorageStatus::shared().reportNotice(m_eventsFile.path(), QString());
     m_eventsCache = events;
     m_cacheTimestamp = Clock::now();
     Console::print(QStringLiteral("✅ Saved %1 local events to storage").arg(events.size()));

@@ -43,6 +43,11 @@ void StorageStatus::reportSaved(const QString &key)
 
 void StorageStatus::reportNotice(const QString &key, const QString &text)
 {
+    if (text.isEmpty()) {
+        if (m_notices.removeIf([&](const Notice &notice) { return notice.key == key; }) > 0)
+            emit changed();
+        return;
+    }
     for (Notice &notice : m_notices) {
         if (notice.key == key) {
             if (notice.text == text)

@@ -38,7 +38,7 @@ public:
     // A save of key succeeded: its failure, if any, is over.
     void reportSaved(const QString &key);
     // Something the user should know about a file that was read (records that did not decode,
-    // a file moved aside). One notice per key; a new one replaces it.
+    // a file moved aside). One notice per key; a new one replaces it, an empty one removes it.
     void reportNotice(const QString &key, const QString &text);
 
     QStringList messages() const;

@@ -1,5 +1,6 @@
 #include "Services/LocalCalendarServiceOffline.h"
 #include "Services/LocalCalendarStorage.h"
+#include "Services/Persistence/StorageStatus.h"
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
@@ -240,6 +241,18 @@ private Q_SLOTS:
         QVERIFY(!awaitTask(offline.deleteLocalEvent(stored)));
         QVERIFY(!m_lines.filter(u"❌ Failed to save local events: "_qs).isEmpty());
         QCOMPARE(titles(storage.loadLocalEvents()), QStringList {u"A"_qs});
+        // Shown in the window, and gone once a save works again.
+        const QStringList shown = StorageStatus::shared().messages().filter(
+            u"Could not save the offline calendar: "_qs);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first().endsWith(u". The change was not made."_qs));
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(storage.saveLocalEvents({stored}));
+        QVERIFY(StorageStatus::shared()
+                    .messages()
+                    .filter(u"Could not save the offline calendar: "_qs)
+                    .isEmpty());
     }
 
     void theOfflineCalendar()
