@@ -1,7 +1,6 @@
 #include "App/AppViewModels.h"
 
 #include "Features/Assistant/AssistantViewModel.h"
-#include "Features/Calendar/CalendarEventOperations.h"
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/Email/EmailViewModel.h"
 #include "Features/IdealWeek/IdealWeekViewModel.h"
@@ -34,8 +33,7 @@ AppViewModels::AppViewModels(QObject *parent) : QObject(parent)
     Console::print(QStringLiteral("🔍 AppViewModels init - GoogleAuthManager initialized"));
     m_calendarViewModel = new CalendarViewModel(m_auth, this);
     Console::print(QStringLiteral("🔍 AppViewModels init - CalendarViewModel created"));
-    m_assistantViewModel = new AssistantViewModel(
-        qobject_cast<CalendarEventOperations *>(m_calendarViewModel), this);
+    m_assistantViewModel = new AssistantViewModel(m_calendarViewModel, this);
     Console::print(QStringLiteral("🔍 AppViewModels init - AssistantViewModel created"));
 
     // Started on the next turn of the loop, so the constructor returns before anything loads

@@ -1,6 +1,5 @@
 #include "App/AppViewModels.h"
 #include "Features/Assistant/AssistantViewModel.h"
-#include "Features/Calendar/CalendarEventOperations.h"
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/Email/EmailViewModel.h"
 #include "Features/IdealWeek/IdealWeekViewModel.h"
@@ -51,8 +50,7 @@ private Q_SLOTS:
         QCOMPARE(root.loadingMessage(), QStringLiteral("Initializing..."));
         QVERIFY(root.emailViewModel() && root.taskListsViewModel() && root.idealWeekViewModel());
         QVERIFY(root.calendarViewModel() && root.assistantViewModel());
-        QCOMPARE(static_cast<QObject *>(root.assistantViewModel()->calendarViewModel()),
-            static_cast<QObject *>(root.calendarViewModel()));
+        QCOMPARE(root.assistantViewModel()->calendarViewModel(), root.calendarViewModel());
         QCOMPARE(root.auth(), &GoogleAuthManager::shared());
         // The preload has not begun: no sample mail yet, the lists not read.
         QCOMPARE(root.emailViewModel()->threadCount(), 0);
