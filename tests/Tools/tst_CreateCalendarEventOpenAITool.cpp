@@ -1,4 +1,15 @@
 #include "Features/Calendar/CalendarEventOperations.h"
+#include "Features/Calendar/CalendarViewModel.h"
+#include "Features/Calendar/CalendarVisibilityStore.h"
+#include "Services/CalendarMigrationService.h"
+#include "Services/CalendarService.h"
+#include "Services/CalendarUndoManager.h"
+#include "Services/GoogleAuthManager.h"
+#include "Services/GoogleCalendarService.h"
+#include "Services/LocalCalendarServiceOffline.h"
+#include "Services/LocalCalendarStorage.h"
+#include "Utilities/GoogleConfig.h"
+#include "Utilities/Secrets.h"
 #include "Models/JSONCoding.h"
 #include "Tools/CalendarEventArguments.h"
 #include "Tools/CreateCalendarEventOpenAITool.h"
@@ -7,7 +18,10 @@
 #include "tests/support/AwaitTask.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -20,6 +34,57 @@ public:
         calls << QStringLiteral("create ") + event.title;
         co_return false;
     }
+};
+
+// The program's calendar view model, signed out, over folders of a temporary directory; no
+// request reaches anything but a closed port on this machine.
+struct OfflineCalendar
+{
+    OfflineCalendar()
+        : storage(dir.filePath(QStringLiteral("Documents"))), offline(storage),
+          migration(storage, offlineGoogle())
+    {
+        Secrets::Sources sources;
+        sources.environment = [](const QString &) { return QString(); };
+        sources.secretsPlistPath = dir.filePath(QStringLiteral("Secrets.plist"));
+        secrets = std::make_unique<Secrets>(sources);
+        config = std::make_unique<GoogleConfig>(*secrets, QVariantMap());
+        auth = std::make_unique<GoogleAuthManager>(*config,
+            new GoogleSignInClient(GoogleSignInClient::Endpoints {
+                QUrl(QStringLiteral("http://127.0.0.1:9/auth")),
+                QUrl(QStringLiteral("http://127.0.0.1:9/token")),
+                QUrl(QStringLiteral("http://127.0.0.1:9/userinfo"))}));
+        CalendarViewModel::Dependencies dependencies;
+        dependencies.authManager = auth.get();
+        dependencies.googleCalendarService = offlineGoogle();
+        dependencies.localCalendarService
+            = new CalendarService(dir.filePath(QStringLiteral("calendars")));
+        dependencies.localOfflineService = &offline;
+        dependencies.migrationService = &migration;
+        dependencies.visibilityStore = &visibility;
+        dependencies.undoManager = &undo;
+        dependencies.calendar = UserCalendar {Qt::Monday, QTimeZone("Europe/Berlin")};
+        viewModel = std::make_unique<CalendarViewModel>(dependencies);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    static GoogleCalendarService *offlineGoogle()
+    {
+        return new GoogleCalendarService(
+            [] { return std::optional<QString>(); }, QStringLiteral("http://127.0.0.1:9"));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Secrets> secrets;
+    std::unique_ptr<GoogleConfig> config;
+    std::unique_ptr<GoogleAuthManager> auth;
+    LocalCalendarStorage storage;
+    LocalCalendarServiceOffline offline;
+    CalendarMigrationService migration;
+    CalendarVisibilityStore visibility;
+    CalendarUndoManager undo;
+    std::unique_ptr<CalendarViewModel> viewModel;
 };
 
 QString utcText(Date date)
@@ -193,6 +258,20 @@ private Q_SLOTS:
         QCOMPARE(event.color, std::optional<QString>("#3788d8"));
         QCOMPARE(event.description, std::optional<QString>("Bring the card"));
         QCOMPARE(calendar.calls, QStringList {QStringLiteral("create Dentist")});
+    }
+
+    void theProgramsCalendarGetsTheEvent()
+    {
+        OfflineCalendar calendar;
+        CreateCalendarEventOpenAITool tool(calendar.viewModel.get(), berlin);
+        const ToolExecution run = awaitTask(tool.execute(QStringLiteral(
+            R"({"title":"Standup","startTime":"2026-03-25T09:15:00","duration":"0:15"})")));
+        QCOMPARE(run.status, ToolStatus::success);
+        QCOMPARE(calendar.viewModel->localEvents().size(), 1);
+        const CalendarEvent &event = calendar.viewModel->localEvents().constFirst();
+        QCOMPARE(event.title, QStringLiteral("Standup"));
+        QCOMPARE(utcText(event.startTime), QStringLiteral("2026-03-25T08:15:00Z"));
+        QCOMPARE(utcText(event.endTime), QStringLiteral("2026-03-25T08:30:00Z"));
     }
 
     void aCalendarThatFailsOrIsGoneRefusesTheCall()

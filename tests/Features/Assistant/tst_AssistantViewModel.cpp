@@ -454,6 +454,8 @@ private Q_SLOTS:
         assistant.agent().onToolFinish(ToolExecution(QStringLiteral("other")));
         QTRY_COMPARE(assistant.chatHistory().size(), 3);
         QCOMPARE(assistant.toolExecutions().size(), 1);
+        QTRY_COMPARE(storedMessageCount(stack), 2);
+        QCOMPARE(assistant.nextIndex(), 2);
     }
 };
 
