@@ -351,6 +351,10 @@ QCoro::Task<void> AssistantViewModel::saveMessageSync(
         }
     } catch (const PersistentStoreError &error) {
         Console::print(QStringLiteral("⚠️ ERROR: Failed to save message: ") + error.description());
+    } catch (const std::exception &error) {
+        // Tool-finish writes have no awaiting caller: nothing may end here unreported.
+        Console::print(QStringLiteral("⚠️ ERROR: Failed to save message: ")
+            + QString::fromUtf8(error.what()));
     }
 }
 
