@@ -280,7 +280,9 @@ QStringList ScreenshotFixtures::knownViews()
 {
     return {QStringLiteral("Main"), QStringLiteral("LoadingView"), QStringLiteral("ContentView"),
         QStringLiteral("ContentView#tasklists"), QStringLiteral("SidebarView"),
-        QStringLiteral("AccountView"), QStringLiteral("TaskPropertyEditorView"),
+        QStringLiteral("AccountView"), QStringLiteral("AccountView#refused"),
+        QStringLiteral("AccountView#nobrowser"), QStringLiteral("AccountView#cancelled"),
+        QStringLiteral("AccountView#unconfigured"), QStringLiteral("TaskPropertyEditorView"),
         QStringLiteral("TaskTableView"), QStringLiteral("TaskListsView"),
         QStringLiteral("TaskListsView#nested"), QStringLiteral("TaskListsView#outline"),
         QStringLiteral("TaskListsView#reorder"), QStringLiteral("TaskListsView#edit"),
