@@ -115,6 +115,27 @@ QStringList GoogleSignInClient::keychainServices()
     return {base, base + QStringLiteral(".AuthToken"), base + QStringLiteral(".RefreshToken")};
 }
 
+QString GoogleSignInClient::appKeychainService()
+{
+    const QString bundle = AppPaths::bundleIdentifier();
+    return bundle.isEmpty() ? QStringLiteral("com.tovrela") : bundle;
+}
+
+QCoro::Task<void> GoogleSignInClient::removeKeychainItems(QString marker)
+{
+    const QString key = keychainKey();
+    const QStringList services = keychainServices();
+    for (const QString &service : services) {
+        const int status = co_await Keychain::remove(service, key);
+        if (status == Keychain::statusSuccess)
+            Console::print(marker + QStringLiteral(" Cleared keychain data for ") + service);
+        else if (status != Keychain::statusItemNotFound)
+            Console::print(QStringLiteral("⚠️ Failed to clear keychain for %1: %2")
+                               .arg(service)
+                               .arg(status));
+    }
+}
+
 GoogleSignInClient::GoogleSignInClient(Endpoints endpoints, QObject *parent)
     : QObject(parent), m_endpoints(std::move(endpoints)),
       m_openBrowser(&GoogleSignInClient::openSystemBrowser)

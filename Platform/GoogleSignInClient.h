@@ -61,6 +61,11 @@ public:
     // them: the general sign-in state, the access token, the refresh token.
     static QStringList keychainServices();
     static QString keychainKey() { return QStringLiteral("default"); }
+    // The program's own keychain service: its bundle identifier, "com.tovrela" without one.
+    static QString appKeychainService();
+    // Removes the three items above: a line "<marker> Cleared keychain data for <service>" for
+    // each one removed, a warning for each that could not be; a missing one says nothing.
+    static QCoro::Task<void> removeKeychainItems(QString marker);
 
     explicit GoogleSignInClient(
         Endpoints endpoints = Endpoints::fromSettings(), QObject *parent = nullptr);

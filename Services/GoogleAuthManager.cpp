@@ -1,7 +1,6 @@
 #include "Services/GoogleAuthManager.h"
 
 #include "Platform/Keychain.h"
-#include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
 #include "Utilities/GoogleConfig.h"
@@ -440,20 +439,10 @@ void GoogleAuthManager::scheduleRetry(const GoogleSignInError &error)
 QCoro::Task<void> GoogleAuthManager::clearKeychainData()
 {
     QPointer<GoogleAuthManager> self(this);
+    const QString marker = QStringLiteral("🔐");
+    co_await GoogleSignInClient::removeKeychainItems(marker);
+    const QString bundle = GoogleSignInClient::appKeychainService();
     const QString key = GoogleSignInClient::keychainKey();
-    const QStringList services = GoogleSignInClient::keychainServices();
-    for (const QString &service : services) {
-        const int status = co_await Keychain::remove(service, key);
-        if (status == Keychain::statusSuccess)
-            Console::print(QStringLiteral("🔐 Cleared keychain data for ") + service);
-        else if (status != Keychain::statusItemNotFound)
-            Console::print(QStringLiteral("⚠️ Failed to clear keychain for %1: %2")
-                               .arg(service)
-                               .arg(status));
-    }
-    QString bundle = AppPaths::bundleIdentifier();
-    if (bundle.isEmpty())
-        bundle = QStringLiteral("com.tovrela");
     const int status = co_await Keychain::remove(bundle, key);
     if (status == Keychain::statusSuccess)
         Console::print(QStringLiteral("🔐 Cleared app keychain data for ") + bundle);
