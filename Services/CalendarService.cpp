@@ -1,5 +1,6 @@
 #include "Services/CalendarService.h"
 
+#include "Models/AllDaySpan.h"
 #include "Platform/SystemCalendarError.h"
 #include "Platform/SystemCalendarStore.h"
 #include "Services/CalendarError.h"
@@ -98,15 +99,9 @@ void setTimes(SystemEvent &target, const CalendarEvent &event, const QTimeZone &
 {
     target.isAllDay = event.isAllDay;
     if (event.isAllDay) {
-        const QDate first = event.startTime.toDateTime().toLocalTime().date();
-        const QDateTime endLocal = event.endTime.toDateTime().toLocalTime();
-        QDate last = endLocal.date();
-        if (endLocal.time() == QTime(0, 0))
-            last = last.addDays(-1);
-        if (last < first)
-            last = first;
-        target.startDate = first.startOfDay(Qt::LocalTime);
-        target.endDate = last.addDays(1).startOfDay(Qt::LocalTime);
+        const AllDaySpan days = AllDaySpan::of(event.startTime, event.endTime);
+        target.startDate = days.first.startOfDay(Qt::LocalTime);
+        target.endDate = days.endExclusive.startOfDay(Qt::LocalTime);
         return;
     }
     QTimeZone zone = fallbackZone;
