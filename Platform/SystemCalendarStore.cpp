@@ -8,6 +8,7 @@
 #include "Utilities/AppPaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -31,10 +32,21 @@ struct SystemCalendarStore::Private
 
     CalendarFolderCache cache;
 
-    void writeFile(const QString &path, const QString &calendar, ComponentPtr vcalendar)
+    void writeFile(const QString &path, const QString &calendar, const QByteArray &data)
     {
-        writeAtomically(path, serialised(vcalendar.get(), cache.libicalNanoseconds()));
+        writeAtomically(path, data);
         cache.store(path, calendar);
+    }
+
+    // The file as it is now, to edit: its text is read again so everything not edited is
+    // written back as it was.
+    EditableCalendar editable(const QString &path)
+    {
+        QFile input(path);
+        if (!input.open(QIODevice::ReadOnly))
+            throw SystemCalendarError(SystemCalendarError::Kind::writeFailed,
+                u"Could not read "_qs + path + u": "_qs + input.errorString());
+        return EditableCalendar::from(IcsDocument::parse(input.readAll()));
     }
 
     void removeFile(const QString &path)
@@ -134,14 +146,17 @@ QList<SystemEvent> SystemCalendarStore::events(const QDateTime &from, const QDat
     const qint64 fromMs = from.toMSecsSinceEpoch();
     const qint64 toMs = to.toMSecsSinceEpoch();
     Found found;
+    ExpansionBudget budget;
     for (auto &[path, file] : d->cache.files()) {
-        if (file.deferred) {
-            if (!overlapsMs(file.seriesStartMs, file.seriesEndMs, fromMs, toMs))
-                continue;
-            d->cache.ensureParsed(file);
-        }
-        if (file.vcalendar)
-            expand(file, from, to, fromMs, toMs, found, d->cache.libicalNanoseconds());
+        if (!overlapsMs(file.spanStartMs, file.spanEndMs, fromMs, toMs))
+            continue;
+        d->cache.ensureParsed(file);
+        for (const CachedSeries &series : file.series)
+            expand(series, from, to, fromMs, toMs, found, budget, d->cache.libicalNanoseconds());
+    }
+    if (budget.exhausted()) {
+        qCWarning(ics::lcSystemCalendar).noquote()
+            << "A calendar query reached its limit of work; some occurrences are not shown";
     }
     std::stable_sort(
         found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -154,30 +169,46 @@ QList<SystemEvent> SystemCalendarStore::events(const QDateTime &from, const QDat
 
 std::optional<SystemEvent> SystemCalendarStore::event(const QString &identifier)
 {
+    return event(QString(), identifier);
+}
+
+std::optional<SystemEvent> SystemCalendarStore::event(
+    const QString &calendarIdentifier, const QString &identifier)
+{
     d->cache.refresh();
-    const CachedFile *file = d->cache.fileForUid(identifier);
-    if (!file)
+    const CalendarFolderCache::Found found = d->cache.find(calendarIdentifier, identifier);
+    if (!found)
         return std::nullopt;
-    return file->master.event;
+    if (found.series->hasMaster)
+        return found.series->master.event;
+    return found.series->overrides.begin()->second.event;
 }
 
 std::optional<SystemEvent> SystemCalendarStore::occurrence(
     const QString &identifier, const QDateTime &occurrenceDate)
 {
+    return occurrence(QString(), identifier, occurrenceDate);
+}
+
+std::optional<SystemEvent> SystemCalendarStore::occurrence(const QString &calendarIdentifier,
+    const QString &identifier, const QDateTime &occurrenceDate)
+{
     d->cache.refresh();
-    const CachedFile *file = d->cache.fileForUid(identifier);
-    if (!file)
+    const CalendarFolderCache::Found found = d->cache.find(calendarIdentifier, identifier);
+    if (!found)
         return std::nullopt;
-    const auto changed = file->overrides.find(instantKey(occurrenceDate));
-    if (changed != file->overrides.end())
+    const CachedSeries &series = *found.series;
+    const auto changed = series.overrides.find(instantKey(occurrenceDate));
+    if (changed != series.overrides.end())
         return changed->second.event;
-    if (isExcluded(*file, occurrenceDate))
+    if (!series.hasMaster || isExcluded(series, occurrenceDate))
         return std::nullopt;
-    Found found;
+    Found expanded;
+    ExpansionBudget budget;
     const qint64 at = occurrenceDate.toMSecsSinceEpoch();
-    expand(*file, occurrenceDate, occurrenceDate.addMSecs(1), at, at + 1, found,
+    expand(series, occurrenceDate, occurrenceDate.addMSecs(1), at, at + 1, expanded, budget,
         d->cache.libicalNanoseconds());
-    for (const auto &[start, event] : found) {
+    for (const auto &[start, event] : expanded) {
         if (event.occurrenceDate == occurrenceDate
             || (!event.occurrenceDate.isValid() && event.startDate == occurrenceDate))
             return event;
@@ -189,10 +220,15 @@ void SystemCalendarStore::saveEvent(SystemEvent &event, Span span)
 {
     validate(event);
     d->cache.refresh();
-    CachedFile *existing
-        = event.identifier.isEmpty() ? nullptr : d->cache.fileForUid(event.identifier);
+    CalendarFolderCache::Found existing;
+    if (!event.identifier.isEmpty()) {
+        // The copy in the named calendar; an event named in another calendar moves there.
+        existing = d->cache.find(event.calendarIdentifier, event.identifier);
+        if (!existing && !event.calendarIdentifier.isEmpty())
+            existing = d->cache.find(QString(), event.identifier);
+    }
     const SystemCalendar target = d->cache.targetCalendar(
-        event.calendarIdentifier.isEmpty() && existing ? existing->calendarIdentifier
+        event.calendarIdentifier.isEmpty() && existing ? existing.file->calendarIdentifier
                                                        : event.calendarIdentifier);
     if (!target.allowsContentModifications)
         throw SystemCalendarError(SystemCalendarError::Kind::readOnly,
@@ -215,57 +251,81 @@ void SystemCalendarStore::saveEvent(SystemEvent &event, Span span)
         writeRule(vevent, event, nullptr);
         icalcomponent_add_component(vcalendar.get(), vevent);
         d->writeFile(d->cache.freePath(target.identifier, event.identifier), target.identifier,
-            std::move(vcalendar));
+            serialised(vcalendar.get(), d->cache.libicalNanoseconds()));
         return;
     }
 
-    if (!QFileInfo(QFileInfo(existing->path).path()).isWritable())
+    const QString sourcePath = existing.file->path;
+    const QString sourceCalendar = existing.file->calendarIdentifier;
+    if (!QFileInfo(QFileInfo(sourcePath).path()).isWritable())
         throw SystemCalendarError(SystemCalendarError::Kind::readOnly,
             QStringLiteral("The event's calendar cannot be written"));
-    ComponentPtr vcalendar(icalcomponent_new_clone(existing->vcalendar.get()));
-    const bool isOccurrence
-        = event.occurrenceDate.isValid() && (existing->hasRule || !existing->extraDates.isEmpty());
-    if (isOccurrence && span == Span::thisEvent)
-        changeOccurrence(vcalendar.get(), *existing, event);
-    else
-        changeSeries(vcalendar.get(), *existing, event, isOccurrence);
-
-    const QString oldPath = existing->path;
-    if (target.identifier != existing->calendarIdentifier) {
-        const QString newPath = d->cache.freePath(target.identifier, event.identifier);
-        d->writeFile(newPath, target.identifier, std::move(vcalendar));
-        d->removeFile(oldPath);
-        d->cache.indexUid(event.identifier, newPath);
+    const CachedSeries series = *existing.series;
+    const bool moving = target.identifier != sourceCalendar;
+    EditableCalendar editable = d->editable(sourcePath);
+    if (!series.hasMaster) {
+        // A changed occurrence shared without its series changes alone.
+        SystemEvent changed = event;
+        if (!changed.occurrenceDate.isValid())
+            changed.occurrenceDate = series.overrides.begin()->second.event.occurrenceDate;
+        changeOccurrence(editable.vcalendar.get(), series, changed);
+    } else if (event.occurrenceDate.isValid() && series.isRecurring() && span == Span::thisEvent) {
+        changeOccurrence(editable.vcalendar.get(), series, event);
     } else {
-        d->writeFile(oldPath, target.identifier, std::move(vcalendar));
+        changeSeries(editable.vcalendar.get(), series, event,
+            event.occurrenceDate.isValid() && series.isRecurring());
     }
+
+    if (!moving) {
+        d->writeFile(sourcePath, sourceCalendar, editable.text());
+        event.calendarIdentifier = target.identifier;
+        return;
+    }
+    // Moving to another calendar: the event's components go to a file of their own there,
+    // the source file keeps everything else.
+    const QByteArray movedText = editable.textOf(series.uid);
+    removeSeries(editable.vcalendar.get(), series.uid);
+    const QString newPath = d->cache.freePath(target.identifier, event.identifier);
+    d->writeFile(newPath, target.identifier, movedText);
+    if (editable.holdsOtherComponents())
+        d->writeFile(sourcePath, sourceCalendar, editable.text());
+    else
+        d->removeFile(sourcePath);
     event.calendarIdentifier = target.identifier;
 }
 
 void SystemCalendarStore::removeEvent(const SystemEvent &event, Span span)
 {
     d->cache.refresh();
-    CachedFile *existing = d->cache.fileForUid(event.identifier);
+    CalendarFolderCache::Found existing = d->cache.find(event.calendarIdentifier, event.identifier);
+    if (!existing && !event.calendarIdentifier.isEmpty())
+        existing = d->cache.find(QString(), event.identifier);
     if (!existing)
         throw SystemCalendarError(SystemCalendarError::Kind::notFound,
             u"No event with identifier "_qs + event.identifier);
-    if (!QFileInfo(QFileInfo(existing->path).path()).isWritable())
+    const QString path = existing.file->path;
+    const QString calendar = existing.file->calendarIdentifier;
+    if (!QFileInfo(QFileInfo(path).path()).isWritable())
         throw SystemCalendarError(SystemCalendarError::Kind::readOnly,
             QStringLiteral("The event's calendar cannot be written"));
-    const bool recurring = existing->hasRule || !existing->extraDates.isEmpty();
+    const CachedSeries series = *existing.series;
     const QDateTime occurrence = event.occurrenceDate;
-    ComponentPtr vcalendar(icalcomponent_new_clone(existing->vcalendar.get()));
-    if (!recurring || !occurrence.isValid()
-        || (span == Span::futureEvents && occurrence <= existing->master.event.startDate)) {
-        if (!removeSeries(vcalendar.get(), existing->master.event.identifier)) {
-            d->removeFile(existing->path);
-            return;
-        }
-        d->cache.forgetUid(existing->master.event.identifier);
+    EditableCalendar editable = d->editable(path);
+    if (!series.hasMaster) {
+        removeOverride(editable.vcalendar.get(), series.uid,
+            occurrence.isValid() ? occurrence
+                                 : series.overrides.begin()->second.event.occurrenceDate);
+    } else if (!series.isRecurring() || !occurrence.isValid()
+        || (span == Span::futureEvents && occurrence <= series.master.event.startDate)) {
+        removeSeries(editable.vcalendar.get(), series.uid);
     } else {
-        removeOccurrences(vcalendar.get(), *existing, occurrence, span == Span::futureEvents);
+        removeOccurrences(editable.vcalendar.get(), series, occurrence, span == Span::futureEvents);
     }
-    d->writeFile(existing->path, existing->calendarIdentifier, std::move(vcalendar));
+    if (!editable.holdsOtherComponents()) {
+        d->removeFile(path);
+        return;
+    }
+    d->writeFile(path, calendar, editable.text());
 }
 
 qint64 SystemCalendarStore::libicalNanoseconds() const

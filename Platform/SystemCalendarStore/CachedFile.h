@@ -3,6 +3,7 @@
 #include "Platform/SystemCalendarStore/DecodedEvent.h"
 #include "Platform/SystemCalendarStore/Libical.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QSet>
@@ -10,6 +11,7 @@
 
 #include <limits>
 #include <map>
+#include <vector>
 
 namespace ics {
 
@@ -21,7 +23,37 @@ struct FileStamp
     bool operator==(const FileStamp &) const = default;
 };
 
-// A parsed .ics file of one calendar folder.
+// An RDATE: a start of its own, and for a PERIOD value its own end.
+struct ExtraDate
+{
+    QDateTime start;
+    QDateTime end; // invalid: the series' length
+};
+
+// Every component of one UID in a file: the series (or single event) and its changed
+// occurrences. Without a series (an occurrence shared on its own) only the changed
+// occurrences are shown, each as the single event it is.
+struct CachedSeries
+{
+    QString uid;
+    bool hasMaster = false;
+    DecodedEvent master;
+    icalrecurrencetype rule {};
+    QByteArray rscale; // owns the text rule.rscale points to
+    bool hasRule = false;
+    QSet<qint64> exceptionDates;
+    QList<ExtraDate> extraDates;
+    std::map<qint64, DecodedEvent> overrides; // by RECURRENCE-ID instant
+    // Milliseconds, since comparing zoned QDateTimes converts them every time.
+    qint64 seriesStartMs = 0;
+    qint64 seriesEndMs = std::numeric_limits<qint64>::max();
+    qint64 masterStartMs = 0;
+    mutable bool reportedCut = false; // a query showed only part of its occurrences
+
+    bool isRecurring() const { return hasMaster && (hasRule || !extraDates.isEmpty()); }
+};
+
+// One .ics file of a calendar folder, as decoded events; its text is read again for a save.
 struct CachedFile
 {
     QString path;
@@ -34,19 +66,18 @@ struct CachedFile
     // time span around it are known until a query or a look-up needs the rest.
     bool deferred = false;
     QString scannedUid;
-    ComponentPtr vcalendar;
-    DecodedEvent master;
-    icalrecurrencetype rule {};
-    bool hasRule = false;
-    QSet<qint64> exceptionDates;
-    QList<QDateTime> extraDates; // RDATE
-    std::map<qint64, DecodedEvent> overrides; // by RECURRENCE-ID instant
-    QDateTime seriesStart;
-    QDateTime seriesEnd; // invalid: no end known
-    // The same as milliseconds, since comparing zoned QDateTimes converts them every time.
-    qint64 seriesStartMs = 0;
-    qint64 seriesEndMs = std::numeric_limits<qint64>::max();
-    qint64 masterStartMs = 0;
+    std::vector<CachedSeries> series;
+    qint64 spanStartMs = 0;
+    qint64 spanEndMs = std::numeric_limits<qint64>::max();
+
+    const CachedSeries *seriesFor(const QString &uid) const
+    {
+        for (const CachedSeries &candidate : series) {
+            if (candidate.uid == uid)
+                return &candidate;
+        }
+        return nullptr;
+    }
 };
 
 } // namespace ics

@@ -10,7 +10,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -118,6 +121,17 @@ SystemCalendar CalendarFolderCache::targetCalendar(const QString &identifier) co
         QStringLiteral("There is no calendar that can be written"));
 }
 
+CalendarFolderCache::CalendarFolderCache(QString root) : m_root(std::move(root))
+{
+    m_notifier = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+}
+
+CalendarFolderCache::~CalendarFolderCache()
+{
+    if (m_notifier >= 0)
+        ::close(m_notifier);
+}
+
 void CalendarFolderCache::scanOrParse(CachedFile &file)
 {
     QFile input(file.path);
@@ -125,8 +139,8 @@ void CalendarFolderCache::scanOrParse(CachedFile &file)
         if (const std::optional<QuickScan> scan = quickScan(input.readAll())) {
             file.deferred = true;
             file.scannedUid = scan->uid;
-            file.seriesStartMs = scan->startMs;
-            file.seriesEndMs = scan->endMs;
+            file.spanStartMs = scan->startMs;
+            file.spanEndMs = scan->endMs;
             return;
         }
     }
@@ -141,69 +155,166 @@ void CalendarFolderCache::ensureParsed(CachedFile &file)
     readInto(file, m_libicalNs);
 }
 
-// Brings the cache in line with the folders: new and changed files are parsed, removed
-// ones dropped. Unchanged files (same modification time and size) cost one stat, made
-// directly because QFileInfo's local-time QDateTime costs more than the stat itself.
+// What the kernel reported since the last refresh, folder by folder; a lost report (the
+// queue overflowed) means every folder is checked in full.
+void CalendarFolderCache::readChanges()
+{
+    if (m_notifier < 0)
+        return;
+    alignas(inotify_event) char buffer[16384];
+    while (true) {
+        const ssize_t length = ::read(m_notifier, buffer, sizeof buffer);
+        if (length <= 0)
+            break;
+        for (ssize_t at = 0; at < length;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+            if (event->mask & IN_Q_OVERFLOW) {
+                for (Folder &folder : m_folders)
+                    folder.fullScan = true;
+                continue;
+            }
+            const auto calendar = m_calendarByWatch.constFind(event->wd);
+            if (calendar == m_calendarByWatch.constEnd())
+                continue;
+            Folder &folder = m_folders[*calendar];
+            if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+                folder.fullScan = true;
+                folder.watch = -1;
+                m_calendarByWatch.remove(event->wd);
+            } else if (event->len > 0) {
+                folder.changed.insert(QFile::decodeName(event->name));
+            } else {
+                folder.fullScan = true;
+            }
+        }
+    }
+}
+
+bool CalendarFolderCache::refreshFile(const QString &calendar, const QString &path)
+{
+    const std::optional<FileStamp> stamp = stampOf(path);
+    auto existing = m_files.find(path);
+    if (!stamp) {
+        if (existing == m_files.end())
+            return false;
+        m_files.erase(existing);
+        return true;
+    }
+    if (existing != m_files.end() && existing->second.stamp == *stamp) {
+        existing->second.seen = m_generation;
+        return false;
+    }
+    CachedFile file;
+    file.path = path;
+    file.calendarIdentifier = calendar;
+    file.stamp = *stamp;
+    file.seen = m_generation;
+    scanOrParse(file);
+    m_files.insert_or_assign(path, std::move(file));
+    return true;
+}
+
+bool CalendarFolderCache::refreshFolder(const QString &calendar, Folder &folder)
+{
+    const QString path = m_root + u'/' + calendar;
+    if (folder.watch < 0 && m_notifier >= 0) {
+        // Watched before it is read, so nothing changed in between goes unnoticed.
+        folder.watch = inotify_add_watch(m_notifier, QFile::encodeName(path).constData(),
+            IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_MODIFY
+                | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+        if (folder.watch >= 0)
+            m_calendarByWatch.insert(folder.watch, calendar);
+        folder.fullScan = true;
+    }
+    bool changed = false;
+    if (folder.fullScan || folder.watch < 0) {
+        folder.fullScan = false;
+        folder.changed.clear();
+        QDirIterator entries(path, {QStringLiteral("*.ics")}, QDir::Files);
+        while (entries.hasNext())
+            changed = refreshFile(calendar, entries.next()) || changed;
+        const QString prefix = path + u'/';
+        for (auto it = m_files.lower_bound(prefix);
+             it != m_files.end() && it->first.startsWith(prefix);) {
+            if (it->second.seen != m_generation && it->second.calendarIdentifier == calendar) {
+                it = m_files.erase(it);
+                changed = true;
+            } else {
+                ++it;
+            }
+        }
+        return changed;
+    }
+    const QSet<QString> names = std::exchange(folder.changed, {});
+    for (const QString &name : names) {
+        if (name.endsWith(u".ics"_qs) && !name.contains(u'/'))
+            changed = refreshFile(calendar, path + u'/' + name) || changed;
+    }
+    return changed;
+}
+
 void CalendarFolderCache::refresh()
 {
     ensureRoot();
     ++m_generation;
+    readChanges();
     bool changed = false;
-    for (const QString &calendar : calendarFolders()) {
-        const QString folder = m_root + u'/' + calendar;
-        QDirIterator entries(folder, {QStringLiteral("*.ics")}, QDir::Files);
-        while (entries.hasNext()) {
-            const QString path = entries.next();
-            const std::optional<FileStamp> stamp = stampOf(path);
-            if (!stamp)
-                continue;
-            auto existing = m_files.find(path);
-            if (existing != m_files.end() && existing->second.stamp == *stamp) {
-                existing->second.seen = m_generation;
-                continue;
-            }
-            CachedFile file;
-            file.path = path;
-            file.calendarIdentifier = calendar;
-            file.stamp = *stamp;
-            file.seen = m_generation;
-            scanOrParse(file);
-            m_files.insert_or_assign(path, std::move(file));
-            changed = true;
+    const QStringList calendars = calendarFolders();
+    const QSet<QString> present(calendars.cbegin(), calendars.cend());
+    for (auto it = m_folders.begin(); it != m_folders.end();) {
+        if (present.contains(it.key())) {
+            ++it;
+            continue;
         }
+        if (it->watch >= 0) {
+            inotify_rm_watch(m_notifier, it->watch);
+            m_calendarByWatch.remove(it->watch);
+        }
+        it = m_folders.erase(it);
     }
     for (auto it = m_files.begin(); it != m_files.end();) {
-        if (it->second.seen != m_generation) {
+        if (!present.contains(it->second.calendarIdentifier)) {
             it = m_files.erase(it);
             changed = true;
         } else {
             ++it;
         }
     }
-    if (!changed)
-        return;
-    m_pathByUid.clear();
+    for (const QString &calendar : calendars)
+        changed = refreshFolder(calendar, m_folders[calendar]) || changed;
+    if (changed)
+        rebuildIndex();
+}
+
+void CalendarFolderCache::rebuildIndex()
+{
+    m_pathsByUid.clear();
     for (const auto &[path, file] : m_files) {
-        const QString uid = file.deferred ? file.scannedUid
-            : file.vcalendar              ? file.master.event.identifier
-                                          : QString();
-        if (!uid.isEmpty() && !m_pathByUid.contains(uid))
-            m_pathByUid.insert(uid, path);
+        if (file.deferred) {
+            m_pathsByUid[file.scannedUid].append(path);
+            continue;
+        }
+        for (const CachedSeries &series : file.series)
+            m_pathsByUid[series.uid].append(path);
     }
 }
 
-CachedFile *CalendarFolderCache::fileForUid(const QString &uid)
+CalendarFolderCache::Found CalendarFolderCache::find(const QString &calendar, const QString &uid)
 {
-    const auto found = m_pathByUid.constFind(uid);
-    if (found == m_pathByUid.constEnd())
-        return nullptr;
-    auto file = m_files.find(*found);
-    if (file == m_files.end())
-        return nullptr;
-    ensureParsed(file->second);
-    if (!file->second.vcalendar || file->second.master.event.identifier != uid)
-        return nullptr;
-    return &file->second;
+    const auto paths = m_pathsByUid.constFind(uid);
+    if (paths == m_pathsByUid.constEnd())
+        return {};
+    for (const QString &path : *paths) {
+        auto file = m_files.find(path);
+        if (file == m_files.end()
+            || (!calendar.isEmpty() && file->second.calendarIdentifier != calendar))
+            continue;
+        ensureParsed(file->second);
+        if (const CachedSeries *series = file->second.seriesFor(uid))
+            return {&file->second, series};
+    }
+    return {};
 }
 
 QString CalendarFolderCache::freePath(const QString &calendar, const QString &uid) const
@@ -223,21 +334,14 @@ void CalendarFolderCache::store(const QString &path, const QString &calendar)
     file.stamp = stampOf(path).value_or(FileStamp {});
     file.seen = m_generation;
     readInto(file, m_libicalNs);
-    if (file.vcalendar)
-        m_pathByUid.insert(file.master.event.identifier, path);
     m_files.insert_or_assign(path, std::move(file));
+    rebuildIndex();
 }
 
 void CalendarFolderCache::forget(const QString &path)
 {
-    auto found = m_files.find(path);
-    if (found == m_files.end())
-        return;
-    if (found->second.vcalendar)
-        m_pathByUid.remove(found->second.master.event.identifier);
-    else if (found->second.deferred)
-        m_pathByUid.remove(found->second.scannedUid);
-    m_files.erase(found);
+    if (m_files.erase(path) > 0)
+        rebuildIndex();
 }
 
 } // namespace ics

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -13,8 +14,10 @@
 namespace ics {
 
 // The folder cache of the system calendar store: the calendar folders under one root and
-// their .ics files, read once and read again only when they change (modification time, size
-// and inode), with the index from UID to file.
+// their .ics files, read once and read again only when they change, with the index from UID
+// to every file holding it. Changes are noticed per folder: the kernel reports which files
+// of a watched folder changed, so a query over an unchanged folder costs no file access; a
+// folder that cannot be watched is checked file by file (modification time, size, inode).
 class CalendarFolderCache
 {
 public:
@@ -23,7 +26,10 @@ public:
     // "#rrggbb" from "#RRGGBB" or "#RRGGBBAA"; empty for anything else.
     static QString normalisedColor(const QString &value);
 
-    explicit CalendarFolderCache(QString root) : m_root(std::move(root)) { }
+    explicit CalendarFolderCache(QString root);
+    ~CalendarFolderCache();
+    CalendarFolderCache(const CalendarFolderCache &) = delete;
+    CalendarFolderCache &operator=(const CalendarFolderCache &) = delete;
 
     const QString &root() const { return m_root; }
     // Throws accessDenied when the root cannot be used.
@@ -40,24 +46,44 @@ public:
     void refresh();
     std::map<QString, CachedFile> &files() { return m_files; }
     void ensureParsed(CachedFile &file);
-    CachedFile *fileForUid(const QString &uid);
+
+    struct Found
+    {
+        CachedFile *file = nullptr;
+        const CachedSeries *series = nullptr;
+        explicit operator bool() const { return file; }
+    };
+    // The events with this UID in that calendar; with no calendar given, in any calendar.
+    Found find(const QString &calendar, const QString &uid);
     // A file name for a new event in that calendar, never one in use.
     QString freePath(const QString &calendar, const QString &uid) const;
     // The file was just written: read it into the cache at once, so a rewrite within the
     // file system's timestamp granularity is never mistaken for "unchanged".
     void store(const QString &path, const QString &calendar);
     void forget(const QString &path);
-    void forgetUid(const QString &uid) { m_pathByUid.remove(uid); }
-    void indexUid(const QString &uid, const QString &path) { m_pathByUid.insert(uid, path); }
 
     qint64 &libicalNanoseconds() { return m_libicalNs; }
 
 private:
+    struct Folder
+    {
+        int watch = -1;
+        bool fullScan = true; // every file is checked on the next refresh
+        QSet<QString> changed; // names the kernel reported since the last refresh
+    };
+
     void scanOrParse(CachedFile &file);
+    void readChanges();
+    bool refreshFolder(const QString &calendar, Folder &folder);
+    bool refreshFile(const QString &calendar, const QString &path);
+    void rebuildIndex();
 
     QString m_root;
     std::map<QString, CachedFile> m_files; // by path
-    QHash<QString, QString> m_pathByUid;
+    QHash<QString, QStringList> m_pathsByUid;
+    QHash<QString, Folder> m_folders; // by calendar identifier
+    QHash<int, QString> m_calendarByWatch;
+    int m_notifier = -1;
     qint64 m_libicalNs = 0;
     quint64 m_generation = 0;
 };

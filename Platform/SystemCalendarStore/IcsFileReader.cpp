@@ -1,12 +1,16 @@
 #include "Platform/SystemCalendarStore/IcsFileReader.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <algorithm>
 
 namespace ics {
 
 namespace {
+
+// Longer content lines are left out of what libical parses, which takes seconds on them.
+constexpr qsizetype kLongestLibicalLine = 1 << 20;
 
 QString participantParameter(icalproperty *property, icalparameter_kind kind)
 {
@@ -180,6 +184,287 @@ QDateTime occurrenceEnd(
         fromNaive(naive(start).addSecs(series.wallDuration), false), series.endContext);
 }
 
+
+namespace {
+
+// One content line of a file: its physical line plus every continuation line.
+struct ContentLine
+{
+    qsizetype from = 0;
+    qsizetype to = 0; // past its last line end
+    bool folded = false;
+};
+
+ContentLine contentLineAt(const QByteArray &data, qsizetype from)
+{
+    ContentLine line;
+    line.from = from;
+    qsizetype to = from;
+    while (true) {
+        const qsizetype newline = data.indexOf('\n', to);
+        to = newline < 0 ? data.size() : newline + 1;
+        if (to >= data.size() || (data[to] != ' ' && data[to] != '\t'))
+            break;
+        line.folded = true;
+    }
+    line.to = to;
+    return line;
+}
+
+QByteArrayView trimmedLine(const QByteArray &data, const ContentLine &line)
+{
+    QByteArrayView view(data.constData() + line.from, line.to - line.from);
+    while (!view.isEmpty() && (view.endsWith('\n') || view.endsWith('\r')))
+        view.chop(1);
+    return view;
+}
+
+qsizetype nameLength(QByteArrayView line)
+{
+    qsizetype end = 0;
+    while (end < line.size() && line[end] != ':' && line[end] != ';')
+        ++end;
+    return end;
+}
+
+bool named(QByteArrayView line, qsizetype nameEnd, const char *name)
+{
+    return qstrnicmp(line.data(), nameEnd, name, -1) == 0;
+}
+
+QByteArray valueText(QByteArrayView line, qsizetype)
+{
+    const qsizetype colon = line.indexOf(':');
+    return colon < 0 ? QByteArray() : line.sliced(colon + 1).toByteArray().trimmed();
+}
+
+// Rules of a time zone that repeat more often than monthly make libical's expansion of the
+// zone run for ever; no real zone changes its offset that often.
+bool isFinerThanMonthly(const QByteArray &rule)
+{
+    const QByteArray upper = rule.toUpper();
+    for (const char *frequency :
+        {"FREQ=SECONDLY", "FREQ=MINUTELY", "FREQ=HOURLY", "FREQ=DAILY", "FREQ=WEEKLY"}) {
+        if (upper.contains(frequency))
+            return true;
+    }
+    return false;
+}
+
+// The text handed to libical: time-zone blocks of zones the system knows are left out (the
+// system's zone data is used for them), blocks with rules finer than monthly are refused
+// (their times read as floating), content lines longer than libical handles in reasonable
+// time are left out, and a bare VEVENT gets the VCALENDAR around it. The file itself keeps
+// all of it.
+QByteArray textForLibical(const QByteArray &data, const QString &path)
+{
+    QByteArray result;
+    result.reserve(data.size());
+    bool sawCalendar = false;
+    bool sawComponent = false;
+    qsizetype zoneFrom = -1;
+    QByteArray zoneId;
+    bool zoneRefused = false;
+    for (qsizetype from = 0; from < data.size();) {
+        const ContentLine content = contentLineAt(data, from);
+        from = content.to;
+        const QByteArrayView line = trimmedLine(data, content);
+        const qsizetype nameEnd = nameLength(line);
+        if (content.to - content.from > kLongestLibicalLine) {
+            qCWarning(lcSystemCalendar).noquote()
+                << "Leaving out a line of" << (content.to - content.from) << "bytes of" << path
+                << "(kept in the file)";
+            continue;
+        }
+        if (named(line, nameEnd, "BEGIN")) {
+            const QByteArray component = valueText(line, nameEnd).toUpper();
+            if (!sawComponent)
+                sawCalendar = component == "VCALENDAR";
+            sawComponent = true;
+            if (component == "VTIMEZONE" && zoneFrom < 0) {
+                zoneFrom = result.size();
+                zoneId.clear();
+                zoneRefused = false;
+            }
+        } else if (zoneFrom >= 0 && named(line, nameEnd, "TZID") && zoneId.isEmpty()) {
+            zoneId = valueText(line, nameEnd);
+        } else if (zoneFrom >= 0 && named(line, nameEnd, "RRULE")
+            && isFinerThanMonthly(valueText(line, nameEnd))) {
+            zoneRefused = true;
+        }
+        result.append(data.constData() + content.from, content.to - content.from);
+        if (zoneFrom >= 0 && named(line, nameEnd, "END")
+            && valueText(line, nameEnd).toUpper() == "VTIMEZONE") {
+            const bool known = zoneNamed(zoneId).isValid();
+            if (zoneRefused && !known) {
+                qCWarning(lcSystemCalendar).noquote()
+                    << "Refusing the time zone" << QString::fromUtf8(zoneId) << "of" << path
+                    << "(its rules repeat more often than monthly); its times are read as local";
+            }
+            if (known || zoneRefused)
+                result.truncate(zoneFrom);
+            zoneFrom = -1;
+        }
+    }
+    if (sawComponent && !sawCalendar) {
+        qCWarning(lcSystemCalendar).noquote()
+            << "Reading calendar file without VCALENDAR as other programs do:" << path;
+        result = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + result
+            + (result.endsWith('\n') ? "" : "\r\n") + "END:VCALENDAR\r\n";
+    }
+    return result;
+}
+
+// The occurrences of a series cannot be told without its UNTIL and COUNT in its own terms:
+// UNTIL is compared in the series' local time, where the iterator works.
+void prepareRule(CachedSeries &series)
+{
+    const DecodedEvent &master = series.master;
+    const icaltimetype until = series.rule.until;
+    if (icaltime_is_null_time(until))
+        return;
+    if (icaltime_is_utc(until) && !master.event.isAllDay) {
+        const QDateTime instant = toDateTime(until, TimeContext::utcTime());
+        series.rule.until = localFields(instant, master.startContext, false);
+    } else if (master.event.isAllDay && !until.is_date) {
+        const QDateTime instant
+            = toDateTime(until, icaltime_is_utc(until) ? TimeContext::utcTime() : TimeContext {});
+        series.rule.until
+            = fromNaive(QDateTime(instant.toLocalTime().date(), QTime(0, 0), Qt::UTC), true);
+    } else if (!master.event.isAllDay && until.is_date) {
+        // A date UNTIL on a timed series still includes that whole day.
+        series.rule.until.is_date = 0;
+        series.rule.until.hour = 23;
+        series.rule.until.minute = 59;
+        series.rule.until.second = 59;
+    }
+    series.rule.until.zone = nullptr;
+}
+
+bool neverOccurs(const CachedSeries &series)
+{
+    if (!series.extraDates.isEmpty() || !series.overrides.empty())
+        return false;
+    icalrecur_iterator *iterator = icalrecur_iterator_new(series.rule, series.master.start);
+    if (!iterator)
+        return true;
+    const icaltimetype first = icalrecur_iterator_next(iterator);
+    icalrecur_iterator_free(iterator);
+    return icaltime_is_null_time(first);
+}
+
+void readMaster(CachedSeries &series, icalcomponent *master, icalcomponent *vcalendar,
+    const CachedFile &file)
+{
+    QDateTime seriesEnd = series.master.event.endDate;
+    if (icalproperty *rrule = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY)) {
+        series.rule = icalproperty_get_rrule(rrule);
+        if (series.rule.rscale) {
+            series.rscale = QByteArray(series.rule.rscale);
+            series.rule.rscale = series.rscale.data();
+        }
+        series.hasRule = series.rule.freq != ICAL_NO_RECURRENCE;
+        if (series.hasRule) {
+            seriesEnd = QDateTime();
+            prepareRule(series);
+            if (!icaltime_is_null_time(series.rule.until)) {
+                const QDateTime untilStart = toDateTime(series.rule.until, series.master.startContext);
+                seriesEnd = occurrenceEnd(series.master, series.rule.until, untilStart);
+            }
+        }
+    }
+    for (icalproperty *exdate = icalcomponent_get_first_property(master, ICAL_EXDATE_PROPERTY);
+         exdate; exdate = icalcomponent_get_next_property(master, ICAL_EXDATE_PROPERTY)) {
+        const icaltimetype time = icalproperty_get_exdate(exdate);
+        if (icaltime_is_null_time(time))
+            continue;
+        if (series.master.event.isAllDay || time.is_date) {
+            series.exceptionDates.insert(
+                instantKey(QDateTime(dateOf(time), QTime(0, 0), Qt::LocalTime)));
+            if (time.is_date && !series.master.event.isAllDay) {
+                // A date excludes the occurrence of that day, whatever its time.
+                series.exceptionDates.insert(-(QDate(1970, 1, 1).daysTo(dateOf(time))) - 1);
+            }
+        } else {
+            series.exceptionDates.insert(
+                instantKey(toDateTime(time, contextOf(exdate, time, vcalendar))));
+        }
+    }
+    for (icalproperty *rdate = icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY);
+         rdate; rdate = icalcomponent_get_next_property(master, ICAL_RDATE_PROPERTY)) {
+        const icaldatetimeperiodtype value = icalproperty_get_rdate(rdate);
+        ExtraDate extra;
+        if (!icaltime_is_null_time(value.time)) {
+            extra.start = toDateTime(value.time, contextOf(rdate, value.time, vcalendar));
+        } else if (!icaltime_is_null_time(value.period.start)) {
+            // A PERIOD brings its own end or duration.
+            const TimeContext context = contextOf(rdate, value.period.start, vcalendar);
+            extra.start = toDateTime(value.period.start, context);
+            if (!icaltime_is_null_time(value.period.end)) {
+                extra.end = toDateTime(value.period.end, contextOf(rdate, value.period.end, vcalendar));
+            } else if (!icaldurationtype_is_null_duration(value.period.duration)) {
+                extra.end = extra.start.addSecs(icaldurationtype_as_int(value.period.duration));
+            }
+            if (extra.end.isValid() && extra.end < extra.start)
+                extra.end = extra.start;
+        }
+        if (!extra.start.isValid())
+            continue;
+        series.extraDates.append(extra);
+        seriesEnd = QDateTime(); // kept simple: series with RDATEs are always expanded
+    }
+    series.seriesStartMs = series.master.event.startDate.toMSecsSinceEpoch();
+    series.seriesEndMs = seriesEnd.isValid() ? seriesEnd.toMSecsSinceEpoch()
+                                             : std::numeric_limits<qint64>::max();
+    series.masterStartMs = series.seriesStartMs;
+    if (series.hasRule && neverOccurs(series)) {
+        qCWarning(lcSystemCalendar).noquote()
+            << "The series" << series.uid << "of" << file.path << "never occurs";
+    }
+}
+
+void readOverride(CachedSeries &series, icalcomponent *vevent, icalcomponent *vcalendar,
+    const CachedFile &file)
+{
+    icalproperty *recurrenceId = icalcomponent_get_first_property(vevent, ICAL_RECURRENCEID_PROPERTY);
+    const icaltimetype time = icalproperty_get_recurrenceid(recurrenceId);
+    std::optional<DecodedEvent> override = decodeEvent(vevent, vcalendar, file.calendarIdentifier);
+    if (icaltime_is_null_time(time) || !override)
+        return;
+    const QDateTime original = toDateTime(time, contextOf(recurrenceId, time, vcalendar));
+    override->event.occurrenceDate = original;
+    override->event.isDetached = true;
+    series.overrides.insert_or_assign(instantKey(original), std::move(*override));
+}
+
+// The parsed file is freed after reading: embedded zones the events use are kept as copies.
+class ZoneKeeper
+{
+public:
+    void keep(TimeContext &context)
+    {
+        if (context.kind != TimeContext::Kind::embeddedZone || context.owned)
+            return;
+        auto found = m_copies.find(context.tzid);
+        if (found == m_copies.end())
+            found = m_copies.insert(context.tzid, ownedCopy(context.embedded));
+        context.owned = *found;
+        context.embedded = found->get();
+        if (!context.embedded)
+            context.kind = TimeContext::Kind::floating;
+    }
+    void keep(DecodedEvent &event)
+    {
+        keep(event.startContext);
+        keep(event.endContext);
+    }
+
+private:
+    QHash<QByteArray, std::shared_ptr<icaltimezone>> m_copies;
+};
+
+} // namespace
+
 std::optional<QuickScan> quickScan(const QByteArray &data)
 {
     QuickScan scan;
@@ -187,58 +472,60 @@ std::optional<QuickScan> quickScan(const QByteArray &data)
     std::optional<QDateTime> end;
     int calendars = 0;
     int events = 0;
-    bool watched = false; // the previous line was one whose folding we do not follow
+    bool inZone = false;
+    QByteArray zoneId;
     for (qsizetype from = 0; from < data.size();) {
-        qsizetype to = data.indexOf('\n', from);
-        if (to < 0)
-            to = data.size();
-        QByteArrayView line(data.constData() + from, to - from);
-        from = to + 1;
-        if (line.endsWith('\r'))
-            line.chop(1);
+        const ContentLine content = contentLineAt(data, from);
+        from = content.to;
+        const QByteArrayView line = trimmedLine(data, content);
         if (line.isEmpty())
             continue;
-        if (line.startsWith(' ') || line.startsWith('\t')) {
-            if (watched)
-                return std::nullopt;
+        const qsizetype nameEnd = nameLength(line);
+        const auto is = [&](const char *name) { return named(line, nameEnd, name); };
+        if (inZone) {
+            // The system's zone data stands in for a block of a zone it knows.
+            if (is("TZID") && zoneId.isEmpty()) {
+                if (content.folded)
+                    return std::nullopt;
+                zoneId = valueText(line, nameEnd);
+            } else if (is("END") && valueText(line, nameEnd).toUpper() == "VTIMEZONE") {
+                if (!zoneNamed(zoneId).isValid())
+                    return std::nullopt;
+                inZone = false;
+            }
             continue;
         }
-        qsizetype nameEnd = 0;
-        while (nameEnd < line.size() && line[nameEnd] != ':' && line[nameEnd] != ';')
-            ++nameEnd;
-        const auto is = [&](const char *name) {
-            return qstrnicmp(line.data(), nameEnd, name, -1) == 0;
-        };
-        watched = false;
         if (is("BEGIN") || is("END")) {
-            const QByteArray component = line.sliced(nameEnd + 1).toByteArray().trimmed().toUpper();
-            if (is("BEGIN") && component == "VCALENDAR")
+            const QByteArray component = valueText(line, nameEnd).toUpper();
+            if (is("BEGIN") && component == "VCALENDAR") {
                 ++calendars;
-            else if (is("BEGIN") && component == "VEVENT")
+            } else if (is("BEGIN") && component == "VEVENT") {
                 ++events;
-            else if (component != "VCALENDAR" && component != "VEVENT" && component != "VALARM")
+            } else if (is("BEGIN") && component == "VTIMEZONE") {
+                inZone = true;
+                zoneId.clear();
+            } else if (component != "VCALENDAR" && component != "VEVENT" && component != "VALARM") {
                 return std::nullopt;
+            }
         } else if (is("RRULE") || is("RDATE") || is("EXDATE") || is("EXRULE") || is("RECURRENCE-ID")
             || is("DURATION")) {
             return std::nullopt;
         } else if (is("UID")) {
             const QByteArray value = line.sliced(nameEnd + 1).toByteArray();
-            if (!scan.uid.isEmpty() || nameEnd >= line.size() || line[nameEnd] != ':'
-                || value.contains('\\'))
+            if (content.folded || !scan.uid.isEmpty() || nameEnd >= line.size()
+                || line[nameEnd] != ':' || value.contains('\\'))
                 return std::nullopt;
             scan.uid = QString::fromUtf8(value);
-            watched = true;
         } else if (is("DTSTART") || is("DTEND")) {
             std::optional<QDateTime> &slot = is("DTSTART") ? start : end;
-            if (slot)
+            if (slot || content.folded)
                 return std::nullopt;
             slot = scannedTime(line.toByteArray());
             if (!slot)
                 return std::nullopt;
-            watched = true;
         }
     }
-    if (calendars != 1 || events != 1 || scan.uid.isEmpty() || !start)
+    if (calendars != 1 || events != 1 || inZone || scan.uid.isEmpty() || !start)
         return std::nullopt;
     constexpr qint64 day = 86400000;
     const qint64 startMs = start->toMSecsSinceEpoch();
@@ -252,11 +539,9 @@ void readInto(CachedFile &file, qint64 &libicalNs)
 {
     file.unreadable = false;
     file.notAnEvent = false;
-    file.vcalendar.reset();
-    file.overrides.clear();
-    file.exceptionDates.clear();
-    file.extraDates.clear();
-    file.hasRule = false;
+    file.series.clear();
+    file.spanStartMs = 0;
+    file.spanEndMs = std::numeric_limits<qint64>::max();
 
     QFile input(file.path);
     if (!input.open(QIODevice::ReadOnly)) {
@@ -265,7 +550,7 @@ void readInto(CachedFile &file, qint64 &libicalNs)
             << "Skipping unreadable calendar file" << file.path << input.errorString();
         return;
     }
-    const QByteArray data = input.readAll();
+    const QByteArray data = textForLibical(input.readAll(), file.path);
     icalcomponent *root = nullptr;
     {
         LibicalTimer timer(libicalNs);
@@ -282,124 +567,91 @@ void readInto(CachedFile &file, qint64 &libicalNs)
             return;
         }
         vcalendar = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT);
-        if (vcalendar) {
-            icalcomponent_remove_component(root, vcalendar);
-            parsed.reset(vcalendar);
-        }
     }
     if (!vcalendar) {
         markUnreadable(file, "it holds no VCALENDAR");
         return;
     }
-    icalcomponent *master = nullptr;
-    QList<icalcomponent *> changed;
-    for (icalcomponent *vevent
-         = icalcomponent_get_first_component(vcalendar, ICAL_VEVENT_COMPONENT);
+    // Every UID of the file, in file order, with its series and changed occurrences.
+    QList<std::pair<icalcomponent *, QList<icalcomponent *>>> byUid;
+    QHash<QString, qsizetype> indexOfUid;
+    bool sawEvent = false;
+    for (icalcomponent *vevent = icalcomponent_get_first_component(vcalendar, ICAL_VEVENT_COMPONENT);
          vevent; vevent = icalcomponent_get_next_component(vcalendar, ICAL_VEVENT_COMPONENT)) {
+        sawEvent = true;
+        const QString uid = text(icalcomponent_get_uid(vevent));
+        if (uid.isEmpty())
+            continue;
+        auto found = indexOfUid.constFind(uid);
+        if (found == indexOfUid.constEnd()) {
+            found = indexOfUid.insert(uid, byUid.size());
+            byUid.append({nullptr, {}});
+        }
+        auto &entry = byUid[*found];
         if (icalcomponent_get_first_property(vevent, ICAL_RECURRENCEID_PROPERTY))
-            changed.append(vevent);
-        else if (!master)
-            master = vevent;
+            entry.second.append(vevent);
+        else if (!entry.first)
+            entry.first = vevent;
     }
-    if (!master && changed.isEmpty()) {
+    if (!sawEvent) {
         file.notAnEvent = true;
         return;
     }
-    if (!master) {
-        markUnreadable(file, "it holds changed occurrences without their series");
+    int skipped = 0;
+    ZoneKeeper zones;
+    qint64 spanStart = std::numeric_limits<qint64>::max();
+    qint64 spanEnd = std::numeric_limits<qint64>::min();
+    for (const auto &[master, changed] : byUid) {
+        CachedSeries series;
+        if (master) {
+            std::optional<DecodedEvent> decoded
+                = decodeEvent(master, vcalendar, file.calendarIdentifier);
+            if (!decoded) {
+                ++skipped;
+                continue;
+            }
+            series.uid = decoded->event.identifier;
+            series.hasMaster = true;
+            series.master = std::move(*decoded);
+            readMaster(series, master, vcalendar, file);
+        }
+        for (icalcomponent *vevent : changed)
+            readOverride(series, vevent, vcalendar, file);
+        if (!series.hasMaster && series.overrides.empty())
+            continue;
+        if (series.uid.isEmpty())
+            series.uid = series.overrides.begin()->second.event.identifier;
+        if (!series.hasMaster) {
+            series.seriesStartMs = std::numeric_limits<qint64>::max();
+            series.seriesEndMs = std::numeric_limits<qint64>::min();
+        }
+        for (auto &[key, override] : series.overrides) {
+            if (series.hasMaster)
+                override.event.recurrenceRule = series.master.event.recurrenceRule;
+            const qint64 start = override.event.startDate.toMSecsSinceEpoch();
+            const qint64 end = override.event.endDate.toMSecsSinceEpoch();
+            series.seriesStartMs = std::min(series.seriesStartMs, start);
+            if (!series.hasMaster || series.seriesEndMs != std::numeric_limits<qint64>::max())
+                series.seriesEndMs = std::max(series.seriesEndMs, end);
+        }
+        if (series.hasMaster)
+            zones.keep(series.master);
+        for (auto &[key, override] : series.overrides)
+            zones.keep(override);
+        spanStart = std::min(spanStart, series.seriesStartMs);
+        spanEnd = std::max(spanEnd, series.seriesEndMs);
+        file.series.push_back(std::move(series));
+    }
+    if (file.series.empty()) {
+        markUnreadable(file, "its events have no UID or no valid DTSTART");
         return;
     }
-    std::optional<DecodedEvent> decoded
-        = decodeEvent(master, vcalendar, file.calendarIdentifier);
-    if (!decoded) {
-        markUnreadable(file, "its event has no UID or no valid DTSTART");
-        return;
+    if (skipped > 0) {
+        qCWarning(lcSystemCalendar).noquote()
+            << "Skipping" << skipped << "event(s) without a valid DTSTART in" << file.path;
     }
-    file.master = std::move(*decoded);
-    file.seriesStart = file.master.event.startDate;
-    file.seriesEnd = file.master.event.endDate;
-
-    if (icalproperty *rrule = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY)) {
-        file.rule = icalproperty_get_rrule(rrule);
-        file.hasRule = file.rule.freq != ICAL_NO_RECURRENCE;
-        if (file.hasRule) {
-            file.seriesEnd = QDateTime();
-            if (!icaltime_is_null_time(file.rule.until)) {
-                // Compare UNTIL in the series' own local time, where the iterator works.
-                const icaltimetype until = file.rule.until;
-                if (icaltime_is_utc(until) && !file.master.event.isAllDay) {
-                    const QDateTime instant = toDateTime(until, TimeContext::utcTime());
-                    file.rule.until = localFields(instant, file.master.startContext, false);
-                } else if (file.master.event.isAllDay && !until.is_date) {
-                    const QDateTime instant = toDateTime(until,
-                        icaltime_is_utc(until) ? TimeContext::utcTime() : TimeContext {});
-                    file.rule.until = fromNaive(
-                        QDateTime(instant.toLocalTime().date(), QTime(0, 0), Qt::UTC), true);
-                } else if (!file.master.event.isAllDay && until.is_date) {
-                    // A date UNTIL on a timed series still includes that whole day.
-                    file.rule.until.is_date = 0;
-                    file.rule.until.hour = 23;
-                    file.rule.until.minute = 59;
-                    file.rule.until.second = 59;
-                }
-                file.rule.until.zone = nullptr;
-                const QDateTime untilStart
-                    = toDateTime(file.rule.until, file.master.startContext);
-                file.seriesEnd = occurrenceEnd(file.master, file.rule.until, untilStart);
-            }
-        }
-    }
-    for (icalproperty *exdate = icalcomponent_get_first_property(master, ICAL_EXDATE_PROPERTY);
-         exdate; exdate = icalcomponent_get_next_property(master, ICAL_EXDATE_PROPERTY)) {
-        const icaltimetype time = icalproperty_get_exdate(exdate);
-        if (icaltime_is_null_time(time))
-            continue;
-        if (file.master.event.isAllDay || time.is_date) {
-            file.exceptionDates.insert(
-                instantKey(QDateTime(dateOf(time), QTime(0, 0), Qt::LocalTime)));
-            if (time.is_date && !file.master.event.isAllDay) {
-                // A date excludes the occurrence of that day, whatever its time.
-                file.exceptionDates.insert(-(QDate(1970, 1, 1).daysTo(dateOf(time))) - 1);
-            }
-        } else {
-            file.exceptionDates.insert(
-                instantKey(toDateTime(time, contextOf(exdate, time, vcalendar))));
-        }
-    }
-    for (icalproperty *rdate = icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY);
-         rdate; rdate = icalcomponent_get_next_property(master, ICAL_RDATE_PROPERTY)) {
-        const icaldatetimeperiodtype value = icalproperty_get_rdate(rdate);
-        const icaltimetype time
-            = icaltime_is_null_time(value.time) ? value.period.start : value.time;
-        if (icaltime_is_null_time(time))
-            continue;
-        file.extraDates.append(toDateTime(time, contextOf(rdate, time, vcalendar)));
-        file.seriesEnd = QDateTime(); // kept simple: series with RDATEs are always expanded
-    }
-    for (icalcomponent *vevent : changed) {
-        icalproperty *recurrenceId
-            = icalcomponent_get_first_property(vevent, ICAL_RECURRENCEID_PROPERTY);
-        const icaltimetype time = icalproperty_get_recurrenceid(recurrenceId);
-        std::optional<DecodedEvent> override
-            = decodeEvent(vevent, vcalendar, file.calendarIdentifier);
-        if (icaltime_is_null_time(time) || !override
-            || override->event.identifier != file.master.event.identifier)
-            continue;
-        const QDateTime original = toDateTime(time, contextOf(recurrenceId, time, vcalendar));
-        override->event.occurrenceDate = original;
-        override->event.isDetached = true;
-        override->event.recurrenceRule = file.master.event.recurrenceRule;
-        if (file.seriesStart > override->event.startDate)
-            file.seriesStart = override->event.startDate;
-        if (file.seriesEnd.isValid() && file.seriesEnd < override->event.endDate)
-            file.seriesEnd = override->event.endDate;
-        file.overrides.insert_or_assign(instantKey(original), std::move(*override));
-    }
-    file.seriesStartMs = file.seriesStart.toMSecsSinceEpoch();
-    file.seriesEndMs = file.seriesEnd.isValid() ? file.seriesEnd.toMSecsSinceEpoch()
-                                                : std::numeric_limits<qint64>::max();
-    file.masterStartMs = file.master.event.startDate.toMSecsSinceEpoch();
-    file.vcalendar = std::move(parsed);
+    file.spanStartMs = spanStart;
+    file.spanEndMs = spanEnd;
 }
 
 } // namespace ics

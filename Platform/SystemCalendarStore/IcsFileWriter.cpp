@@ -6,6 +6,8 @@
 #include "Utilities/Clock.h"
 
 #include <QCryptographicHash>
+#include <QHash>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -19,8 +21,12 @@ namespace {
 
 void setTextProperty(icalcomponent *vevent, icalproperty_kind kind, const QString &value)
 {
+    // Compared unescaped: a text with a comma or a line break is stored escaped.
     icalproperty *existing = icalcomponent_get_first_property(vevent, kind);
-    if (existing && text(icalproperty_get_value_as_string(existing)) == value)
+    if (existing && !icalcomponent_get_next_property(vevent, kind)
+        && text(icalvalue_get_text(icalproperty_get_value(existing))) == value)
+        return;
+    if (!existing && value.isEmpty())
         return;
     while (icalproperty *property = icalcomponent_get_first_property(vevent, kind)) {
         icalcomponent_remove_property(vevent, property);
@@ -263,6 +269,283 @@ void removeFileFromDisk(const QString &path)
     if (!QFile::remove(path) && QFileInfo::exists(path))
         throw SystemCalendarError(
             SystemCalendarError::Kind::writeFailed, u"Could not remove "_qs + path);
+}
+
+namespace {
+
+QByteArray keyOf(icalproperty *property)
+{
+    return QByteArray(icalproperty_get_property_name(property)).toUpper();
+}
+
+QByteArray propertyText(icalproperty *property)
+{
+    char *text = icalproperty_as_ical_string_r(property);
+    QByteArray result(text);
+    icalmemory_free_buffer(text);
+    return result;
+}
+
+// What libical marks as an error is never written: the original line stays instead.
+bool isErrorMark(const QByteArray &key)
+{
+    return key.startsWith("X-LIC-");
+}
+
+QByteArray written(icalproperty *property)
+{
+    icalproperty_remove_parameter_by_kind(property, ICAL_XLICERRORTYPE_PARAMETER);
+    icalproperty_remove_parameter_by_kind(property, ICAL_XLICCOMPARETYPE_PARAMETER);
+    return propertyText(property);
+}
+
+icalcomponent *parsedComponent(const IcsComponent &component)
+{
+    const QByteArray text = component.text();
+    return icalparser_parse_string(text.constData());
+}
+
+} // namespace
+
+QByteArray rewrittenComponent(
+    const IcsComponent &component, icalcomponent *original, icalcomponent *edited)
+{
+    // The properties of each name are compared as libical writes them; only the names whose
+    // properties differ are written anew, in the place of their first line.
+    QHash<QByteArray, QByteArray> before;
+    QHash<QByteArray, QList<icalproperty *>> after;
+    QList<QByteArray> order;
+    if (original) {
+        for (icalproperty *p = icalcomponent_get_first_property(original, ICAL_ANY_PROPERTY); p;
+             p = icalcomponent_get_next_property(original, ICAL_ANY_PROPERTY))
+            before[keyOf(p)] += propertyText(p);
+    }
+    QHash<QByteArray, QByteArray> afterText;
+    for (icalproperty *p = icalcomponent_get_first_property(edited, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(edited, ICAL_ANY_PROPERTY)) {
+        const QByteArray key = keyOf(p);
+        if (!after.contains(key))
+            order.append(key);
+        after[key].append(p);
+        afterText[key] += propertyText(p);
+    }
+    QSet<QByteArray> changed;
+    for (auto it = afterText.cbegin(); it != afterText.cend(); ++it) {
+        if (!isErrorMark(it.key()) && before.value(it.key()) != it.value())
+            changed.insert(it.key());
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!isErrorMark(it.key()) && !afterText.contains(it.key()))
+            changed.insert(it.key());
+    }
+    QSet<QByteArray> done;
+    const auto emitKey = [&](const QByteArray &key) {
+        QByteArray text;
+        for (icalproperty *p : after.value(key))
+            text += written(p);
+        done.insert(key);
+        return text;
+    };
+    QByteArray result = component.begin;
+    QByteArray children;
+    for (const IcsEntry &entry : component.entries) {
+        if (entry.component) {
+            children += entry.component->text();
+        } else if (!changed.contains(entry.name)) {
+            result += entry.raw;
+        } else if (!done.contains(entry.name)) {
+            result += emitKey(entry.name);
+        }
+    }
+    for (const QByteArray &key : order) {
+        if (changed.contains(key) && !done.contains(key))
+            result += emitKey(key);
+    }
+    result += children;
+    if (!result.endsWith('\n'))
+        result += "\r\n";
+    result += component.end.isEmpty() ? "END:" + component.name + "\r\n" : component.end;
+    return result;
+}
+
+EditableCalendar EditableCalendar::from(const IcsDocument &document)
+{
+    EditableCalendar editable;
+    editable.vcalendar.reset(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+    editable.document = document;
+    const std::shared_ptr<IcsComponent> calendar = document.calendar();
+    if (!calendar)
+        return editable;
+    QList<std::shared_ptr<IcsComponent>> parts;
+    if (calendar->name == "VCALENDAR") {
+        for (const IcsEntry &entry : calendar->entries) {
+            if (entry.component)
+                parts.append(entry.component);
+        }
+    } else {
+        parts.append(calendar);
+    }
+    for (const std::shared_ptr<IcsComponent> &part : parts) {
+        if (part->name != "VEVENT" && part->name != "VTIMEZONE")
+            continue;
+        if (part->name == "VTIMEZONE") {
+            // Zones the system knows, and refused ones, are not needed to write times.
+            const QByteArray tzid = part->unfolded("TZID").value_or(QByteArray()).mid(5);
+            bool refused = false;
+            for (const auto &rule : {QByteArray("STANDARD"), QByteArray("DAYLIGHT")}) {
+                for (const auto &observance : part->children(rule)) {
+                    const QByteArray frequency
+                        = observance->unfolded("RRULE").value_or(QByteArray()).toUpper();
+                    for (const char *fine : {"SECONDLY", "MINUTELY", "HOURLY", "DAILY", "WEEKLY"})
+                        refused = refused || frequency.contains(fine);
+                }
+            }
+            if (refused || zoneNamed(tzid).isValid())
+                continue;
+        }
+        icalcomponent *parsed = parsedComponent(*part);
+        if (!parsed)
+            continue;
+        if (icalcomponent_isa(parsed) == ICAL_XROOT_COMPONENT) {
+            icalcomponent *inner = icalcomponent_get_first_component(parsed, ICAL_ANY_COMPONENT);
+            if (inner)
+                icalcomponent_remove_component(parsed, inner);
+            icalcomponent_free(parsed);
+            parsed = inner;
+            if (!parsed)
+                continue;
+        }
+        icalcomponent_add_component(editable.vcalendar.get(), parsed);
+        if (part->name == "VEVENT") {
+            editable.events.append({part, parsed});
+            editable.originals.push_back(ComponentPtr(icalcomponent_new_clone(parsed)));
+        }
+    }
+    return editable;
+}
+
+QByteArray EditableCalendar::text() const
+{
+    QSet<icalcomponent *> present;
+    QList<icalcomponent *> added;
+    QSet<icalcomponent *> known;
+    for (const auto &[part, component] : events)
+        known.insert(component);
+    for (icalcomponent *vevent
+         = icalcomponent_get_first_component(vcalendar.get(), ICAL_VEVENT_COMPONENT);
+         vevent; vevent = icalcomponent_get_next_component(vcalendar.get(), ICAL_VEVENT_COMPONENT)) {
+        present.insert(vevent);
+        if (!known.contains(vevent))
+            added.append(vevent);
+    }
+    const auto rewrite = [&](const IcsComponent &part) -> QByteArray {
+        for (size_t i = 0; i < size_t(events.size()); ++i) {
+            if (events[qsizetype(i)].first.get() != &part)
+                continue;
+            if (!present.contains(events[qsizetype(i)].second))
+                return {};
+            return rewrittenComponent(part, originals[i].get(), events[qsizetype(i)].second);
+        }
+        return part.text();
+    };
+    const auto addedText = [&]() {
+        QByteArray text;
+        for (icalcomponent *vevent : added) {
+            // A new changed occurrence starts from its series' text.
+            const IcsComponent *base = nullptr;
+            icalcomponent *baseOriginal = nullptr;
+            const QByteArray uid(icalcomponent_get_uid(vevent));
+            for (size_t i = 0; i < size_t(events.size()) && !base; ++i) {
+                if (uid == icalcomponent_get_uid(originals[i].get())
+                    && !icalcomponent_get_first_property(
+                        originals[i].get(), ICAL_RECURRENCEID_PROPERTY)) {
+                    base = events[qsizetype(i)].first.get();
+                    baseOriginal = originals[i].get();
+                }
+            }
+            if (base) {
+                IcsComponent withoutChildren = *base;
+                withoutChildren.entries.clear();
+                for (const IcsEntry &entry : base->entries) {
+                    if (!entry.component)
+                        withoutChildren.entries.append(entry);
+                }
+                text += rewrittenComponent(withoutChildren, baseOriginal, vevent);
+            } else {
+                text += propertyTextOfComponent(vevent);
+            }
+        }
+        return text;
+    };
+    const std::shared_ptr<IcsComponent> calendar = document.calendar();
+    QByteArray result;
+    for (const IcsEntry &entry : document.top) {
+        if (!entry.component) {
+            result += entry.raw;
+            continue;
+        }
+        if (entry.component != calendar) {
+            result += entry.component->text();
+            continue;
+        }
+        if (calendar->name != "VCALENDAR") {
+            // A bare event: it stays bare unless a second component joins it.
+            const QByteArray own = rewrite(*calendar);
+            if (added.isEmpty()) {
+                result += own;
+            } else {
+                result += QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:") + kProductId
+                    + "\r\n" + own + addedText() + "END:VCALENDAR\r\n";
+            }
+            continue;
+        }
+        result += calendar->begin;
+        for (const IcsEntry &inner : calendar->entries)
+            result += inner.component ? rewrite(*inner.component) : inner.raw;
+        result += addedText();
+        if (!result.endsWith('\n'))
+            result += "\r\n";
+        result += calendar->end.isEmpty() ? QByteArray("END:VCALENDAR\r\n") : calendar->end;
+    }
+    return result;
+}
+
+QByteArray EditableCalendar::textOf(const QString &uid) const
+{
+    QByteArray result = QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:") + kProductId + "\r\n";
+    const std::shared_ptr<IcsComponent> calendar = document.calendar();
+    if (calendar && calendar->name == "VCALENDAR") {
+        for (const auto &zone : calendar->children("VTIMEZONE"))
+            result += zone->text();
+    }
+    const QByteArray utf8 = uid.toUtf8();
+    for (size_t i = 0; i < size_t(events.size()); ++i) {
+        if (utf8 == icalcomponent_get_uid(events[qsizetype(i)].second))
+            result += rewrittenComponent(
+                *events[qsizetype(i)].first, originals[i].get(), events[qsizetype(i)].second);
+    }
+    return result + "END:VCALENDAR\r\n";
+}
+
+bool EditableCalendar::holdsOtherComponents() const
+{
+    const std::shared_ptr<IcsComponent> calendar = document.calendar();
+    if (!calendar || calendar->name != "VCALENDAR")
+        return icalcomponent_get_first_component(vcalendar.get(), ICAL_VEVENT_COMPONENT);
+    for (const IcsEntry &entry : calendar->entries) {
+        if (entry.component && entry.component->name != "VTIMEZONE"
+            && entry.component->name != "VEVENT")
+            return true;
+    }
+    return icalcomponent_get_first_component(vcalendar.get(), ICAL_VEVENT_COMPONENT);
+}
+
+QByteArray propertyTextOfComponent(icalcomponent *component)
+{
+    char *text = icalcomponent_as_ical_string_r(component);
+    QByteArray result(text);
+    icalmemory_free_buffer(text);
+    return result;
 }
 
 } // namespace ics

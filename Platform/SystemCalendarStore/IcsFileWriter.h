@@ -1,6 +1,14 @@
 #pragma once
 
 #include "Platform/SystemCalendarStore/DecodedEvent.h"
+#include "Platform/SystemCalendarStore/IcsDocument.h"
+#include "Platform/SystemCalendarStore/Libical.h"
+
+#include <QList>
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
@@ -35,5 +43,26 @@ QByteArray serialised(icalcomponent *vcalendar, qint64 &libicalNs);
 void writeAtomically(const QString &path, const QByteArray &data);
 void writeSmallFile(const QString &path, const QString &content);
 void removeFileFromDisk(const QString &path);
+
+// A file's events and zones as libical components to edit, tied to the file's text: the text
+// written back is the original for every line whose property did not change.
+struct EditableCalendar
+{
+    IcsDocument document;
+    ComponentPtr vcalendar; // the VEVENTs and the zones they need
+    QList<std::pair<std::shared_ptr<IcsComponent>, icalcomponent *>> events;
+    std::vector<ComponentPtr> originals; // each event as read, to tell what changed
+
+    static EditableCalendar from(const IcsDocument &document);
+    QByteArray text() const;
+    // A file of its own for the events of one UID, with the file's time zones.
+    QByteArray textOf(const QString &uid) const;
+    // True when something besides time zones remains once events are removed.
+    bool holdsOtherComponents() const;
+};
+
+QByteArray rewrittenComponent(
+    const IcsComponent &component, icalcomponent *original, icalcomponent *edited);
+QByteArray propertyTextOfComponent(icalcomponent *component);
 
 } // namespace ics

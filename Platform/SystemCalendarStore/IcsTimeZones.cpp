@@ -7,7 +7,8 @@ namespace ics {
 
 QTimeZone zoneNamed(const QByteArray &tzid)
 {
-    static QHash<QByteArray, QTimeZone> known;
+    // Per thread: the calendar service reads on a thread of its own, tests on the main one.
+    thread_local QHash<QByteArray, QTimeZone> known;
     const auto found = known.constFind(tzid);
     if (found != known.constEnd())
         return *found;
@@ -139,6 +140,19 @@ bool overlapsMs(qint64 start, qint64 end, qint64 from, qint64 to)
     if (start >= to)
         return false;
     return end > from || (end <= start && start >= from);
+}
+
+std::shared_ptr<icaltimezone> ownedCopy(icaltimezone *zone)
+{
+    icalcomponent *component = icaltimezone_get_component(zone);
+    if (!component)
+        return nullptr;
+    icaltimezone *copy = icaltimezone_new();
+    if (!icaltimezone_set_component(copy, icalcomponent_new_clone(component))) {
+        icaltimezone_free(copy, 1);
+        return nullptr;
+    }
+    return std::shared_ptr<icaltimezone>(copy, [](icaltimezone *z) { icaltimezone_free(z, 1); });
 }
 
 } // namespace ics

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <memory>
+
 // Time zones of the system calendar store: how the local fields of a stored time become an
 // instant and back, with the system's zone data for every TZID it knows.
 namespace ics {
@@ -23,9 +25,13 @@ struct TimeContext
     enum class Kind { floating, utc, zone, embeddedZone };
     Kind kind = Kind::floating;
     QTimeZone zone;
-    icaltimezone *embedded = nullptr; // owned by the VCALENDAR
+    icaltimezone *embedded = nullptr; // owned by the VCALENDAR, or by `owned`
+    std::shared_ptr<icaltimezone> owned; // a copy that outlives the parsed file
     QByteArray tzid;
 };
+
+// A copy of an embedded zone that lives as long as its last user.
+std::shared_ptr<icaltimezone> ownedCopy(icaltimezone *zone);
 
 // The system zone a TZID names (IANA, prefixed IANA or Windows names); invalid for others.
 QTimeZone zoneNamed(const QByteArray &tzid);

@@ -8,10 +8,11 @@ namespace ics {
 
 namespace {
 
-icalcomponent *overrideComponent(icalcomponent *vcalendar, const QDateTime &occurrence)
+icalcomponent *overrideComponent(
+    icalcomponent *vcalendar, const QString &uid, const QDateTime &occurrence)
 {
     icalcomponent *found = nullptr;
-    forEachOverride(vcalendar, [&](icalcomponent *vevent, const QDateTime &original) {
+    forEachOverride(vcalendar, uid, [&](icalcomponent *vevent, const QDateTime &original) {
         if (!found && original == occurrence)
             found = vevent;
     });
@@ -20,8 +21,8 @@ icalcomponent *overrideComponent(icalcomponent *vcalendar, const QDateTime &occu
 
 // Moving a series keeps its last occurrence, its exceptions and its changed occurrences
 // attached to the same occurrences: UNTIL, EXDATE and RECURRENCE-ID move with it.
-void shiftSeriesBounds(
-    icalcomponent *vcalendar, icalcomponent *master, const DecodedEvent &before, qint64 shift)
+void shiftSeriesBounds(icalcomponent *vcalendar, icalcomponent *master, const QString &uid,
+    const DecodedEvent &before, qint64 shift)
 {
     if (icalproperty *rrule = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY)) {
         icalrecurrencetype rule = icalproperty_get_rrule(rrule);
@@ -47,7 +48,7 @@ void shiftSeriesBounds(
     for (const QDateTime &exception : exceptions)
         icalcomponent_add_property(
             master, seriesTimeProperty(ICAL_EXDATE_PROPERTY, exception, before));
-    forEachOverride(vcalendar, [&](icalcomponent *vevent, const QDateTime &original) {
+    forEachOverride(vcalendar, uid, [&](icalcomponent *vevent, const QDateTime &original) {
         icalproperty *recurrenceId
             = icalcomponent_get_first_property(vevent, ICAL_RECURRENCEID_PROPERTY);
         icalcomponent_remove_property(vevent, recurrenceId);
@@ -67,20 +68,23 @@ void removeComponents(icalcomponent *vcalendar, const QList<icalcomponent *> &co
 
 } // namespace
 
-icalcomponent *masterComponent(icalcomponent *vcalendar)
+icalcomponent *masterComponent(icalcomponent *vcalendar, const QString &uid)
 {
+    const QByteArray utf8 = uid.toUtf8();
     for (icalcomponent *vevent
          = icalcomponent_get_first_component(vcalendar, ICAL_VEVENT_COMPONENT);
          vevent; vevent = icalcomponent_get_next_component(vcalendar, ICAL_VEVENT_COMPONENT)) {
-        if (!icalcomponent_get_first_property(vevent, ICAL_RECURRENCEID_PROPERTY))
+        if (!icalcomponent_get_first_property(vevent, ICAL_RECURRENCEID_PROPERTY)
+            && utf8 == icalcomponent_get_uid(vevent))
             return vevent;
     }
     return nullptr;
 }
 
-void forEachOverride(icalcomponent *vcalendar,
+void forEachOverride(icalcomponent *vcalendar, const QString &uid,
     const std::function<void(icalcomponent *vevent, const QDateTime &original)> &visit)
 {
+    const QByteArray utf8 = uid.toUtf8();
     // Collected first: a visitor may change the component list.
     QList<std::pair<icalcomponent *, QDateTime>> overrides;
     for (icalcomponent *vevent
@@ -88,7 +92,7 @@ void forEachOverride(icalcomponent *vcalendar,
          vevent; vevent = icalcomponent_get_next_component(vcalendar, ICAL_VEVENT_COMPONENT)) {
         icalproperty *recurrenceId
             = icalcomponent_get_first_property(vevent, ICAL_RECURRENCEID_PROPERTY);
-        if (!recurrenceId)
+        if (!recurrenceId || utf8 != icalcomponent_get_uid(vevent))
             continue;
         const icaltimetype time = icalproperty_get_recurrenceid(recurrenceId);
         overrides.append({vevent, toDateTime(time, contextOf(recurrenceId, time, vcalendar))});
@@ -97,15 +101,18 @@ void forEachOverride(icalcomponent *vcalendar,
         visit(vevent, original);
 }
 
-void changeOccurrence(icalcomponent *vcalendar, const CachedFile &existing, const SystemEvent &event)
+void changeOccurrence(
+    icalcomponent *vcalendar, const CachedSeries &existing, const SystemEvent &event)
 {
-    icalcomponent *changed = overrideComponent(vcalendar, event.occurrenceDate);
+    icalcomponent *changed = overrideComponent(vcalendar, existing.uid, event.occurrenceDate);
     const SystemEvent *previous = nullptr;
     const auto cached = existing.overrides.find(instantKey(event.occurrenceDate));
     if (cached != existing.overrides.end())
         previous = &cached->second.event;
+    if (!changed && !existing.hasMaster)
+        return;
     if (!changed) {
-        changed = icalcomponent_new_clone(masterComponent(vcalendar));
+        changed = icalcomponent_new_clone(masterComponent(vcalendar, existing.uid));
         removeProperties(changed, ICAL_RRULE_PROPERTY);
         removeProperties(changed, ICAL_RDATE_PROPERTY);
         removeProperties(changed, ICAL_EXDATE_PROPERTY);
@@ -118,10 +125,10 @@ void changeOccurrence(icalcomponent *vcalendar, const CachedFile &existing, cons
     stamp(changed, false);
 }
 
-void changeSeries(icalcomponent *vcalendar, const CachedFile &existing, const SystemEvent &event,
-    bool isOccurrence)
+void changeSeries(icalcomponent *vcalendar, const CachedSeries &existing,
+    const SystemEvent &event, bool isOccurrence)
 {
-    icalcomponent *master = masterComponent(vcalendar);
+    icalcomponent *master = masterComponent(vcalendar, existing.uid);
     const SystemEvent &before = existing.master.event;
     SystemEvent series = event;
     qint64 shift = 0;
@@ -137,28 +144,24 @@ void changeSeries(icalcomponent *vcalendar, const CachedFile &existing, const Sy
     writeBasics(master, series, &before);
     writeRule(master, series, &before);
     if (shift != 0 && series.recurrenceRule == before.recurrenceRule)
-        shiftSeriesBounds(vcalendar, master, existing.master, shift);
+        shiftSeriesBounds(vcalendar, master, existing.uid, existing.master, shift);
     if (series.recurrenceRule.trimmed().isEmpty() && !before.recurrenceRule.isEmpty()) {
         // Without its rule the series' exceptions and changed occurrences mean nothing.
         removeProperties(master, ICAL_EXDATE_PROPERTY);
         QList<icalcomponent *> orphans;
-        for (icalcomponent *vevent
-             = icalcomponent_get_first_component(vcalendar, ICAL_VEVENT_COMPONENT);
-             vevent; vevent = icalcomponent_get_next_component(vcalendar, ICAL_VEVENT_COMPONENT)) {
-            if (vevent != master)
-                orphans.append(vevent);
-        }
+        forEachOverride(vcalendar, existing.uid,
+            [&](icalcomponent *vevent, const QDateTime &) { orphans.append(vevent); });
         removeComponents(vcalendar, orphans);
     }
     stamp(master, false);
 }
 
-void removeOccurrences(icalcomponent *vcalendar, const CachedFile &existing,
+void removeOccurrences(icalcomponent *vcalendar, const CachedSeries &existing,
     const QDateTime &occurrence, bool andLater)
 {
-    icalcomponent *master = masterComponent(vcalendar);
+    icalcomponent *master = masterComponent(vcalendar, existing.uid);
     QList<icalcomponent *> dropped;
-    forEachOverride(vcalendar, [&](icalcomponent *vevent, const QDateTime &original) {
+    forEachOverride(vcalendar, existing.uid, [&](icalcomponent *vevent, const QDateTime &original) {
         if (original == occurrence || (andLater && original > occurrence))
             dropped.append(vevent);
     });
@@ -187,24 +190,27 @@ void removeOccurrences(icalcomponent *vcalendar, const CachedFile &existing,
     stamp(master, false);
 }
 
-bool removeSeries(icalcomponent *vcalendar, const QString &uid)
+void removeSeries(icalcomponent *vcalendar, const QString &uid)
 {
     // A file that other programs filled with several events loses only this one.
     const QByteArray utf8 = uid.toUtf8();
     QList<icalcomponent *> ours;
-    bool othersRemain = false;
     for (icalcomponent *vevent = icalcomponent_get_first_component(vcalendar, ICAL_VEVENT_COMPONENT);
          vevent; vevent = icalcomponent_get_next_component(vcalendar, ICAL_VEVENT_COMPONENT)) {
         if (utf8 == icalcomponent_get_uid(vevent))
             ours.append(vevent);
-        else
-            othersRemain = true;
     }
-    othersRemain = othersRemain || icalcomponent_get_first_component(vcalendar, ICAL_VTODO_COMPONENT)
-        || icalcomponent_get_first_component(vcalendar, ICAL_VJOURNAL_COMPONENT);
-    if (othersRemain)
-        removeComponents(vcalendar, ours);
-    return othersRemain;
+    removeComponents(vcalendar, ours);
+}
+
+void removeOverride(icalcomponent *vcalendar, const QString &uid, const QDateTime &occurrence)
+{
+    QList<icalcomponent *> dropped;
+    forEachOverride(vcalendar, uid, [&](icalcomponent *vevent, const QDateTime &original) {
+        if (original == occurrence)
+            dropped.append(vevent);
+    });
+    removeComponents(vcalendar, dropped);
 }
 
 } // namespace ics
