@@ -299,10 +299,19 @@ QByteArray written(icalproperty *property)
     return propertyText(property);
 }
 
+// The component alone, as libical reads it.
 icalcomponent *parsedComponent(const IcsComponent &component)
 {
     const QByteArray text = component.text();
-    return icalparser_parse_string(text.constData());
+    icalcomponent *parsed = icalparser_parse_string(text.constData());
+    if (parsed && icalcomponent_isa(parsed) == ICAL_XROOT_COMPONENT) {
+        icalcomponent *inner = icalcomponent_get_first_component(parsed, ICAL_ANY_COMPONENT);
+        if (inner)
+            icalcomponent_remove_component(parsed, inner);
+        icalcomponent_free(parsed);
+        parsed = inner;
+    }
+    return parsed;
 }
 
 } // namespace
@@ -406,19 +415,11 @@ EditableCalendar EditableCalendar::from(const IcsDocument &document)
         icalcomponent *parsed = parsedComponent(*part);
         if (!parsed)
             continue;
-        if (icalcomponent_isa(parsed) == ICAL_XROOT_COMPONENT) {
-            icalcomponent *inner = icalcomponent_get_first_component(parsed, ICAL_ANY_COMPONENT);
-            if (inner)
-                icalcomponent_remove_component(parsed, inner);
-            icalcomponent_free(parsed);
-            parsed = inner;
-            if (!parsed)
-                continue;
-        }
         icalcomponent_add_component(editable.vcalendar.get(), parsed);
         if (part->name == "VEVENT") {
             editable.events.append({part, parsed});
-            editable.originals.push_back(ComponentPtr(icalcomponent_new_clone(parsed)));
+            // Parsed again rather than cloned: libical writes a clone's values differently.
+            editable.originals.push_back(ComponentPtr(parsedComponent(*part)));
         }
     }
     return editable;
