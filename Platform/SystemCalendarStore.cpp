@@ -32,6 +32,18 @@ struct SystemCalendarStore::Private
 
     CalendarFolderCache cache;
 
+    // The answers to the last queries, kept while nothing in the folders changes: a view
+    // asks for the same range again and again.
+    struct Answer
+    {
+        qint64 fromMs = 0;
+        qint64 toMs = 0;
+        quint64 changes = 0;
+        QList<SystemEvent> events;
+    };
+    QList<Answer> answers;
+    static constexpr qsizetype kAnswersKept = 4;
+
     void writeFile(const QString &path, const QString &calendar, const QByteArray &data)
     {
         writeAtomically(path, data);
@@ -145,6 +157,11 @@ QList<SystemEvent> SystemCalendarStore::events(const QDateTime &from, const QDat
     d->cache.refresh();
     const qint64 fromMs = from.toMSecsSinceEpoch();
     const qint64 toMs = to.toMSecsSinceEpoch();
+    for (const Private::Answer &answer : std::as_const(d->answers)) {
+        if (answer.fromMs == fromMs && answer.toMs == toMs
+            && answer.changes == d->cache.changeCount())
+            return answer.events;
+    }
     Found found;
     ExpansionBudget budget;
     for (auto &[path, file] : d->cache.files()) {
@@ -164,6 +181,9 @@ QList<SystemEvent> SystemCalendarStore::events(const QDateTime &from, const QDat
     result.reserve(qsizetype(found.size()));
     for (auto &entry : found)
         result.append(std::move(entry.second));
+    if (d->answers.size() >= Private::kAnswersKept)
+        d->answers.removeFirst();
+    d->answers.append({fromMs, toMs, d->cache.changeCount(), result});
     return result;
 }
 

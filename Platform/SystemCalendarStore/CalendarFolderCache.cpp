@@ -267,6 +267,7 @@ void CalendarFolderCache::refresh()
             ++it;
             continue;
         }
+        changed = true;
         if (it->watch >= 0) {
             inotify_rm_watch(m_notifier, it->watch);
             m_calendarByWatch.remove(it->watch);
@@ -289,6 +290,7 @@ void CalendarFolderCache::refresh()
 
 void CalendarFolderCache::rebuildIndex()
 {
+    ++m_changes;
     m_pathsByUid.clear();
     for (const auto &[path, file] : m_files) {
         if (file.deferred) {

@@ -63,6 +63,8 @@ public:
     void forget(const QString &path);
 
     qint64 &libicalNanoseconds() { return m_libicalNs; }
+    // Grows with every change the cache takes in: equal counts mean equal contents.
+    quint64 changeCount() const { return m_changes; }
 
 private:
     struct Folder
@@ -86,6 +88,7 @@ private:
     int m_notifier = -1;
     qint64 m_libicalNs = 0;
     quint64 m_generation = 0;
+    quint64 m_changes = 0;
 };
 
 } // namespace ics
