@@ -133,6 +133,13 @@ void setTimes(SystemEvent &target, const CalendarEvent &event, const QTimeZone &
     target.endDate = event.endTime.toDateTime().toTimeZone(zone);
 }
 
+// The zone a stored event's times are written in when it moves.
+QTimeZone storedZone(const SystemEvent &event)
+{
+    return event.startDate.timeSpec() == Qt::TimeZone ? event.startDate.timeZone()
+                                                      : QTimeZone::systemTimeZone();
+}
+
 } // namespace
 
 CalendarService::CalendarService(QObject *parent)
@@ -388,10 +395,7 @@ QCoro::Task<bool> CalendarService::updateEvent(CalendarEvent event)
         found->notes = event.description.value_or(QString());
         found->location = event.location.value_or(QString());
         const SystemEvent before = *found;
-        const QTimeZone storedZone = found->startDate.timeSpec() == Qt::TimeZone
-            ? found->startDate.timeZone()
-            : QTimeZone::systemTimeZone();
-        setTimes(*found, event, storedZone);
+        setTimes(*found, event, storedZone(*found));
         if (found->isAllDay == before.isAllDay && found->startDate == before.startDate
             && found->endDate == before.endDate) {
             // Unmoved: a floating time stays floating, a zone of the file's own stays.
@@ -489,9 +493,7 @@ QCoro::Task<bool> CalendarService::rescheduleEvent(
             std::optional<SystemEvent> found = findEvent(store, lookup, known);
             if (!found)
                 return false;
-            const QTimeZone zone = found->startDate.timeSpec() == Qt::TimeZone
-                ? found->startDate.timeZone()
-                : QTimeZone::systemTimeZone();
+            const QTimeZone zone = storedZone(*found);
             found->startDate = newStartTime.toDateTime().toTimeZone(zone);
             found->endDate = newEndTime.toDateTime().toTimeZone(zone);
             store.saveEvent(*found, SystemCalendarStore::Span::thisEvent);

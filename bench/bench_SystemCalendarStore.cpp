@@ -6,6 +6,8 @@
 // "peakMiB" the process's peak (meaningful when one benchmark runs alone, --benchmark_filter).
 #include "Platform/SystemCalendarStore.h"
 
+#include "bench/BenchCalendarFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -24,42 +26,6 @@ namespace {
 
 const QDateTime monthStart(QDate(2025, 6, 1), QTime(0, 0), QTimeZone("Europe/Berlin"));
 
-const QByteArray berlinZoneBlock = "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\n"
-                                   "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
-                                   "TZNAME:CEST\r\nDTSTART:19700329T020000\r\n"
-                                   "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
-                                   "BEGIN:STANDARD\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
-                                   "TZNAME:CET\r\nDTSTART:19701025T030000\r\n"
-                                   "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\n"
-                                   "END:VTIMEZONE\r\n";
-
-QByteArray eventFile(int index, bool withZone)
-{
-    const QDateTime start = QDateTime(QDate(2025, 1, 1), QTime(8, 0), QTimeZone("Europe/Berlin"))
-                                .addDays(index % 365)
-                                .addSecs(3600 * (index % 9));
-    const QDateTime end = start.addSecs(1800 + 900 * (index % 4));
-    const QString format = QStringLiteral("yyyyMMdd'T'HHmmss");
-    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Halvern//Bench//EN\r\n";
-    if (withZone)
-        text += berlinZoneBlock;
-    text += "BEGIN:VEVENT\r\n";
-    text += "UID:bench-" + QByteArray::number(index) + "@tovrela\r\n";
-    text += "DTSTAMP:20250101T000000Z\r\n";
-    text += "DTSTART;TZID=Europe/Berlin:" + start.toString(format).toLatin1() + "\r\n";
-    text += "DTEND;TZID=Europe/Berlin:" + end.toString(format).toLatin1() + "\r\n";
-    text += "SUMMARY:Event number " + QByteArray::number(index) + "\r\n";
-    text += "DESCRIPTION:Generated for the benchmark\\, with a few words of notes.\r\n";
-    text += "LOCATION:Room " + QByteArray::number(index % 40) + "\r\n";
-    if (index % 10 == 0) {
-        text += index % 20 == 0 ? "RRULE:FREQ=WEEKLY\r\n" : "RRULE:FREQ=WEEKLY;COUNT=30\r\n";
-        text += "EXDATE;TZID=Europe/Berlin:" + start.addDays(14).toString(format).toLatin1()
-            + "\r\n";
-    }
-    text += "END:VEVENT\r\nEND:VCALENDAR\r\n";
-    return text;
-}
-
 // One folder per shape, made once per process.
 QString calendarsFolder(int count, bool withZones)
 {
@@ -72,7 +38,7 @@ QString calendarsFolder(int count, bool withZones)
         for (int i = 0; i < count; ++i) {
             QFile file(calendar + QStringLiteral("/bench-%1@tovrela.ics").arg(i));
             if (file.open(QIODevice::WriteOnly))
-                file.write(eventFile(i, withZones));
+                file.write(BenchCalendarFolder::eventFile(i, withZones));
         }
     }
     return folder->path() + QStringLiteral("/calendars");

@@ -20,6 +20,19 @@ QByteArray valueOf(const QByteArray &unfoldedLine)
 
 } // namespace
 
+qsizetype contentLineEnd(const QByteArray &data, qsizetype from, bool *folded)
+{
+    qsizetype to = from;
+    while (true) {
+        const qsizetype newline = data.indexOf('\n', to);
+        to = newline < 0 ? data.size() : newline + 1;
+        if (to >= data.size() || (data[to] != ' ' && data[to] != '\t'))
+            return to;
+        if (folded)
+            *folded = true;
+    }
+}
+
 QByteArray unfold(const QByteArray &raw)
 {
     QByteArray result;
@@ -54,14 +67,7 @@ IcsDocument IcsDocument::parse(const QByteArray &data)
     };
     qsizetype from = 0;
     while (from < data.size()) {
-        // One content line: a physical line and every continuation line after it.
-        qsizetype to = from;
-        while (true) {
-            const qsizetype newline = data.indexOf('\n', to);
-            to = newline < 0 ? data.size() : newline + 1;
-            if (to >= data.size() || (data[to] != ' ' && data[to] != '\t'))
-                break;
-        }
+        const qsizetype to = contentLineEnd(data, from);
         const QByteArray raw = data.mid(from, to - from);
         from = to;
         const QByteArray line = unfold(raw);

@@ -47,5 +47,8 @@ struct IcsDocument
 };
 
 QByteArray unfold(const QByteArray &raw);
+// Where the content line starting at `from` ends: past its physical line and every
+// continuation line after it; `folded` tells whether there were any.
+qsizetype contentLineEnd(const QByteArray &data, qsizetype from, bool *folded = nullptr);
 
 } // namespace ics

@@ -1,5 +1,7 @@
 #include "Platform/SystemCalendarStore/IcsFileReader.h"
 
+#include "Platform/SystemCalendarStore/IcsDocument.h"
+
 #include <QFile>
 #include <QHash>
 
@@ -199,15 +201,7 @@ ContentLine contentLineAt(const QByteArray &data, qsizetype from)
 {
     ContentLine line;
     line.from = from;
-    qsizetype to = from;
-    while (true) {
-        const qsizetype newline = data.indexOf('\n', to);
-        to = newline < 0 ? data.size() : newline + 1;
-        if (to >= data.size() || (data[to] != ' ' && data[to] != '\t'))
-            break;
-        line.folded = true;
-    }
-    line.to = to;
+    line.to = contentLineEnd(data, from, &line.folded);
     return line;
 }
 

@@ -413,8 +413,11 @@ EditableCalendar EditableCalendar::from(const IcsDocument &document)
                 continue;
         }
         icalcomponent *parsed = parsedComponent(*part);
-        if (!parsed)
+        if (!parsed) {
+            // Kept as it is, and it keeps its file.
+            editable.unparsedEvents += part->name == "VEVENT" ? 1 : 0;
             continue;
+        }
         icalcomponent_add_component(editable.vcalendar.get(), parsed);
         if (part->name == "VEVENT") {
             editable.events.append({part, parsed});
@@ -530,6 +533,8 @@ QByteArray EditableCalendar::textOf(const QString &uid) const
 
 bool EditableCalendar::holdsOtherComponents() const
 {
+    if (unparsedEvents > 0)
+        return true;
     const std::shared_ptr<IcsComponent> calendar = document.calendar();
     if (!calendar || calendar->name != "VCALENDAR")
         return icalcomponent_get_first_component(vcalendar.get(), ICAL_VEVENT_COMPONENT);

@@ -52,6 +52,7 @@ struct EditableCalendar
     ComponentPtr vcalendar; // the VEVENTs and the zones they need
     QList<std::pair<std::shared_ptr<IcsComponent>, icalcomponent *>> events;
     std::vector<ComponentPtr> originals; // each event as read, to tell what changed
+    int unparsedEvents = 0; // VEVENTs libical cannot read at all: written back as they are
 
     static EditableCalendar from(const IcsDocument &document);
     QByteArray text() const;
