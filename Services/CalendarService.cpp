@@ -379,7 +379,7 @@ std::optional<SystemEvent> CalendarService::findEvent(
     return std::nullopt;
 }
 
-QCoro::Task<bool> CalendarService::updateEvent(CalendarEvent event)
+QCoro::Task<bool> CalendarService::changeStoredEvent(CalendarEvent event, StoredChange change)
 {
     QPointer<CalendarService> self(this);
     QCoro::Task<void> access = requireAccess();
@@ -387,54 +387,51 @@ QCoro::Task<bool> CalendarService::updateEvent(CalendarEvent event)
     if (!self)
         co_return false;
     const std::optional<EventReference> known = reference(event.id);
-    const auto work = [event, known](SystemCalendarStore &store) {
+    const auto work = [event, known, change](SystemCalendarStore &store) {
         std::optional<SystemEvent> found = findEvent(store, event, known);
         if (!found)
             return false;
-        found->title = event.title;
-        found->notes = event.description.value_or(QString());
-        found->location = event.location.value_or(QString());
-        const SystemEvent before = *found;
-        setTimes(*found, event, storedZone(*found));
-        if (found->isAllDay == before.isAllDay && found->startDate == before.startDate
-            && found->endDate == before.endDate) {
-            // Unmoved: a floating time stays floating, a zone of the file's own stays.
-            found->startDate = before.startDate;
-            found->endDate = before.endDate;
-        }
-        store.saveEvent(*found, SystemCalendarStore::Span::thisEvent);
+        change(store, *found);
         return true;
     };
     QCoro::Task<bool> task = onStoreThread<bool>(work);
-    const bool saved = co_await task;
-    if (!saved)
+    const bool done = co_await task;
+    if (!done)
         throw CalendarError::notFound();
     co_return true;
+}
+
+QCoro::Task<bool> CalendarService::updateEvent(CalendarEvent event)
+{
+    const StoredChange change = [event](SystemCalendarStore &store, SystemEvent &found) {
+        found.title = event.title;
+        found.notes = event.description.value_or(QString());
+        found.location = event.location.value_or(QString());
+        const SystemEvent before = found;
+        setTimes(found, event, storedZone(found));
+        if (found.isAllDay == before.isAllDay && found.startDate == before.startDate
+            && found.endDate == before.endDate) {
+            // Unmoved: a floating time stays floating, a zone of the file's own stays.
+            found.startDate = before.startDate;
+            found.endDate = before.endDate;
+        }
+        store.saveEvent(found, SystemCalendarStore::Span::thisEvent);
+    };
+    QCoro::Task<bool> task = changeStoredEvent(event, change);
+    co_return co_await task;
 }
 
 QCoro::Task<bool> CalendarService::deleteEvent(CalendarEvent event)
 {
     QPointer<CalendarService> self(this);
-    QCoro::Task<void> access = requireAccess();
-    co_await access;
-    if (!self)
-        co_return false;
-    const std::optional<EventReference> known = reference(event.id);
-    const auto work = [event, known](SystemCalendarStore &store) {
-        const std::optional<SystemEvent> found = findEvent(store, event, known);
-        if (!found)
-            return false;
-        store.removeEvent(*found, SystemCalendarStore::Span::thisEvent);
-        return true;
+    const StoredChange change = [](SystemCalendarStore &store, SystemEvent &found) {
+        store.removeEvent(found, SystemCalendarStore::Span::thisEvent);
     };
-    QCoro::Task<bool> task = onStoreThread<bool>(work);
+    QCoro::Task<bool> task = changeStoredEvent(event, change);
     const bool removed = co_await task;
-    if (!self)
-        co_return false;
-    if (!removed)
-        throw CalendarError::notFound();
-    references().remove(event.id);
-    co_return true;
+    if (removed && self)
+        references().remove(event.id);
+    co_return removed;
 }
 
 QCoro::Task<QList<DateInterval>> CalendarService::findAvailableSlots(
@@ -478,32 +475,20 @@ QCoro::Task<bool> CalendarService::cancelEvent(QString eventId)
 QCoro::Task<bool> CalendarService::rescheduleEvent(
     QString eventId, Date newStartTime, Date newEndTime)
 {
-    QPointer<CalendarService> self(this);
-    QCoro::Task<void> access = requireAccess();
-    co_await access;
-    if (!self)
-        co_return false;
     const QUuid id = QUuid::fromString(eventId);
-    const std::optional<EventReference> known = reference(id);
-    if (id.isNull() || !known)
+    if (id.isNull() || !reference(id))
         throw CalendarError::notFound();
     CalendarEvent lookup;
     lookup.id = id;
-    const auto work = [lookup, known, newStartTime, newEndTime](SystemCalendarStore &store) {
-            std::optional<SystemEvent> found = findEvent(store, lookup, known);
-            if (!found)
-                return false;
-            const QTimeZone zone = storedZone(*found);
-            found->startDate = newStartTime.toDateTime().toTimeZone(zone);
-            found->endDate = newEndTime.toDateTime().toTimeZone(zone);
-            store.saveEvent(*found, SystemCalendarStore::Span::thisEvent);
-            return true;
+    const StoredChange change = [newStartTime, newEndTime](
+                                    SystemCalendarStore &store, SystemEvent &found) {
+        const QTimeZone zone = storedZone(found);
+        found.startDate = newStartTime.toDateTime().toTimeZone(zone);
+        found.endDate = newEndTime.toDateTime().toTimeZone(zone);
+        store.saveEvent(found, SystemCalendarStore::Span::thisEvent);
     };
-    QCoro::Task<bool> task = onStoreThread<bool>(work);
-    const bool saved = co_await task;
-    if (!saved)
-        throw CalendarError::notFound();
-    co_return true;
+    QCoro::Task<bool> task = changeStoredEvent(lookup, change);
+    co_return co_await task;
 }
 
 std::optional<CalendarService::EventReference> CalendarService::reference(const QUuid &id)

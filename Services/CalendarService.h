@@ -78,6 +78,10 @@ private:
         const CalendarEvent &event, const std::optional<EventReference> &known);
 
     using ErrorReport = std::function<void(const SystemCalendarError &)>;
+    // A change made on the store thread to the stored event an id stands for.
+    using StoredChange = std::function<void(SystemCalendarStore &, SystemEvent &)>;
+    // Finds the event (throws notFound without it) and applies the change.
+    QCoro::Task<bool> changeStoredEvent(CalendarEvent event, StoredChange change);
     template <typename Result, typename Work>
     QCoro::Task<Result> onStoreThread(Work work, const ErrorReport *onError = nullptr);
 
