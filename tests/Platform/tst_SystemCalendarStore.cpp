@@ -239,6 +239,10 @@ private Q_SLOTS:
         newYork.endDate = newYork.startDate.addSecs(3600);
         newYork.recurrenceRule = u"RRULE:FREQ=DAILY;COUNT=5"_qs;
         QTest::newRow("daily in New York") << newYork;
+
+        SystemEvent rscale = allDay;
+        rscale.recurrenceRule = u"RRULE:RSCALE=gregorian;FREQ=YEARLY;BYMONTH=7"_qs;
+        QTest::newRow("yearly with RSCALE") << rscale;
     }
 
     void savedEventsReadBackEqual()
@@ -963,6 +967,7 @@ private Q_SLOTS:
         SystemCalendarStore store(m_root);
         std::optional<SystemEvent> event = store.event(u"rscale@example.org"_qs);
         QVERIFY(event);
+        QCOMPARE(event->recurrenceRule, u"RRULE:RSCALE=gregorian;FREQ=YEARLY"_qs);
         event->title = u"Wedding anniversary"_qs;
         store.saveEvent(*event);
         QVERIFY(readAll(path).contains("RRULE:RSCALE=gregorian;FREQ=YEARLY\r\n"));
