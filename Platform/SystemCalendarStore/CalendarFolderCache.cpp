@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +33,33 @@ std::optional<FileStamp> stampOf(const QString &path)
     stamp.size = qint64(info.st_size);
     stamp.inode = quint64(info.st_ino);
     return stamp;
+}
+
+// The text of a regular file and its stamp, both from one open file.
+std::optional<QByteArray> readWithStamp(const QString &path, FileStamp &stamp)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info;
+    std::optional<QByteArray> content;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        stamp.size = qint64(info.st_size);
+        stamp.inode = quint64(info.st_ino);
+        QByteArray data(qsizetype(info.st_size), Qt::Uninitialized);
+        qsizetype done = 0;
+        while (done < data.size()) {
+            const ssize_t got = ::read(fd, data.data() + done, size_t(data.size() - done));
+            if (got <= 0)
+                break;
+            done += got;
+        }
+        data.truncate(done);
+        content = std::move(data);
+    }
+    ::close(fd);
+    return content;
 }
 
 QString readSmallFile(const QString &path)
@@ -132,19 +161,16 @@ CalendarFolderCache::~CalendarFolderCache()
         ::close(m_notifier);
 }
 
-void CalendarFolderCache::scanOrParse(CachedFile &file)
+void CalendarFolderCache::scanOrParse(CachedFile &file, const QByteArray &content)
 {
-    QFile input(file.path);
-    if (input.open(QIODevice::ReadOnly)) {
-        if (const std::optional<QuickScan> scan = quickScan(input.readAll())) {
-            file.deferred = true;
-            file.scannedUid = scan->uid;
-            file.spanStartMs = scan->startMs;
-            file.spanEndMs = scan->endMs;
-            return;
-        }
+    if (const std::optional<QuickScan> scan = quickScan(content)) {
+        file.deferred = true;
+        file.scannedUid = scan->uid;
+        file.spanStartMs = scan->startMs;
+        file.spanEndMs = scan->endMs;
+        return;
     }
-    readInto(file, m_libicalNs);
+    readInto(file, content, m_libicalNs);
 }
 
 void CalendarFolderCache::ensureParsed(CachedFile &file)
@@ -193,24 +219,27 @@ void CalendarFolderCache::readChanges()
 
 bool CalendarFolderCache::refreshFile(const QString &calendar, const QString &path)
 {
-    const std::optional<FileStamp> stamp = stampOf(path);
     auto existing = m_files.find(path);
-    if (!stamp) {
+    if (existing != m_files.end()) {
+        const std::optional<FileStamp> stamp = stampOf(path);
+        if (stamp && existing->second.stamp == *stamp) {
+            existing->second.seen = m_generation;
+            return false;
+        }
+    }
+    // A new or changed file: its stamp and its text from one open.
+    CachedFile file;
+    file.path = path;
+    file.calendarIdentifier = calendar;
+    file.seen = m_generation;
+    std::optional<QByteArray> content = readWithStamp(path, file.stamp);
+    if (!content) {
         if (existing == m_files.end())
             return false;
         m_files.erase(existing);
         return true;
     }
-    if (existing != m_files.end() && existing->second.stamp == *stamp) {
-        existing->second.seen = m_generation;
-        return false;
-    }
-    CachedFile file;
-    file.path = path;
-    file.calendarIdentifier = calendar;
-    file.stamp = *stamp;
-    file.seen = m_generation;
-    scanOrParse(file);
+    scanOrParse(file, *content);
     m_files.insert_or_assign(path, std::move(file));
     return true;
 }
@@ -231,10 +260,20 @@ bool CalendarFolderCache::refreshFolder(const QString &calendar, Folder &folder)
     if (folder.fullScan || folder.watch < 0) {
         folder.fullScan = false;
         folder.changed.clear();
-        QDirIterator entries(path, {QStringLiteral("*.ics")}, QDir::Files);
-        while (entries.hasNext())
-            changed = refreshFile(calendar, entries.next()) || changed;
         const QString prefix = path + u'/';
+        // Read directly: the file type comes with the entry, so listing costs no stat.
+        if (DIR *entries = ::opendir(QFile::encodeName(path).constData())) {
+            while (const dirent *entry = ::readdir(entries)) {
+                const qsizetype length = qsizetype(qstrlen(entry->d_name));
+                if (length < 5 || entry->d_name[0] == '.'
+                    || qstrcmp(entry->d_name + length - 4, ".ics") != 0
+                    || (entry->d_type != DT_REG && entry->d_type != DT_LNK
+                        && entry->d_type != DT_UNKNOWN))
+                    continue;
+                changed = refreshFile(calendar, prefix + QFile::decodeName(entry->d_name)) || changed;
+            }
+            ::closedir(entries);
+        }
         for (auto it = m_files.lower_bound(prefix);
              it != m_files.end() && it->first.startsWith(prefix);) {
             if (it->second.seen != m_generation && it->second.calendarIdentifier == calendar) {

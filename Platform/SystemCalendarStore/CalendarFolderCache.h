@@ -74,7 +74,7 @@ private:
         QSet<QString> changed; // names the kernel reported since the last refresh
     };
 
-    void scanOrParse(CachedFile &file);
+    void scanOrParse(CachedFile &file, const QByteArray &content);
     void readChanges();
     bool refreshFolder(const QString &calendar, Folder &folder);
     bool refreshFile(const QString &calendar, const QString &path);

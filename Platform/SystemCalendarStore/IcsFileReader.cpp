@@ -531,20 +531,25 @@ std::optional<QuickScan> quickScan(const QByteArray &data)
 
 void readInto(CachedFile &file, qint64 &libicalNs)
 {
+    QFile input(file.path);
+    if (!input.open(QIODevice::ReadOnly)) {
+        file.unreadable = true;
+        file.series.clear();
+        qCWarning(lcSystemCalendar).noquote()
+            << "Skipping unreadable calendar file" << file.path << input.errorString();
+        return;
+    }
+    readInto(file, input.readAll(), libicalNs);
+}
+
+void readInto(CachedFile &file, const QByteArray &content, qint64 &libicalNs)
+{
     file.unreadable = false;
     file.notAnEvent = false;
     file.series.clear();
     file.spanStartMs = 0;
     file.spanEndMs = std::numeric_limits<qint64>::max();
-
-    QFile input(file.path);
-    if (!input.open(QIODevice::ReadOnly)) {
-        file.unreadable = true;
-        qCWarning(lcSystemCalendar).noquote()
-            << "Skipping unreadable calendar file" << file.path << input.errorString();
-        return;
-    }
-    const QByteArray data = textForLibical(input.readAll(), file.path);
+    const QByteArray data = textForLibical(content, file.path);
     icalcomponent *root = nullptr;
     {
         LibicalTimer timer(libicalNs);

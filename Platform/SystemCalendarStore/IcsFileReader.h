@@ -27,6 +27,8 @@ std::optional<QuickScan> quickScan(const QByteArray &data);
 // Parses the file at file.path into `file`, or marks it unreadable (kept, skipped, logged
 // once) or as holding no event.
 void readInto(CachedFile &file, qint64 &libicalNs);
+// The same from the file's text, already read.
+void readInto(CachedFile &file, const QByteArray &content, qint64 &libicalNs);
 
 std::optional<DecodedEvent> decodeEvent(
     icalcomponent *vevent, icalcomponent *vcalendar, const QString &calendarIdentifier);
