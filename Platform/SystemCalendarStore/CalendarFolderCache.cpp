@@ -313,13 +313,17 @@ void CalendarFolderCache::refresh()
         }
         it = m_folders.erase(it);
     }
-    for (auto it = m_files.begin(); it != m_files.end();) {
-        if (!present.contains(it->second.calendarIdentifier)) {
-            it = m_files.erase(it);
-            changed = true;
-        } else {
-            ++it;
+    if (calendars != m_calendars) {
+        // Files of calendar folders that went away go with them.
+        for (auto it = m_files.begin(); it != m_files.end();) {
+            if (!present.contains(it->second.calendarIdentifier)) {
+                it = m_files.erase(it);
+                changed = true;
+            } else {
+                ++it;
+            }
         }
+        m_calendars = calendars;
     }
     for (const QString &calendar : calendars)
         changed = refreshFolder(calendar, m_folders[calendar]) || changed;

@@ -84,6 +84,7 @@ private:
     std::map<QString, CachedFile> m_files; // by path
     QHash<QString, QStringList> m_pathsByUid;
     QHash<QString, Folder> m_folders; // by calendar identifier
+    QStringList m_calendars; // the calendar folders the last refresh found
     QHash<int, QString> m_calendarByWatch;
     int m_notifier = -1;
     qint64 m_libicalNs = 0;
