@@ -400,6 +400,34 @@ private Q_SLOTS:
         QVERIFY(m_session->server.requestsTo("/gmail").isEmpty());
     }
 
+    // While nobody is signed in the poll fetches nothing and prints nothing; it fetches again
+    // once someone signs in.
+    void pollIsQuietWhileSignedOut()
+    {
+        Clock::setManual(Date::fromTimeIntervalSince1970(1'750'000'000));
+        QCoro::waitFor(m_session->manager->signOut());
+        m_session->server.clearRequests();
+        m_session->consoleLines.clear();
+        EmailViewModel model(m_session->manager.get(), m_session->server.gmailBaseURL());
+        QSignalSpy synced(&model, &EmailViewModel::syncFinished);
+        model.loadEmails();
+        QVERIFY(synced.wait(5000));
+        for (int i = 0; i < 3; ++i) {
+            Clock::advance(30);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(m_session->server.requestsTo("/gmail").isEmpty());
+        QVERIFY2(m_session->consoleLines.filter("EmailViewModel").isEmpty(),
+            qPrintable(m_session->consoleLines.join(u'\n')));
+
+        m_session->server.threads = {makeThread("after", 2000, {{"Subject", "Hi"}})};
+        QVERIFY(m_session->signIn());
+        synced.clear();
+        Clock::advance(30);
+        QVERIFY(synced.wait(5000));
+        QCOMPARE(ids(model.emailThreads()), QStringList {"after"});
+    }
+
     void selectThreadMarksTheStoredCopyRead()
     {
         EmailViewModel model(m_session->manager.get(), m_session->server.gmailBaseURL());
