@@ -25,6 +25,11 @@ Item {
     property bool showTaskLists: false
     readonly property real splitRatio: SidebarSettings.splitRatio
     property bool isDragging: divider.isDragging
+    // The height the split sums work from: the body's own height plus the 150 points they
+    // reserve for the header, the switches and the bottom bar, less the divider's 20 points
+    // they do not count. So the two containers and the divider fill the body exactly, however
+    // tall the header and the bars are drawn.
+    readonly property real splitPaneHeight: body.height - 20 + SidebarPaneLayout.reservedHeight
     property real dragStartRatio: 0.5
     // What the editor sheet edits: {mode: "create", start: Date} or {mode: "edit", event: ...}.
     property var eventEditingMode: null
@@ -42,7 +47,7 @@ Item {
 
     function dragDivider(translation) {
         SidebarSettings.splitRatio = SidebarPaneLayout.ratioAfterDrag(dragStartRatio, translation,
-                                                                      pane.height)
+                                                                      pane.splitPaneHeight)
     }
 
     function addEvent() {
@@ -193,20 +198,25 @@ Item {
 
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // Its size comes from the column alone, never from what it holds: the split is
+            // worked out from this height.
+            Layout.preferredHeight: 0
+            implicitHeight: 0
+            clip: true
 
             ColumnLayout {
                 id: split
 
                 objectName: "splitStack"
                 visible: pane.showTaskLists
-                anchors { fill: parent; leftMargin: 12; rightMargin: 12; topMargin: 8 }
+                anchors { fill: parent; leftMargin: 12; rightMargin: 12; topMargin: 8; bottomMargin: 0 }
                 spacing: 0
 
                 SidebarContainer {
                     objectName: "calendarContainer"
                     visible: pane.showCalendar
                     Layout.fillWidth: true
-                    Layout.preferredHeight: SidebarPaneLayout.calendarHeight(pane.height, pane.splitRatio)
+                    Layout.preferredHeight: SidebarPaneLayout.calendarHeight(pane.splitPaneHeight, pane.splitRatio)
                     Layout.minimumHeight: 0
                     content: pane.showTaskLists && pane.showCalendar ? dayPane : null
                 }
@@ -226,7 +236,7 @@ Item {
                     objectName: "taskListsContainer"
                     Layout.fillWidth: true
                     Layout.preferredHeight: SidebarPaneLayout.taskListsHeight(
-                                                pane.height, pane.splitRatio, pane.showCalendar)
+                                                pane.splitPaneHeight, pane.splitRatio, pane.showCalendar)
                     Layout.minimumHeight: 0
                     content: pane.showTaskLists ? taskListsPane : null
                 }

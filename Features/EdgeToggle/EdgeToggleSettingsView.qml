@@ -23,11 +23,11 @@ Pane {
 
     ColumnLayout {
         anchors.fill: parent
-        spacing: 10
+        spacing: 6
 
         Label {
             text: "Edge Toggle Settings"
-            font.pixelSize: 20
+            font.pixelSize: 18
             font.weight: Font.DemiBold
             color: Theme.primaryText
         }
@@ -55,6 +55,7 @@ Pane {
                         text: modelData.title
                         checkable: true
                         checked: SidebarSettings.edgePosition === modelData.value
+                        highlighted: checked
                         onClicked: SidebarSettings.edgePosition = modelData.value
                     }
                 }
@@ -106,8 +107,8 @@ Pane {
             Label {
                 objectName: "applyNote"
                 Layout.fillWidth: true
-                wrapMode: Text.WordWrap
-                text: "Switches apply immediately; edge and height apply with Apply"
+                elide: Text.ElideRight
+                text: "Edge and height take effect with Apply"
                 font.pixelSize: 11
                 color: Theme.secondaryText
             }

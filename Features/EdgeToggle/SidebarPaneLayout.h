@@ -13,6 +13,7 @@ class SidebarPaneLayout : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_PROPERTY(double reservedHeight READ reservedHeightValue CONSTANT)
 
 public:
     // Header, switch bar and bottom bar together.
@@ -23,6 +24,7 @@ public:
     static constexpr double maxSplitRatio = 0.8;
 
     explicit SidebarPaneLayout(QObject *parent = nullptr);
+    double reservedHeightValue() const { return reservedHeight; }
 
     // The height left for the two containers; never negative.
     Q_INVOKABLE static double availableHeight(double paneHeight);
