@@ -65,33 +65,33 @@ Item {
 
     objectName: "calendarSidebarPane"
 
-    TaskListsViewModel { id: taskListsViewModel }
-    IdealWeekViewModel { id: idealWeekViewModel }
+    TaskListsViewModel { id: paneTaskLists }
+    IdealWeekViewModel { id: paneIdealWeek }
 
     // The two selections follow each other: a list picked in the task lists becomes the list
     // (and colour) of new task blocks, and the other way round.
     Connections {
-        target: taskListsViewModel
+        target: paneTaskLists
         function onSelectedTaskListIdChanged() {
-            const id = taskListsViewModel.selectedTaskListId
+            const id = paneTaskLists.selectedTaskListId
             if (id === "")
                 return
-            const list = taskListsViewModel.taskListById(id)
+            const list = paneTaskLists.taskListById(id)
             if (list.id === undefined)
                 return
-            idealWeekViewModel.selectedColor = list.color
-            idealWeekViewModel.selectedTaskListId = id
+            paneIdealWeek.selectedColor = list.color
+            paneIdealWeek.selectedTaskListId = id
         }
     }
     Connections {
-        target: idealWeekViewModel
+        target: paneIdealWeek
         function onSelectedTaskListIdChanged() {
-            if (taskListsViewModel.selectedTaskListId !== idealWeekViewModel.selectedTaskListId)
-                taskListsViewModel.selectedTaskListId = idealWeekViewModel.selectedTaskListId
+            if (paneTaskLists.selectedTaskListId !== paneIdealWeek.selectedTaskListId)
+                paneTaskLists.selectedTaskListId = paneIdealWeek.selectedTaskListId
         }
     }
 
-    Component.onCompleted: taskListsViewModel.startLoadTaskLists()
+    Component.onCompleted: paneTaskLists.startLoadTaskLists()
 
     GlassBackground {
         anchors.fill: parent
@@ -339,8 +339,8 @@ Item {
         id: taskListsPane
 
         SidebarTaskListsPane {
-            viewModel: taskListsViewModel
-            idealWeekViewModel: idealWeekViewModel
+            viewModel: paneTaskLists
+            idealWeekViewModel: paneIdealWeek
         }
     }
 

@@ -176,7 +176,7 @@ Item {
     ViewModeToggle {
         visible: !listsPane.showsBreadcrumb
         z: 2
-        anchors { right: parent.right; rightMargin: 8; top: parent.top; topMargin: 6 }
+        anchors { right: parent.right; rightMargin: 8; top: parent.top; topMargin: 3 }
     }
 
     Flickable {
@@ -201,8 +201,9 @@ Item {
             id: columns
 
             x: 12
-            y: 12
-            height: row.height - 24
+            // Below the floating view-mode toggle while no breadcrumb bar carries it.
+            y: listsPane.showsBreadcrumb ? 12 : 26
+            height: row.height - y - 12
             spacing: 12
 
             // Standard: the lists as columns.

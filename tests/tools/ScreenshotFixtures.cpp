@@ -20,6 +20,7 @@
 
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSettings>
 
 namespace {
 
@@ -187,6 +188,13 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
     }
     if (viewName == QLatin1String("ContentView#tasklists"))
         storeTaskListFixtures();
+    // The floating sidebar's content with the fixture lists; "#both" switches the task lists
+    // on beside today's timeline, "#nested" also picks the nested presentation.
+    if (viewName.startsWith(QLatin1String("CompactSidebarView"))) {
+        storeTaskListFixtures();
+        if (viewName.endsWith(QLatin1String("#nested")))
+            QSettings().setValue(QStringLiteral("sidebarTaskListViewMode"), true);
+    }
     if (viewName.startsWith(QLatin1String("TaskListsView"))) {
         storeTaskListFixtures();
         if (viewName.endsWith(QLatin1String("#nested"))) {
@@ -204,6 +212,11 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
 
 void ScreenshotFixtures::arrange(const QString &viewName, QObject *root)
 {
+    if (viewName.startsWith(QLatin1String("CompactSidebarView#"))) {
+        if (QObject *pane = findNamed(root, QStringLiteral("calendarSidebarView")))
+            pane->setProperty("showTaskLists", true);
+        return;
+    }
     // The main content with the rail's "Task Lists" chosen.
     if (viewName == QLatin1String("ContentView#tasklists")) {
         if (QObject *sidebar = findNamed(root, QStringLiteral("sidebar")))
