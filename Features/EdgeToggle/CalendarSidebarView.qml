@@ -12,14 +12,14 @@ import Tovrela
 Item {
     id: pane
 
-    // The sidebar's own calendar model (isLoading, errorMessage, syncToAllCalendars); none
-    // until the calendar screen's model can be made on its own.
-    property var calendarViewModel: null
-    // The day timeline placed in the upper container. Until the calendar's day view exists the
-    // container shows its host: the hours of today.
-    property Component dayViewComponent: null
-    // The event editor the sheet shows for "Add Event" and for an edited event.
-    property Component eventEditorComponent: null
+    // The sidebar's own calendar model (today's events, sync, the deletion toast); without one
+    // (the screenshot tool) the upper container shows the hours of today.
+    property CalendarViewModel calendarViewModel: null
+    // The program's task store; without one the pane reads the lists itself.
+    property TaskStore taskStore: null
+    readonly property TaskListsViewModel listsViewModel: taskStore ? taskStore.taskListsViewModel
+                                                                   : ownLists
+    property TaskListsViewModel ownLists: null
 
     readonly property bool showCalendar: SidebarSettings.showCalendar
     property bool showTaskLists: false
@@ -36,10 +36,8 @@ Item {
     readonly property bool showingEventEditor: eventEditingMode !== null
 
     readonly property bool isLoading: calendarViewModel ? calendarViewModel.isLoading : false
-    readonly property bool hasError: calendarViewModel
-                                     ? (calendarViewModel.errorMessage !== undefined
-                                        && calendarViewModel.errorMessage !== "")
-                                     : false
+    readonly property bool hasError: calendarViewModel ? calendarViewModel.hasError : false
+    readonly property var undoManager: calendarViewModel ? calendarViewModel.undoManager : null
 
     function startDividerDrag() {
         dragStartRatio = SidebarSettings.splitRatio
@@ -54,9 +52,40 @@ Item {
         eventEditingMode = { mode: "create", start: SidebarPaneLayout.proposedEventStart() }
     }
 
+    function editEvent(event) {
+        eventEditingMode = { mode: "edit", event: event }
+    }
+
     function sync() {
-        if (calendarViewModel && calendarViewModel.syncToAllCalendars)
-            calendarViewModel.syncToAllCalendars()
+        if (calendarViewModel)
+            calendarViewModel.startSyncToAllCalendars()
+    }
+
+    // Today, from its first moment to the next day's.
+    function loadEventsForToday() {
+        if (!calendarViewModel)
+            return
+        const start = new Date()
+        start.setHours(0, 0, 0, 0)
+        const end = new Date(start)
+        end.setDate(end.getDate() + 1)
+        calendarViewModel.startLoadRange(start, end)
+    }
+
+    function saveEditedEvent(event) {
+        if (!calendarViewModel)
+            return
+        if (eventEditingMode && eventEditingMode.mode === "edit")
+            calendarViewModel.updateEvent(event, true)
+        else
+            calendarViewModel.addEvent(event)
+        closeEditor()
+    }
+
+    function deleteEditedEvent(event) {
+        if (calendarViewModel)
+            calendarViewModel.deleteEvent(event.id)
+        closeEditor()
     }
 
     function closeEditor() {
@@ -65,18 +94,19 @@ Item {
 
     objectName: "calendarSidebarPane"
 
-    TaskListsViewModel { id: paneTaskLists }
     IdealWeekViewModel { id: paneIdealWeek }
+    EventPopoverManager { id: panePopovers }
+    Component { id: ownListsComponent; TaskListsViewModel { } }
 
     // The two selections follow each other: a list picked in the task lists becomes the list
     // (and colour) of new task blocks, and the other way round.
     Connections {
-        target: paneTaskLists
+        target: pane.listsViewModel
         function onSelectedTaskListIdChanged() {
-            const id = paneTaskLists.selectedTaskListId
+            const id = pane.listsViewModel.selectedTaskListId
             if (id === "")
                 return
-            const list = paneTaskLists.taskListById(id)
+            const list = pane.listsViewModel.taskListById(id)
             if (list.id === undefined)
                 return
             paneIdealWeek.selectedColor = list.color
@@ -86,12 +116,31 @@ Item {
     Connections {
         target: paneIdealWeek
         function onSelectedTaskListIdChanged() {
-            if (paneTaskLists.selectedTaskListId !== paneIdealWeek.selectedTaskListId)
-                paneTaskLists.selectedTaskListId = paneIdealWeek.selectedTaskListId
+            if (pane.listsViewModel.selectedTaskListId !== paneIdealWeek.selectedTaskListId)
+                pane.listsViewModel.selectedTaskListId = paneIdealWeek.selectedTaskListId
         }
     }
 
-    Component.onCompleted: paneTaskLists.startLoadTaskLists()
+    onShowCalendarChanged: {
+        if (!showCalendar)
+            return
+        loadEventsForToday()
+        if (calendarViewModel)
+            calendarViewModel.startLoadScheduledTasks()
+    }
+
+    Component.onCompleted: {
+        if (!taskStore)
+            ownLists = ownListsComponent.createObject(pane)
+        if (showCalendar)
+            loadEventsForToday()
+        paneIdealWeek.loadTaskListInfo()
+        // The store's lists are loaded by the program; a pane on its own reads them here.
+        if (ownLists)
+            ownLists.startLoadTaskLists()
+        if (calendarViewModel)
+            calendarViewModel.startLoadScheduledTasks()
+    }
 
     GlassBackground {
         anchors.fill: parent
@@ -325,7 +374,25 @@ Item {
 
         Loader {
             objectName: "dayPaneHost"
-            sourceComponent: pane.dayViewComponent ? pane.dayViewComponent : dayHost
+            sourceComponent: pane.calendarViewModel ? dayView : dayHost
+        }
+    }
+
+    Component {
+        id: dayView
+
+        CalendarDayView {
+            objectName: "sidebarDayView"
+            viewModel: pane.calendarViewModel
+            date: new Date()
+            taskListsViewModel: pane.listsViewModel
+            idealWeekViewModel: paneIdealWeek
+            popoverManager: panePopovers
+            timeBlockSyncEnabled: true
+            onEventTapped: (event) => pane.editEvent(event)
+            // Deleted with the one-slot toast; the toast and Edit > Undo share the record.
+            onEventDeleted: (event) => pane.calendarViewModel.deleteEventWithUndo(event.id)
+            onEventUpdated: (event) => pane.calendarViewModel.updateEvent(event, true)
         }
     }
 
@@ -339,25 +406,48 @@ Item {
         id: taskListsPane
 
         SidebarTaskListsPane {
-            viewModel: paneTaskLists
+            viewModel: pane.listsViewModel
             idealWeekViewModel: paneIdealWeek
         }
     }
 
-    // The event editor sheet; it shows only once an editor can be hosted.
+    // The event editor sheet: "Add Event" opens it to create, a double click on an event to edit.
     Popup {
         id: editorSheet
 
         objectName: "eventEditorSheet"
         parent: Overlay.overlay
         anchors.centerIn: parent
-        width: Math.min(pane.width - 24, 360)
+        width: Math.min(pane.width - 16, 360)
+        height: Math.min(pane.height - 40, 520)
+        padding: 0
         modal: true
-        visible: pane.showingEventEditor && pane.eventEditorComponent !== null
+        visible: pane.showingEventEditor && pane.calendarViewModel !== null
         onClosed: pane.closeEditor()
 
         contentItem: Loader {
-            sourceComponent: pane.eventEditorComponent
+            active: editorSheet.visible
+            sourceComponent: EventEditingView {
+                viewModel: pane.calendarViewModel
+                event: pane.eventEditingMode && pane.eventEditingMode.mode === "edit"
+                       ? pane.eventEditingMode.event : null
+                createStart: pane.eventEditingMode && pane.eventEditingMode.start
+                             ? pane.eventEditingMode.start : new Date()
+                onEventSaved: (event) => pane.saveEditedEvent(event)
+                onEventDeleted: (event) => pane.deleteEditedEvent(event)
+                onCancelled: pane.closeEditor()
+            }
         }
+    }
+
+    SidebarUndoToast {
+        objectName: "sidebarUndoToast"
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 70 }
+        width: Math.min(parent.width - 24, 340)
+        shown: pane.undoManager !== null && pane.undoManager.canUndo
+               && pane.undoManager.undoMessage !== ""
+        message: pane.undoManager ? pane.undoManager.undoMessage : ""
+        onUndoRequested: pane.calendarViewModel.undoPendingDeletion()
+        onDismissRequested: pane.undoManager.clearUndo()
     }
 }

@@ -8,9 +8,11 @@ import Tovrela
 Item {
     id: compact
 
-    // The panel's own calendar model, separate from the main window's; until the calendar
-    // screen's model can be made on its own, the pane is given none and shows its day host.
-    property var calendarViewModel: null
+    // The panel's own calendar model, separate from the main window's, and the program's task
+    // store; the pane works without either (then it shows the hours of today and reads the
+    // lists itself).
+    property CalendarViewModel calendarViewModel: null
+    property TaskStore taskStore: null
     readonly property bool isDismissButtonHovered: closeHover.hovered
 
     signal dismissRequested()
@@ -72,5 +74,6 @@ Item {
         objectName: "calendarSidebarView"
         anchors { left: parent.left; right: parent.right; top: headerDivider.bottom; bottom: parent.bottom }
         calendarViewModel: compact.calendarViewModel
+        taskStore: compact.taskStore
     }
 }

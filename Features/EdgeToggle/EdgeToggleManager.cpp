@@ -4,6 +4,8 @@
 #include "Features/EdgeToggle/QmlEdgePanelFactory.h"
 #include "Features/EdgeToggle/SidebarSettings.h"
 #include "Features/EdgeToggle/SidebarWindow.h"
+#include "Features/TaskLists/TaskListsViewModel.h"
+#include "Features/TaskLists/TaskStore.h"
 #include "Platform/GuiScreenProvider.h"
 
 #include <QCoreApplication>
@@ -237,6 +239,7 @@ SidebarWindow *EdgeToggleManager::createSidebarWindow(const DisplayInfo &display
                 self->setState(displayId, SidebarState::hidden);
         },
         m_durations);
+    sidebar->setTaskStore(m_taskStore);
     if (m_factory)
         sidebar->setSurface(m_factory->createSidebarSurface(sidebar, display));
     return sidebar;

@@ -20,6 +20,7 @@ class EdgeTabWindow;
 class QJSEngine;
 class QQmlEngine;
 class SidebarWindow;
+class TaskStore;
 
 // Owns the edge tabs and the floating sidebar panels: one tab on the chosen edge of every
 // display, one sidebar panel per display made on first use. A click on a tab, or the keyboard
@@ -52,6 +53,9 @@ public:
     EdgeToggleManager(ScreenProvider *screens, EdgePanelFactory *factory,
         PanelAnimationDurations durations = {}, QObject *parent = nullptr);
     ~EdgeToggleManager() override;
+
+    // The program's task store, which every sidebar's task lists bind to.
+    void setTaskStore(TaskStore *store) { m_taskStore = store; }
 
     // The stored "edgeToggleEnabled", true when absent.
     static bool isEnabled();
@@ -112,6 +116,8 @@ private:
     QPointer<ScreenProvider> m_screens;
     EdgePanelFactory *m_factory = nullptr;
     PanelAnimationDurations m_durations;
+    // The composition root's store, alive as long as the program.
+    TaskStore *m_taskStore = nullptr;
     QHash<QString, EdgeTabWindow *> m_tabs;
     QHash<QString, SidebarWindow *> m_sidebars;
     QHash<QString, SidebarState> m_states;

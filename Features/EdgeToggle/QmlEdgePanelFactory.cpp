@@ -1,10 +1,12 @@
 #include "Features/EdgeToggle/QmlEdgePanelFactory.h"
 
+#include "Features/Calendar/CalendarViewModel.h"
 #include "Features/EdgeToggle/EdgeTabWindow.h"
 #include "Features/EdgeToggle/SidebarSettings.h"
 #include "Features/EdgeToggle/SidebarWindow.h"
 #include "Platform/GuiScreenProvider.h"
 #include "Platform/WindowPanelSurface.h"
+#include "Services/GoogleAuthManager.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -65,6 +67,9 @@ std::unique_ptr<PanelSurface> QmlEdgePanelFactory::createTabSurface(
 std::unique_ptr<PanelSurface> QmlEdgePanelFactory::createSidebarSurface(
     SidebarWindow *sidebar, const DisplayInfo &display)
 {
+    // Each panel has a calendar model of its own: loading or syncing in one display's sidebar
+    // leaves the others and the main window alone.
+    sidebar->setCalendarViewModel(new CalendarViewModel(&GoogleAuthManager::shared()));
     QWindow *window = createWindow(QStringLiteral("SidebarPanel.qml"),
         {{QStringLiteral("sidebar"), QVariant::fromValue(sidebar)}});
     if (!window)

@@ -41,6 +41,8 @@ Window {
             CompactSidebarView {
                 objectName: "compactSidebarView"
                 anchors.fill: parent
+                calendarViewModel: panel.sidebar.calendarViewModel
+                taskStore: panel.sidebar.taskStore
                 // After the click has been handled, as a hide from inside the panel should be.
                 onDismissRequested: Qt.callLater(() => panel.sidebar.dismiss(true))
             }

@@ -1,7 +1,10 @@
 #include "Features/EdgeToggle/SidebarWindow.h"
 
 #include "Features/EdgeToggle/EdgePanelGeometry.h"
+#include "Features/Calendar/CalendarViewModel.h"
 #include "Features/EdgeToggle/SidebarSettings.h"
+#include "Features/TaskLists/TaskListsViewModel.h"
+#include "Features/TaskLists/TaskStore.h"
 #include "Utilities/Clock.h"
 
 #include <QCoreApplication>
@@ -31,6 +34,15 @@ SidebarWindow::SidebarWindow(const DisplayInfo &display, const QString &edge, Mo
 SidebarWindow::~SidebarWindow()
 {
     setClickMonitoring(false);
+    // The window goes first: its views still point at the calendar model.
+    m_surface.reset();
+}
+
+void SidebarWindow::setCalendarViewModel(CalendarViewModel *viewModel)
+{
+    m_calendarViewModel = viewModel;
+    if (m_calendarViewModel)
+        m_calendarViewModel->setParent(this);
 }
 
 void SidebarWindow::setSurface(std::unique_ptr<PanelSurface> surface)

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -13,7 +14,11 @@
 #include <functional>
 #include <memory>
 
+class CalendarViewModel;
 class ClockTimer;
+class TaskStore;
+Q_MOC_INCLUDE("Features/TaskLists/TaskStore.h")
+Q_MOC_INCLUDE("Features/Calendar/CalendarViewModel.h")
 
 // The floating sidebar panel of one display: it slides in from the display's edge, slides out
 // again, hides itself on a click outside or after a time without activity when the settings
@@ -29,6 +34,10 @@ class SidebarWindow : public QObject
     QML_UNCREATABLE("Made by the edge toggle manager")
     Q_PROPERTY(QString edge READ edge CONSTANT)
     Q_PROPERTY(bool isOnScreen READ isOnScreen NOTIFY phaseChanged)
+    // The panel's own calendar model, apart from the main window's, and the program's one task
+    // store; either may be absent (tests, the screenshot tool).
+    Q_PROPERTY(CalendarViewModel *calendarViewModel READ calendarViewModel CONSTANT)
+    Q_PROPERTY(TaskStore *taskStore READ taskStore CONSTANT)
 
 public:
     enum class Mode { compact, expanded };
@@ -47,6 +56,12 @@ public:
     // Takes the window the panel is drawn in; it starts ordered out, just beyond the edge.
     void setSurface(std::unique_ptr<PanelSurface> surface);
     PanelSurface *surface() const { return m_surface.get(); }
+
+    CalendarViewModel *calendarViewModel() const { return m_calendarViewModel; }
+    TaskStore *taskStore() const { return m_taskStore; }
+    // Set before the panel's window is made; the panel owns the calendar model.
+    void setCalendarViewModel(CalendarViewModel *viewModel);
+    void setTaskStore(TaskStore *store) { m_taskStore = store; }
 
     QString edge() const { return m_edge; }
     Mode currentMode() const { return m_mode; }
@@ -99,6 +114,9 @@ private:
     std::function<void()> m_onDismiss;
     PanelAnimationDurations m_durations;
     std::unique_ptr<PanelSurface> m_surface;
+    CalendarViewModel *m_calendarViewModel = nullptr;
+    // The composition root's store, alive as long as the program.
+    TaskStore *m_taskStore = nullptr;
     ClockTimer *m_inactivityTimer = nullptr;
     Phase m_phase = Phase::hidden;
     quint64 m_slide = 0;
