@@ -13,8 +13,14 @@ Window {
     color: "transparent"
     visible: false
 
+    // Every move over the panel says the pointer is inside, so a leave that was never
+    // reported (the window shrank under the pointer) cannot keep the tab narrow.
     HoverHandler {
         onHoveredChanged: panel.tab.setPointerInside(hovered)
+        onPointChanged: {
+            if (hovered)
+                panel.tab.setPointerInside(true)
+        }
     }
 
     EdgeTabView {
