@@ -33,6 +33,8 @@ void EdgeTabWindow::setPointerInside(bool inside)
 {
     if (!m_surface || m_isClosed || m_isExpanded == inside)
         return;
+    if (!inside && m_pointerLocator && m_surface->frame().contains(m_pointerLocator()))
+        return;
     m_isExpanded = inside;
     Q_EMIT isExpandedChanged();
     const double width = inside ? m_expandedWidth : m_collapsedWidth;

@@ -5,6 +5,7 @@
 #include "Platform/PanelSurface.h"
 
 #include <QObject>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -31,6 +32,10 @@ public:
         PanelAnimationDurations durations = {}, QObject *parent = nullptr);
 
     void setSurface(std::unique_ptr<PanelSurface> surface);
+    // Where the pointer is, in global coordinates. A tab on the right edge moves as it widens,
+    // and the window system may then report the pointer leaving although it stays on the tab;
+    // such a leave is ignored.
+    void setPointerLocator(std::function<QPointF()> locator) { m_pointerLocator = std::move(locator); }
     PanelSurface *surface() const { return m_surface.get(); }
 
     QString edge() const { return m_edge; }
@@ -64,6 +69,7 @@ private:
     double m_expandedWidth;
     QString m_edge;
     std::function<void()> m_onTap;
+    std::function<QPointF()> m_pointerLocator;
     PanelAnimationDurations m_durations;
     std::unique_ptr<PanelSurface> m_surface;
     bool m_isExpanded = false;

@@ -134,6 +134,8 @@ void EdgeToggleManager::installTab(const DisplayInfo &display)
                 self->handleTabTap(displayId);
         },
         m_durations);
+    QPointer<ScreenProvider> screens = m_screens;
+    tab->setPointerLocator([screens] { return screens ? screens->pointerPosition() : QPointF(-1e9, -1e9); });
     if (m_factory)
         tab->setSurface(m_factory->createTabSurface(tab, display));
     m_tabs.insert(displayId, tab);

@@ -76,6 +76,23 @@ private Q_SLOTS:
         QCOMPARE(tab->surface->animations.constLast().target, collapsed);
     }
 
+    // Widening moves a right-edge tab under the pointer; a leave reported while the pointer is
+    // still on the tab keeps it wide, a real one narrows it.
+    void aLeaveWhileThePointerStaysOnTheTabIsIgnored()
+    {
+        auto tab = makeTab(QStringLiteral("right"), 45, QRectF(0, 0, 1920, 1080));
+        QPointF pointer(1915, 540);
+        tab->window->setPointerLocator([&pointer] { return pointer; });
+        tab->window->setPointerInside(true);
+        tab->surface->finishAll();
+        tab->window->setPointerInside(false);
+        QVERIFY(tab->window->isExpanded());
+        pointer = QPointF(1500, 540);
+        tab->window->setPointerInside(false);
+        QVERIFY(!tab->window->isExpanded());
+        QCOMPARE(tab->surface->animations.constLast().target, QRectF(1910, 517.5, 10, 45));
+    }
+
     void reportsEachClickUntilClosed()
     {
         auto tab = makeTab(QStringLiteral("left"), 45, QRectF(0, 0, 1440, 900));
