@@ -338,9 +338,8 @@ Rectangle {
                         radius: 12
                         color: Qt.rgba(root.groupedBackground.r, root.groupedBackground.g, root.groupedBackground.b, 0.85)
 
-                        Item {
+                        EdgeToggleSettingsSection {
                             id: edgeToggleSettingsSection
-                            objectName: "EdgeToggleSettingsSection"
                             anchors.fill: parent
                             anchors.margins: 16
                         }

@@ -22,6 +22,7 @@
 
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSettings>
 
 namespace {
 
@@ -220,6 +221,13 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
     }
     if (viewName == QLatin1String("ContentView#tasklists"))
         storeTaskListFixtures();
+    // The floating sidebar's content with the fixture lists; "#both" switches the task lists
+    // on beside today's timeline, "#nested" also picks the nested presentation.
+    if (viewName.startsWith(QLatin1String("CompactSidebarView"))) {
+        storeTaskListFixtures();
+        if (viewName.endsWith(QLatin1String("#nested")))
+            QSettings().setValue(QStringLiteral("sidebarTaskListViewMode"), true);
+    }
     if (viewName.startsWith(QLatin1String("TaskListsView"))) {
         storeTaskListFixtures();
         if (viewName.endsWith(QLatin1String("#nested"))) {
@@ -237,6 +245,11 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
 
 void ScreenshotFixtures::arrange(const QString &viewName, QObject *root)
 {
+    if (viewName.startsWith(QLatin1String("CompactSidebarView#"))) {
+        if (QObject *pane = findNamed(root, QStringLiteral("calendarSidebarView")))
+            pane->setProperty("showTaskLists", true);
+        return;
+    }
     // The main content with the rail's "Task Lists" chosen.
     if (viewName == QLatin1String("ContentView#tasklists")) {
         if (QObject *sidebar = findNamed(root, QStringLiteral("sidebar")))
@@ -286,7 +299,10 @@ QStringList ScreenshotFixtures::knownViews()
         QStringLiteral("TaskTableView"), QStringLiteral("TaskListsView"),
         QStringLiteral("TaskListsView#nested"), QStringLiteral("TaskListsView#outline"),
         QStringLiteral("TaskListsView#reorder"), QStringLiteral("TaskListsView#edit"),
-        QStringLiteral("TaskListsView#delete"), QStringLiteral("IdealWeekColorPicker")};
+        QStringLiteral("TaskListsView#delete"), QStringLiteral("IdealWeekColorPicker"),
+        QStringLiteral("CompactSidebarView"), QStringLiteral("CompactSidebarView#both"),
+        QStringLiteral("CompactSidebarView#nested"), QStringLiteral("EdgeToggleSettingsView"),
+        QStringLiteral("EdgeToggleSettingsSection"), QStringLiteral("EdgeTabView")};
 }
 
 int ScreenshotFixtures::settleMilliseconds(const QString &viewName) const
