@@ -1,7 +1,9 @@
 #include "App/AppDelegate.h"
 #include "App/AppViewModels.h"
+#include "Features/EdgeToggle/EdgeToggleManager.h"
 #include "Platform/SingleInstanceGuard.h"
 #include "Services/GoogleAuthManager.h"
+#include "Services/Persistence/StorageStatus.h"
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
 
@@ -10,8 +12,8 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QWindow>
-#include <QtQml/qqmlextensionplugin.h>
 
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -20,10 +22,16 @@ int main(int argc, char *argv[])
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/" TOVRELA_BUNDLE_ID ".svg")));
     QGuiApplication::setDesktopFileName(QStringLiteral(TOVRELA_BUNDLE_ID));
 
-    // A second launch hands over to the running instance, which shows its window again.
+    // One process owns the data folders, from before anything is read: a second launch hands
+    // over to the running instance, which shows its window again, or says why it stops.
     SingleInstanceGuard instance;
-    if (!instance.claim())
-        return 0;
+    switch (instance.claim()) {
+    case SingleInstanceGuard::Claim::primary: break;
+    case SingleInstanceGuard::Claim::handedOver: return 0;
+    case SingleInstanceGuard::Claim::folderInUse:
+        std::fprintf(stderr, "%s\n", qPrintable(instance.folderInUseMessage()));
+        return 1;
+    }
 
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
     AppDelegate delegate;
@@ -48,6 +56,8 @@ int main(int argc, char *argv[])
         QObject::connect(window, SIGNAL(quitRequested()), &app, SLOT(quit()));
     QObject::connect(&instance, &SingleInstanceGuard::activationRequested, &delegate,
         [&delegate] { delegate.applicationShouldHandleReopen(); });
+    // The sidebars' task lists are the main window's, through the one task store.
+    EdgeToggleManager::shared().setTaskStore(appViewModels.taskStore());
     delegate.applicationDidFinishLaunching(window);
     // Once the main content is up, it records the window that now shows it.
     QObject::connect(&appViewModels, &AppViewModels::isLoadingChanged, &app, [&appViewModels] {
@@ -59,5 +69,8 @@ int main(int argc, char *argv[])
                 AppDelegate::setCurrentWindow(windows.constFirst());
         });
     });
+    // A change that could not be saved gets one last try on the way out.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
+        [] { StorageStatus::shared().retryNow(); });
     return app.exec();
 }

@@ -124,3 +124,5 @@ QHash<int, QByteArray> AllDayEventsModel::roleNames() const
     return {{EventIdRole, "eventId"}, {TitleRole, "title"}, {ColorRole, "color"},
         {DayIndexRole, "dayIndex"}, {RowRole, "row"}, {EventRole, "event"}};
 }
+
+AllDayEventsModel::~AllDayEventsModel() = default;

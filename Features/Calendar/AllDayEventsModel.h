@@ -28,6 +28,7 @@ public:
     Q_ENUM(Role)
 
     explicit AllDayEventsModel(QObject *parent = nullptr);
+    ~AllDayEventsModel() override;
 
     CalendarViewModel *viewModel() const { return m_viewModel; }
     void setViewModel(CalendarViewModel *viewModel);

@@ -220,3 +220,5 @@ QVariantMap DayEventLayoutModel::get(int row) const
         map.insert(QString::fromUtf8(it.value()), data(index(row), it.key()));
     return map;
 }
+
+DayEventLayoutModel::~DayEventLayoutModel() = default;

@@ -56,6 +56,7 @@ public:
     Q_ENUM(Role)
 
     explicit DayEventLayoutModel(QObject *parent = nullptr);
+    ~DayEventLayoutModel() override;
 
     CalendarViewModel *viewModel() const { return m_viewModel; }
     void setViewModel(CalendarViewModel *viewModel);

@@ -69,3 +69,5 @@ QString TaskBlockSelection::listName() const
     }
     return QString();
 }
+
+TaskBlockSelection::~TaskBlockSelection() = default;

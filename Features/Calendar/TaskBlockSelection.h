@@ -26,6 +26,7 @@ class TaskBlockSelection : public QObject
 
 public:
     explicit TaskBlockSelection(QObject *parent = nullptr);
+    ~TaskBlockSelection() override;
 
     IdealWeekViewModel *idealWeekViewModel() const { return m_idealWeek; }
     void setIdealWeekViewModel(IdealWeekViewModel *model);

@@ -59,6 +59,8 @@ TestCase {
     // The grid scrolled so minute `minute` sits 200 points below the grid's top edge.
     function showMinute(page, minute) {
         const grid = page.weekGrid
+        // After the opening scroll.
+        wait(400)
         grid.flickable.contentY = Math.max(0, minute - 200)
         waitForRendering(grid)
         return grid

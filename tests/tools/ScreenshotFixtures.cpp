@@ -2,6 +2,7 @@
 
 #include "Features/Account/AccountViewModel.h"
 #include "Platform/GoogleSignInClient.h"
+#include "Services/Persistence/StorageStatus.h"
 #include "Services/GoogleAuthManager.h"
 #include "Utilities/GoogleConfig.h"
 #include "Utilities/Secrets.h"
@@ -21,6 +22,7 @@
 
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSettings>
 
 namespace {
 
@@ -141,7 +143,18 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
         model->setSource(qobject_cast<TaskTableSource *>(fixtures->tableSource()));
         properties.insert(QStringLiteral("tableModel"), QVariant::fromValue<QObject *>(model));
     }
-    if (viewName == QLatin1String("Main")) {
+    if (viewName == QLatin1String("Main#storage")) {
+        // A save that failed on a full disk and a task file of which one record did not decode.
+        StorageStatus::shared().reportSaveFailed(QStringLiteral("/tmp/taskLists.json"),
+            QStringLiteral("task lists"),
+            QStringLiteral("taskLists.json: No space left on device"), [] { return false; });
+        StorageStatus::shared().reportNotice(QStringLiteral("/tmp/taskItems.json"),
+            QStringLiteral("1 of the tasks in taskItems_5C1D7E2A-0B4F-4E8A-9F3C-2D6B8A1E7F90.json "
+                           "could not be read. The original file is kept as "
+                           "/home/user/Documents/taskItems_5C1D7E2A-0B4F-4E8A-9F3C-2D6B8A1E7F90"
+                           ".json.unreadable-20250301T093000Z."));
+    }
+    if (viewName == QLatin1String("Main") || viewName == QLatin1String("Main#storage")) {
         // The whole start-up: the preload runs and the main content replaces the loading screen.
         properties.insert(QStringLiteral("visible"), true);
         properties.insert(QStringLiteral("appViewModels"),
@@ -171,6 +184,19 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
         account->setAuthManager(session->manager.get());
         session->manager->signIn(this);
         properties.insert(QStringLiteral("viewModel"), QVariant::fromValue(account));
+    } else if (viewName.startsWith(QLatin1String("AccountView#"))) {
+        // A sign-in that fails against the fake Google server, the screen saying why:
+        // #refused (the token exchange turned down), #nobrowser, #cancelled, #unconfigured.
+        const QString failure = viewName.section(u'#', 1);
+        auto *session = new GoogleTestSession(failure != u"unconfigured", this);
+        session->browserAvailable = failure != u"nobrowser";
+        session->server.denyConsent = failure == u"cancelled";
+        if (failure == u"refused")
+            session->server.clientSecret = QStringLiteral("GOCSPX-rotated");
+        auto *account = new AccountViewModel(this);
+        account->setAuthManager(session->manager.get());
+        session->manager->signIn(this);
+        properties.insert(QStringLiteral("viewModel"), QVariant::fromValue(account));
     } else if (viewName == QLatin1String("AccountView")) {
         // Signed out, with a configured client: the screen a new user sees first.
         Secrets::Sources sources;
@@ -195,6 +221,13 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
     }
     if (viewName == QLatin1String("ContentView#tasklists"))
         storeTaskListFixtures();
+    // The floating sidebar's content with the fixture lists; "#both" switches the task lists
+    // on beside today's timeline, "#nested" also picks the nested presentation.
+    if (viewName.startsWith(QLatin1String("CompactSidebarView"))) {
+        storeTaskListFixtures();
+        if (viewName.endsWith(QLatin1String("#nested")))
+            QSettings().setValue(QStringLiteral("sidebarTaskListViewMode"), true);
+    }
     if (viewName.startsWith(QLatin1String("TaskListsView"))) {
         storeTaskListFixtures();
         if (viewName.endsWith(QLatin1String("#nested"))) {
@@ -212,6 +245,11 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
 
 void ScreenshotFixtures::arrange(const QString &viewName, QObject *root)
 {
+    if (viewName.startsWith(QLatin1String("CompactSidebarView#"))) {
+        if (QObject *pane = findNamed(root, QStringLiteral("calendarSidebarView")))
+            pane->setProperty("showTaskLists", true);
+        return;
+    }
     // The main content with the rail's "Task Lists" chosen.
     if (viewName == QLatin1String("ContentView#tasklists")) {
         if (QObject *sidebar = findNamed(root, QStringLiteral("sidebar")))
@@ -255,16 +293,22 @@ QStringList ScreenshotFixtures::knownViews()
 {
     return {QStringLiteral("Main"), QStringLiteral("LoadingView"), QStringLiteral("ContentView"),
         QStringLiteral("ContentView#tasklists"), QStringLiteral("SidebarView"),
-        QStringLiteral("AccountView"), QStringLiteral("TaskPropertyEditorView"),
+        QStringLiteral("AccountView"), QStringLiteral("AccountView#refused"),
+        QStringLiteral("AccountView#nobrowser"), QStringLiteral("AccountView#cancelled"),
+        QStringLiteral("AccountView#unconfigured"), QStringLiteral("TaskPropertyEditorView"),
         QStringLiteral("TaskTableView"), QStringLiteral("TaskListsView"),
         QStringLiteral("TaskListsView#nested"), QStringLiteral("TaskListsView#outline"),
         QStringLiteral("TaskListsView#reorder"), QStringLiteral("TaskListsView#edit"),
-        QStringLiteral("TaskListsView#delete"), QStringLiteral("IdealWeekColorPicker")};
+        QStringLiteral("TaskListsView#delete"), QStringLiteral("IdealWeekColorPicker"),
+        QStringLiteral("CompactSidebarView"), QStringLiteral("CompactSidebarView#both"),
+        QStringLiteral("CompactSidebarView#nested"), QStringLiteral("EdgeToggleSettingsView"),
+        QStringLiteral("EdgeToggleSettingsSection"), QStringLiteral("EdgeTabView")};
 }
 
 int ScreenshotFixtures::settleMilliseconds(const QString &viewName) const
 {
-    if (viewName == QLatin1String("AccountView") && signedInAccount())
+    if ((viewName == QLatin1String("AccountView") && signedInAccount())
+        || viewName.startsWith(QLatin1String("AccountView#")))
         return 2000;
     // The preload takes at least 0.3 seconds before the main content shows.
     if (viewName.startsWith(QLatin1String("Main")))
