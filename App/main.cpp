@@ -7,6 +7,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -17,6 +18,8 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     AppPaths::applyApplicationIdentity();
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/" TOVRELA_BUNDLE_ID ".svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral(TOVRELA_BUNDLE_ID));
 
     // A second launch hands over to the running instance, which shows its window again.
     SingleInstanceGuard instance;

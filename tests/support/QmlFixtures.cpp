@@ -1,6 +1,8 @@
 #include "tests/support/QmlFixtures.h"
 
+#include "Features/IdealWeek/IdealWeekViewModel.h"
 #include "Services/AppUndoManager.h"
+#include "Services/LocalStorage.h"
 #include "Utilities/Clock.h"
 #include "tests/support/GatedAppViewModels.h"
 
@@ -25,6 +27,23 @@ AppViewModels *QmlFixtures::makeAppViewModels()
 AppViewModels *QmlFixtures::makeGatedAppViewModels()
 {
     return keptBy(this, new GatedAppViewModels());
+}
+
+void QmlFixtures::storeTaskLists(const QVariantList &lists)
+{
+    QList<TaskList> stored;
+    for (const QVariant &entry : lists) {
+        const QVariantMap map = entry.toMap();
+        stored.append(TaskList::create(map.value(QStringLiteral("name")).toString(), std::nullopt,
+            std::nullopt, map.value(QStringLiteral("color")).toString(), stored.size(),
+            std::nullopt, std::nullopt, true));
+    }
+    LocalStorage().saveTaskLists(stored);
+}
+
+IdealWeekViewModel *QmlFixtures::makeIdealWeekViewModel()
+{
+    return keptBy(this, new IdealWeekViewModel());
 }
 
 void QmlFixtures::registerUndoAction(const QString &name)

@@ -2,8 +2,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 
 class AppViewModels;
+class IdealWeekViewModel;
+Q_MOC_INCLUDE("Features/IdealWeek/IdealWeekViewModel.h")
 
 // What Qt Quick tests build their views with: composition roots (real or with gated preload
 // steps), the app-wide undo history and the manual clock.
@@ -21,6 +24,10 @@ public:
     // Registers an action that changes nothing under that name.
     Q_INVOKABLE void registerUndoAction(const QString &name);
     Q_INVOKABLE void resetUndoHistory();
+
+    // Replaces the stored task lists with new ones made from maps of "name" and "color".
+    Q_INVOKABLE void storeTaskLists(const QVariantList &lists);
+    Q_INVOKABLE IdealWeekViewModel *makeIdealWeekViewModel();
 
     Q_INVOKABLE void setManualClock();
     Q_INVOKABLE void advanceClock(double seconds);

@@ -11,6 +11,7 @@
 #include "tests/fakes/TaskFixtures.h"
 
 #include "App/AppViewModels.h"
+#include "Features/IdealWeek/IdealWeekViewModel.h"
 #include "Models/TaskItem.h"
 #include "Models/TaskList.h"
 #include "Services/GoogleAuthManager.h"
@@ -185,6 +186,13 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
         account->setAuthManager(auth);
         properties.insert(QStringLiteral("viewModel"), QVariant::fromValue(account));
     }
+    if (viewName == QLatin1String("IdealWeekColorPicker")) {
+        // The board's lists own three colours; one free colour is chosen.
+        storeTaskListFixtures();
+        auto *idealWeek = new IdealWeekViewModel(this);
+        idealWeek->setSelectedColor(std::optional<QString>(QStringLiteral("#F0A89C")));
+        properties.insert(QStringLiteral("viewModel"), QVariant::fromValue(idealWeek));
+    }
     if (viewName == QLatin1String("ContentView#tasklists"))
         storeTaskListFixtures();
     if (viewName.startsWith(QLatin1String("TaskListsView"))) {
@@ -241,6 +249,17 @@ void ScreenshotFixtures::arrange(const QString &viewName, QObject *root)
             presentation->setProperty("expandedLists", expanded);
         }
     }
+}
+
+QStringList ScreenshotFixtures::knownViews()
+{
+    return {QStringLiteral("Main"), QStringLiteral("LoadingView"), QStringLiteral("ContentView"),
+        QStringLiteral("ContentView#tasklists"), QStringLiteral("SidebarView"),
+        QStringLiteral("AccountView"), QStringLiteral("TaskPropertyEditorView"),
+        QStringLiteral("TaskTableView"), QStringLiteral("TaskListsView"),
+        QStringLiteral("TaskListsView#nested"), QStringLiteral("TaskListsView#outline"),
+        QStringLiteral("TaskListsView#reorder"), QStringLiteral("TaskListsView#edit"),
+        QStringLiteral("TaskListsView#delete"), QStringLiteral("IdealWeekColorPicker")};
 }
 
 int ScreenshotFixtures::settleMilliseconds(const QString &viewName) const
