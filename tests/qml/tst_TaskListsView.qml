@@ -418,6 +418,30 @@ TestCase {
         verify(!findChild(nested, "depthBadge").visible)
     }
 
+    // A node below the top level follows its list: a rename, and a sub-list made under it.
+    function test_deeperOutlineNodesFollowTheirLists() {
+        const view = createScreen([{ name: "Home", tasks: ["Garden"] }])
+        const home = columnNamed(view, "Home")
+        home.columnViewModel.toggleSubList(home.columnViewModel.taskItems.get(0).id, true,
+                                           view.viewModel)
+        tryVerify(() => view.findListId("Garden") !== "")
+        wait(50)
+        tryCompare(view.viewModel, "isLoading", false)
+        view.showNestedMode = true
+        view.nestedViewMode = "Outline"
+        const outline = view.presentation
+        mouseClick(findChild(findChild(outline, "outlineList_Home"), "disclosure"))
+        let garden = null
+        tryVerify(() => (garden = findChild(outline, "outlineList_Garden")) !== null)
+        compare(garden.childCount, 0)
+
+        view.viewModel.updateTaskList({ id: view.findListId("Garden"), name: "Yard" })
+        tryVerify(() => findChild(outline, "outlineList_Yard") !== null)
+        const yard = findChild(outline, "outlineList_Yard")
+        view.viewModel.createQuickTaskList(view.findListId("Yard"))
+        tryCompare(yard, "childCount", 1)
+    }
+
     function test_outlineExpandsAndCountsActiveTasks() {
         const view = createScreen([{ name: "Home", tasks: ["Garden", "Tidy", "Cook"] }])
         const home = columnNamed(view, "Home")
