@@ -1,5 +1,6 @@
 #include "Services/GoogleCalendarModels.h"
 
+#include "Models/AllDaySpan.h"
 #include "Models/RawValueEnum.h"
 #include "Utilities/ColorTheme.h"
 
@@ -66,11 +67,6 @@ std::optional<Date> parseLocalDay(const QString &text)
 QString dayText(const QDate &day)
 {
     return day.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-QDate localDay(Date date)
-{
-    return date.toDateTime().toLocalTime().date();
 }
 
 // Google reads the recurrence array as iCalendar lines, so a bare rule needs its "RRULE:".
@@ -225,17 +221,10 @@ GoogleEventCreate GoogleEventCreate::from(const CalendarEvent &event)
         body.end.dateTime = googleDateTimeText(event.endTime);
         body.end.timeZone = zone;
     } else {
-        // Google's end day is exclusive. An end at midnight (the editor's form) already names
-        // the day after; any other end (23:59:59 as read from Google) lies on the last day.
-        const QDate first = localDay(event.startTime);
-        const QDateTime endLocal = event.endTime.toDateTime().toLocalTime();
-        QDate last = endLocal.date();
-        if (endLocal.time() == QTime(0, 0))
-            last = last.addDays(-1);
-        if (last < first)
-            last = first;
-        body.start.date = dayText(first);
-        body.end.date = dayText(last.addDays(1));
+        // Google's end day is exclusive.
+        const AllDaySpan days = AllDaySpan::of(event.startTime, event.endTime);
+        body.start.date = dayText(days.first);
+        body.end.date = dayText(days.endExclusive);
     }
     return body;
 }
