@@ -119,8 +119,8 @@ Item {
                     // they are completed.
                     readonly property real leftEdge: slot.index * (board.columnWidth + columnsRow.spacing)
                     readonly property bool nearView: flick.width > 0
-                        && leftEdge + board.columnWidth >= flick.contentX - flick.width
-                        && leftEdge <= flick.contentX + 2 * flick.width
+                        && leftEdge + 2 * board.columnWidth >= flick.contentX
+                        && leftEdge <= flick.contentX + flick.width + board.columnWidth
                     property bool made: false
                     onNearViewChanged: if (nearView) made = true
                     Component.onCompleted: if (nearView) made = true
