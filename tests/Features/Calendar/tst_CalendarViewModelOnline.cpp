@@ -347,7 +347,7 @@ private Q_SLOTS:
                 target.id = QUuid::createUuid();
         } else if (outcome == QStringLiteral("throws")) {
             if (kind == QStringLiteral("google")) {
-                o.google.failRequests(deletion ? "DELETE" : "PUT", 500,
+                o.google.failRequests(deletion ? "DELETE" : "PATCH", 500,
                     FakeGoogleCalendar::errorBody(500, QStringLiteral("Backend Error")), 5);
             } else if (kind == QStringLiteral("system")) {
                 // Removed by another program behind the view model's back.
