@@ -450,6 +450,24 @@ QString CalendarViewModel::currentMonthYear() const
         QStringLiteral("MMMM yyyy"));
 }
 
+QString CalendarViewModel::weekTitle() const
+{
+    const QDate first = dayOf(startOfWeek(m_currentDate, m_calendar), m_calendar);
+    const QLocale locale;
+    return QStringLiteral("Week of ") + locale.toString(first, QStringLiteral("MMM d"))
+        + QStringLiteral("-") + locale.toString(first.addDays(6), QStringLiteral("MMM d"));
+}
+
+QDateTime CalendarViewModel::today() const
+{
+    return inZone(Clock::now(), m_calendar.timeZone);
+}
+
+int CalendarViewModel::pendingUploadCount() const
+{
+    return int(localEvents().size() + m_localOfflineService->getEventsForMigration().size());
+}
+
 QDateTime CalendarViewModel::weekStart() const
 {
     return inZone(weekRange().start, m_calendar.timeZone);
