@@ -70,6 +70,8 @@ Rectangle {
             objectName: "todayButton"
             text: "Today"
             flat: true
+            palette.windowText: Theme.primaryText
+            palette.buttonText: Theme.primaryText
             onClicked: toolbar.viewModel.goToToday()
         }
 
@@ -127,7 +129,12 @@ Rectangle {
             visible: toolbar.syncState === "sync"
             // One sync at a time: a second one would upload the same events again.
             enabled: toolbar.viewModel && !toolbar.viewModel.isSyncing
-            highlighted: true
+            opacity: enabled ? 1.0 : 0.5
+            background: Rectangle {
+                implicitHeight: 30
+                radius: 5
+                color: parent.down ? Qt.darker(Theme.accent, 1.2) : Theme.accent
+            }
             ToolTip.visible: hovered
             ToolTip.text: toolbar.viewModel && toolbar.viewModel.hasError
                           ? toolbar.viewModel.errorMessage : "Sync events to Google Calendar"
@@ -137,13 +144,12 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     name: toolbar.viewModel && toolbar.viewModel.hasError
                           ? "exclamationmark.arrow.circlepath" : "arrow.triangle.2.circlepath"
-                    color: toolbar.viewModel && toolbar.viewModel.hasError ? Theme.warning
-                                                                           : Theme.primaryText
+                    color: toolbar.viewModel && toolbar.viewModel.hasError ? "#7A3B00" : "#142514"
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Sync to Google"
-                    color: Theme.primaryText
+                    color: "#142514"
                     font.pixelSize: ShellStyle.bodySize
                 }
                 Text {
@@ -151,7 +157,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: toolbar.viewModel && toolbar.viewModel.pendingUploadCount > 0
                     text: toolbar.viewModel ? "(" + toolbar.viewModel.pendingUploadCount + ")" : ""
-                    color: Theme.secondaryText
+                    color: "#142514"
                     font.pixelSize: ShellStyle.captionSize + 1
                 }
             }

@@ -51,6 +51,8 @@ Rectangle {
             visible: !banner.signedIn
             text: "Sign in to Google"
             flat: true
+            palette.windowText: Theme.primaryText
+            palette.buttonText: Theme.primaryText
             onClicked: banner.signInRequested()
         }
         Button {

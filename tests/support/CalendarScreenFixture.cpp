@@ -1,5 +1,6 @@
 #include "tests/support/CalendarScreenFixture.h"
 
+#include "Features/Calendar/CalendarEventListModel.h"
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/Calendar/CalendarVisibilityStore.h"
 #include "Services/CalendarMigrationService.h"
@@ -190,4 +191,14 @@ bool CalendarScreenFixture::signIn()
 int CalendarScreenFixture::googleEventCount(const QString &calendarId) const
 {
     return m_google ? int(m_google->eventsOf(calendarId).size()) : 0;
+}
+
+void CalendarScreenFixture::deleteWithUndo(const QString &title)
+{
+    for (const CalendarEvent &event : m_viewModel->shownEventsModel()->events()) {
+        if (event.title == title) {
+            m_viewModel->deleteEventWithUndo(uuidText(event.id));
+            return;
+        }
+    }
 }

@@ -52,6 +52,8 @@ public:
     Q_INVOKABLE QStringList storedVisibleIDs() const;
     Q_INVOKABLE bool signIn();
     Q_INVOKABLE int googleEventCount(const QString &calendarId) const;
+    // Deletes the shown event with this title through the screen's path (toast and undo).
+    Q_INVOKABLE void deleteWithUndo(const QString &title);
 
 Q_SIGNALS:
     void viewModelChanged();

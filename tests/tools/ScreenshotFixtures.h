@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QVariantMap>
 
+class CalendarScreenFixture;
 class QQmlEngine;
 
 // Fixture data for the screenshot tool: for a named view, builds the view models it needs
@@ -17,4 +19,8 @@ public:
     // Runs once the view is loaded, for state a user reaches by clicking.
     void arrange(const QString &viewName, QObject *root);
     int settleMilliseconds(const QString &viewName) const;
+
+private:
+    // The calendar screen's world, for the variants that act on it once the view is loaded.
+    QPointer<CalendarScreenFixture> m_calendar;
 };
