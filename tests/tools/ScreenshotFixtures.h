@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QVariantMap>
 
 class CalendarScreenFixture;
@@ -19,6 +20,8 @@ public:
     // Runs once the view is loaded, for state a user reaches by clicking.
     void arrange(const QString &viewName, QObject *root);
     int settleMilliseconds(const QString &viewName) const;
+    // The views (and variants) this tool has fixtures for.
+    static QStringList knownViews();
 
 private:
     // The calendar screen's world, for the variants that act on it once the view is loaded.
