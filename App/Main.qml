@@ -15,6 +15,7 @@ ApplicationWindow {
         redoMessage: AppUndoManager.redoMessage
         onUndoRequested: AppUndoManager.startUndo()
         onRedoRequested: AppUndoManager.startRedo()
+        onEdgeToggleSettingsRequested: EdgeToggleManager.showSettings()
         // Ctrl+Z takes a calendar deletion's pending toast back first.
         calendarUndoManager: window.appViewModels ? window.appViewModels.calendarViewModel.undoManager
                                                   : null
