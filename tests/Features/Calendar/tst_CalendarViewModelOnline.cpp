@@ -361,8 +361,6 @@ private Q_SLOTS:
                 target.id = QUuid::createUuid();
             }
         }
-        const bool outcomeFalse = outcome != QStringLiteral("ok");
-        Q_UNUSED(outcomeFalse);
 
         o.session.server.clearRequests();
         CalendarEvent renamed = target;
