@@ -30,7 +30,10 @@ Rectangle {
     Keys.onEscapePressed: cancelled()
 
     EventEditorDraft { id: draft }
-    Component.onCompleted: {
+    Component.onCompleted: reload()
+
+    // Seeds the draft again from event (edit) or the create times.
+    function reload() {
         if (event !== null)
             draft.loadEvent(event, viewModel)
         else
@@ -94,6 +97,8 @@ Rectangle {
                 ColumnLayout {
                     spacing: 8
                     Switch {
+                        palette.windowText: Theme.primaryText
+                        palette.text: Theme.primaryText
                         objectName: "panelAllDay"
                         text: "All Day"
                         checked: draft.isAllDay
@@ -158,6 +163,8 @@ Rectangle {
                         Layout.bottomMargin: 16
                         text: draft.notes
                         wrapMode: TextEdit.Wrap
+                        color: Theme.primaryText
+                        background: Rectangle { color: "transparent"; radius: 8; border.width: 1; border.color: TimelineMath.fade(Theme.secondaryText, 0.2) }
                         onTextChanged: if (text !== draft.notes) draft.notes = text
                     }
                 }

@@ -151,14 +151,14 @@ Item {
                 Layout.fillHeight: true
                 spacing: 0
 
+                // The header and the strip share the grid's day columns.
                 WeekDayHeaderView {
-                    Layout.fillWidth: true
-                    Layout.rightMargin: TimelineMath.scrollbarWidth
+                    Layout.preferredWidth: weekGrid.availableWidth
                     days: page.viewModel.daysInWeek
                 }
                 Rectangle { Layout.fillWidth: true; height: 1; color: TimelineMath.fade(Theme.secondaryText, 0.2) }
                 AllDayEventsView {
-                    Layout.fillWidth: true
+                    Layout.preferredWidth: weekGrid.availableWidth + TimelineMath.scrollbarWidth
                     Layout.preferredHeight: implicitHeight
                     days: page.viewModel.daysInWeek
                     viewModel: page.viewModel
