@@ -95,7 +95,6 @@ Item {
             y: 4
             width: parent.width - 8
             height: parent.height - 8
-            clip: true
             sourceComponent: block.isTaskBlock ? taskBlockContent : regularEventContent
         }
     }

@@ -153,12 +153,14 @@ Item {
 
                 // The header and the strip share the grid's day columns.
                 WeekDayHeaderView {
-                    Layout.preferredWidth: weekGrid.availableWidth
+                    Layout.fillWidth: true
+                    trailingInset: weekGrid.width - weekGrid.availableWidth
                     days: page.viewModel.daysInWeek
                 }
                 Rectangle { Layout.fillWidth: true; height: 1; color: TimelineMath.fade(Theme.secondaryText, 0.2) }
                 AllDayEventsView {
-                    Layout.preferredWidth: weekGrid.availableWidth + TimelineMath.scrollbarWidth
+                    Layout.fillWidth: true
+                    trailingInset: weekGrid.width - weekGrid.availableWidth
                     Layout.preferredHeight: implicitHeight
                     days: page.viewModel.daysInWeek
                     viewModel: page.viewModel
