@@ -395,9 +395,8 @@ Item {
         background: null
 
         onClosed: {
-            const id = block.eventId
-            const manager = block.popoverManager
-            Qt.callLater(() => { if (manager) manager.clearIfActive(id) })
+            if (block.popoverManager)
+                block.popoverManager.clearIfActiveLater(block.eventId)
         }
 
         contentItem: Loader {

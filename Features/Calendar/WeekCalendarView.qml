@@ -22,6 +22,8 @@ Item {
     signal eventCreated(var event)
     signal eventTapped(var event)
     signal eventDeleted(var event)
+    // A task row inside a task block changed its task.
+    signal taskUpdated(var task)
 
     TaskListsViewModel { id: ownTaskLists }
     IdealWeekViewModel { id: ownIdealWeek }
@@ -192,7 +194,7 @@ Item {
                         onEventTapped: event => page.eventTapped(event)
                         onEventDeleted: event => page.eventDeleted(event)
                         onEventUpdated: event => page.viewModel.updateEvent(event, true)
-                        onTaskUpdated: task => page.viewModel.updateTaskFromCalendar(task)
+                        onTaskUpdated: task => page.taskUpdated(task)
                     }
                 }
             }
