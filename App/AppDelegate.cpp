@@ -30,6 +30,9 @@ void AppDelegate::applicationDidFinishLaunching(QWindow *firstWindow)
         UpdateController::shared();
     // On every launch, whatever the stored setting says; installing stores true.
     EdgeToggleManager::shared().install();
+    // Without an installed entry, the user's own one puts Tovrela in the application menu.
+    if (m_registrar.ensureUserEntry(QCoreApplication::applicationFilePath()))
+        clearLaunchServicesCache();
     checkAndUpdateLastBuildNumber();
 }
 
@@ -70,6 +73,10 @@ void AppDelegate::checkAndUpdateLastBuildNumber()
 
 void AppDelegate::clearLaunchServicesCache()
 {
-    // Waits for the tool, as a new build's first launch may; any failure is logged inside.
+    // Waits for the tool, as a new build's first launch may; any failure is logged inside. Once
+    // per launch is enough, whether a new entry or a new build asked for it.
+    if (m_launchServicesRefreshed)
+        return;
+    m_launchServicesRefreshed = true;
     m_registrar.refresh();
 }

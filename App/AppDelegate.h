@@ -48,5 +48,6 @@ private:
     std::optional<QRect> m_originalWindowSize;
     QString m_currentBuild;
     DesktopEntryRegistrar m_registrar;
+    bool m_launchServicesRefreshed = false;
     bool m_startsUpdateController = true;
 };

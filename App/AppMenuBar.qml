@@ -13,7 +13,23 @@ MenuBar {
     signal toggleSidebarRequested()
     signal quitRequested()
 
-    Menu {
+    // Ctrl+Y redoes too, without a second Redo item in the menu.
+    Shortcut {
+        objectName: "redoSecondShortcut"
+        sequence: "Ctrl+Y"
+        enabled: menuBar.commands.canRedo
+        onActivated: menuBar.commands.redo()
+    }
+
+    // A menu closed by Escape, by its action or by a shortcut leaves no title highlighted, so
+    // the next click opens a menu again instead of only clearing the highlight.
+    function releaseHighlight() {
+        currentIndex = -1
+        focus = false
+    }
+
+    AppMenu {
+        onClosed: menuBar.releaseHighlight()
         title: "&File"
 
         Action {
@@ -24,7 +40,8 @@ MenuBar {
         }
     }
 
-    Menu {
+    AppMenu {
+        onClosed: menuBar.releaseHighlight()
         title: "&Edit"
 
         Action {
@@ -41,16 +58,10 @@ MenuBar {
             shortcut: "Ctrl+Shift+Z"
             onTriggered: menuBar.commands.redo()
         }
-        Action {
-            objectName: "redoSecondAction"
-            text: menuBar.commands.redoTitle
-            enabled: menuBar.commands.canRedo
-            shortcut: "Ctrl+Y"
-            onTriggered: menuBar.commands.redo()
-        }
     }
 
-    Menu {
+    AppMenu {
+        onClosed: menuBar.releaseHighlight()
         title: "&View"
 
         Action {
@@ -61,7 +72,8 @@ MenuBar {
         }
     }
 
-    Menu {
+    AppMenu {
+        onClosed: menuBar.releaseHighlight()
         title: "&Window"
 
         MenuSeparator {}

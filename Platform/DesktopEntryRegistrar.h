@@ -2,10 +2,11 @@
 
 #include <QString>
 
-// After an update, refreshes the desktop's index of application entries so menus and file
-// associations pick up our new desktop entry: `update-desktop-database` on the user's
-// applications folder. It is a courtesy: a missing tool or folder, or a failed run, is logged
-// and launch goes on.
+// Keeps Tovrela in the desktop's application menu. When no package installed our desktop entry,
+// it writes the user's own entry (pointing at the running binary) and icons under the user's
+// data folder; after that, or after an update, it refreshes the desktop's index of application
+// entries: `update-desktop-database` on the user's applications folder. It is a courtesy: a
+// missing tool or folder, or a failed run, is logged and launch goes on.
 class DesktopEntryRegistrar
 {
 public:
@@ -18,6 +19,17 @@ public:
 
     // True when the tool ran and exited with status 0.
     bool refresh() const;
+
+    // Writes our own entry for `executable` when none is installed, or when the one we wrote
+    // earlier points at another binary (a moved build). An installed entry, or one the user
+    // wrote, is left alone. True when the entry was written.
+    bool ensureUserEntry(const QString &executable) const;
+
+    static QString entryFileName();
+    // The entry as written for `executable`.
+    static QByteArray userEntry(const QString &executable);
+    // One Exec argument, quoted and escaped as desktop entries require.
+    static QString execArgument(const QString &argument);
 
 private:
     QString m_applicationsDirectory;

@@ -96,7 +96,7 @@ TestCase {
         const window = createTemporaryObject(mainComponent, null)
         const undo = findChild(window.menuBar, "undoAction")
         const redo = findChild(window.menuBar, "redoAction")
-        const redoSecond = findChild(window.menuBar, "redoSecondAction")
+        const redoSecond = findChild(window.menuBar, "redoSecondShortcut")
         compare(undo.text, "Undo ")
         compare(redo.text, "Redo ")
         verify(!undo.enabled && !redo.enabled && !redoSecond.enabled)
@@ -109,7 +109,6 @@ TestCase {
 
         undo.trigger()
         tryCompare(redo, "text", "Redo Update Task: Write report")
-        compare(redoSecond.text, "Redo Update Task: Write report")
         verify(redo.enabled && redoSecond.enabled)
         compare(undo.text, "Undo Create List: Home")
 
@@ -119,7 +118,7 @@ TestCase {
         compare(redo.text, "Redo Create List: Home")
 
         // The second Redo shortcut redoes like the first.
-        redoSecond.trigger()
+        redoSecond.activated()
         tryCompare(undo, "text", "Undo Create List: Home")
         compare(redo.text, "Redo Update Task: Write report")
         redo.trigger()
@@ -133,7 +132,7 @@ TestCase {
         const commands = window.menuCommands
         const undo = findChild(window.menuBar, "undoAction")
         const redo = findChild(window.menuBar, "redoAction")
-        const redoSecond = findChild(window.menuBar, "redoSecondAction")
+        const redoSecond = findChild(window.menuBar, "redoSecondShortcut")
         compare(undo.text, "Undo ")
         compare(redo.text, "Redo ")
         verify(!undo.enabled)
@@ -149,10 +148,9 @@ TestCase {
         commands.redoMessage = "Create List: Home"
         commands.canRedo = true
         compare(redo.text, "Redo Create List: Home")
-        compare(redoSecond.text, "Redo Create List: Home")
         verify(redo.enabled && redoSecond.enabled)
         compare(redo.shortcut, "Ctrl+Shift+Z")
-        compare(redoSecond.shortcut, "Ctrl+Y")
+        compare(redoSecond.sequence, "Ctrl+Y")
         compare(undo.shortcut, "Ctrl+Z")
     }
 
@@ -198,5 +196,52 @@ TestCase {
         compare(undoSpy.count, 1)
         keyClick(Qt.Key_S, Qt.ControlModifier)
         verify(!content.item.sidebarVisible)
+    }
+
+    function test_menuItemsShowShortcutsAndTheirState() {
+        const window = createTemporaryObject(mainComponent, null, { visible: true })
+        waitForRendering(window.contentItem)
+        const commands = window.menuCommands
+        const edit = window.menuBar.menuAt(1)
+        edit.open()
+        tryCompare(edit, "opened", true)
+        const undoItem = findChild(edit.contentItem, "undoActionItem")
+        const redoItem = findChild(edit.contentItem, "redoActionItem")
+        verify(undoItem && redoItem)
+        compare(findChild(undoItem, "menuItemShortcut").text, "Ctrl+Z")
+        compare(findChild(redoItem, "menuItemShortcut").text, "Ctrl+Shift+Z")
+        // Disabled items are drawn dimmed, enabled ones in the normal text colour.
+        verify(!undoItem.enabled)
+        compare(findChild(undoItem, "menuItemTitle").color, Theme.tertiaryText)
+        commands.undoMessage = "Update Task: " + "A very long task title that goes on and on ".repeat(4) + "END"
+        commands.canUndo = true
+        compare(findChild(undoItem, "menuItemTitle").color, Theme.primaryText)
+        // A long title is shortened in the middle: its start and its end both stay in view.
+        const title = findChild(undoItem, "menuItemTitle")
+        compare(title.elide, Text.ElideMiddle)
+        tryVerify(() => title.truncated)
+        edit.close()
+    }
+
+    function test_menuClosedByEscapeLeavesNoHighlight() {
+        const window = createTemporaryObject(mainComponent, null, { visible: true })
+        waitForRendering(window.contentItem)
+        window.requestActivate()
+        tryCompare(window, "active", true)
+        const bar = window.menuBar
+        const editTitle = bar.itemAt(1)
+        const edit = bar.menuAt(1)
+        mouseClick(editTitle)
+        tryCompare(edit, "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(edit, "visible", false)
+        compare(bar.currentIndex, -1)
+        verify(!editTitle.highlighted)
+        // The next click opens the menu again.
+        mouseClick(editTitle)
+        tryCompare(edit, "opened", true)
+        edit.close()
+        tryCompare(edit, "visible", false)
+        compare(bar.currentIndex, -1)
     }
 }

@@ -1,6 +1,9 @@
 #include "tests/support/QmlFixtures.h"
 
+#include "Features/IdealWeek/IdealWeekViewModel.h"
 #include "Services/AppUndoManager.h"
+#include "Services/LocalStorage.h"
+#include "Services/Persistence/StorageStatus.h"
 #include "Utilities/Clock.h"
 #include "tests/support/GatedAppViewModels.h"
 
@@ -27,6 +30,23 @@ AppViewModels *QmlFixtures::makeGatedAppViewModels()
     return keptBy(this, new GatedAppViewModels());
 }
 
+void QmlFixtures::storeTaskLists(const QVariantList &lists)
+{
+    QList<TaskList> stored;
+    for (const QVariant &entry : lists) {
+        const QVariantMap map = entry.toMap();
+        stored.append(TaskList::create(map.value(QStringLiteral("name")).toString(), std::nullopt,
+            std::nullopt, map.value(QStringLiteral("color")).toString(), stored.size(),
+            std::nullopt, std::nullopt, true));
+    }
+    LocalStorage().saveTaskLists(stored);
+}
+
+IdealWeekViewModel *QmlFixtures::makeIdealWeekViewModel()
+{
+    return keptBy(this, new IdealWeekViewModel());
+}
+
 void QmlFixtures::registerUndoAction(const QString &name)
 {
     const UndoableAction::Callback nothing = []() -> QCoro::Task<void> {
@@ -38,6 +58,22 @@ void QmlFixtures::registerUndoAction(const QString &name)
 void QmlFixtures::resetUndoHistory()
 {
     AppUndoManager::shared().resetForTesting();
+}
+
+void QmlFixtures::reportFailedSave(const QString &what, const QString &why, bool retrySucceeds)
+{
+    StorageStatus::shared().reportSaveFailed(QStringLiteral("/fixture/") + what, what, why,
+        [retrySucceeds] { return retrySucceeds; });
+}
+
+void QmlFixtures::reportStorageNotice(const QString &text)
+{
+    StorageStatus::shared().reportNotice(QStringLiteral("/fixture/notice"), text);
+}
+
+void QmlFixtures::resetStorageStatus()
+{
+    StorageStatus::shared().reset();
 }
 
 void QmlFixtures::setManualClock()

@@ -52,6 +52,12 @@ int main(int argc, char *argv[])
     const int width = size.value(0).toInt() > 0 ? size.value(0).toInt() : 1200;
     const int height = size.value(1).toInt() > 0 ? size.value(1).toInt() : 800;
 
+    if (!ScreenshotFixtures::knownViews().contains(viewName)) {
+        std::fprintf(stderr, "No fixtures for view %s\nKnown views: %s\n", qPrintable(viewName),
+            qPrintable(ScreenshotFixtures::knownViews().join(QStringLiteral(", "))));
+        return 2;
+    }
+
     QmlWarningGuard warnings;
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -63,6 +69,13 @@ int main(int argc, char *argv[])
     component.setData(
         QStringLiteral("import QtQuick\nimport Tovrela\n%1 {}\n").arg(typeName).toUtf8(),
         QUrl(QStringLiteral("qrc:/screenshot/%1.qml").arg(typeName)));
+    // Qt crashes creating from a component that failed to load, so ask first.
+    if (!component.isReady()) {
+        std::fprintf(stderr, "Unknown view %s (%s)\nKnown views: %s\n", qPrintable(viewName),
+            qPrintable(component.errorString().trimmed()),
+            qPrintable(ScreenshotFixtures::knownViews().join(QStringLiteral(", "))));
+        return 2;
+    }
     std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
     if (!object) {
         std::fprintf(stderr, "Could not create %s: %s\n", qPrintable(viewName),

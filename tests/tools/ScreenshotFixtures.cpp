@@ -2,6 +2,7 @@
 
 #include "Features/Account/AccountViewModel.h"
 #include "Platform/GoogleSignInClient.h"
+#include "Services/Persistence/StorageStatus.h"
 #include "Services/GoogleAuthManager.h"
 #include "Utilities/GoogleConfig.h"
 #include "Utilities/Secrets.h"
@@ -191,7 +192,18 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
         model->setSource(qobject_cast<TaskTableSource *>(fixtures->tableSource()));
         properties.insert(QStringLiteral("tableModel"), QVariant::fromValue<QObject *>(model));
     }
-    if (viewName == QLatin1String("Main")) {
+    if (viewName == QLatin1String("Main#storage")) {
+        // A save that failed on a full disk and a task file of which one record did not decode.
+        StorageStatus::shared().reportSaveFailed(QStringLiteral("/tmp/taskLists.json"),
+            QStringLiteral("task lists"),
+            QStringLiteral("taskLists.json: No space left on device"), [] { return false; });
+        StorageStatus::shared().reportNotice(QStringLiteral("/tmp/taskItems.json"),
+            QStringLiteral("1 of the tasks in taskItems_5C1D7E2A-0B4F-4E8A-9F3C-2D6B8A1E7F90.json "
+                           "could not be read. The original file is kept as "
+                           "/home/user/Documents/taskItems_5C1D7E2A-0B4F-4E8A-9F3C-2D6B8A1E7F90"
+                           ".json.unreadable-20250301T093000Z."));
+    }
+    if (viewName == QLatin1String("Main") || viewName == QLatin1String("Main#storage")) {
         // The whole start-up: the preload runs and the main content replaces the loading screen.
         properties.insert(QStringLiteral("visible"), true);
         properties.insert(QStringLiteral("appViewModels"),
@@ -235,6 +247,13 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
         auto *account = new AccountViewModel(this);
         account->setAuthManager(auth);
         properties.insert(QStringLiteral("viewModel"), QVariant::fromValue(account));
+    }
+    if (viewName == QLatin1String("IdealWeekColorPicker")) {
+        // The board's lists own three colours; one free colour is chosen.
+        storeTaskListFixtures();
+        auto *idealWeek = new IdealWeekViewModel(this);
+        idealWeek->setSelectedColor(std::optional<QString>(QStringLiteral("#F0A89C")));
+        properties.insert(QStringLiteral("viewModel"), QVariant::fromValue(idealWeek));
     }
     if (viewName == QLatin1String("ContentView#tasklists"))
         storeTaskListFixtures();
@@ -339,6 +358,17 @@ void ScreenshotFixtures::arrange(const QString &viewName, QObject *root)
             presentation->setProperty("expandedLists", expanded);
         }
     }
+}
+
+QStringList ScreenshotFixtures::knownViews()
+{
+    return {QStringLiteral("Main"), QStringLiteral("LoadingView"), QStringLiteral("ContentView"),
+        QStringLiteral("ContentView#tasklists"), QStringLiteral("SidebarView"),
+        QStringLiteral("AccountView"), QStringLiteral("TaskPropertyEditorView"),
+        QStringLiteral("TaskTableView"), QStringLiteral("TaskListsView"),
+        QStringLiteral("TaskListsView#nested"), QStringLiteral("TaskListsView#outline"),
+        QStringLiteral("TaskListsView#reorder"), QStringLiteral("TaskListsView#edit"),
+        QStringLiteral("TaskListsView#delete"), QStringLiteral("IdealWeekColorPicker")};
 }
 
 int ScreenshotFixtures::settleMilliseconds(const QString &viewName) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 #include <QVariantMap>
 
 class QQmlEngine;
@@ -17,4 +18,6 @@ public:
     // Runs once the view is loaded, for state a user reaches by clicking.
     void arrange(const QString &viewName, QObject *root);
     int settleMilliseconds(const QString &viewName) const;
+    // The views (and variants) this tool has fixtures for.
+    static QStringList knownViews();
 };
