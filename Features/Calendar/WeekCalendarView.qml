@@ -37,6 +37,7 @@ Item {
     Component.onCompleted: {
         if (viewModel.eventsModel.count === 0)
             viewModel.startLoadEvents()
+        idealWeekViewModel.loadTaskListInfo()
         taskListsViewModel.startLoadTaskLists()
         viewModel.startLoadScheduledTasks()
     }
