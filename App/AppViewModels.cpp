@@ -7,6 +7,7 @@
 #include "Features/Notes/NotesViewModel.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
 #include "Services/GoogleAuthManager.h"
+#include "Services/SyncService.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
 
@@ -33,6 +34,9 @@ AppViewModels::AppViewModels(QObject *parent) : QObject(parent)
     Console::print(QStringLiteral("🔍 AppViewModels init - GoogleAuthManager initialized"));
     m_calendarViewModel = new CalendarViewModel(m_auth, this);
     Console::print(QStringLiteral("🔍 AppViewModels init - CalendarViewModel created"));
+    // The full sync's calendar step reads the system store the main window's calendar uses.
+    m_emailViewModel->syncService()->setCalendarEventsFetcher(
+        SyncService::systemCalendarFetcher(m_calendarViewModel->localCalendarService()));
     m_assistantViewModel = new AssistantViewModel(m_calendarViewModel, this);
     Console::print(QStringLiteral("🔍 AppViewModels init - AssistantViewModel created"));
 

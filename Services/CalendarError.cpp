@@ -1,5 +1,9 @@
 #include "Services/CalendarError.h"
 
+#include "Utilities/AppPaths.h"
+
+#include <QDir>
+
 QString CalendarError::UnderlyingError::localizedDescription() const
 {
     if (description)
@@ -44,8 +48,11 @@ QString CalendarError::errorDescription() const
             return QStringLiteral(
                 "Google did not accept the sign-in for your calendars. Please sign in to Google "
                 "again.");
-        return QStringLiteral("Calendar access was denied. Enable permission in System Settings "
-                              "› Privacy & Security › Calendars.");
+        // The system store is a folder here: say which one, and what it needs.
+        return QStringLiteral("Calendar access was denied. Make sure the calendars folder (%1) "
+                              "exists and that you may read and write it.")
+            .arg(QDir::toNativeSeparators(
+                AppPaths::applicationSupportDirectory() + QStringLiteral("/calendars")));
     case Kind::notFound: return QStringLiteral("The requested calendar event could not be found.");
     }
     return {};

@@ -36,6 +36,7 @@ class LocalCalendarServiceOffline;
 struct TaskItem;
 Q_MOC_INCLUDE("Features/Calendar/CalendarEventListModel.h")
 Q_MOC_INCLUDE("Features/Calendar/CalendarListModel.h")
+Q_MOC_INCLUDE("Services/CalendarMigrationService.h")
 Q_MOC_INCLUDE("Services/CalendarUndoManager.h")
 
 // The calendar state every calendar view works through (the month grid, the week page, the
@@ -93,6 +94,10 @@ class CalendarViewModel : public CalendarEventOperations
     Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
     Q_PROPERTY(bool showTasksInCalendar READ showTasksInCalendar WRITE setShowTasksInCalendar
             NOTIFY showTasksInCalendarChanged)
+    // The upload of offline events to Google, for the screen's progress strip.
+    Q_PROPERTY(CalendarMigrationService *migrationService READ migrationService CONSTANT)
+    // Now, on the program's clock (read afresh each time currentDate changes).
+    Q_PROPERTY(QDateTime today READ today NOTIFY currentDateChanged)
     // The one-slot deletion undo shared by the calendar screen and the floating sidebar.
     Q_PROPERTY(CalendarUndoManager *undoManager READ undoManager CONSTANT)
 
@@ -108,6 +113,11 @@ class CalendarViewModel : public CalendarEventOperations
     Q_PROPERTY(QVariantList monthGridDays READ monthGridDaysList NOTIFY currentDateChanged)
     // The month title in the user's locale, e.g. "March 2025".
     Q_PROPERTY(QString currentMonthYear READ currentMonthYear NOTIFY currentDateChanged)
+    // "Week of Mar 2-Mar 8" in the user's locale.
+    Q_PROPERTY(QString weekTitle READ weekTitle NOTIFY currentDateChanged)
+    // Events waiting for an upload to Google: the local events and the offline events marked
+    // for migration.
+    Q_PROPERTY(int pendingUploadCount READ pendingUploadCount NOTIFY eventsRevisionChanged)
     // Qt::DayOfWeek of the user's first weekday (1 Monday ... 7 Sunday).
     Q_PROPERTY(int firstDayOfWeek READ firstDayOfWeek CONSTANT)
 
@@ -204,6 +214,9 @@ public:
     // weekday on or after its last day.
     QList<Date> monthGridDays() const;
     QString currentMonthYear() const;
+    QString weekTitle() const;
+    QDateTime today() const;
+    int pendingUploadCount() const;
     int firstDayOfWeek() const { return int(m_calendar.firstDayOfWeek); }
 
     // --- per-day queries ------------------------------------------------------------------------
@@ -365,6 +378,8 @@ private:
     QCoro::Task<bool> performDeletion(CalendarEvent event);
     QCoro::Task<bool> performRestore(CalendarEvent event);
     std::optional<QString> googleTargetForLocalEvents() const;
+    // The loaded primary Google calendar's id, else "primary".
+    QString loadedPrimaryGoogleCalendar() const;
     QString migrationTarget() const;
     QVariantList eventList(const QList<CalendarEvent> &events) const;
     std::optional<CalendarEvent> eventForId(const QString &eventId) const;

@@ -7,6 +7,8 @@
 #include "Utilities/GoogleConfig.h"
 #include "Utilities/Secrets.h"
 #include "tests/fakes/GoogleTestSession.h"
+#include "Features/Calendar/CalendarViewModel.h"
+#include "tests/support/CalendarScreenFixture.h"
 
 #include "Features/TaskLists/TaskTableModel.h"
 #include "tests/fakes/TaskFixtures.h"
@@ -255,6 +257,21 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
         idealWeek->setSelectedColor(std::optional<QString>(QStringLiteral("#F0A89C")));
         properties.insert(QStringLiteral("viewModel"), QVariant::fromValue(idealWeek));
     }
+    if (viewName.startsWith(QLatin1String("CalendarView"))) {
+        // The week of 25 March 2026 with overlapping, all-day and busy days; signed in, the
+        // Google calendars of the fake server join the offline events' screen.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        auto *calendar = new CalendarScreenFixture(this);
+        if (signedInAccount())
+            calendar->signIn();
+        else
+            calendar->addSampleEvents();
+        properties.insert(QStringLiteral("viewModel"),
+            QVariant::fromValue(static_cast<QObject *>(calendar->viewModel())));
+        properties.insert(
+            QStringLiteral("auth"), QVariant::fromValue(static_cast<QObject *>(calendar->auth())));
+        m_calendar = calendar;
+    }
     if (viewName == QLatin1String("ContentView#tasklists"))
         storeTaskListFixtures();
     if (viewName.startsWith(QLatin1String("TaskListsView"))) {
@@ -321,6 +338,19 @@ void ScreenshotFixtures::arrange(const QString &viewName, QObject *root)
         }
         return;
     }
+    if (viewName == QLatin1String("CalendarView#drawer")) {
+        root->setProperty("showCalendarDrawer", true);
+        return;
+    }
+    if (viewName == QLatin1String("CalendarView#week")) {
+        root->setProperty("isWeekView", true);
+        return;
+    }
+    if (viewName == QLatin1String("CalendarView#toast") && m_calendar) {
+        m_calendar->deleteWithUndo(signedInAccount() ? QStringLiteral("Standup")
+                                                     : QStringLiteral("Dentist"));
+        return;
+    }
     // The main content with the rail's "Task Lists" chosen.
     if (viewName == QLatin1String("ContentView#tasklists")) {
         if (QObject *sidebar = findNamed(root, QStringLiteral("sidebar")))
@@ -368,13 +398,19 @@ QStringList ScreenshotFixtures::knownViews()
         QStringLiteral("TaskTableView"), QStringLiteral("TaskListsView"),
         QStringLiteral("TaskListsView#nested"), QStringLiteral("TaskListsView#outline"),
         QStringLiteral("TaskListsView#reorder"), QStringLiteral("TaskListsView#edit"),
-        QStringLiteral("TaskListsView#delete"), QStringLiteral("IdealWeekColorPicker")};
+        QStringLiteral("TaskListsView#delete"), QStringLiteral("IdealWeekColorPicker"),
+        QStringLiteral("WeekCalendarView"), QStringLiteral("WeekCalendarView#popover"),
+        QStringLiteral("WeekCalendarView#popover-repeat"),
+        QStringLiteral("WeekCalendarView#popover-reminders"), QStringLiteral("CalendarDayView"),
+        QStringLiteral("EventEditingView")};
 }
 
 int ScreenshotFixtures::settleMilliseconds(const QString &viewName) const
 {
     if (viewName == QLatin1String("AccountView") && signedInAccount())
         return 2000;
+    if (viewName.startsWith(QLatin1String("CalendarView")))
+        return signedInAccount() ? 1500 : 800;
     // The preload takes at least 0.3 seconds before the main content shows.
     if (viewName.startsWith(QLatin1String("Main")))
         return 1000;
