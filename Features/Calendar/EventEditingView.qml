@@ -9,17 +9,22 @@ import Tovrela
 Rectangle {
     id: panel
 
-    // Edit mode when an event is given; otherwise create mode from createStart/createEnd.
+    // Edit mode when an event is given, unless mode is "create": then the event map's times
+    // start a new one. Without an event, create mode from createStart/createEnd.
     property var event: null
+    property string mode: event === null ? "create" : "edit"
     property date createStart: new Date()
     property var createEnd: null
     property CalendarViewModel viewModel
-    readonly property bool isEditing: event !== null
+    readonly property bool isEditing: event !== null && mode !== "create"
     readonly property alias draft: draft
 
     signal eventSaved(var event)
     signal eventDeleted(var event)
     signal cancelled()
+    // The calendar screen's names for the first two.
+    signal saved(var event)
+    signal deleted(var event)
 
     width: 400
     height: 480
@@ -34,17 +39,22 @@ Rectangle {
 
     // Seeds the draft again from event (edit) or the create times.
     function reload() {
-        if (event !== null)
+        if (event !== null && mode === "create")
+            draft.loadNew(event.startTime, event.endTime, viewModel)
+        else if (event !== null)
             draft.loadEvent(event, viewModel)
         else
             draft.loadNew(createStart, createEnd === null ? new Date(NaN) : createEnd, viewModel)
     }
+    onEventChanged: Qt.callLater(reload)
+    onModeChanged: Qt.callLater(reload)
 
     function save() {
         const result = draft.savePanel()
         if (result.id === undefined)
             return
         eventSaved(result)
+        saved(result)
         cancelled()
     }
 
@@ -211,6 +221,11 @@ Rectangle {
         standardButtons: Dialog.Cancel | Dialog.Ok
         Label { text: "Are you sure you want to delete this event? This action cannot be undone."; wrapMode: Text.Wrap; width: 300 }
         Component.onCompleted: standardButton(Dialog.Ok).text = "Delete"
-        onAccepted: if (panel.event !== null) panel.eventDeleted(panel.event)
+        onAccepted: {
+            if (panel.event === null)
+                return
+            panel.eventDeleted(panel.event)
+            panel.deleted(panel.event)
+        }
     }
 }

@@ -56,6 +56,7 @@ TestCase {
         waitForRendering(day)
         const layer = findChild(day, "dayDragLayer")
         // Without a colour nothing happens.
+        day.idealWeekViewModel.selectedColor = ""
         mousePress(layer, 200, 607)
         verify(!day.taskCreationManager.isCreating)
         mouseRelease(layer, 200, 607)

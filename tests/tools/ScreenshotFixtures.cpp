@@ -402,7 +402,9 @@ QStringList ScreenshotFixtures::knownViews()
         QStringLiteral("WeekCalendarView"), QStringLiteral("WeekCalendarView#popover"),
         QStringLiteral("WeekCalendarView#popover-repeat"),
         QStringLiteral("WeekCalendarView#popover-reminders"), QStringLiteral("CalendarDayView"),
-        QStringLiteral("EventEditingView")};
+        QStringLiteral("EventEditingView"), QStringLiteral("CalendarView"),
+        QStringLiteral("CalendarView#drawer"), QStringLiteral("CalendarView#week"),
+        QStringLiteral("CalendarView#toast")};
 }
 
 int ScreenshotFixtures::settleMilliseconds(const QString &viewName) const
