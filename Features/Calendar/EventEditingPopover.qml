@@ -99,6 +99,7 @@ Rectangle {
                     Text { text: "Title"; color: Theme.secondaryText; font.pixelSize: 13; Layout.topMargin: 12 }
                     TextField {
                         objectName: "popoverTitle"
+                        Component.onCompleted: forceActiveFocus()
                         Layout.fillWidth: true
                         placeholderText: "Event title"
                         text: draft.title

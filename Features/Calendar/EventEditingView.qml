@@ -98,6 +98,8 @@ Rectangle {
                     Text { text: "Title"; color: Theme.secondaryText; font.pixelSize: 13 }
                     TextField {
                         objectName: "panelTitle"
+                        focus: true
+                        Component.onCompleted: forceActiveFocus()
                         Layout.preferredWidth: 360
                         placeholderText: "Event title"
                         text: draft.title
