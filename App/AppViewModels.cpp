@@ -6,6 +6,7 @@
 #include "Features/IdealWeek/IdealWeekViewModel.h"
 #include "Features/Notes/NotesViewModel.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
+#include "Features/TaskLists/TaskStore.h"
 #include "Services/GoogleAuthManager.h"
 #include "Services/SyncService.h"
 #include "Utilities/Clock.h"
@@ -21,6 +22,7 @@ AppViewModels::AppViewModels(QObject *parent) : QObject(parent)
 {
     m_emailViewModel = new EmailViewModel(this);
     m_taskListsViewModel = new TaskListsViewModel(this);
+    m_taskStore = new TaskStore(m_taskListsViewModel, this);
     m_notesViewModel = new NotesViewModel(this);
     m_idealWeekViewModel = new IdealWeekViewModel(this);
 

@@ -18,6 +18,7 @@ ApplicationWindow {
         // Ctrl+Z takes a calendar deletion's pending toast back first.
         calendarUndoManager: window.appViewModels ? window.appViewModels.calendarViewModel.undoManager
                                                   : null
+        onEdgeToggleSettingsRequested: EdgeToggleManager.showSettings()
     }
     readonly property bool isLoading: appViewModels ? appViewModels.isLoading : false
 

@@ -20,6 +20,13 @@ CalendarError CalendarError::saveFailed(UnderlyingError error)
     return result;
 }
 
+CalendarError CalendarError::readFailed(UnderlyingError error)
+{
+    CalendarError result = saveFailed(std::move(error));
+    result.m_reading = true;
+    return result;
+}
+
 CalendarError CalendarError::accessDenied()
 {
     return CalendarError(Kind::accessDenied);
@@ -41,7 +48,8 @@ QString CalendarError::errorDescription() const
 {
     switch (m_kind) {
     case Kind::saveFailed:
-        return QStringLiteral("Failed to save calendar data: ")
+        return (m_reading ? QStringLiteral("Failed to read calendar data: ")
+                          : QStringLiteral("Failed to save calendar data: "))
             + (m_underlying ? m_underlying->localizedDescription() : QString());
     case Kind::accessDenied:
         if (m_signInRequired)

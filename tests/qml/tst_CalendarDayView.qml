@@ -55,7 +55,7 @@ TestCase {
         day.flickable.contentY = 400
         waitForRendering(day)
         const layer = findChild(day, "dayDragLayer")
-        // Without a colour nothing happens.
+        // Without a colour nothing happens (the ideal-week model picks one when it loads).
         day.idealWeekViewModel.selectedColor = ""
         mousePress(layer, 200, 607)
         verify(!day.taskCreationManager.isCreating)
