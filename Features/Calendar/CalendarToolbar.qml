@@ -84,6 +84,17 @@ Rectangle {
 
             Button {
                 objectName: "monthSegment"
+                // The chosen segment is filled, the other one only outlined.
+                background: Rectangle {
+                    implicitWidth: 64
+                    implicitHeight: 26
+                    radius: 4
+                    color: !toolbar.isWeekView ? Theme.accent : "transparent"
+                    border.color: Theme.border
+                }
+                palette.buttonText: !toolbar.isWeekView ? "#142514" : Theme.primaryText
+                palette.brightText: !toolbar.isWeekView ? "#142514" : Theme.primaryText
+                palette.windowText: !toolbar.isWeekView ? "#142514" : Theme.primaryText
                 text: "Month"
                 checkable: true
                 checked: !toolbar.isWeekView
@@ -91,6 +102,17 @@ Rectangle {
             }
             Button {
                 objectName: "weekSegment"
+                // The chosen segment is filled, the other one only outlined.
+                background: Rectangle {
+                    implicitWidth: 64
+                    implicitHeight: 26
+                    radius: 4
+                    color: toolbar.isWeekView ? Theme.accent : "transparent"
+                    border.color: Theme.border
+                }
+                palette.buttonText: toolbar.isWeekView ? "#142514" : Theme.primaryText
+                palette.brightText: toolbar.isWeekView ? "#142514" : Theme.primaryText
+                palette.windowText: toolbar.isWeekView ? "#142514" : Theme.primaryText
                 text: "Week"
                 checkable: true
                 checked: toolbar.isWeekView

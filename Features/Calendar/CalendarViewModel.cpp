@@ -14,6 +14,7 @@
 #include "Services/GoogleCalendarService.h"
 #include "Services/LocalCalendarServiceOffline.h"
 #include "Services/LocalCalendarStorage.h"
+#include "Services/TaskSchedulingService.h"
 #include "Services/TaskSyncService.h"
 #include "Services/TransportError.h"
 #include "Utilities/Clock.h"
@@ -172,6 +173,12 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
                                                        : &CalendarVisibilityStore::shared();
     m_undoManager
         = m_dependencies.undoManager ? m_dependencies.undoManager : &CalendarUndoManager::shared();
+
+    m_taskSchedulingService = new TaskSchedulingService(this);
+    QPointer<CalendarViewModel> guarded(this);
+    m_taskSchedulingService->setOwnEventRule([guarded](const CalendarEvent &event) {
+        return guarded && guarded->isOwnEvent(event);
+    });
 
     m_eventsModel = new CalendarEventListModel(this);
     m_localEventsModel = new CalendarEventListModel(this);
@@ -1436,11 +1443,23 @@ QCoro::Task<bool> CalendarViewModel::createTaskBlockEvent(
 
 QCoro::Task<void> CalendarViewModel::loadScheduledTasks()
 {
-    // Packing tasks into blocks belongs to the task scheduling service, which is not part of
-    // this program yet: the blocks of the week are announced for whoever packs them.
-    for (const Date &day : daysInWeek())
+    // The week of currentDate, whichever day or range the calling view shows.
+    for (const Date &day : daysInWeek()) {
+        m_taskSchedulingService->loadAndScheduleTasksForEvents(day, eventsFor(day));
         Q_EMIT scheduledTasksNeeded(inZone(day, m_calendar.timeZone));
+    }
     co_return;
+}
+
+bool CalendarViewModel::isOwnEvent(const CalendarEvent &event) const
+{
+    if (event.calendarId == localCalendarIdentifier()
+        || event.calendarId == LocalCalendarServiceOffline::calendarIdentifier())
+        return true;
+    const std::optional<Calendar> calendar = calendarWithId(event.calendarId);
+    return calendar
+        && (calendar->accessRole == CalendarAccessRole::owner
+            || calendar->accessRole == CalendarAccessRole::writer);
 }
 
 void CalendarViewModel::updateTaskFromCalendar(const TaskItem &task)

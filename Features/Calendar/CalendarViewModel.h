@@ -33,11 +33,13 @@ class ClockTimer;
 class GoogleAuthManager;
 class GoogleCalendarService;
 class LocalCalendarServiceOffline;
+class TaskSchedulingService;
 struct TaskItem;
 Q_MOC_INCLUDE("Features/Calendar/CalendarEventListModel.h")
 Q_MOC_INCLUDE("Features/Calendar/CalendarListModel.h")
 Q_MOC_INCLUDE("Services/CalendarMigrationService.h")
 Q_MOC_INCLUDE("Services/CalendarUndoManager.h")
+Q_MOC_INCLUDE("Services/TaskSchedulingService.h")
 
 // The calendar state every calendar view works through (the month grid, the week page, the
 // day timeline, the floating sidebar's day pane, the assistant's calendar tool), one instance
@@ -98,6 +100,9 @@ class CalendarViewModel : public CalendarEventOperations
     Q_PROPERTY(CalendarMigrationService *migrationService READ migrationService CONSTANT)
     // Now, on the program's clock (read afresh each time currentDate changes).
     Q_PROPERTY(QDateTime today READ today NOTIFY currentDateChanged)
+    // Packs the task lists' open tasks into the task blocks of the shown week; this view
+    // model's own (loadScheduledTasks fills it).
+    Q_PROPERTY(TaskSchedulingService *taskSchedulingService READ taskSchedulingService CONSTANT)
     // The one-slot deletion undo shared by the calendar screen and the floating sidebar.
     Q_PROPERTY(CalendarUndoManager *undoManager READ undoManager CONSTANT)
 
@@ -200,6 +205,10 @@ public:
     CalendarService *localCalendarService() const { return m_localCalendarService; }
     LocalCalendarServiceOffline *localOfflineService() const { return m_localOfflineService; }
     CalendarMigrationService *migrationService() const { return m_migrationService; }
+    TaskSchedulingService *taskSchedulingService() const { return m_taskSchedulingService; }
+    // A user's own event: one made here, an offline one, or one of a calendar the user may
+    // write to. Only these may be task blocks.
+    bool isOwnEvent(const CalendarEvent &event) const;
 
     // --- date ranges ----------------------------------------------------------------------------
     struct Range
@@ -334,7 +343,7 @@ Q_SIGNALS:
     // operation: "add", "update", "delete", "move", "resize", "createTaskBlock", "sync",
     // "fullSync", "restore".
     void operationFinished(const QString &operation, const QString &eventId, bool success);
-    // loadScheduledTasks asks whoever packs tasks into task blocks to do so for this day.
+    // Emitted by loadScheduledTasks for each day of the week it has packed.
     void scheduledTasksNeeded(const QDateTime &day);
 
 private:
@@ -395,6 +404,7 @@ private:
     CalendarMigrationService *m_migrationService = nullptr;
     CalendarVisibilityStore *m_visibilityStore = nullptr;
     CalendarUndoManager *m_undoManager = nullptr;
+    TaskSchedulingService *m_taskSchedulingService = nullptr;
     UserCalendar m_calendar;
 
     CalendarEventListModel *m_eventsModel = nullptr;
