@@ -147,6 +147,10 @@ Item {
         CalendarView {
             viewModel: contentView.appViewModels.calendarViewModel
             auth: contentView.auth
+            weekPageComponent: WeekCalendarView { authManager: contentView.auth }
+            eventEditorComponent: EventEditingView {
+                viewModel: contentView.appViewModels.calendarViewModel
+            }
         }
     }
 

@@ -15,10 +15,10 @@ ApplicationWindow {
         redoMessage: AppUndoManager.redoMessage
         onUndoRequested: AppUndoManager.startUndo()
         onRedoRequested: AppUndoManager.startRedo()
-        onEdgeToggleSettingsRequested: EdgeToggleManager.showSettings()
         // Ctrl+Z takes a calendar deletion's pending toast back first.
         calendarUndoManager: window.appViewModels ? window.appViewModels.calendarViewModel.undoManager
                                                   : null
+        onEdgeToggleSettingsRequested: EdgeToggleManager.showSettings()
     }
     readonly property bool isLoading: appViewModels ? appViewModels.isLoading : false
 
