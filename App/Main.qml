@@ -15,6 +15,9 @@ ApplicationWindow {
         redoMessage: AppUndoManager.redoMessage
         onUndoRequested: AppUndoManager.startUndo()
         onRedoRequested: AppUndoManager.startRedo()
+        // Ctrl+Z takes a calendar deletion's pending toast back first.
+        calendarUndoManager: window.appViewModels ? window.appViewModels.calendarViewModel.undoManager
+                                                  : null
         onEdgeToggleSettingsRequested: EdgeToggleManager.showSettings()
     }
     readonly property bool isLoading: appViewModels ? appViewModels.isLoading : false

@@ -14,11 +14,23 @@ QHash<QUuid, EventOverlapCalculator::ColumnInfo> EventOverlapCalculator::calcula
     if (count == 0)
         return result;
 
+    // The times are copied out once: the walk then stays in a small array instead of
+    // touching whole event records.
+    struct Span
+    {
+        Date start;
+        Date end;
+    };
+    std::vector<Span> spans;
+    spans.reserve(static_cast<size_t>(count));
+    for (const CalendarEvent &event : events)
+        spans.push_back(Span{event.startTime, event.endTime});
+
     // Stable by start only: equal starts keep the caller's order, whatever their ends.
     std::vector<qsizetype> order(static_cast<size_t>(count));
     std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(), [&events](qsizetype a, qsizetype b) {
-        return events[a].startTime < events[b].startTime;
+    std::stable_sort(order.begin(), order.end(), [&spans](qsizetype a, qsizetype b) {
+        return spans[size_t(a)].start < spans[size_t(b)].start;
     });
 
     struct Placement
@@ -42,9 +54,9 @@ QHash<QUuid, EventOverlapCalculator::ColumnInfo> EventOverlapCalculator::calcula
 
     for (qsizetype step = 0; step < count; ++step) {
         const qsizetype index = order[size_t(step)];
-        const CalendarEvent &event = events[index];
+        const Span &event = spans[size_t(index)];
 
-        while (!running.empty() && running.top().first <= event.startTime) {
+        while (!running.empty() && running.top().first <= event.start) {
             Placement &ended = placements[size_t(running.top().second)];
             ended.totalColumns = clusterColumns;
             ended.lastStep = step - 1;
@@ -52,11 +64,11 @@ QHash<QUuid, EventOverlapCalculator::ColumnInfo> EventOverlapCalculator::calcula
             running.pop();
         }
 
-        if (!clusterEnd || event.startTime < *clusterEnd) {
-            clusterEnd = std::max(clusterEnd.value_or(event.endTime), event.endTime);
+        if (!clusterEnd || event.start < *clusterEnd) {
+            clusterEnd = std::max(clusterEnd.value_or(event.end), event.end);
         } else {
             // Every event of the finished cluster ended by its end, so all were purged above.
-            clusterEnd = event.endTime;
+            clusterEnd = event.end;
             clusterColumns = 0;
             nextColumn = 0;
             freeColumns = {};
@@ -69,7 +81,7 @@ QHash<QUuid, EventOverlapCalculator::ColumnInfo> EventOverlapCalculator::calcula
         } else {
             placement.column = nextColumn++;
         }
-        running.emplace(event.endTime, index);
+        running.emplace(event.end, index);
         clusterColumns = std::max(clusterColumns, qint64(running.size()));
     }
     while (!running.empty()) {

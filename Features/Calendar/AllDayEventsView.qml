@@ -11,9 +11,11 @@ Item {
     property CalendarViewModel viewModel
     property real rowHeight: 22
     property real eventCornerRadius: 4
+    // Kept free at the right edge: the grid's scroll bar below.
+    property real trailingInset: TimelineMath.scrollbarWidth
 
     readonly property real columnWidth: days.length > 0
-        ? (width - TimelineMath.hourLabelWidth - TimelineMath.scrollbarWidth) / days.length : 0
+        ? (width - TimelineMath.hourLabelWidth - trailingInset) / days.length : 0
 
     signal eventTapped(var event)
 

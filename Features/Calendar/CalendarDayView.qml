@@ -46,6 +46,8 @@ Item {
         if (taskListsViewModel)
             taskListsViewModel.startLoadTaskLists()
         viewModel.startLoadScheduledTasks()
+        if (idealWeekViewModel)
+            idealWeekViewModel.loadTaskListInfo()
     }
 
     Component.onCompleted: loadData()

@@ -36,8 +36,12 @@ Item {
                 Text {
                     anchors.right: parent.right
                     anchors.rightMargin: 8
+                    width: timeGrid.hourLabelWidth - 8
+                    horizontalAlignment: Text.AlignRight
                     text: TimelineMath.hourTimeLabel(parent.index, timeGrid.use24HourFormat)
                     font.pixelSize: 11
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 7
                     color: Theme.secondaryText
                 }
             }

@@ -99,6 +99,7 @@ Rectangle {
                     Text { text: "Title"; color: Theme.secondaryText; font.pixelSize: 13; Layout.topMargin: 12 }
                     TextField {
                         objectName: "popoverTitle"
+                        Component.onCompleted: forceActiveFocus()
                         Layout.fillWidth: true
                         placeholderText: "Event title"
                         text: draft.title
@@ -133,6 +134,8 @@ Rectangle {
                         }
                     }
                     Switch {
+                        palette.windowText: Theme.primaryText
+                        palette.text: Theme.primaryText
                         objectName: "popoverAllDay"
                         text: "All-day"
                         checked: draft.isAllDay
@@ -164,6 +167,8 @@ Rectangle {
                         Layout.bottomMargin: 12
                         text: draft.notes
                         wrapMode: TextEdit.Wrap
+                        color: Theme.primaryText
+                        background: Rectangle { color: "transparent"; radius: 8; border.width: 1; border.color: TimelineMath.fade(Theme.secondaryText, 0.2) }
                         onTextChanged: if (text !== draft.notes) draft.notes = text
                     }
                 }

@@ -9,17 +9,22 @@ import Tovrela
 Rectangle {
     id: panel
 
-    // Edit mode when an event is given; otherwise create mode from createStart/createEnd.
+    // Edit mode when an event is given, unless mode is "create": then the event map's times
+    // start a new one. Without an event, create mode from createStart/createEnd.
     property var event: null
+    property string mode: event === null ? "create" : "edit"
     property date createStart: new Date()
     property var createEnd: null
     property CalendarViewModel viewModel
-    readonly property bool isEditing: event !== null
+    readonly property bool isEditing: event !== null && mode !== "create"
     readonly property alias draft: draft
 
     signal eventSaved(var event)
     signal eventDeleted(var event)
     signal cancelled()
+    // The calendar screen's names for the first two.
+    signal saved(var event)
+    signal deleted(var event)
 
     width: 400
     height: 480
@@ -30,18 +35,26 @@ Rectangle {
     Keys.onEscapePressed: cancelled()
 
     EventEditorDraft { id: draft }
-    Component.onCompleted: {
-        if (event !== null)
+    Component.onCompleted: reload()
+
+    // Seeds the draft again from event (edit) or the create times.
+    function reload() {
+        if (event !== null && mode === "create")
+            draft.loadNew(event.startTime, event.endTime, viewModel)
+        else if (event !== null)
             draft.loadEvent(event, viewModel)
         else
             draft.loadNew(createStart, createEnd === null ? new Date(NaN) : createEnd, viewModel)
     }
+    onEventChanged: Qt.callLater(reload)
+    onModeChanged: Qt.callLater(reload)
 
     function save() {
         const result = draft.savePanel()
         if (result.id === undefined)
             return
         eventSaved(result)
+        saved(result)
         cancelled()
     }
 
@@ -85,6 +98,8 @@ Rectangle {
                     Text { text: "Title"; color: Theme.secondaryText; font.pixelSize: 13 }
                     TextField {
                         objectName: "panelTitle"
+                        focus: true
+                        Component.onCompleted: forceActiveFocus()
                         Layout.preferredWidth: 360
                         placeholderText: "Event title"
                         text: draft.title
@@ -94,6 +109,8 @@ Rectangle {
                 ColumnLayout {
                     spacing: 8
                     Switch {
+                        palette.windowText: Theme.primaryText
+                        palette.text: Theme.primaryText
                         objectName: "panelAllDay"
                         text: "All Day"
                         checked: draft.isAllDay
@@ -158,6 +175,8 @@ Rectangle {
                         Layout.bottomMargin: 16
                         text: draft.notes
                         wrapMode: TextEdit.Wrap
+                        color: Theme.primaryText
+                        background: Rectangle { color: "transparent"; radius: 8; border.width: 1; border.color: TimelineMath.fade(Theme.secondaryText, 0.2) }
                         onTextChanged: if (text !== draft.notes) draft.notes = text
                     }
                 }
@@ -204,6 +223,11 @@ Rectangle {
         standardButtons: Dialog.Cancel | Dialog.Ok
         Label { text: "Are you sure you want to delete this event? This action cannot be undone."; wrapMode: Text.Wrap; width: 300 }
         Component.onCompleted: standardButton(Dialog.Ok).text = "Delete"
-        onAccepted: if (panel.event !== null) panel.eventDeleted(panel.event)
+        onAccepted: {
+            if (panel.event === null)
+                return
+            panel.eventDeleted(panel.event)
+            panel.deleted(panel.event)
+        }
     }
 }

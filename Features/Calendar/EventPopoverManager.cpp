@@ -25,3 +25,9 @@ void EventPopoverManager::clearIfActive(const QString &eventId)
     if (isShowing(eventId))
         setActivePopoverId(QString());
 }
+
+void EventPopoverManager::clearIfActiveLater(const QString &eventId)
+{
+    QMetaObject::invokeMethod(
+        this, [this, eventId] { clearIfActive(eventId); }, Qt::QueuedConnection);
+}

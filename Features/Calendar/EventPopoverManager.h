@@ -28,6 +28,9 @@ public:
     // A popover that closed clears the state only while it still names its own event, so a
     // late close of one block never closes the popover another block has just opened.
     Q_INVOKABLE void clearIfActive(const QString &eventId);
+    // The same on the next turn of the event loop: a popover reports its close from inside its
+    // own update, which must not change the state it is reading.
+    Q_INVOKABLE void clearIfActiveLater(const QString &eventId);
 
 Q_SIGNALS:
     void activePopoverIdChanged();

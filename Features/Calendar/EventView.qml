@@ -95,7 +95,6 @@ Item {
             y: 4
             width: parent.width - 8
             height: parent.height - 8
-            clip: true
             sourceComponent: block.isTaskBlock ? taskBlockContent : regularEventContent
         }
     }
@@ -166,18 +165,21 @@ Item {
     Component {
         id: taskBlockContent
 
-        Row {
-            spacing: 4
-
+        Item {
             Text {
+                id: blockTitle
+
+                width: Math.min(implicitWidth, parent.width - 16)
                 text: block.title
-                width: Math.max(0, parent.width - (timeText.visible ? timeText.width + 4 : 0) - 22)
                 font.pixelSize: 12
                 font.weight: Font.Medium
                 color: "white"
                 elide: Text.ElideRight
             }
             SymbolImage {
+                id: addButton
+
+                x: parent.width - width - (timeText.visible ? timeText.width + 4 : 0)
                 name: "plus.circle.fill"
                 size: 12
                 color: Qt.rgba(1, 1, 1, 0.8)
@@ -189,9 +191,12 @@ Item {
                 id: timeText
 
                 visible: !block.isAllDay && block.height > 30
+                x: parent.width - width
+                width: Math.min(implicitWidth, Math.max(0, parent.width - blockTitle.width - 24))
                 text: block.timeRange
                 font.pixelSize: 10
                 color: Qt.rgba(1, 1, 1, 0.8)
+                elide: Text.ElideRight
             }
         }
     }
@@ -396,9 +401,8 @@ Item {
         background: null
 
         onClosed: {
-            const id = block.eventId
-            const manager = block.popoverManager
-            Qt.callLater(() => { if (manager) manager.clearIfActive(id) })
+            if (block.popoverManager)
+                block.popoverManager.clearIfActiveLater(block.eventId)
         }
 
         contentItem: Loader {

@@ -22,6 +22,9 @@ ScrollView {
         spacing: 12
 
         Switch {
+
+            palette.windowText: Theme.primaryText
+            palette.text: Theme.primaryText
             objectName: "repeatToggle"
             Layout.topMargin: 12
             text: "Repeat"

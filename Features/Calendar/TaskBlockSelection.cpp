@@ -17,6 +17,7 @@ void TaskBlockSelection::setIdealWeekViewModel(IdealWeekViewModel *model)
         connect(model, &IdealWeekViewModel::selectedColorChanged, this, &TaskBlockSelection::changed);
         connect(model, &IdealWeekViewModel::selectedTaskListIdChanged, this,
             &TaskBlockSelection::changed);
+        connect(model, &IdealWeekViewModel::colorsChanged, this, &TaskBlockSelection::changed);
     }
     Q_EMIT changed();
 }
@@ -49,6 +50,8 @@ QString TaskBlockSelection::taskListId() const
         return QString();
     if (const auto &selected = m_idealWeek->selectedTaskListId())
         return uuidText(*selected);
+    if (const auto list = m_idealWeek->taskListForColor(color()))
+        return uuidText(list->id);
     if (!m_taskLists)
         return QString();
     for (const TaskList &list : m_taskLists->taskLists()) {
@@ -61,7 +64,11 @@ QString TaskBlockSelection::taskListId() const
 QString TaskBlockSelection::listName() const
 {
     const auto id = uuidFromText(QStringView(taskListId()));
-    if (!id || !m_taskLists)
+    if (!id)
+        return QString();
+    if (const auto list = m_idealWeek->taskListForColor(color()); list && list->id == *id)
+        return list->name;
+    if (!m_taskLists)
         return QString();
     for (const TaskList &list : m_taskLists->taskLists()) {
         if (list.id == *id)

@@ -10,8 +10,9 @@ import Tovrela
 Item {
     id: page
 
-    required property CalendarViewModel viewModel
-    property EventPopoverManager popoverManager
+    // Set by the host, also after creation.
+    property CalendarViewModel viewModel: null
+    property EventPopoverManager popoverManager: ownPopoverManager
     property GoogleAuthManager authManager
     // The page's own task lists and ideal week unless the host hands it others.
     property TaskListsViewModel taskListsViewModel: ownTaskLists
@@ -22,8 +23,11 @@ Item {
     signal eventCreated(var event)
     signal eventTapped(var event)
     signal eventDeleted(var event)
+    // A task row inside a task block changed its task.
+    signal taskUpdated(var task)
 
     TaskListsViewModel { id: ownTaskLists }
+    EventPopoverManager { id: ownPopoverManager }
     IdealWeekViewModel { id: ownIdealWeek }
     TaskBlockSelection {
         id: selection
@@ -32,12 +36,20 @@ Item {
         taskListsViewModel: page.taskListsViewModel
     }
 
-    Component.onCompleted: {
+    // Each time the page comes on screen with its view model.
+    property bool loaded: false
+    function loadOnAppearance() {
+        if (loaded || !viewModel)
+            return
+        loaded = true
         if (viewModel.eventsModel.count === 0)
             viewModel.startLoadEvents()
+        idealWeekViewModel.loadTaskListInfo()
         taskListsViewModel.startLoadTaskLists()
         viewModel.startLoadScheduledTasks()
     }
+    Component.onCompleted: loadOnAppearance()
+    onViewModelChanged: loadOnAppearance()
 
     ColumnLayout {
         anchors.fill: parent
@@ -78,6 +90,17 @@ Item {
             spacing: 0
 
             // The colour panel: a list's colour chosen here makes drags create its task blocks.
+            Rectangle {
+                visible: page.showColorPicker
+                Layout.preferredWidth: 180
+                Layout.fillHeight: true
+                color: TimelineMath.fade(Theme.secondaryBackground, 0.5)
+
+                IdealWeekColorPicker {
+                    anchors.fill: parent
+                    viewModel: page.idealWeekViewModel
+                }
+            }
             Rectangle {
                 visible: page.showColorPicker
                 Layout.preferredWidth: 180
@@ -151,16 +174,18 @@ Item {
                 Layout.fillHeight: true
                 spacing: 0
 
+                // The header and the strip share the grid's day columns.
                 WeekDayHeaderView {
                     Layout.fillWidth: true
-                    Layout.rightMargin: TimelineMath.scrollbarWidth
-                    days: page.viewModel.daysInWeek
+                    trailingInset: weekGrid.width - weekGrid.availableWidth
+                    days: page.viewModel ? page.viewModel.daysInWeek : []
                 }
                 Rectangle { Layout.fillWidth: true; height: 1; color: TimelineMath.fade(Theme.secondaryText, 0.2) }
                 AllDayEventsView {
                     Layout.fillWidth: true
+                    trailingInset: weekGrid.width - weekGrid.availableWidth
                     Layout.preferredHeight: implicitHeight
-                    days: page.viewModel.daysInWeek
+                    days: page.viewModel ? page.viewModel.daysInWeek : []
                     viewModel: page.viewModel
                     rowHeight: 22
                     eventCornerRadius: 4
@@ -173,7 +198,7 @@ Item {
                     objectName: "weekGridView"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    days: page.viewModel.daysInWeek
+                    days: page.viewModel ? page.viewModel.daysInWeek : []
                     includeCurrentTimeIndicator: true
                     taskListCreationEnabled: page.showColorPicker && selection.hasColor
                     selectedTaskListId: selection.taskListId
@@ -190,7 +215,7 @@ Item {
                         onEventTapped: event => page.eventTapped(event)
                         onEventDeleted: event => page.eventDeleted(event)
                         onEventUpdated: event => page.viewModel.updateEvent(event, true)
-                        onTaskUpdated: task => page.viewModel.updateTaskFromCalendar(task)
+                        onTaskUpdated: task => page.taskUpdated(task)
                     }
                 }
             }

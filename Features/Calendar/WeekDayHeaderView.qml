@@ -6,9 +6,11 @@ Rectangle {
     id: header
 
     required property var days
+    // Room at the right edge, over the grid's scroll bar.
+    property real trailingInset: 0
 
     readonly property real dayWidth: days.length > 0
-        ? (width - TimelineMath.hourLabelWidth) / days.length : 0
+        ? (width - TimelineMath.hourLabelWidth - trailingInset) / days.length : 0
 
     implicitHeight: 48
     color: TimelineMath.fade(Theme.secondaryBackground, 0.85)

@@ -138,7 +138,12 @@ ScrollView {
             }
         }
 
-        // 3: hour lines.
+        // 3 and 4: hour lines and day separators, drawn once into a layer.
+        Item {
+            width: content.width
+            height: content.height
+            layer.enabled: true
+
         Repeater {
             model: 25
 
@@ -152,7 +157,6 @@ ScrollView {
             }
         }
 
-        // 4: day separators.
         Repeater {
             model: 8
 
@@ -164,6 +168,7 @@ ScrollView {
                 height: content.height
                 color: TimelineMath.fade(Theme.secondaryText, 0.15)
             }
+        }
         }
 
         // 5: the current-time line, redrawn at each minute.
@@ -196,6 +201,7 @@ ScrollView {
         // 7: hour labels and the days' content, in front.
         Column {
             z: 7
+            layer.enabled: true
             Repeater {
                 model: 24
 
@@ -227,6 +233,9 @@ ScrollView {
                 x: grid.labelWidth + grid.dayWidth * index
                 width: grid.dayWidth
                 height: content.height
+                // A column's blocks do not change while the grid scrolls: drawn once into a
+                // layer, a scroll only moves the layer.
+                layer.enabled: true
                 sourceComponent: grid.dayContent
                 onLoaded: item.date = Qt.binding(() => modelData)
             }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Tovrela
 import TovrelaTest
@@ -220,5 +221,54 @@ TestCase {
         tryCompare(manager, "activePopoverId", event.id, 2000)
         compare(tapped.length, 1)
         verify(block.isShowingPopover)
+    }
+
+    function test_popoverMakesAnEventWeeklyAndKeepsIt() {
+        const page = makePage()
+        page.showColorPicker = false
+        const day = page.viewModel.daysInWeek[2]
+        const event = addEvent(page,
+            new Date(day.getFullYear(), day.getMonth(), day.getDate(), 10, 0),
+            new Date(day.getFullYear(), day.getMonth(), day.getDate(), 11, 0), {title: "Sync"})
+        showMinute(page, 600)
+        let block = null
+        tryVerify(() => (block = blockOf(page, event.id)) !== null, 3000)
+        waitForRendering(block)
+        mouseClick(block, 30, 30)
+        tryCompare(page.popoverManager, "activePopoverId", event.id, 2000)
+        let title = null
+        tryVerify(() => (title = findChild(Overlay.overlay, "popoverTitle")) !== null, 2000)
+        const popover = title.parent
+        let editor = title
+        while (editor && editor.draft === undefined)
+            editor = editor.parent
+        verify(editor)
+        editor.activeTab = "recurrence"
+        const toggle = findChild(Overlay.overlay, "repeatToggle")
+        tryVerify(() => toggle.visible, 1000)
+        mouseClick(toggle)
+        verify(editor.draft.isRecurring)
+        editor.draft.recurrenceType = "weekly"
+        editor.draft.toggleWeekday(day.getDay())
+        mouseClick(findChild(Overlay.overlay, "popoverSave"))
+        tryVerify(() => page.viewModel.eventById(event.id).recurrenceRule !== "", 3000)
+        const codes = ["SU", "MO", "TU", "WE", "TH", "FR", "SA"]
+        compare(page.viewModel.eventById(event.id).recurrenceRule, "FREQ=WEEKLY;BYDAY=" + codes[day.getDay()])
+        tryCompare(page.popoverManager, "activePopoverId", "", 2000)
+
+        // Opened again, only the title edited: still weekly.
+        tryVerify(() => (block = blockOf(page, event.id)) !== null, 3000)
+        waitForRendering(block)
+        mouseClick(block, 30, 30)
+        tryCompare(page.popoverManager, "activePopoverId", event.id, 2000)
+        tryVerify(() => (title = findChild(Overlay.overlay, "popoverTitle")) !== null && title.visible, 2000)
+        editor = title
+        while (editor && editor.draft === undefined)
+            editor = editor.parent
+        compare(editor.draft.recurrenceType, "weekly")
+        editor.draft.title = "Weekly sync"
+        editor.save()
+        tryCompare(page.viewModel.eventById(event.id), "title", "Weekly sync", 3000)
+        compare(page.viewModel.eventById(event.id).recurrenceRule, "FREQ=WEEKLY;BYDAY=" + codes[day.getDay()])
     }
 }

@@ -7,12 +7,17 @@
 #include "Utilities/GoogleConfig.h"
 #include "Utilities/Secrets.h"
 #include "tests/fakes/GoogleTestSession.h"
+#include "Features/Calendar/CalendarViewModel.h"
+#include "tests/support/CalendarScreenFixture.h"
 
 #include "Features/TaskLists/TaskTableModel.h"
 #include "tests/fakes/TaskFixtures.h"
 
 #include "App/AppViewModels.h"
+#include "Features/Calendar/CalendarViewModel.h"
+#include "Features/Calendar/EventPopoverManager.h"
 #include "Features/IdealWeek/IdealWeekViewModel.h"
+#include "Features/TaskLists/TaskListsViewModel.h"
 #include "Models/TaskItem.h"
 #include "Models/TaskList.h"
 #include "Services/GoogleAuthManager.h"
@@ -23,6 +28,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSettings>
+#include <QTimer>
 
 namespace {
 
@@ -110,6 +116,52 @@ QObject *findNamed(QObject *root, const QString &name)
         }
     }
     return nullptr;
+}
+
+
+// A week of calendar fixtures around Wednesday 15 January 2025, 14:30 on the manual clock:
+// overlapping events, one across midnight, all-day events (one over three days), a weekly
+// recurring event and a task block.
+CalendarViewModel *calendarFixtures(QObject *owner)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QDate wednesday(2025, 1, 15);
+    Clock::setManual(Date::fromDateTime(QDateTime(wednesday, QTime(14, 30))));
+    auto *root = new AppViewModels(owner);
+    CalendarViewModel *calendar = root->calendarViewModel();
+    const auto add = [calendar](const QString &title, QDate day, QTime start, int minutes,
+                         const QString &color, const QVariantMap &extra = {}) {
+        const QDateTime from(day, start);
+        QVariantMap map = calendar->newEventMap(from, from.addSecs(minutes * 60));
+        map.insert(QStringLiteral("title"), title);
+        map.insert(QStringLiteral("color"), color);
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            map.insert(it.key(), it.value());
+        calendar->addEvent(map);
+    };
+    const QDate monday = wednesday.addDays(-2);
+    add(QStringLiteral("Standup"), monday, QTime(9, 0), 30, QStringLiteral("#78B9E6"));
+    add(QStringLiteral("Design review"), wednesday, QTime(9, 0), 120, QStringLiteral("#9B7BC4"));
+    add(QStringLiteral("1:1 with Ana"), wednesday, QTime(9, 30), 45, QStringLiteral("#F0A89C"),
+        {{QStringLiteral("location"), QStringLiteral("Room 2")}});
+    add(QStringLiteral("Lunch"), wednesday, QTime(10, 15), 45, QStringLiteral("#F9A825"));
+    add(QStringLiteral("Gym"), wednesday, QTime(12, 0), 60, QStringLiteral("#5FBF4E"),
+        {{QStringLiteral("recurrenceRule"), QStringLiteral("FREQ=WEEKLY;BYDAY=WE")}});
+    const QDateTime block(wednesday, QTime(15, 0));
+    QVariantMap deepWork = calendar->newEventMap(block, block.addSecs(90 * 60));
+    deepWork.insert(QStringLiteral("title"), QStringLiteral("Deep work"));
+    deepWork.insert(QStringLiteral("color"), QStringLiteral("#8CD97B"));
+    calendar->createTaskBlockEvent(deepWork, QString());
+    add(QStringLiteral("Night train"), wednesday.addDays(1), QTime(22, 0), 240, QStringLiteral("#C7513A"));
+    add(QStringLiteral("Planning"), wednesday.addDays(2), QTime(13, 0), 60, QStringLiteral("#A6D3F0"));
+    const auto allDay = [&add](const QString &title, QDate day, int days, const QString &color) {
+        add(title, day, QTime(0, 0), days * 24 * 60, color, {{QStringLiteral("isAllDay"), true}});
+    };
+    allDay(QStringLiteral("Conference"), monday, 3, QStringLiteral("#9B7BC4"));
+    allDay(QStringLiteral("Ana's birthday"), wednesday, 1, QStringLiteral("#F7D6D0"));
+    allDay(QStringLiteral("Release day"), wednesday, 1, QStringLiteral("#F9A825"));
+    allDay(QStringLiteral("Holiday"), wednesday, 1, QStringLiteral("#5FBF4E"));
+    return calendar;
 }
 
 } // namespace
@@ -219,6 +271,21 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
         idealWeek->setSelectedColor(std::optional<QString>(QStringLiteral("#F0A89C")));
         properties.insert(QStringLiteral("viewModel"), QVariant::fromValue(idealWeek));
     }
+    if (viewName.startsWith(QLatin1String("CalendarView"))) {
+        // The week of 25 March 2026 with overlapping, all-day and busy days; signed in, the
+        // Google calendars of the fake server join the offline events' screen.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        auto *calendar = new CalendarScreenFixture(this);
+        if (signedInAccount())
+            calendar->signIn();
+        else
+            calendar->addSampleEvents();
+        properties.insert(QStringLiteral("viewModel"),
+            QVariant::fromValue(static_cast<QObject *>(calendar->viewModel())));
+        properties.insert(
+            QStringLiteral("auth"), QVariant::fromValue(static_cast<QObject *>(calendar->auth())));
+        m_calendar = calendar;
+    }
     if (viewName == QLatin1String("ContentView#tasklists"))
         storeTaskListFixtures();
     // The floating sidebar's content with the fixture lists; "#both" switches the task lists
@@ -240,11 +307,71 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
             properties.insert(QStringLiteral("isReorderMode"), true);
         }
     }
+    if (viewName.startsWith(QLatin1String("WeekCalendarView"))
+        || viewName.startsWith(QLatin1String("CalendarDayView"))
+        || viewName.startsWith(QLatin1String("EventEditingView"))) {
+        CalendarViewModel *calendar = calendarFixtures(this);
+        properties.insert(QStringLiteral("viewModel"), QVariant::fromValue(calendar));
+        if (!viewName.startsWith(QLatin1String("EventEditingView")))
+            properties.insert(QStringLiteral("popoverManager"),
+                QVariant::fromValue(new EventPopoverManager(this)));
+        if (viewName.startsWith(QLatin1String("CalendarDayView"))) {
+            properties.insert(QStringLiteral("date"), QDateTime(QDate(2025, 1, 15), QTime(12, 0)));
+            properties.insert(QStringLiteral("taskListsViewModel"),
+                QVariant::fromValue(new TaskListsViewModel(this)));
+            properties.insert(QStringLiteral("idealWeekViewModel"),
+                QVariant::fromValue(new IdealWeekViewModel(this)));
+        }
+        if (viewName == QLatin1String("EventEditingView#create"))
+            properties.insert(QStringLiteral("createStart"), QDateTime(QDate(2025, 1, 15), QTime(16, 0)));
+    }
     return properties;
 }
 
 void ScreenshotFixtures::arrange(const QString &viewName, QObject *root)
 {
+    // The editor panel on the design review, or a block's popover on one of its tabs.
+    if (viewName == QLatin1String("EventEditingView")) {
+        auto *calendar = root->property("viewModel").value<CalendarViewModel *>();
+        for (const CalendarEvent &event : calendar->eventsFor(Date::fromDateTime(
+                 QDateTime(QDate(2025, 1, 15), QTime(12, 0))))) {
+            if (event.title == u"Gym") {
+                root->setProperty("event", CalendarViewModel::eventToMap(event));
+                QMetaObject::invokeMethod(root, "reload");
+            }
+        }
+        return;
+    }
+    if (viewName.contains(QLatin1String("#popover"))) {
+        auto *calendar = root->property("viewModel").value<CalendarViewModel *>();
+        auto *manager = root->property("popoverManager").value<EventPopoverManager *>();
+        for (const CalendarEvent &event : calendar->eventsFor(Date::fromDateTime(
+                 QDateTime(QDate(2025, 1, 15), QTime(12, 0))))) {
+            if (event.title == u"Gym")
+                manager->showPopover(uuidText(event.id));
+        }
+        const QString tab = viewName.section(u'-', 1);
+        if (!tab.isEmpty()) {
+            QTimer::singleShot(200, root, [root, tab] {
+                if (QObject *tabs = findNamed(root, QStringLiteral("popoverTabs")))
+                    tabs->setProperty("currentIndex", tab == u"repeat" ? 1 : 2);
+            });
+        }
+        return;
+    }
+    if (viewName == QLatin1String("CalendarView#drawer")) {
+        root->setProperty("showCalendarDrawer", true);
+        return;
+    }
+    if (viewName == QLatin1String("CalendarView#week")) {
+        root->setProperty("isWeekView", true);
+        return;
+    }
+    if (viewName == QLatin1String("CalendarView#toast") && m_calendar) {
+        m_calendar->deleteWithUndo(signedInAccount() ? QStringLiteral("Standup")
+                                                     : QStringLiteral("Dentist"));
+        return;
+    }
     if (viewName.startsWith(QLatin1String("CompactSidebarView#"))) {
         if (QObject *pane = findNamed(root, QStringLiteral("calendarSidebarView")))
             pane->setProperty("showTaskLists", true);
@@ -300,6 +427,12 @@ QStringList ScreenshotFixtures::knownViews()
         QStringLiteral("TaskListsView#nested"), QStringLiteral("TaskListsView#outline"),
         QStringLiteral("TaskListsView#reorder"), QStringLiteral("TaskListsView#edit"),
         QStringLiteral("TaskListsView#delete"), QStringLiteral("IdealWeekColorPicker"),
+        QStringLiteral("WeekCalendarView"), QStringLiteral("WeekCalendarView#popover"),
+        QStringLiteral("WeekCalendarView#popover-repeat"),
+        QStringLiteral("WeekCalendarView#popover-reminders"), QStringLiteral("CalendarDayView"),
+        QStringLiteral("EventEditingView"), QStringLiteral("CalendarView"),
+        QStringLiteral("CalendarView#drawer"), QStringLiteral("CalendarView#week"),
+        QStringLiteral("CalendarView#toast"),
         QStringLiteral("CompactSidebarView"), QStringLiteral("CompactSidebarView#both"),
         QStringLiteral("CompactSidebarView#nested"), QStringLiteral("EdgeToggleSettingsView"),
         QStringLiteral("EdgeToggleSettingsSection"), QStringLiteral("EdgeTabView")};
@@ -310,8 +443,15 @@ int ScreenshotFixtures::settleMilliseconds(const QString &viewName) const
     if ((viewName == QLatin1String("AccountView") && signedInAccount())
         || viewName.startsWith(QLatin1String("AccountView#")))
         return 2000;
+    if (viewName.startsWith(QLatin1String("CalendarView")))
+        return signedInAccount() ? 1500 : 800;
     // The preload takes at least 0.3 seconds before the main content shows.
     if (viewName.startsWith(QLatin1String("Main")))
         return 1000;
+    if (viewName.contains(QLatin1String("#popover")))
+        return 1000;
+    if (viewName.startsWith(QLatin1String("WeekCalendarView"))
+        || viewName.startsWith(QLatin1String("CalendarDayView")))
+        return 900;
     return viewName.contains(QLatin1String("TaskListsView")) || viewName.contains(u'#') ? 600 : 300;
 }
