@@ -35,6 +35,7 @@ AppViewModels::AppViewModels(QObject *parent) : QObject(parent)
     m_auth = &GoogleAuthManager::shared();
     Console::print(QStringLiteral("🔍 AppViewModels init - GoogleAuthManager initialized"));
     m_calendarViewModel = new CalendarViewModel(m_auth, this);
+    m_calendarViewModel->setTaskStore(m_taskStore);
     Console::print(QStringLiteral("🔍 AppViewModels init - CalendarViewModel created"));
     // The full sync's calendar step reads the system store the main window's calendar uses.
     m_emailViewModel->syncService()->setCalendarEventsFetcher(

@@ -16,7 +16,7 @@ Item {
     readonly property string status: task.status
     readonly property bool isCompleted: status === "Completed"
     readonly property string priorityLevel:
-        TaskBlockScheduler.rowPriorityLevel(task.priority, task.isImportant)
+        row.scheduler.rowPriorityLevel(task.priority, task.isImportant)
     property bool isEditingTitle: false
     readonly property bool showCompleteAnimation: task.justCompleted === true
     property bool hovered: hover.hovered
@@ -86,16 +86,16 @@ Item {
             width: 16
             height: 16
             focusPolicy: Qt.StrongFocus
-            Accessible.name: TaskBlockScheduler.rowStatusTooltip(row.status)
+            Accessible.name: row.scheduler.rowStatusTooltip(row.status)
             ToolTip.visible: hovered
             ToolTip.delay: 500
-            ToolTip.text: TaskBlockScheduler.rowStatusTooltip(row.status)
+            ToolTip.text: row.scheduler.rowStatusTooltip(row.status)
             onClicked: row.cycleStatus()
             contentItem: SymbolImage {
                 objectName: "statusSymbol"
-                name: TaskBlockScheduler.rowStatusSymbol(row.status)
+                name: row.scheduler.rowStatusSymbol(row.status)
                 size: 12
-                color: TaskBlockScheduler.rowStatusColor(row.status)
+                color: row.scheduler.rowStatusColor(row.status)
             }
             background: Rectangle {
                 radius: 8
@@ -156,7 +156,7 @@ Item {
             height: 6
             radius: 3
             visible: row.priorityLevel !== ""
-            color: TaskBlockScheduler.rowPriorityColor(row.priorityLevel)
+            color: row.scheduler.rowPriorityColor(row.priorityLevel)
         }
     }
 

@@ -1,9 +1,12 @@
 #include "Features/Calendar/CalendarViewModel.h"
 
+#include "Features/Calendar/TaskBlockScheduler.h"
+
 #include "Features/Calendar/CalendarEventListModel.h"
 #include "Features/Calendar/CalendarListModel.h"
 #include "Features/Calendar/CalendarVisibilityStore.h"
 #include "Features/Calendar/EventUndoActions.h"
+#include "Features/Calendar/TaskBlockScheduler.h"
 #include "Models/TaskItem.h"
 #include "Services/AppUndoManager.h"
 #include "Services/CalendarError.h"
@@ -179,6 +182,8 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
     m_taskSchedulingService->setOwnEventRule([guarded](const CalendarEvent &event) {
         return guarded && guarded->isOwnEvent(event);
     });
+    m_taskBlocks = new TaskBlockScheduler(this);
+    m_taskBlocks->setCalendarViewModel(this);
 
     m_eventsModel = new CalendarEventListModel(this);
     m_localEventsModel = new CalendarEventListModel(this);
@@ -1449,6 +1454,11 @@ QCoro::Task<void> CalendarViewModel::loadScheduledTasks()
         Q_EMIT scheduledTasksNeeded(inZone(day, m_calendar.timeZone));
     }
     co_return;
+}
+
+void CalendarViewModel::setTaskStore(TaskStore *store)
+{
+    m_taskBlocks->setTaskStore(store);
 }
 
 bool CalendarViewModel::isOwnEvent(const CalendarEvent &event) const

@@ -33,13 +33,16 @@ class ClockTimer;
 class GoogleAuthManager;
 class GoogleCalendarService;
 class LocalCalendarServiceOffline;
+class TaskBlockScheduler;
 class TaskSchedulingService;
+class TaskStore;
 struct TaskItem;
 Q_MOC_INCLUDE("Features/Calendar/CalendarEventListModel.h")
 Q_MOC_INCLUDE("Features/Calendar/CalendarListModel.h")
 Q_MOC_INCLUDE("Services/CalendarMigrationService.h")
 Q_MOC_INCLUDE("Services/CalendarUndoManager.h")
 Q_MOC_INCLUDE("Services/TaskSchedulingService.h")
+Q_MOC_INCLUDE("Features/Calendar/TaskBlockScheduler.h")
 
 // The calendar state every calendar view works through (the month grid, the week page, the
 // day timeline, the floating sidebar's day pane, the assistant's calendar tool), one instance
@@ -103,6 +106,8 @@ class CalendarViewModel : public CalendarEventOperations
     // Packs the task lists' open tasks into the task blocks of the shown week; this view
     // model's own (loadScheduledTasks fills it).
     Q_PROPERTY(TaskSchedulingService *taskSchedulingService READ taskSchedulingService CONSTANT)
+    // The task blocks' rows: what each block shows and what its rows do to their tasks.
+    Q_PROPERTY(TaskBlockScheduler *taskBlocks READ taskBlocks CONSTANT)
     // The one-slot deletion undo shared by the calendar screen and the floating sidebar.
     Q_PROPERTY(CalendarUndoManager *undoManager READ undoManager CONSTANT)
 
@@ -206,6 +211,10 @@ public:
     LocalCalendarServiceOffline *localOfflineService() const { return m_localOfflineService; }
     CalendarMigrationService *migrationService() const { return m_migrationService; }
     TaskSchedulingService *taskSchedulingService() const { return m_taskSchedulingService; }
+    TaskBlockScheduler *taskBlocks() const { return m_taskBlocks; }
+    // The one store of task lists: task blocks are packed from, and their rows write to, its
+    // live lists.
+    void setTaskStore(TaskStore *store);
     // A user's own event: one made here, an offline one, or one of a calendar the user may
     // write to. Only these may be task blocks.
     bool isOwnEvent(const CalendarEvent &event) const;
@@ -405,6 +414,7 @@ private:
     CalendarVisibilityStore *m_visibilityStore = nullptr;
     CalendarUndoManager *m_undoManager = nullptr;
     TaskSchedulingService *m_taskSchedulingService = nullptr;
+    TaskBlockScheduler *m_taskBlocks = nullptr;
     UserCalendar m_calendar;
 
     CalendarEventListModel *m_eventsModel = nullptr;

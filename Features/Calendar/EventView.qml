@@ -162,43 +162,12 @@ Item {
         }
     }
 
+    // A task block's header and rows lie above the move drag (see the end of this file), so
+    // the block draws nothing of its own under them.
     Component {
         id: taskBlockContent
 
-        Item {
-            Text {
-                id: blockTitle
-
-                width: Math.min(implicitWidth, parent.width - 16)
-                text: block.title
-                font.pixelSize: 12
-                font.weight: Font.Medium
-                color: "white"
-                elide: Text.ElideRight
-            }
-            SymbolImage {
-                id: addButton
-
-                x: parent.width - width - (timeText.visible ? timeText.width + 4 : 0)
-                name: "plus.circle.fill"
-                size: 12
-                color: Qt.rgba(1, 1, 1, 0.8)
-                ToolTip.visible: addHover.hovered
-                ToolTip.text: "Add new task"
-                HoverHandler { id: addHover }
-            }
-            Text {
-                id: timeText
-
-                visible: !block.isAllDay && block.height > 30
-                x: parent.width - width
-                width: Math.min(implicitWidth, Math.max(0, parent.width - blockTitle.width - 24))
-                text: block.timeRange
-                font.pixelSize: 10
-                color: Qt.rgba(1, 1, 1, 0.8)
-                elide: Text.ElideRight
-            }
-        }
+        Item {}
     }
 
     // The resize preview.
@@ -352,6 +321,70 @@ Item {
                 block.topResizeOffset = 0
                 block.bottomResizeOffset = 0
             }
+        }
+    }
+
+    // A task block's header and the tasks packed into it, above the move drag: the add button
+    // and the rows take their own clicks, while a press on the title or time still moves the
+    // block. Inset from the resize strips.
+    Column {
+        id: taskBlockColumn
+
+        visible: block.isTaskBlock
+        x: 4
+        y: 4
+        width: block.width - 8
+        height: block.height - 10
+        spacing: 2
+
+        Row {
+            width: parent.width
+            spacing: 4
+
+            Text {
+                text: block.title
+                width: Math.max(0, parent.width - (timeText.visible ? timeText.width + 4 : 0) - 22)
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: "white"
+                elide: Text.ElideRight
+            }
+            AbstractButton {
+                objectName: "addTaskButton"
+                width: 16
+                height: 16
+                enabled: block.viewModel !== null
+                Accessible.name: "Add new task"
+                ToolTip.visible: hovered
+                ToolTip.text: "Add new task"
+                onClicked: taskList.toggleNewTaskField()
+                contentItem: SymbolImage {
+                    name: "plus.circle.fill"
+                    size: 12
+                    color: Qt.rgba(1, 1, 1, 0.8)
+                }
+                background: null
+            }
+            Text {
+                id: timeText
+
+                visible: !block.isAllDay && block.height > 30
+                text: block.timeRange
+                font.pixelSize: 10
+                color: Qt.rgba(1, 1, 1, 0.8)
+            }
+        }
+        // From the lists' live models, through the calendar's task blocks.
+        TaskBlockTaskList {
+            id: taskList
+
+            objectName: "taskBlockTaskList"
+            visible: block.viewModel !== null && height >= 20
+            width: parent.width
+            height: Math.max(0, taskBlockColumn.height - 20)
+            event: block.event
+            scheduler: block.viewModel ? block.viewModel.taskBlocks : null
+            baseColor: block.baseColor
         }
     }
 

@@ -6,8 +6,8 @@
 #include "Features/TaskLists/TaskListGadget.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
 #include "Features/TaskLists/TaskStore.h"
-#include "Models/CalendarAccessRole.h"
 #include "Models/JSONCoding.h"
+#include "Services/TaskSchedulingService.h"
 #include "Utilities/Clock.h"
 #include "Utilities/ColorTheme.h"
 
@@ -35,34 +35,35 @@ std::optional<QUuid> idFrom(const QString &text)
 
 } // namespace
 
-TaskBlockScheduler::TaskBlockScheduler(QObject *parent) : QObject(parent)
-{
-    TaskSchedulingService::Sources sources;
-    sources.taskLists = [this] {
-        return m_store && m_store->taskListsViewModel() ? m_store->taskListsViewModel()->taskLists()
-                                                        : QList<TaskList>();
-    };
-    sources.tasks = [this](const QUuid &listId) {
-        TaskListDetailViewModel *model = m_store ? m_store->detailViewModel(listId) : nullptr;
-        return model ? model->taskItems() : QList<TaskItem>();
-    };
-    sources.isOwnEvent = [this](const CalendarEvent &event) { return isOwnEvent(event); };
-    m_service.setSources(std::move(sources));
-    connect(&m_service, &TaskSchedulingService::scheduledTasksChanged, this,
-        &TaskBlockScheduler::bump);
-}
+TaskBlockScheduler::TaskBlockScheduler(QObject *parent) : QObject(parent) { }
 
 TaskBlockScheduler::~TaskBlockScheduler() = default;
+
+CalendarViewModel *TaskBlockScheduler::calendarViewModel() const
+{
+    return m_calendar;
+}
+
+TaskStore *TaskBlockScheduler::taskStore() const
+{
+    return m_store;
+}
+
+TaskSchedulingService *TaskBlockScheduler::service() const
+{
+    return m_calendar ? m_calendar->taskSchedulingService() : nullptr;
+}
 
 void TaskBlockScheduler::setCalendarViewModel(CalendarViewModel *calendar)
 {
     if (m_calendar == calendar)
         return;
-    disconnect(m_calendarConnection);
+    disconnect(m_scheduleConnection);
     m_calendar = calendar;
-    if (calendar)
-        m_calendarConnection = connect(calendar, &CalendarViewModel::scheduledTasksNeeded, this,
-            &TaskBlockScheduler::scheduleDay);
+    if (TaskSchedulingService *scheduling = service())
+        m_scheduleConnection = connect(scheduling, &TaskSchedulingService::scheduledTasksChanged,
+            this, &TaskBlockScheduler::bump);
+    useStoreForScheduling();
     Q_EMIT calendarViewModelChanged();
 }
 
@@ -71,8 +72,29 @@ void TaskBlockScheduler::setTaskStore(TaskStore *store)
     if (m_store == store)
         return;
     m_store = store;
+    useStoreForScheduling();
     Q_EMIT taskStoreChanged();
     rescheduleAll();
+}
+
+// The packing reads what the lists hold now, in memory, instead of their files; the calendar's
+// own rule for trusted events stays in force.
+void TaskBlockScheduler::useStoreForScheduling()
+{
+    TaskSchedulingService *scheduling = service();
+    if (!scheduling || !m_store)
+        return;
+    QPointer<TaskStore> store = m_store;
+    TaskSchedulingService::Sources sources;
+    sources.taskLists = [store] {
+        return store && store->taskListsViewModel() ? store->taskListsViewModel()->taskLists()
+                                                    : QList<TaskList>();
+    };
+    sources.tasks = [store](const QUuid &listId) {
+        TaskListDetailViewModel *model = store ? store->detailViewModel(listId) : nullptr;
+        return model ? model->taskItems() : QList<TaskItem>();
+    };
+    scheduling->setSources(std::move(sources));
 }
 
 void TaskBlockScheduler::bump()
@@ -81,36 +103,14 @@ void TaskBlockScheduler::bump()
     Q_EMIT revisionChanged();
 }
 
-bool TaskBlockScheduler::isOwnEvent(const CalendarEvent &event) const
-{
-    if (TaskSchedulingService::isLocalEvent(event))
-        return true;
-    if (!m_calendar || !event.calendarId)
-        return false;
-    for (const Calendar &calendar : m_calendar->calendars()) {
-        const bool same = calendar.id == *event.calendarId
-            || (calendar.googleCalendarId && *calendar.googleCalendarId == *event.calendarId);
-        if (same)
-            return canEditEvents(calendar.accessRole);
-    }
-    return false;
-}
-
-void TaskBlockScheduler::scheduleDay(const QDateTime &day)
-{
-    if (!m_calendar || !day.isValid())
-        return;
-    const Date key = Date::fromDateTime(day);
-    m_service.loadAndScheduleTasksForEvents(key, m_calendar->eventsFor(key));
-}
-
 void TaskBlockScheduler::rescheduleAll()
 {
-    if (!m_calendar)
+    TaskSchedulingService *scheduling = service();
+    if (!scheduling)
         return;
-    const QList<Date> days = m_service.scheduledTasks().keys();
+    const QList<Date> days = scheduling->scheduledTasks().keys();
     for (const Date &day : days)
-        m_service.loadAndScheduleTasksForEvents(day, m_calendar->eventsFor(day));
+        scheduling->loadAndScheduleTasksForEvents(day, m_calendar->eventsFor(day));
 }
 
 QString TaskBlockScheduler::blockListId(const QVariantMap &eventMap) const
@@ -119,8 +119,8 @@ QString TaskBlockScheduler::blockListId(const QVariantMap &eventMap) const
     const QList<TaskList> lists = m_store && m_store->taskListsViewModel()
         ? m_store->taskListsViewModel()->taskLists()
         : QList<TaskList>();
-    const std::optional<TaskList> list
-        = TaskSchedulingService::blockList(event, lists, isOwnEvent(event));
+    const std::optional<TaskList> list = TaskSchedulingService::blockList(
+        event, lists, m_calendar && m_calendar->isOwnEvent(event));
     return list ? uuidText(list->id) : QString();
 }
 
@@ -130,11 +130,16 @@ QVariantList TaskBlockScheduler::tasksForBlock(const QVariantMap &eventMap) cons
     if (!listId)
         return {};
     const CalendarEvent event = CalendarViewModel::eventFromMap(eventMap);
-    const QDateTime start = event.startTime.toDateTime();
-    const Date dayStart = Date::fromDateTime(start.date().startOfDay(start.timeZone()));
+    // The day key as the calendar packs it: the start of the event's day in its time zone.
+    const QTimeZone zone = m_calendar ? m_calendar->calendar().timeZone : QTimeZone::systemTimeZone();
+    const QDateTime start = event.startTime.toDateTime().toTimeZone(zone);
+    const Date dayStart = Date::fromDateTime(start.date().startOfDay(zone));
     TaskListDetailViewModel *model = m_store ? m_store->detailViewModel(*listId) : nullptr;
     QVariantList rows;
-    for (const ScheduledTask &entry : m_service.tasksInBlock(event, *listId, dayStart)) {
+    const TaskSchedulingService *scheduling = service();
+    if (!scheduling)
+        return {};
+    for (const ScheduledTask &entry : scheduling->tasksInBlock(event, *listId, dayStart)) {
         // The list's own copy, never the one packed earlier: a row must show (and build its
         // changes on) the task as it is now.
         const std::optional<TaskItem> current

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/TaskSchedulingService.h"
+#include "Models/TaskItem.h"
 
 #include <QColor>
 #include <QObject>
@@ -13,15 +13,15 @@
 #include <QtQml/qqmlregistration.h>
 
 class CalendarViewModel;
+class TaskSchedulingService;
 class TaskStore;
 Q_MOC_INCLUDE("Features/Calendar/CalendarViewModel.h")
 Q_MOC_INCLUDE("Features/TaskLists/TaskStore.h")
 
-// Time blocking for one calendar: packs the open tasks of each task block's list into the
-// block (through the task scheduling service) whenever the calendar asks for a week's blocks,
-// and acts on the tasks a block shows. Tasks are read from and written to the one live model
-// of their list, so a task completed in a block is completed on the Task Lists screen and in
-// its file at once, and undo reverts what the user sees.
+// Time blocking for one calendar view model (which owns it): the view model's task scheduling
+// service reads the lists and their tasks from the one task store, and the rows of a block act
+// on those tasks. A task completed in a block is completed on the Task Lists screen and in its
+// file at once, and undo reverts what the user sees.
 class TaskBlockScheduler : public QObject
 {
     Q_OBJECT
@@ -39,19 +39,12 @@ public:
     explicit TaskBlockScheduler(QObject *parent = nullptr);
     ~TaskBlockScheduler() override;
 
-    CalendarViewModel *calendarViewModel() const { return m_calendar; }
+    CalendarViewModel *calendarViewModel() const;
     void setCalendarViewModel(CalendarViewModel *calendar);
-    TaskStore *taskStore() const { return m_store; }
+    TaskStore *taskStore() const;
     void setTaskStore(TaskStore *store);
     int revision() const { return m_revision; }
-    TaskSchedulingService &schedulingService() { return m_service; }
 
-    // Whether an event's task-block tag may be trusted: the user's own events only (local and
-    // offline ones, and those of calendars the user can write).
-    bool isOwnEvent(const CalendarEvent &event) const;
-
-    // Packs the blocks of the given day again from the calendar's events of that day.
-    Q_INVOKABLE void scheduleDay(const QDateTime &day);
     // Packs again every day packed before, after a task changed.
     Q_INVOKABLE void rescheduleAll();
 
@@ -92,12 +85,13 @@ Q_SIGNALS:
 
 private:
     void bump();
+    void useStoreForScheduling();
+    TaskSchedulingService *service() const;
     bool storeTask(const TaskItem &task, TaskStatus previousStatus);
 
     QPointer<CalendarViewModel> m_calendar;
     QPointer<TaskStore> m_store;
-    TaskSchedulingService m_service;
-    QMetaObject::Connection m_calendarConnection;
+    QMetaObject::Connection m_scheduleConnection;
     QSet<QUuid> m_recentlyCompleted;
     int m_revision = 0;
 };

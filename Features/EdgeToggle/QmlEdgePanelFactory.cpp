@@ -69,7 +69,9 @@ std::unique_ptr<PanelSurface> QmlEdgePanelFactory::createSidebarSurface(
 {
     // Each panel has a calendar model of its own: loading or syncing in one display's sidebar
     // leaves the others and the main window alone.
-    sidebar->setCalendarViewModel(new CalendarViewModel(&GoogleAuthManager::shared()));
+    auto *calendar = new CalendarViewModel(&GoogleAuthManager::shared());
+    calendar->setTaskStore(sidebar->taskStore());
+    sidebar->setCalendarViewModel(calendar);
     QWindow *window = createWindow(QStringLiteral("SidebarPanel.qml"),
         {{QStringLiteral("sidebar"), QVariant::fromValue(sidebar)}});
     if (!window)

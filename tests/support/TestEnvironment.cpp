@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFontDatabase>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -29,7 +29,7 @@ class tst_TaskBlockScheduler : public QObject
     TaskStore *store = nullptr;
     std::unique_ptr<OfflineCalendarFixture> calendar;
     std::unique_ptr<CalendarViewModel> viewModel;
-    std::unique_ptr<TaskBlockScheduler> scheduler;
+    TaskBlockScheduler *scheduler = nullptr;
     QVariantMap block;
 
     QStringList rowTitles() const
@@ -80,9 +80,8 @@ private Q_SLOTS:
 
         calendar = std::make_unique<OfflineCalendarFixture>();
         viewModel = calendar->makeViewModel({Qt::Monday, QTimeZone::utc()});
-        scheduler = std::make_unique<TaskBlockScheduler>();
-        scheduler->setCalendarViewModel(viewModel.get());
-        scheduler->setTaskStore(store);
+        viewModel->setTaskStore(store);
+        scheduler = viewModel->taskBlocks();
 
         // A two-hour block today, made the way the timeline's drag makes it.
         CalendarEvent event;
@@ -97,7 +96,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        scheduler.reset();
+        scheduler = nullptr;
         viewModel.reset();
         calendar.reset();
         lists.reset();
@@ -179,7 +178,7 @@ private Q_SLOTS:
     {
         CalendarEvent invitation = CalendarViewModel::eventFromMap(block);
         invitation.calendarId = u"team@group.calendar.google.com"_qs;
-        QVERIFY(!scheduler->isOwnEvent(invitation));
+        QVERIFY(!viewModel->isOwnEvent(invitation));
         QCOMPARE(scheduler->blockListId(CalendarViewModel::eventToMap(invitation)), QString());
         QVERIFY(scheduler->tasksForBlock(CalendarViewModel::eventToMap(invitation)).isEmpty());
     }
