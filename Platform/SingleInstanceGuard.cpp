@@ -1,14 +1,12 @@
 #include "Platform/SingleInstanceGuard.h"
 
 #include "Utilities/AppPaths.h"
+#include "Utilities/LogCategories.h"
 
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLoggingCategory>
 #include <QStandardPaths>
-
-Q_LOGGING_CATEGORY(lcInstance, "com.Halvern.Tovrela.General")
 
 namespace {
 const QByteArray activateMessage = QByteArrayLiteral("activate\n");
@@ -41,7 +39,7 @@ bool SingleInstanceGuard::claim()
     auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(m_serverName)) {
-        qCWarning(lcInstance) << "Could not listen for further launches:" << server->errorString();
+        qCWarning(lcGeneral) << "Could not listen for further launches:" << server->errorString();
         delete server;
         // Run anyway; a second launch will then start a second window of its own.
         return true;

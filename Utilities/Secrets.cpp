@@ -3,12 +3,10 @@
 #include "Utilities/AppPaths.h"
 #include "Utilities/InfoPlist.h"
 #include "Utilities/PropertyList.h"
+#include "Utilities/LogCategories.h"
 
 #include <QHostAddress>
-#include <QLoggingCategory>
 #include <QVariantList>
-
-Q_LOGGING_CATEGORY(lcSecrets, "com.Halvern.Tovrela.Secrets", QtInfoMsg)
 
 namespace {
 
