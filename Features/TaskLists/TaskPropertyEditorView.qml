@@ -19,7 +19,7 @@ Rectangle {
     implicitWidth: 400
     implicitHeight: 400
     radius: 16
-    color: ShellStyle.secondaryBackground
+    color: Theme.secondaryBackground
     clip: true
 
     TaskPropertyEditorModel {
