@@ -47,7 +47,66 @@ ApplicationWindow {
             if (content.item && content.item.toggleSidebar)
                 content.item.toggleSidebar()
         }
-        onQuitRequested: window.quitRequested()
+        onQuitRequested: window.requestQuit()
+    }
+
+    // Failed saves and files that could not be read, above whatever the window shows.
+    header: StorageStatusBanner {
+        objectName: "storageBanner"
+        status: StorageStatus
+    }
+
+    // Quitting while a change could not be saved asks first: the change lives only in memory.
+    function requestQuit() {
+        if (StorageStatus.hasUnsavedChanges && !StorageStatus.retryNow())
+            unsavedQuitDialog.open()
+        else
+            window.quitRequested()
+    }
+
+    Dialog {
+        id: unsavedQuitDialog
+
+        objectName: "unsavedQuitDialog"
+        anchors.centerIn: parent
+        width: 440
+        modal: true
+        title: "Some changes are not saved"
+
+        Label {
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: StorageStatus.messages.join("\n")
+                  + "\n\nIf you quit now, these changes are lost."
+        }
+
+        footer: DialogButtonBox {
+            Button {
+                text: "Try Again"
+                DialogButtonBox.buttonRole: DialogButtonBox.ApplyRole
+            }
+            Button {
+                text: "Cancel"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "quitAnyway"
+                text: "Quit Anyway"
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+            }
+            onApplied: {
+                if (StorageStatus.retryNow()) {
+                    unsavedQuitDialog.close()
+                    window.quitRequested()
+                }
+            }
+            onClicked: button => {
+                if (button.DialogButtonBox.buttonRole === DialogButtonBox.DestructiveRole) {
+                    unsavedQuitDialog.close()
+                    window.quitRequested()
+                }
+            }
+        }
     }
 
     Loader {

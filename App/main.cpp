@@ -2,6 +2,7 @@
 #include "App/AppViewModels.h"
 #include "Platform/SingleInstanceGuard.h"
 #include "Services/GoogleAuthManager.h"
+#include "Services/Persistence/StorageStatus.h"
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Logger.h"
@@ -12,6 +13,8 @@
 #include <QQmlApplicationEngine>
 #include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(TovrelaPlugin)
 
@@ -24,10 +27,16 @@ int main(int argc, char *argv[])
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/" TOVRELA_BUNDLE_ID ".svg")));
     QGuiApplication::setDesktopFileName(QStringLiteral(TOVRELA_BUNDLE_ID));
 
-    // A second launch hands over to the running instance, which shows its window again.
+    // One process owns the data folders, from before anything is read: a second launch hands
+    // over to the running instance, which shows its window again, or says why it stops.
     SingleInstanceGuard instance;
-    if (!instance.claim())
-        return 0;
+    switch (instance.claim()) {
+    case SingleInstanceGuard::Claim::primary: break;
+    case SingleInstanceGuard::Claim::handedOver: return 0;
+    case SingleInstanceGuard::Claim::folderInUse:
+        std::fprintf(stderr, "%s\n", qPrintable(instance.folderInUseMessage()));
+        return 1;
+    }
 
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
     AppDelegate delegate;
@@ -63,5 +72,8 @@ int main(int argc, char *argv[])
                 AppDelegate::setCurrentWindow(windows.constFirst());
         });
     });
+    // A change that could not be saved gets one last try on the way out.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
+        [] { StorageStatus::shared().retryNow(); });
     return app.exec();
 }

@@ -1,11 +1,14 @@
 #include "Models/JSONCoding.h"
+#include "Models/RecordSalvage.h"
 
 #include <QStringEncoder>
 
 #include <QTimeZone>
+#include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/detail/format.hpp>
 
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 
@@ -715,13 +718,211 @@ json::value parseJson(const QByteArray &bytes)
     return parseJson(bytes, {});
 }
 
-json::value parseJson(const QByteArray &bytes, json::storage_ptr storage)
+namespace {
+
+// A UTF-8 byte-order mark is how some editors begin a file; it is no part of the JSON text.
+std::string_view withoutByteOrderMark(const QByteArray &bytes)
 {
+    std::string_view text(bytes.constData(), std::size_t(bytes.size()));
+    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    return text;
+}
+
+bool isHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The value of the \uXXXX escape at text[at] ('\\' at at), or -1.
+int escapedUnit(std::string_view text, std::size_t at)
+{
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u')
+        return -1;
+    int unit = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        if (!isHex(text[i]))
+            return -1;
+        unit = unit * 16 + (std::isdigit(static_cast<unsigned char>(text[i]))
+                   ? text[i] - '0'
+                   : (std::tolower(static_cast<unsigned char>(text[i])) - 'a' + 10));
+    }
+    return unit;
+}
+
+// Builds the same tree as Boost.JSON's own parser, except that every number with a fraction or
+// an exponent is converted from its text by std::from_chars, which is correctly rounded: the
+// parser's own conversion is off by one unit in the last place for about three in ten doubles,
+// so a number written and read back would drift.
+struct ExactNumberHandler
+{
+    static constexpr std::size_t max_object_size = json::object::max_size();
+    static constexpr std::size_t max_array_size = json::array::max_size();
+    static constexpr std::size_t max_key_size = json::string::max_size();
+    static constexpr std::size_t max_string_size = json::string::max_size();
+
+    json::value_stack st;
+    // The start of a number that the input split (never for one complete buffer).
+    std::string numberStart;
+
+    explicit ExactNumberHandler(json::storage_ptr storage) : st(std::move(storage)) { }
+
+    bool on_document_begin(boost::system::error_code &) { return true; }
+    bool on_document_end(boost::system::error_code &) { return true; }
+    bool on_object_begin(boost::system::error_code &) { return true; }
+    bool on_object_end(std::size_t n, boost::system::error_code &)
+    {
+        st.push_object(n);
+        return true;
+    }
+    bool on_array_begin(boost::system::error_code &) { return true; }
+    bool on_array_end(std::size_t n, boost::system::error_code &)
+    {
+        st.push_array(n);
+        return true;
+    }
+    bool on_key_part(json::string_view s, std::size_t, boost::system::error_code &)
+    {
+        st.push_chars(s);
+        return true;
+    }
+    bool on_key(json::string_view s, std::size_t, boost::system::error_code &)
+    {
+        st.push_key(s);
+        return true;
+    }
+    bool on_string_part(json::string_view s, std::size_t, boost::system::error_code &)
+    {
+        st.push_chars(s);
+        return true;
+    }
+    bool on_string(json::string_view s, std::size_t, boost::system::error_code &)
+    {
+        st.push_string(s);
+        return true;
+    }
+    bool on_number_part(json::string_view s, boost::system::error_code &)
+    {
+        numberStart.append(s.data(), s.size());
+        return true;
+    }
+    bool on_int64(std::int64_t i, json::string_view, boost::system::error_code &)
+    {
+        numberStart.clear();
+        st.push_int64(i);
+        return true;
+    }
+    bool on_uint64(std::uint64_t u, json::string_view, boost::system::error_code &)
+    {
+        numberStart.clear();
+        st.push_uint64(u);
+        return true;
+    }
+    bool on_double(double approximate, json::string_view s, boost::system::error_code &)
+    {
+        const char *begin = s.data();
+        const char *end = s.data() + s.size();
+        if (!numberStart.empty()) {
+            numberStart.append(s.data(), s.size());
+            begin = numberStart.data();
+            end = numberStart.data() + numberStart.size();
+        }
+        double exact = approximate;
+        // Out of range: the parser's infinity or zero stands, and decoding refuses infinity.
+        const std::from_chars_result result = std::from_chars(begin, end, exact);
+        st.push_double(result.ec == std::errc() ? exact : approximate);
+        numberStart.clear();
+        return true;
+    }
+    bool on_bool(bool b, boost::system::error_code &)
+    {
+        st.push_bool(b);
+        return true;
+    }
+    bool on_null(boost::system::error_code &)
+    {
+        st.push_null();
+        return true;
+    }
+    bool on_comment_part(json::string_view, boost::system::error_code &) { return true; }
+    bool on_comment(json::string_view, boost::system::error_code &) { return true; }
+};
+
+json::value parseExactly(
+    std::string_view text, json::storage_ptr storage, const json::parse_options &options)
+{
+    json::basic_parser<ExactNumberHandler> parser(options, storage);
+    parser.handler().st.reset(storage);
     boost::system::error_code ec;
-    json::value value = json::parse(
-        std::string_view(bytes.constData(), std::size_t(bytes.size())), ec, std::move(storage));
+    const std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
+    if (!ec && used < text.size())
+        ec = json::error::extra_data;
     if (ec)
         throw DecodingError(QStringLiteral("the data is not valid JSON (%1)")
                                 .arg(QString::fromStdString(ec.message())));
-    return value;
+    return parser.handler().st.release();
+}
+
+} // namespace
+
+json::value parseJson(const QByteArray &bytes, json::storage_ptr storage)
+{
+    return parseExactly(withoutByteOrderMark(bytes), std::move(storage), {});
+}
+
+json::value parseDamagedJson(const QByteArray &bytes, json::storage_ptr storage)
+{
+    std::string_view text = withoutByteOrderMark(bytes);
+    while (!text.empty()
+        && (text.back() == '\0' || text.back() == ' ' || text.back() == '\n'
+            || text.back() == '\r' || text.back() == '\t'))
+        text.remove_suffix(1);
+
+    // Escapes of half a surrogate pair have no character; they read as U+FFFD, whatever the
+    // rest of their string.
+    std::string mended;
+    mended.reserve(text.size());
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!inString) {
+            inString = c == '"';
+            mended += c;
+            continue;
+        }
+        if (c == '"') {
+            inString = false;
+            mended += c;
+            continue;
+        }
+        if (c != '\\') {
+            mended += c;
+            continue;
+        }
+        const int unit = escapedUnit(text, i);
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            const int next = escapedUnit(text, i + 6);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                mended.append(text.substr(i, 12));
+                i += 11;
+            } else {
+                mended += "\\uFFFD";
+                i += 5;
+            }
+            continue;
+        }
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            mended += "\\uFFFD";
+            i += 5;
+            continue;
+        }
+        // Any other escape: copied with the character it escapes.
+        mended += c;
+        if (i + 1 < text.size())
+            mended += text[++i];
+    }
+
+    json::parse_options options;
+    options.allow_invalid_utf8 = true;
+    return parseExactly(mended, std::move(storage), options);
 }

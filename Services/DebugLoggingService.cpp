@@ -5,7 +5,6 @@
 
 #include <QLocale>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 #include <cmath>
 
@@ -17,17 +16,6 @@ void appendCapped(QList<T> &list, const T &entry, qsizetype cap)
     list.append(entry);
     if (list.size() > cap)
         list.remove(0, list.size() - cap);
-}
-
-// The first `count` user-perceived characters, so an emoji or accented letter is never cut in
-// half at the boundary.
-QString leadingCharacters(const QString &text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    while (seen < count && finder.toNextBoundary() != -1)
-        ++seen;
-    return seen < count ? text : text.left(finder.position());
 }
 
 // Whole milliseconds of a duration in seconds; none when the figure cannot be one (not finite
@@ -104,8 +92,9 @@ void DebugLoggingService::logConversationMessage(const ConversationLog &message)
         return;
     appendCapped(m_conversationLogs, message, m_maxLogs);
     Q_EMIT conversationLogsChanged();
+    // The text is the user's conversation and never goes to a log; its size tells enough.
     log(QStringLiteral("💬 [") + message.role + QStringLiteral("] ")
-            + leadingCharacters(message.content, 100) + QStringLiteral("..."),
+            + QString::number(message.content.size()) + QStringLiteral(" characters"),
         VerbosityLevel::detailed);
 }
 

@@ -1,12 +1,15 @@
 #include "Services/DeletedTasksArchive.h"
 
 #include "Services/Persistence/StorageError.h"
+#include "Services/Persistence/StorageStatus.h"
 #include "Services/Persistence/StoreFile.h"
 #include "Utilities/AppPaths.h"
 #include "Utilities/Console.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QPointer>
 
 namespace {
 
@@ -130,15 +133,84 @@ void DeletedTasksArchive::saveArchive()
     const std::optional<QString> url = archiveURL();
     if (!url)
         return;
+    if (writeArchive())
+        StorageStatus::shared().reportSaved(*url);
+}
+
+bool DeletedTasksArchive::writeArchive()
+{
+    const std::optional<QString> url = archiveURL();
+    if (!url)
+        return true;
+    QByteArray bytes;
+    try {
+        bytes = m_encoder.encode(m_archive);
+    } catch (const EncodingError &) {
+        // One entry the form cannot hold must not keep every other one from the file.
+        keepUnwritableAside(QFileInfo(*url).absolutePath());
+        try {
+            bytes = m_encoder.encode(m_archive);
+        } catch (const EncodingError &error) {
+            Console::print(
+                QStringLiteral("Error saving deleted tasks archive: ") + error.description());
+            return true;
+        }
+    }
     try {
         // An archive file that did not load is kept aside by the write, not replaced.
-        StoreFile::at(*url)->write(m_encoder.encode(m_archive), archiveError);
+        StoreFile::at(*url)->write(bytes, archiveError);
+        return true;
     } catch (const StorageError &error) {
         Console::print(
             QStringLiteral("Error saving deleted tasks archive: ") + error.description());
+        // The archive in memory is the authority: it is written again until it is on disk.
+        const QPointer<DeletedTasksArchive> self(this);
+        StorageStatus::shared().reportSaveFailed(*url, QStringLiteral("deleted tasks"),
+            error.description(), [self] { return !self || self->writeArchive(); });
+        return false;
+    }
+}
+
+void DeletedTasksArchive::keepUnwritableAside(const QString &folder)
+{
+    QList<ArchivedTask> unwritable;
+    m_archive.tasks.removeIf([&](const ArchivedTask &entry) {
+        try {
+            m_encoder.encode(entry);
+            return false;
+        } catch (const EncodingError &) {
+            unwritable.push_back(entry);
+            return true;
+        }
+    });
+    if (unwritable.isEmpty())
+        return;
+    const std::shared_ptr<StoreFile> file = StoreFile::at(folder + u'/' + unwritableFileName());
+    const auto validator = [](const QByteArray &bytes) -> std::optional<QString> {
+        try {
+            JSONDecoder().decode<QList<ArchivedTask>>(bytes);
+            return std::nullopt;
+        } catch (const DecodingError &error) {
+            return error.description();
+        }
+    };
+    QList<ArchivedTask> kept;
+    if (file->exists()) {
+        try {
+            kept = JSONDecoder().decode<QList<ArchivedTask>>(file->read().bytes);
+        } catch (const StorageError &) {
+        } catch (const DecodingError &) { }
+    }
+    kept = unwritable + kept;
+    try {
+        file->write(JSONEncoder().encode(kept), validator);
+        Console::print(QStringLiteral("Kept %1 deleted tasks the archive cannot hold in %2")
+                           .arg(unwritable.size())
+                           .arg(file->fileName()));
+    } catch (const StorageError &error) {
+        Console::print(QStringLiteral("Error keeping deleted tasks aside: ") + error.description());
     } catch (const EncodingError &error) {
-        Console::print(
-            QStringLiteral("Error saving deleted tasks archive: ") + error.description());
+        Console::print(QStringLiteral("Error keeping deleted tasks aside: ") + error.description());
     }
 }
 

@@ -39,6 +39,13 @@ public:
     static constexpr double cleanupCheckInterval = 86400.0;
 
     static QString archiveFileName() { return QStringLiteral("deleted_tasks_archive.json"); }
+    // Entries the archive's form cannot hold (a date outside the years 0-9999 has no ISO 8601
+    // text) are kept in this file beside it instead, in seconds since the reference date, so
+    // they never stop the others from being saved.
+    static QString unwritableFileName()
+    {
+        return QStringLiteral("deleted_tasks_archive.unwritable.json");
+    }
 
     // The one archive of the process, made (and its file read) on first use.
     static DeletedTasksArchive &shared();
@@ -56,6 +63,9 @@ private:
     std::optional<QString> archiveURL() const;
     void loadArchive();
     void saveArchive();
+    // Writes the archive; false when the file could not be written.
+    bool writeArchive();
+    void keepUnwritableAside(const QString &folder);
     bool shouldPerformCleanup() const;
     void performCleanup();
     void scheduleCleanup();

@@ -1,5 +1,6 @@
 #include "Services/LocalCalendarStorage.h"
 
+#include "Services/Persistence/StorageStatus.h"
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
@@ -102,8 +103,13 @@ bool LocalCalendarStorage::saveLocalEvents(const QList<CalendarEvent> &events)
     QString error;
     if (!writeEvents(m_eventsFile, events, &error)) {
         Console::print(QStringLiteral("❌ Failed to save local events: ") + error);
+        // The caller learns that the change was not made; the user sees why.
+        StorageStatus::shared().reportNotice(m_eventsFile.path(),
+            QStringLiteral("Could not save the offline calendar: %1. The change was not made.")
+                .arg(error));
         return false;
     }
+    StorageStatus::shared().reportNotice(m_eventsFile.path(), QString());
     m_eventsCache = events;
     m_cacheTimestamp = Clock::now();
     Console::print(QStringLiteral("✅ Saved %1 local events to storage").arg(events.size()));
@@ -162,8 +168,27 @@ bool LocalCalendarStorage::markEventsForMigration()
     const QList<CalendarEvent> events = loadLocalEvents();
     if (events.isEmpty())
         return true;
+    // Events already waiting stay as they are: an offline event that has since been removed or
+    // changed locally may still be the only copy of what is to be sent.
+    QList<CalendarEvent> pending;
     QString error;
-    if (!writeEvents(m_pendingFile, events, &error)) {
+    if (m_pendingFile.exists()) {
+        std::optional<QList<CalendarEvent>> stored = readEvents(m_pendingFile, &error);
+        if (!stored) {
+            // Unreadable pending events are kept aside by the write below, never replaced.
+            error.clear();
+        } else {
+            pending = std::move(*stored);
+        }
+    }
+    QSet<QUuid> waiting;
+    for (const CalendarEvent &event : std::as_const(pending))
+        waiting.insert(event.id);
+    for (const CalendarEvent &event : events) {
+        if (!waiting.contains(event.id))
+            pending.append(event);
+    }
+    if (!writeEvents(m_pendingFile, pending, &error)) {
         Console::print(QStringLiteral("❌ Failed to mark events for migration: ") + error);
         return false;
     }

@@ -1,6 +1,9 @@
 #include "Services/LocalStorage.h"
 
+#include "Models/RecordSalvage.h"
+
 #include "Services/Persistence/StorageError.h"
+#include "Services/Persistence/StorageStatus.h"
 #include "Services/Persistence/StoreFile.h"
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
@@ -12,6 +15,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cstring>
@@ -55,25 +59,30 @@ void requirePlainFileName(const QString &name)
         throw StorageError(QStringLiteral("\"%1\" is not a file name in Documents").arg(name));
 }
 
-// The moment of the copy as ISO 8601 in UTC, whole seconds: "2025-03-01T09:30:00Z".
+// The moment of the copy in UTC, whole seconds, without the ':' that FAT and exFAT refuse in a
+// name: "20250301T093000Z".
 QString backupStamp(Date date)
 {
-    return date.toDateTime().toUTC().toString(Qt::ISODate);
+    return date.toDateTime().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
 }
 
-// The time a backup name carries; none when the name holds no such time.
+// The time a backup name carries; none when the name holds no such time. Earlier versions
+// wrote "2025-03-01T09:30:00Z"; both forms are read.
 std::optional<QDateTime> backupTime(const QString &entry, const QString &fileName)
 {
     const qsizetype start = fileName.size() + 1;
     const qsizetype length = entry.size() - start - backupSuffix.size();
-    if (length != 20 || entry.at(fileName.size()) != u'_')
+    if ((length != 16 && length != 20) || entry.at(fileName.size()) != u'_')
         return std::nullopt;
     const QString stamp = entry.mid(start, length);
     if (!stamp.endsWith(u'Z'))
         return std::nullopt;
-    const QDateTime time = QDateTime::fromString(stamp, Qt::ISODate);
+    QDateTime time = length == 20
+        ? QDateTime::fromString(stamp, Qt::ISODate)
+        : QDateTime::fromString(stamp.chopped(1), QStringLiteral("yyyyMMdd'T'HHmmss"));
     if (!time.isValid())
         return std::nullopt;
+    time.setTimeZone(QTimeZone::utc());
     return time;
 }
 
@@ -157,6 +166,79 @@ std::optional<QList<QByteArray>> splitCompactArray(const QByteArray &bytes)
         }
     }
     return std::nullopt;
+}
+
+// A save that failed keeps its bytes with the file and is shown to the user; the status object
+// writes them again until they are on disk.
+void keepUnsaved(const std::shared_ptr<StoreFile> &file, QByteArray bytes,
+    const StoreFile::Validator &validator, const QString &what, const QString &why)
+{
+    file->unsavedBytes = std::move(bytes);
+    file->cacheIdentity.reset();
+    const std::weak_ptr<StoreFile> weak = file;
+    StorageStatus::shared().reportSaveFailed(file->path(), what, why, [weak, validator] {
+        const std::shared_ptr<StoreFile> kept = weak.lock();
+        if (!kept || !kept->unsavedBytes)
+            return true;
+        try {
+            const StoreFile::Identity written = kept->write(*kept->unsavedBytes, validator);
+            kept->unsavedBytes.reset();
+            kept->cacheIdentity = written;
+            Console::print(QStringLiteral("Saved ") + kept->fileName()
+                + QStringLiteral(" after an earlier failure"));
+            return true;
+        } catch (const StorageError &) {
+            return false;
+        }
+    });
+}
+
+void markSaved(StoreFile &file)
+{
+    file.unsavedBytes.reset();
+    StorageStatus::shared().reportSaved(file.path());
+}
+
+// A file that decoded only in part: the original is kept aside, what could be read takes its
+// place, and the user is told how much was lost from view and where the original is.
+template<typename T>
+void replaceSalvaged(const std::shared_ptr<StoreFile> &file, const QList<T> &records,
+    qsizetype unreadable, const StoreFile::Validator &validator, const QString &what)
+{
+    QString aside;
+    try {
+        aside = file->keepUnreadableAside(validator).value_or(QString());
+    } catch (const StorageError &error) {
+        StorageStatus::shared().reportNotice(file->path(),
+            QStringLiteral("%1: %2 %3 could not be read, and the file could not be kept aside "
+                           "(%4); nothing is written over it.")
+                .arg(file->fileName())
+                .arg(unreadable)
+                .arg(what, error.description()));
+        return;
+    }
+    const QString where = aside.isEmpty() ? QString()
+                                          : QStringLiteral(" The original file is kept as %1.")
+                                                .arg(aside);
+    StorageStatus::shared().reportNotice(file->path(),
+        unreadable == 0
+            ? QStringLiteral("%1 was damaged; all %2 in it were read.%3")
+                  .arg(file->fileName(), what, where)
+            : QStringLiteral("%1 of the %2 in %3 could not be read.%4")
+                  .arg(unreadable)
+                  .arg(what, file->fileName(), where));
+    QByteArray bytes;
+    try {
+        bytes = JSONEncoder().encode(records);
+    } catch (const EncodingError &) {
+        return;
+    }
+    try {
+        file->cacheIdentity = file->write(bytes, validator);
+        markSaved(*file);
+    } catch (const StorageError &error) {
+        keepUnsaved(file, bytes, validator, what, error.description());
+    }
 }
 
 QByteArray joinArray(const QList<QByteArray> &fragments)
@@ -288,15 +370,22 @@ void LocalStorage::cleanOldBackups(const QString &fileName)
 void LocalStorage::saveTaskLists(const QList<TaskList> &lists)
 {
     const std::shared_ptr<StoreFile> file = storeFile(taskListsFileName());
+    QByteArray bytes;
     try {
+        bytes = JSONEncoder().encode(lists);
         file->keepUnreadableAside(taskListsError);
         runBackupStep(*file);
-        file->write(JSONEncoder().encode(lists), taskListsError);
+        file->write(bytes, taskListsError);
         file->cache = lists;
         file->cacheTime = Clock::now();
+        markSaved(*file);
     } catch (const StorageError &error) {
         Console::print(QStringLiteral("Failed to save task lists: ") + error.description());
-        file->clearCache();
+        // The lists stay as the caller made them, in memory, until they can be written.
+        file->cache = lists;
+        file->cacheTime = Clock::now();
+        keepUnsaved(file, bytes, taskListsError, QStringLiteral("task lists"),
+            error.description());
     } catch (const EncodingError &error) {
         Console::print(QStringLiteral("Failed to save task lists: ") + error.description());
         file->clearCache();
@@ -307,17 +396,22 @@ QList<TaskList> LocalStorage::loadTaskLists()
 {
     const std::shared_ptr<StoreFile> file = storeFile(taskListsFileName());
     if (file->cacheTime && file->cache.has_value()
-        && Clock::now().timeIntervalSince(*file->cacheTime) < cacheExpirationInterval) {
+        && (file->unsavedBytes
+            || Clock::now().timeIntervalSince(*file->cacheTime) < cacheExpirationInterval)) {
         if (const auto *cached = std::any_cast<QList<TaskList>>(&file->cache))
             return *cached;
     }
     try {
         const StoreFile::Contents contents = file->read();
-        QList<TaskList> lists = JSONDecoder().decode<QList<TaskList>>(contents.bytes);
-        file->markReadable(contents.identity);
-        file->cache = lists;
+        auto salvaged = RecordSalvage<TaskList>::decode(contents.bytes);
+        if (salvaged.intact)
+            file->markReadable(contents.identity);
+        else
+            replaceSalvaged(file, salvaged.records, salvaged.unreadable, taskListsError,
+                QStringLiteral("task lists"));
+        file->cache = salvaged.records;
         file->cacheTime = Clock::now();
-        return lists;
+        return salvaged.records;
     } catch (const StorageError &error) {
         Console::print(QStringLiteral("Failed to load task lists: ") + error.description());
     } catch (const DecodingError &error) {
@@ -351,6 +445,10 @@ void LocalStorage::deleteTaskList(const QUuid &id)
 
 QList<TaskItem> LocalStorage::readTaskItems(StoreFile &file)
 {
+    if (file.unsavedBytes) {
+        if (const auto *cached = std::any_cast<QList<TaskItem>>(&file.cache))
+            return *cached;
+    }
     const std::optional<StoreFile::Identity> current = StoreFile::identityOf(file.path());
     if (!current)
         return {};
@@ -361,14 +459,25 @@ QList<TaskItem> LocalStorage::readTaskItems(StoreFile &file)
     file.clearCache();
     try {
         const StoreFile::Contents contents = file.read();
-        QList<TaskItem> items = JSONDecoder().decode<QList<TaskItem>>(contents.bytes);
+        auto salvaged = RecordSalvage<TaskItem>::decode(contents.bytes);
+        if (!salvaged.intact) {
+            replaceSalvaged(StoreFile::at(file.path()), salvaged.records, salvaged.unreadable,
+                taskItemsError, QStringLiteral("tasks"));
+            file.cache = salvaged.records;
+            return salvaged.records;
+        }
         file.markReadable(contents.identity);
-        file.cache = items;
+        file.cache = salvaged.records;
         file.cacheIdentity = contents.identity;
         file.cachedBytes = contents.bytes;
-        return items;
-    } catch (const StorageError &) {
-    } catch (const DecodingError &) { }
+        return salvaged.records;
+    } catch (const StorageError &error) {
+        Console::print(QStringLiteral("Failed to load ") + file.fileName() + QStringLiteral(": ")
+            + error.description());
+    } catch (const DecodingError &error) {
+        Console::print(QStringLiteral("Failed to load ") + file.fileName() + QStringLiteral(": ")
+            + error.description());
+    }
     return {};
 }
 
@@ -450,11 +559,19 @@ void LocalStorage::saveTaskItems(const QList<TaskItem> &items, const QUuid &list
                 fragments.push_back(encoder.encode(items[i]));
         }
 
-        const StoreFile::Identity written = file->write(joinArray(fragments), taskItemsError);
+        const QByteArray bytes = joinArray(fragments);
         file->cache = items;
-        file->cacheIdentity = written;
         file->cachedFragments = std::move(fragments);
         file->cachedBytes.clear();
+        try {
+            file->cacheIdentity = file->write(bytes, taskItemsError);
+            markSaved(*file);
+        } catch (const StorageError &error) {
+            Console::print(QStringLiteral("Failed to save task items for list ")
+                + uuidText(listId) + QStringLiteral(": ") + error.description());
+            keepUnsaved(file, bytes, taskItemsError, QStringLiteral("tasks"),
+                error.description());
+        }
     } catch (const StorageError &error) {
         file->clearCache();
         Console::print(QStringLiteral("Failed to save task items for list ") + uuidText(listId)
@@ -489,7 +606,9 @@ void LocalStorage::deleteTaskItems(const QUuid &listId)
     const QString fileName = taskItemsFileName(listId);
     try {
         // An unreadable task file is the only copy of those tasks: it is kept aside instead.
-        if (storeFile(fileName)->keepUnreadableAside(taskItemsError))
+        const std::shared_ptr<StoreFile> file = storeFile(fileName);
+        markSaved(*file);
+        if (file->keepUnreadableAside(taskItemsError))
             return;
         deleteFile(fileName);
     } catch (const StorageError &error) {

@@ -2,15 +2,38 @@
 
 #include "Utilities/AppPaths.h"
 #include "Utilities/InfoPlist.h"
-#include "Utilities/PropertyList.h"
 #include "Utilities/LogCategories.h"
+#include "Utilities/PropertyList.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QVariantList>
+
+#include <sys/stat.h>
 
 namespace {
 
 const QString reversedClientPrefix = QStringLiteral("com.googleusercontent.apps.");
+
+// The secrets file, when only its owner may read it. Keys that others can read are as good as
+// published: like ssh with a private key, the file is refused and the user told how to fix it.
+QHash<QString, QString> readSecretsFile(const QString &path)
+{
+    struct stat status
+    {
+    };
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    if (S_ISREG(status.st_mode) && (status.st_mode & 077) != 0) {
+        qCWarning(lcSecrets).noquote()
+            << QStringLiteral("[Secrets] Permissions %1 for '%2' are too open. It is required "
+                              "that your Secrets.plist is not accessible by others. Run: "
+                              "chmod 600 '%2'. The file is ignored.")
+                   .arg(QString::number(status.st_mode & 0777, 8).rightJustified(4, u'0'), path);
+        return {};
+    }
+    return PropertyList::readStringDictionary(path);
+}
 
 } // namespace
 
@@ -48,8 +71,7 @@ bool Secrets::isAcceptableWorkerURL(const QUrl &url)
 
 Secrets::Secrets(const Sources &sources, QObject *parent) : QObject(parent)
 {
-    const QHash<QString, QString> plist
-        = PropertyList::readStringDictionary(sources.secretsPlistPath);
+    const QHash<QString, QString> plist = readSecretsFile(sources.secretsPlistPath);
 
     m_workerAccessToken = loadKey(QStringLiteral("WORKER_ACCESS_TOKEN"), sources, plist);
     if (const auto text = loadKey(QStringLiteral("WORKER_URL"), sources, plist)) {
@@ -79,8 +101,7 @@ std::optional<QString> Secrets::lookup(const QString &key, const Sources &source
     const QString fromEnvironment = sources.environment ? sources.environment(key) : QString();
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    const QString fromFile
-        = PropertyList::readStringDictionary(sources.secretsPlistPath).value(key);
+    const QString fromFile = readSecretsFile(sources.secretsPlistPath).value(key);
     if (!fromFile.isEmpty())
         return fromFile;
     return std::nullopt;

@@ -29,4 +29,7 @@ public:
     virtual QCoro::Task<bool> moveEvent(CalendarEvent event, Date newStart) = 0;
     virtual QCoro::Task<bool> resizeEvent(CalendarEvent event, Date newStartTime, Date newEndTime)
         = 0;
+    // Brings a deleted event back where it lived (its back end and calendar, its metadata).
+    // Answers whether it is back. By default it comes back as a new local event.
+    virtual QCoro::Task<bool> restoreDeletedEvent(CalendarEvent event);
 };

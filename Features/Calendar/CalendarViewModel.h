@@ -1,53 +1,419 @@
 #pragma once
 
+#include "Features/Calendar/CalendarEventOperations.h"
+#include "Features/Calendar/CalendarSyncStatus.h"
 #include "Models/Calendar.h"
+#include "Models/CalendarEvent.h"
+#include "Models/Date.h"
+#include "Utilities/DateFunctions.h"
 
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QUuid>
+#include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+#include <optional>
+
+class CalendarEventListModel;
+class CalendarListModel;
+class CalendarMigrationService;
+class CalendarService;
+class CalendarUndoManager;
+class CalendarVisibilityStore;
 class ClockTimer;
 class GoogleAuthManager;
+class GoogleCalendarService;
+class LocalCalendarServiceOffline;
+struct TaskItem;
+Q_MOC_INCLUDE("Features/Calendar/CalendarEventListModel.h")
+Q_MOC_INCLUDE("Features/Calendar/CalendarListModel.h")
+Q_MOC_INCLUDE("Services/CalendarUndoManager.h")
 
-// The calendar state every calendar view works through. It follows the Google session: a
-// signed-in user switches it online and loads the account's calendars, no user switches it to
-// the offline calendar. The calendar back ends are not connected to it yet, so both loads leave
-// the calendar list empty and the 300-second refresh has nothing to reload.
-class CalendarViewModel : public QObject
+// The calendar state every calendar view works through (the month grid, the week page, the
+// day timeline, the floating sidebar's day pane, the assistant's calendar tool), one instance
+// per window. It follows the Google session: signed in, it shows the Google calendars and the
+// system store's; signed out, the offline calendar. It caches the loaded events for 300 seconds
+// and reloads them every 300 seconds, routes every change to the back end its event lives in,
+// records it on the app-wide undo stack, and uploads the events made here when asked to.
+//
+// Instances never observe each other: they meet only through the stored files and the shared
+// services. Every operation runs on the main thread and never throws; failures end in
+// errorMessage, syncStatus and console lines.
+//
+// QML reads the published state through the properties and list models below and starts the
+// operations through the invokable overloads, which take event ids (or an event as a map) and
+// report through operationFinished; C++ callers await the coroutines.
+class CalendarViewModel : public CalendarEventOperations
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Made by the composition root")
-    Q_PROPERTY(bool isOfflineMode READ isOfflineMode NOTIFY isOfflineModeChanged)
+    QML_UNCREATABLE("Made by the composition root and the floating sidebar")
+
+    // Lists ------------------------------------------------------------------------------------
+    // The loaded events of the range being shown.
+    Q_PROPERTY(CalendarEventListModel *eventsModel READ eventsModel CONSTANT)
+    // Events made here and not yet synchronised (calendar id "local").
+    Q_PROPERTY(CalendarEventListModel *localEventsModel READ localEventsModel CONSTANT)
+    // The loaded events followed by the local ones: what the day queries look through.
+    Q_PROPERTY(CalendarEventListModel *shownEventsModel READ shownEventsModel CONSTANT)
+    Q_PROPERTY(CalendarListModel *calendarsModel READ calendarsModel CONSTANT)
     Q_PROPERTY(int calendarCount READ calendarCount NOTIFY calendarsChanged)
+    // Bumped at every change of events or local events, so bindings over the query functions
+    // (eventsForDate and the like) are evaluated again.
+    Q_PROPERTY(int eventsRevision READ eventsRevision NOTIFY eventsRevisionChanged)
+
+    // State ------------------------------------------------------------------------------------
+    Q_PROPERTY(QStringList selectedCalendars READ selectedCalendarList NOTIFY
+            selectedCalendarsChanged)
+    Q_PROPERTY(QDateTime currentDate READ currentDateTime WRITE setCurrentDateTime NOTIFY
+            currentDateChanged)
+    Q_PROPERTY(QDateTime selectedDate READ selectedDateTime WRITE setSelectedDateTime NOTIFY
+            selectedDateChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    // Empty when there is no message.
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorMessageChanged)
+    Q_PROPERTY(SyncState syncState READ syncState NOTIFY syncStatusChanged)
+    // The failure text while syncState is failed, else empty.
+    Q_PROPERTY(QString syncStatusMessage READ syncStatusMessage NOTIFY syncStatusChanged)
+    Q_PROPERTY(bool needsGoogleAuth READ needsGoogleAuth NOTIFY needsGoogleAuthChanged)
+    Q_PROPERTY(bool isOfflineMode READ isOfflineMode NOTIFY isOfflineModeChanged)
+    // Whether a Google user is signed in now.
+    Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY isSignedInChanged)
+    // True while syncToAllCalendars runs; a second sync is not started meanwhile.
+    Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
+    Q_PROPERTY(bool showTasksInCalendar READ showTasksInCalendar WRITE setShowTasksInCalendar
+            NOTIFY showTasksInCalendarChanged)
+    // The one-slot deletion undo shared by the calendar screen and the floating sidebar.
+    Q_PROPERTY(CalendarUndoManager *undoManager READ undoManager CONSTANT)
+
+    // Derived from currentDate ------------------------------------------------------------------
+    // The shown week: its first moment and the first moment of the following week.
+    Q_PROPERTY(QDateTime weekStart READ weekStart NOTIFY currentDateChanged)
+    Q_PROPERTY(QDateTime weekEnd READ weekEnd NOTIFY currentDateChanged)
+    // Seven QDateTime values at 00:00, from the user's first weekday.
+    Q_PROPERTY(QVariantList daysInWeek READ daysInWeekList NOTIFY currentDateChanged)
+    // Every day of the shown month at 00:00.
+    Q_PROPERTY(QVariantList daysInMonth READ daysInMonthList NOTIFY currentDateChanged)
+    // Whole weeks covering the shown month (for a month grid), from the user's first weekday.
+    Q_PROPERTY(QVariantList monthGridDays READ monthGridDaysList NOTIFY currentDateChanged)
+    // The month title in the user's locale, e.g. "March 2025".
+    Q_PROPERTY(QString currentMonthYear READ currentMonthYear NOTIFY currentDateChanged)
+    // Qt::DayOfWeek of the user's first weekday (1 Monday ... 7 Sunday).
+    Q_PROPERTY(int firstDayOfWeek READ firstDayOfWeek CONSTANT)
 
 public:
-    static constexpr double refreshInterval = 300.0;
+    enum class SyncState { idle, syncing, completed, failed };
+    Q_ENUM(SyncState)
 
-    // The program's session.
+    // What createEventAndSync wrote and where it succeeded.
+    struct EventCreationResult
+    {
+        CalendarEvent event;
+        bool appleSuccess = false;
+        bool googleSuccess = false;
+    };
+
+    // The parts a view model stands on. Absent members are the program's shared instances
+    // (GoogleAuthManager::shared() and so on); the system store service and the Google client
+    // are made for each view model when absent.
+    struct Dependencies
+    {
+        GoogleAuthManager *authManager = nullptr;
+        GoogleCalendarService *googleCalendarService = nullptr;
+        CalendarService *localCalendarService = nullptr;
+        LocalCalendarServiceOffline *localOfflineService = nullptr;
+        CalendarMigrationService *migrationService = nullptr;
+        CalendarVisibilityStore *visibilityStore = nullptr;
+        CalendarUndoManager *undoManager = nullptr;
+        // The user's calendar (first weekday, time zone), read at construction when absent.
+        std::optional<UserCalendar> calendar;
+    };
+
+    static constexpr double refreshInterval = 300.0;
+    static constexpr double cacheExpirationInterval = 300.0;
+    // The shortest event a resize leaves, in seconds.
+    static constexpr double minimumEventLength = 15 * 60.0;
+    static QString localCalendarIdentifier() { return QStringLiteral("local"); }
+    static QString primaryCalendarIdentifier() { return QStringLiteral("primary"); }
+
+    // The program's session and back ends.
     explicit CalendarViewModel(QObject *parent = nullptr);
     CalendarViewModel(GoogleAuthManager *authManager, QObject *parent = nullptr);
+    // Takes ownership of the Google client and the system store service it is given.
+    CalendarViewModel(Dependencies dependencies, QObject *parent = nullptr);
+    ~CalendarViewModel() override;
 
+    // --- published state ----------------------------------------------------------------------
+    const QList<CalendarEvent> &events() const;
+    const QList<CalendarEvent> &localEvents() const;
+    const QList<Calendar> &calendars() const;
+    const QSet<QString> &selectedCalendars() const { return m_selectedCalendars; }
+    // Replaces the selection; the change is remembered in the visibility store.
+    void setSelectedCalendars(const QSet<QString> &ids);
+    Date currentDate() const { return m_currentDate; }
+    void setCurrentDate(Date date);
+    Date selectedDate() const { return m_selectedDate; }
+    void setSelectedDate(Date date);
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
+    const CalendarSyncStatus &syncStatus() const { return m_syncStatus; }
+    SyncState syncState() const;
+    QString syncStatusMessage() const;
+    bool needsGoogleAuth() const { return m_needsGoogleAuth; }
     bool isOfflineMode() const { return m_isOfflineMode; }
-    const QList<Calendar> &calendars() const { return m_calendars; }
-    int calendarCount() const { return int(m_calendars.size()); }
+    bool isSignedIn() const;
+    bool isSyncing() const { return m_isSyncing; }
+    bool showTasksInCalendar() const { return m_showTasksInCalendar; }
+    void setShowTasksInCalendar(bool show);
+    const UserCalendar &calendar() const { return m_calendar; }
+
+    CalendarEventListModel *eventsModel() const { return m_eventsModel; }
+    CalendarEventListModel *localEventsModel() const { return m_localEventsModel; }
+    CalendarEventListModel *shownEventsModel() const { return m_shownEventsModel; }
+    CalendarListModel *calendarsModel() const { return m_calendarsModel; }
+    int calendarCount() const;
+    int eventsRevision() const { return m_eventsRevision; }
+    CalendarUndoManager *undoManager() const { return m_undoManager; }
     bool hasRefreshTimer() const;
 
-    void loadCalendars();
-    void loadOfflineCalendar();
+    GoogleCalendarService *googleCalendarService() const { return m_googleCalendarService; }
+    CalendarService *localCalendarService() const { return m_localCalendarService; }
+    LocalCalendarServiceOffline *localOfflineService() const { return m_localOfflineService; }
+    CalendarMigrationService *migrationService() const { return m_migrationService; }
+
+    // --- date ranges ----------------------------------------------------------------------------
+    struct Range
+    {
+        Date start;
+        Date end;
+    };
+    Range weekRange() const;
+    QList<Date> daysInWeek() const;
+    QList<Date> daysInMonth() const;
+    // Whole weeks from the first weekday on or before the month's first day to the last
+    // weekday on or after its last day.
+    QList<Date> monthGridDays() const;
+    QString currentMonthYear() const;
+    int firstDayOfWeek() const { return int(m_calendar.firstDayOfWeek); }
+
+    // --- per-day queries ------------------------------------------------------------------------
+    // Loaded events, then local ones, that start on the day of `date`.
+    QList<CalendarEvent> eventsFor(Date date) const;
+    QList<CalendarEvent> allDayEventsFor(Date date) const;
+    QList<CalendarEvent> timedEventsFor(Date date) const;
+    // Loaded, then local events starting in [from, to).
+    QList<CalendarEvent> eventsStartingBetween(Date from, Date to) const;
+    // A loaded or local event by id.
+    std::optional<CalendarEvent> findEvent(const QUuid &id) const;
+
+    // --- navigation -----------------------------------------------------------------------------
+    Q_INVOKABLE void previousWeek();
+    Q_INVOKABLE void nextWeek();
+    Q_INVOKABLE void previousMonth();
+    Q_INVOKABLE void nextMonth();
+    // currentDate becomes now; the shown range is loaded.
+    Q_INVOKABLE void goToToday();
+
+    // --- loading --------------------------------------------------------------------------------
+    Q_INVOKABLE void loadCalendars();
+    Q_INVOKABLE void loadOfflineCalendar();
+    Q_INVOKABLE void toggleCalendar(const QString &id);
+    Q_INVOKABLE bool isCalendarVisible(const QString &id) const;
+    QCoro::Task<void> loadEvents();
+    QCoro::Task<void> loadEvents(Date from, Date to);
+    QCoro::Task<void> loadOfflineEvents();
+    // The range a screen shows: online through loadEvents(from, to), offline the offline store.
+    QCoro::Task<void> loadRange(Date from, Date to);
+    // For QML: start loadRange and return.
+    Q_INVOKABLE void startLoadRange(const QDateTime &from, const QDateTime &to);
+    Q_INVOKABLE void startLoadEvents();
+    // Whether the event cache answers [from, to] now.
+    bool isCacheValid() const;
+    bool cacheCovers(Date from, Date to) const;
+
+    // --- writes (CalendarEventOperations) -------------------------------------------------------
+    QCoro::Task<bool> createEvent(CalendarEvent event) override;
+    QCoro::Task<void> addEvent(CalendarEvent event);
+    QCoro::Task<bool> updateEvent(CalendarEvent event, bool registerUndo) override;
+    QCoro::Task<bool> deleteEvent(CalendarEvent event) override;
+    QCoro::Task<bool> moveEvent(CalendarEvent event, Date to) override;
+    QCoro::Task<bool> resizeEvent(CalendarEvent event, Date newStartTime, Date newEndTime) override;
+    QCoro::Task<bool> restoreDeletedEvent(CalendarEvent event) override;
+
+    // Deletes and, once that succeeded, offers the one-slot undo toast; the toast and the
+    // app-wide Undo share one record, so the event comes back once.
+    QCoro::Task<bool> deleteEventWithUndo(CalendarEvent event);
+
+    // --- task blocks ----------------------------------------------------------------------------
+    QCoro::Task<bool> createTaskBlockEvent(CalendarEvent event, std::optional<QUuid> taskListId);
+    QCoro::Task<void> loadScheduledTasks();
+    void updateTaskFromCalendar(const TaskItem &task);
+
+    // --- synchronisation ------------------------------------------------------------------------
+    QCoro::Task<EventCreationResult> createEventAndSync(CalendarEvent event);
+    QCoro::Task<void> syncToAllCalendars();
+    QCoro::Task<void> performFullSync();
+
+    // --- for QML: the same operations by event id or event map --------------------------------
+    // Events as maps: "id", "googleEventId", "calendarId", "title", "description", "location",
+    // "startTime", "endTime" (QDateTime), "isAllDay", "timeZone", "recurrenceRule", "color",
+    // "isTaskBlock", "taskListId", "isLocalOnly", "needsMigration", "metadata" (map).
+    Q_INVOKABLE QVariantList eventsForDate(const QDateTime &date) const;
+    Q_INVOKABLE QVariantList allDayEventsForDate(const QDateTime &date) const;
+    Q_INVOKABLE QVariantList timedEventsForDate(const QDateTime &date) const;
+    Q_INVOKABLE QVariantList eventsInRange(const QDateTime &from, const QDateTime &to) const;
+    Q_INVOKABLE QVariantMap eventById(const QString &eventId) const;
+    // A new event ("New Event", the default colour) from start to end, not stored anywhere.
+    Q_INVOKABLE QVariantMap newEventMap(const QDateTime &start, const QDateTime &end) const;
+
+    // Each starts the operation and returns; operationFinished reports the outcome. Maps are
+    // laid over the stored event with the same id, so fields a map leaves out are kept.
+    Q_INVOKABLE void addEvent(const QVariantMap &event);
+    Q_INVOKABLE void updateEvent(const QVariantMap &event, bool registerUndo = true);
+    Q_INVOKABLE void deleteEvent(const QString &eventId);
+    Q_INVOKABLE void deleteEventWithUndo(const QString &eventId);
+    Q_INVOKABLE void moveEvent(const QString &eventId, const QDateTime &to);
+    Q_INVOKABLE void resizeEvent(
+        const QString &eventId, const QDateTime &newStartTime, const QDateTime &newEndTime);
+    // listId: an upper-case UUID text, or empty for none.
+    Q_INVOKABLE void createTaskBlockEvent(const QVariantMap &event, const QString &taskListId);
+    Q_INVOKABLE void startLoadScheduledTasks();
+    Q_INVOKABLE void startSyncToAllCalendars();
+    Q_INVOKABLE void startFullSync();
+    // The toast's Undo: restores the pending deletion.
+    Q_INVOKABLE void undoPendingDeletion();
+
+    static QVariantMap eventToMap(const CalendarEvent &event);
+    // Lays the map's fields over `base`; unknown keys are ignored.
+    static CalendarEvent eventFromMap(const QVariantMap &map, CalendarEvent base = {});
+
+    // --- for tests ------------------------------------------------------------------------------
+    void clearEventCache();
+    const QHash<QUuid, CalendarEvent> &eventCache() const { return m_eventCache; }
+    std::optional<Date> cacheExpirationDate() const { return m_cacheExpirationDate; }
 
 Q_SIGNALS:
-    void isOfflineModeChanged();
+    void eventsChanged();
+    void localEventsChanged();
     void calendarsChanged();
+    void eventsRevisionChanged();
+    void selectedCalendarsChanged();
+    void currentDateChanged();
+    void selectedDateChanged();
+    void isLoadingChanged();
+    void errorMessageChanged();
+    void syncStatusChanged();
+    void needsGoogleAuthChanged();
+    void isOfflineModeChanged();
+    void isSignedInChanged();
+    void isSyncingChanged();
+    void showTasksInCalendarChanged();
+    // operation: "add", "update", "delete", "move", "resize", "createTaskBlock", "sync",
+    // "fullSync", "restore".
+    void operationFinished(const QString &operation, const QString &eventId, bool success);
+    // loadScheduledTasks asks whoever packs tasks into task blocks to do so for this day.
+    void scheduledTasksNeeded(const QDateTime &day);
 
 private:
+    QStringList selectedCalendarList() const;
+    QDateTime currentDateTime() const;
+    void setCurrentDateTime(const QDateTime &date);
+    QDateTime selectedDateTime() const;
+    void setSelectedDateTime(const QDateTime &date);
+    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
+    bool hasError() const { return m_errorMessage.has_value(); }
+    QDateTime weekStart() const;
+    QDateTime weekEnd() const;
+    QVariantList daysInWeekList() const;
+    QVariantList daysInMonthList() const;
+    QVariantList monthGridDaysList() const;
+
+    void setEvents(QList<CalendarEvent> events);
+    void setLocalEvents(QList<CalendarEvent> events);
+    void setCalendars(QList<Calendar> calendars);
+    void setLoading(bool loading);
+    void setErrorMessage(std::optional<QString> message);
+    void setSyncStatus(CalendarSyncStatus status);
+    void setNeedsGoogleAuth(bool needs);
     void setOfflineMode(bool offline);
+    void setSyncing(bool syncing);
+    void bumpRevision();
+
     void userDidChange();
     void refresh();
+    // The weeks of the month grid around currentDate (which hold the shown week too).
+    Range shownSpan() const;
+    // loadEvents() signed in, loadOfflineEvents() signed out.
+    QCoro::Task<void> reloadShown();
+    QCoro::Task<void> runLoadCalendars();
+    QCoro::Task<void> loadCalendarsQuietly();
+    QCoro::Task<void> loadOfflineEvents(Date from, Date to);
+    QString describeGoogleFailure(const std::exception &error) const;
+    void fillEmptySelection(bool announce);
+    std::optional<Calendar> calendarWithId(const std::optional<QString> &id) const;
+    // The deletion and the restoration themselves, without undo records.
+    QCoro::Task<bool> performDeletion(CalendarEvent event);
+    QCoro::Task<bool> performRestore(CalendarEvent event);
+    std::optional<QString> googleTargetForLocalEvents() const;
+    QString migrationTarget() const;
+    QVariantList eventList(const QList<CalendarEvent> &events) const;
+    std::optional<CalendarEvent> eventForId(const QString &eventId) const;
+    void report(const QString &operation, const QUuid &id, bool success);
+    // Runs a task started from a slot or QML call and logs what it throws.
+    void start(QCoro::Task<void> &&task);
 
+    Dependencies m_dependencies;
     QPointer<GoogleAuthManager> m_authManager;
+    GoogleCalendarService *m_googleCalendarService = nullptr;
+    CalendarService *m_localCalendarService = nullptr;
+    LocalCalendarServiceOffline *m_localOfflineService = nullptr;
+    CalendarMigrationService *m_migrationService = nullptr;
+    CalendarVisibilityStore *m_visibilityStore = nullptr;
+    CalendarUndoManager *m_undoManager = nullptr;
+    UserCalendar m_calendar;
+
+    CalendarEventListModel *m_eventsModel = nullptr;
+    CalendarEventListModel *m_localEventsModel = nullptr;
+    CalendarEventListModel *m_shownEventsModel = nullptr;
+    CalendarListModel *m_calendarsModel = nullptr;
+    int m_eventsRevision = 0;
+
+    QSet<QString> m_selectedCalendars;
+    Date m_currentDate;
+    Date m_selectedDate;
+    bool m_isLoading = false;
+    std::optional<QString> m_errorMessage;
+    CalendarSyncStatus m_syncStatus;
+    bool m_needsGoogleAuth = false;
     bool m_isOfflineMode = false;
-    QList<Calendar> m_calendars;
+    bool m_isSyncing = false;
+    bool m_showTasksInCalendar = true;
+
+    QHash<QUuid, CalendarEvent> m_eventCache;
+    // Insertion order of the cache, so a cached answer is stable.
+    QList<QUuid> m_eventCacheOrder;
+    std::optional<Date> m_cacheExpirationDate;
+    // The span the cache was filled for.
+    std::optional<Range> m_cacheRange;
+    // Bumped when the session changes, so a load that outlives it stores nothing.
+    int m_sessionGeneration = 0;
+    // Bumped when a load starts, so only the newest load stores its answer.
+    int m_loadGeneration = 0;
+    // Local events already written to the system store by a sync whose Google write failed,
+    // so the next sync does not write them there again.
+    QSet<QUuid> m_writtenToSystemStore;
+    // Events an undo brought back under a new identity (Google gives a new id), by the id
+    // of the deleted event, so a redo deletes the copy that now exists.
+    QHash<QUuid, CalendarEvent> m_restoredCopies;
     ClockTimer *m_refreshTimer = nullptr;
 };

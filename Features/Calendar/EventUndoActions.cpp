@@ -21,12 +21,16 @@ void EventUndoActions::registerEventCreation(
     AppUndoManager::shared().registerAction(UndoableAction(
         QStringLiteral("Create Event: ") + event.title,
         [viewModel = QPointer(viewModel), event]() -> QCoro::Task<void> {
-            if (viewModel)
-                co_await viewModel->deleteEvent(event);
+            if (viewModel) {
+                auto task = viewModel->deleteEvent(event);
+                co_await std::move(task);
+            }
         },
         [viewModel = QPointer(viewModel), event]() -> QCoro::Task<void> {
-            if (viewModel)
-                co_await viewModel->createEvent(event);
+            if (viewModel) {
+                auto task = viewModel->createEvent(event);
+                co_await std::move(task);
+            }
         }));
 }
 
@@ -36,12 +40,16 @@ void EventUndoActions::registerEventUpdate(const CalendarEvent &oldEvent,
     AppUndoManager::shared().registerAction(UndoableAction(
         QStringLiteral("Update Event: ") + newEvent.title,
         [viewModel = QPointer(viewModel), oldEvent]() -> QCoro::Task<void> {
-            if (viewModel)
-                co_await viewModel->updateEvent(oldEvent, true);
+            if (viewModel) {
+                auto task = viewModel->updateEvent(oldEvent, true);
+                co_await std::move(task);
+            }
         },
         [viewModel = QPointer(viewModel), newEvent]() -> QCoro::Task<void> {
-            if (viewModel)
-                co_await viewModel->updateEvent(newEvent, true);
+            if (viewModel) {
+                auto task = viewModel->updateEvent(newEvent, true);
+                co_await std::move(task);
+            }
         }));
 }
 
@@ -51,12 +59,17 @@ void EventUndoActions::registerEventDeletion(
     AppUndoManager::shared().registerAction(UndoableAction(
         QStringLiteral("Delete Event: ") + event.title,
         [viewModel = QPointer(viewModel), event]() -> QCoro::Task<void> {
-            if (viewModel)
-                co_await viewModel->createEvent(event);
+            // Back where it lived, with its metadata, rather than as a new unsynced event.
+            if (viewModel) {
+                auto task = viewModel->restoreDeletedEvent(event);
+                co_await std::move(task);
+            }
         },
         [viewModel = QPointer(viewModel), event]() -> QCoro::Task<void> {
-            if (viewModel)
-                co_await viewModel->deleteEvent(event);
+            if (viewModel) {
+                auto task = viewModel->deleteEvent(event);
+                co_await std::move(task);
+            }
         }));
 }
 
@@ -67,12 +80,16 @@ void EventUndoActions::registerEventMove(const CalendarEvent &event, Date oldSta
         QStringLiteral("Move Event: ") + event.title,
         [viewModel = QPointer(viewModel),
             before = withTimes(event, oldStart, oldEnd)]() -> QCoro::Task<void> {
-            if (viewModel)
-                co_await viewModel->updateEvent(before, true);
+            if (viewModel) {
+                auto task = viewModel->updateEvent(before, true);
+                co_await std::move(task);
+            }
         },
         [viewModel = QPointer(viewModel),
             after = withTimes(event, newStart, newEnd)]() -> QCoro::Task<void> {
-            if (viewModel)
-                co_await viewModel->updateEvent(after, true);
+            if (viewModel) {
+                auto task = viewModel->updateEvent(after, true);
+                co_await std::move(task);
+            }
         }));
 }

@@ -1,5 +1,7 @@
 #include "Services/Persistence/CoreDataStack.h"
 
+#include "Services/Persistence/StorageStatus.h"
+
 #include "Utilities/Console.h"
 
 #include <QtGlobal>
@@ -48,6 +50,22 @@ CoreDataStack::CoreDataStack(bool inMemory, const QString &storePath)
         loadFailed = true;
         if (inMemory)
             return;
+        // Only a damaged file goes aside for a new store. A busy, locked, full or read-only
+        // store, or one made by a newer version, stays as it is for the next start; this
+        // session keeps its chat in memory.
+        if (error->kind() != PersistentStoreError::Kind::damaged) {
+            const QString text = error->kind() == PersistentStoreError::Kind::newerSchema
+                ? QStringLiteral("The chat history was made by a newer version of Tovrela (%1). "
+                                 "It is left as it is; chats of this session are not kept.")
+                      .arg(error->description())
+                : QStringLiteral("The chat history could not be opened (%1). It is left as it "
+                                 "is and opened again at the next start; chats of this session "
+                                 "are not kept.")
+                      .arg(error->description());
+            Console::print(QStringLiteral("⚠️ ") + text);
+            StorageStatus::shared().reportNotice(storePath, text);
+            return;
+        }
         Console::print(QStringLiteral("🔄 Attempting to recover Core Data store..."));
         try {
             container.resetPersistentStore();

@@ -15,6 +15,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 struct PersistentContainer::ConnectionSettings
 {
     QString databaseName;
@@ -41,11 +44,17 @@ ConnectionSettings settingsFor(
     return {description.path, options};
 }
 
+PersistentStoreError errorOf(const QSqlError &error)
+{
+    return PersistentStoreError(
+        error.text(), PersistentStoreError::kindOfSqliteCode(error.nativeErrorCode()));
+}
+
 void run(QSqlDatabase &database, const QString &statement)
 {
     QSqlQuery query(database);
     if (!query.exec(statement))
-        throw PersistentStoreError(query.lastError().text());
+        throw errorOf(query.lastError());
 }
 
 QSqlDatabase openConnection(const QString &connectionName, const ConnectionSettings &settings)
@@ -54,7 +63,7 @@ QSqlDatabase openConnection(const QString &connectionName, const ConnectionSetti
     database.setDatabaseName(settings.databaseName);
     database.setConnectOptions(settings.options);
     if (!database.open())
-        throw PersistentStoreError(database.lastError().text());
+        throw errorOf(database.lastError());
     run(database, QStringLiteral("PRAGMA foreign_keys = ON"));
     return database;
 }
@@ -167,8 +176,21 @@ void PersistentContainer::addStore(const StoreDescription &description)
         if (description.path.isEmpty())
             throw PersistentStoreError(QStringLiteral("The store has no file location"));
         QDir().mkpath(QFileInfo(description.path).absolutePath());
+        const QFileInfo file(description.path);
+        // A FIFO or a device in the store's place would hold the program up on its first read.
+        if ((file.exists() || file.isSymLink()) && !file.isFile())
+            throw PersistentStoreError(file.fileName() + QStringLiteral(" is not a regular file"),
+                PersistentStoreError::Kind::damaged);
+        if (!file.exists()) {
+            // The chat history is the user's alone; SQLite gives its journal files the mode of
+            // the store file.
+            const int fd = ::open(QFile::encodeName(description.path).constData(),
+                O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                ::close(fd);
+        }
     }
-    if (description.type == StoreDescription::Type::sqlite && QFileInfo::exists(description.path))
+    if (description.type == StoreDescription::Type::sqlite && QFileInfo(description.path).size() > 0)
         checkExistingStore(connectionName + QStringLiteral("-check"), settings);
     try {
         QSqlDatabase database = openConnection(connectionName, settings);
@@ -212,13 +234,14 @@ void PersistentContainer::checkExistingStore(
         // Any statement fails here when the file is not a database.
         QSqlQuery version(database);
         if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
-            throw PersistentStoreError(version.lastError().text());
+            throw errorOf(version.lastError());
         const int storedVersion = version.value(0).toInt();
         version.finish();
         if (storedVersion > m_model.version) {
             throw PersistentStoreError(
                 QStringLiteral("The store was made by a newer version (schema %1)")
-                    .arg(storedVersion));
+                    .arg(storedVersion),
+                PersistentStoreError::Kind::newerSchema);
         }
         const qsizetype entities
             = std::min(m_model.entityNames.size(), m_model.probeStatements.size());
@@ -228,11 +251,21 @@ void PersistentContainer::checkExistingStore(
                 QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
             table.addBindValue(m_model.entityNames[i]);
             if (!table.exec())
-                throw PersistentStoreError(table.lastError().text());
+                throw errorOf(table.lastError());
             const bool present = table.next();
             table.finish();
-            if (present)
-                run(database, m_model.probeStatements[i]);
+            if (!present)
+                continue;
+            QSqlQuery probe(database);
+            if (!probe.exec(m_model.probeStatements[i])) {
+                const QSqlError error = probe.lastError();
+                // A table of ours without our columns: the file is not laid out as a chat
+                // store. Busy, locked and the like stay what they are.
+                const bool mismatch = error.nativeErrorCode() == QStringLiteral("1");
+                throw PersistentStoreError(error.text(),
+                    mismatch ? PersistentStoreError::Kind::damaged
+                             : PersistentStoreError::kindOfSqliteCode(error.nativeErrorCode()));
+            }
         }
     } catch (...) {
         closeConnection(connectionName);

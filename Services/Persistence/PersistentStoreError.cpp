@@ -1,5 +1,17 @@
 #include "Services/Persistence/PersistentStoreError.h"
 
-PersistentStoreError::PersistentStoreError(QString description)
-    : m_description(std::move(description)), m_what(m_description.toUtf8())
+PersistentStoreError::PersistentStoreError(QString description, Kind kind)
+    : m_description(std::move(description)), m_what(m_description.toUtf8()), m_kind(kind)
 { }
+
+PersistentStoreError::Kind PersistentStoreError::kindOfSqliteCode(const QString &nativeCode)
+{
+    bool ok = false;
+    // Extended codes carry the primary code in their low byte.
+    const int code = nativeCode.toInt(&ok) & 0xff;
+    if (!ok)
+        return Kind::unavailable;
+    constexpr int sqliteCorrupt = 11;
+    constexpr int sqliteNotADatabase = 26;
+    return code == sqliteCorrupt || code == sqliteNotADatabase ? Kind::damaged : Kind::unavailable;
+}

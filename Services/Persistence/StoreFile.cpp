@@ -1,6 +1,7 @@
 #include "Services/Persistence/StoreFile.h"
 
 #include "Services/Persistence/StorageError.h"
+#include "Services/Persistence/StorageStatus.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Logger.h"
 
@@ -71,6 +72,63 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
+// The file a path stands for: a symbolic link is followed to its target (which may not exist
+// yet), so a write replaces the target and the link stays.
+QString followLinks(const QString &path)
+{
+    QString current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        const QFileInfo info(current);
+        if (!info.isSymLink())
+            return current;
+        const QString target = info.symLinkTarget();
+        if (target.isEmpty())
+            return current;
+        current = target;
+    }
+    return current;
+}
+
+// Opens path for reading only when it is a regular file: a FIFO or a device in place of a store
+// file would block the reader forever, or feed it without end. Answers the descriptor (its
+// status in status) or -1 with errno set.
+int openRegularFile(const QString &path, struct stat &status)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+        O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+QString notRegularOr(int error)
+{
+    return error == EINVAL ? QStringLiteral("not a regular file") : systemError(error);
+}
+
+// Makes a rename or a new link in folder durable: without it, a power cut soon after can bring
+// back the old file even though the new one was complete.
+void syncFolder(const QByteArray &folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 // "20250301T093000Z": sorts by time and holds no character a file name could trip over.
 QString asideStamp()
 {
@@ -119,14 +177,17 @@ bool StoreFile::exists() const
 
 StoreFile::Contents StoreFile::read() const
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw StorageError(fileName() + QStringLiteral(": ") + file.errorString());
     struct stat status
     {
     };
-    if (::fstat(file.handle(), &status) != 0)
-        throw StorageError(fileName() + QStringLiteral(": ") + systemError(errno));
+    const int fd = openRegularFile(m_path, status);
+    if (fd < 0)
+        throw StorageError(fileName() + QStringLiteral(": ") + notRegularOr(errno));
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw StorageError(fileName() + QStringLiteral(": ") + file.errorString());
+    }
     Contents contents;
     contents.identity = identityFromStat(status);
     contents.bytes = file.readAll();
@@ -157,21 +218,27 @@ std::optional<QString> StoreFile::keepUnreadableAside(const Validator &validator
         problem = error.description();
     }
 
-    const QString base = m_path + QStringLiteral(".unreadable-") + asideStamp();
+    // Through a link, the file that does not decode is its target: that is what is kept aside,
+    // and the link will lead to the new file.
+    const QString actual = followLinks(m_path);
+    const QString base = actual + QStringLiteral(".unreadable-") + asideStamp();
     QString target = base;
     for (int attempt = 1;; ++attempt) {
-        QFile file(m_path);
+        QFile file(actual);
         if (file.rename(target)) {
             clearCache();
             m_readable.reset();
             Logger::shared().error(QStringLiteral("Kept unreadable store file %1 aside as %2: %3")
                                        .arg(fileName(), nameOf(target), problem),
                 LogCategory::data);
+            StorageStatus::shared().reportNotice(m_path,
+                QStringLiteral("%1 could not be read (%2). It was moved to %3.")
+                    .arg(fileName(), problem, target));
             return target;
         }
-        if (!QFile::exists(m_path))
+        if (!QFileInfo::exists(actual) && !QFileInfo(actual).isSymLink())
             return std::nullopt;
-        if (!QFile::exists(target) || attempt > 100)
+        if (!QFileInfo(target).exists() || attempt > 100)
             throw StorageError(fileName()
                 + QStringLiteral(": unreadable file could not be kept aside: ")
                 + file.errorString());
@@ -182,7 +249,7 @@ std::optional<QString> StoreFile::keepUnreadableAside(const Validator &validator
 StoreFile::Identity StoreFile::write(const QByteArray &bytes, const Validator &validator)
 {
     keepUnreadableAside(validator);
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QDir().mkpath(QFileInfo(followLinks(m_path)).absolutePath());
     if (!m_sweptTemporaries) {
         m_sweptTemporaries = true;
         sweepTemporaries();
@@ -203,7 +270,7 @@ void StoreFile::sweepTemporaries() const
     // A writer killed between naming its finished copy and the rename leaves that copy behind;
     // once its process is gone nobody else will finish the job.
     const QString prefix = temporaryPrefix();
-    const QDir folder = QFileInfo(m_path).absoluteDir();
+    const QDir folder = QFileInfo(followLinks(m_path)).absoluteDir();
     const QStringList names
         = folder.entryList({prefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
@@ -219,14 +286,17 @@ void StoreFile::sweepTemporaries() const
 
 void StoreFile::replaceAtomically(const QByteArray &bytes) const
 {
-    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
-    const QByteArray target = QFile::encodeName(m_path);
+    // A link is written through: the new bytes replace its target, in the target's folder.
+    const QString actual = followLinks(m_path);
+    const QString actualFolder = QFileInfo(actual).absolutePath();
+    const QByteArray folder = QFile::encodeName(actualFolder);
+    const QByteArray target = QFile::encodeName(actual);
     const auto fail = [this](int error) {
         throw StorageError(fileName() + QStringLiteral(": ") + systemError(error));
     };
     static std::atomic<quint64> counter {0};
-    const auto temporaryName = [this] {
-        return QFile::encodeName(QFileInfo(m_path).absolutePath() + u'/' + temporaryPrefix()
+    const auto temporaryName = [this, &actualFolder] {
+        return QFile::encodeName(actualFolder + u'/' + temporaryPrefix()
             + QString::number(::getpid()) + u'-' + QString::number(++counter));
     };
 
@@ -235,12 +305,13 @@ void StoreFile::replaceAtomically(const QByteArray &bytes) const
     // puts it in place of the old one.
     bool named = false;
     QByteArray temporary;
-    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // The user's data: a new file is for the user alone; a file that exists keeps its mode.
+    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             fail(errno);
         temporary = temporaryName();
-        fd = ::open(temporary.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        fd = ::open(temporary.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
         if (fd < 0)
             fail(errno);
         named = true;
@@ -276,6 +347,7 @@ void StoreFile::replaceAtomically(const QByteArray &bytes) const
     if (::rename(temporary.constData(), target.constData()) != 0)
         discard(errno);
     ::close(fd);
+    syncFolder(folder);
 }
 
 void StoreFile::remove()
@@ -291,9 +363,17 @@ void StoreFile::remove()
 
 void StoreFile::copyWithoutReplacing(const QString &source, const QString &destination)
 {
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly))
+    struct stat status
+    {
+    };
+    const int inputFd = openRegularFile(source, status);
+    if (inputFd < 0)
+        throw StorageError(nameOf(source) + QStringLiteral(": ") + notRegularOr(errno));
+    QFile input;
+    if (!input.open(inputFd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(inputFd);
         throw StorageError(nameOf(source) + QStringLiteral(": ") + input.errorString());
+    }
     const QByteArray bytes = input.readAll();
     if (input.error() != QFileDevice::NoError)
         throw StorageError(nameOf(source) + QStringLiteral(": ") + input.errorString());
@@ -308,7 +388,7 @@ void StoreFile::copyWithoutReplacing(const QString &source, const QString &desti
 
     // An unnamed file linked in under its name only when complete: a crash leaves no partial
     // copy, and the link fails instead of replacing a copy that is there already.
-    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) {
         const bool written = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
         const int writeError = errno;
@@ -320,8 +400,10 @@ void StoreFile::copyWithoutReplacing(const QString &source, const QString &desti
         ::close(fd);
         if (!written)
             fail(writeError);
-        if (linked == 0)
+        if (linked == 0) {
+            syncFolder(folder);
             return;
+        }
         if (linkError != ENOENT)
             fail(linkError);
         // No /proc to link through: fall through to a named temporary file.
@@ -333,9 +415,11 @@ void StoreFile::copyWithoutReplacing(const QString &source, const QString &desti
         throw StorageError(nameOf(destination) + QStringLiteral(": ") + temporary.errorString());
     if (temporary.write(bytes) != bytes.size() || !temporary.flush())
         throw StorageError(nameOf(destination) + QStringLiteral(": ") + temporary.errorString());
+    temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     ::fdatasync(temporary.handle());
     if (::link(QFile::encodeName(temporary.fileName()).constData(), target.constData()) != 0)
         fail(errno);
+    syncFolder(folder);
 }
 
 void StoreFile::clearCache()

@@ -22,8 +22,12 @@
 //   temporary has no name until it is complete; one left by a killed writer, complete, is
 //   named ".<name>.tmp-<pid>-<n>" and removed by the next write once that process is gone);
 // - a file that exists but does not decode is never overwritten or deleted: before anything
-//   takes its place it is renamed to "<name>.unreadable-<UTC yyyyMMddTHHmmssZ>" and one line is
-//   logged.
+//   takes its place it is renamed to "<name>.unreadable-<UTC yyyyMMddTHHmmssZ>", one line is
+//   logged and the user is told where it went (StorageStatus);
+// - a symbolic link is written through to its target; only regular files are read, so a FIFO
+//   in a file's place cannot hold the program up;
+// - new files and copies are for the user alone (0600), and the folder is synced after a
+//   rename so that the new file survives a power cut.
 //
 // Main thread only, like every store; the lookup itself may happen from any thread.
 class StoreFile
@@ -98,6 +102,9 @@ public:
     std::optional<QList<QByteArray>> cachedFragments;
     // The bytes the cached content was decoded from, until the fragments are known.
     QByteArray cachedBytes;
+    // A change that could not be written (a full disk, a read-only folder): the bytes still to
+    // write. Meanwhile the cache holds the truth, whatever the file says.
+    std::optional<QByteArray> unsavedBytes;
 
     void clearCache();
 

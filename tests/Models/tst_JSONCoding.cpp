@@ -2,13 +2,60 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 class tst_JSONCoding : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Every finite double comes back with the same bits, through both ways of writing: the
+    // tree (a list of doubles) and the streaming writer (dates in seconds).
+    void numbersReadBackBitForBit()
+    {
+        std::mt19937_64 random(20250301);
+        QList<double> values {0.1, 1.0 / 3.0, -0.0, 5e-324, 2.2250738585072014e-308,
+            std::numeric_limits<double>::max(), 9007199254740993.0, 123456.789e300,
+            0.30000000000000004, 1e23, 8.41e21, 5.0};
+        QList<Date> dates;
+        while (values.size() < 100000) {
+            const std::uint64_t bits = random();
+            double value;
+            std::memcpy(&value, &bits, sizeof value);
+            if (!std::isfinite(value))
+                continue;
+            values.push_back(value);
+            dates.push_back(Date::fromTimeIntervalSinceReferenceDate(value));
+        }
+        const QList<double> back = JSONDecoder().decode<QList<double>>(JSONEncoder().encode(values));
+        QCOMPARE(back.size(), values.size());
+        qsizetype changed = 0;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            changed += std::memcmp(&back[i], &values[i], sizeof(double)) != 0;
+        QCOMPARE(changed, qsizetype(0));
+
+        const QList<Date> datesBack
+            = JSONDecoder().decode<QList<Date>>(JSONEncoder().encode(dates));
+        QCOMPARE(datesBack.size(), dates.size());
+        changed = 0;
+        for (qsizetype i = 0; i < dates.size(); ++i) {
+            const double a = dates[i].timeIntervalSinceReferenceDate();
+            const double b = datesBack[i].timeIntervalSinceReferenceDate();
+            changed += std::memcmp(&a, &b, sizeof(double)) != 0;
+        }
+        QCOMPARE(changed, qsizetype(0));
+    }
+
+    void aByteOrderMarkIsNoPartOfTheText()
+    {
+        QCOMPARE(JSONDecoder().decode<QList<int>>("\xEF\xBB\xBF[1,2]"), QList<int>({1, 2}));
+        // Only at the start.
+        QVERIFY_THROWS_EXCEPTION(
+            DecodingError, JSONDecoder().decode<QList<int>>("[1,\xEF\xBB\xBF" "2]"));
+    }
+
     void uuidTexts_data()
     {
         QTest::addColumn<QString>("text");

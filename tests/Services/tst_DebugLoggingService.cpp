@@ -3,6 +3,7 @@
 #include "Utilities/Console.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <ctime>
@@ -79,7 +80,7 @@ private Q_SLOTS:
             QStringList({
                 "🐛 [STANDARD] Tool create_calendar_event: success (1,234.5ms)",
                 "🐛 [STANDARD] Tool lookup: pending (0ms)",
-                "🐛 [DETAILED] 💬 [user] Hi...",
+                "🐛 [DETAILED] 💬 [user] 2 characters",
                 "🐛 [DETAILED] 🌐 POST /v1/chat -> 200 (250ms)",
                 "🐛 [DETAILED] 🌐 GET /v1/chat -> pending (unknown)",
             }));
@@ -88,14 +89,29 @@ private Q_SLOTS:
         QCOMPARE(service.apiLogs().size(), 2);
     }
 
-    void longMessagesAreCutAtCharacters()
+    void chatTextNeverReachesALogLine_data()
     {
-        // 99 letters, then a flag made of two code points pairs: the cut keeps it whole.
-        const QString content = QString(99, u'a') + QStringLiteral("🇩🇪") + QStringLiteral("tail");
-        service.logConversationMessage(ConversationLog(QStringLiteral("assistant"), content));
-        QCOMPARE(m_lines.value(0),
-            QStringLiteral("🐛 [DETAILED] 💬 [assistant] ") + QString(99, u'a')
-                + QStringLiteral("🇩🇪..."));
+        QTest::addColumn<QString>("content");
+        QTest::newRow("short") << QStringLiteral("my PIN is 4711");
+        QTest::newRow("long") << QString(150, u'x') + QStringLiteral("secret tail");
+        QTest::newRow("several lines") << QStringLiteral("first line\nsecond line");
+    }
+
+    void chatTextNeverReachesALogLine()
+    {
+        QFETCH(QString, content);
+        service.setVerbosityLevel(VerbosityLevel::verbose);
+        service.logConversationMessage(ConversationLog(QStringLiteral("user"), content));
+        QCOMPARE(m_lines,
+            QStringList {QStringLiteral("🐛 [DETAILED] 💬 [user] %1 characters").arg(content.size())});
+        // No run of the text, however short, shows up in the line.
+        for (const QString &word : content.split(QRegularExpression(QStringLiteral("\\W+")),
+                 Qt::SkipEmptyParts)) {
+            if (word.size() >= 3)
+                QVERIFY2(!m_lines.constFirst().contains(word), qPrintable(word));
+        }
+        // The message itself is kept in memory for the report.
+        QCOMPARE(service.conversationLogs().constLast().content, content);
     }
 
     void verbosityFilters_data()

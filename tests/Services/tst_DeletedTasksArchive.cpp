@@ -103,6 +103,32 @@ private Q_SLOTS:
         QVERIFY(console.isEmpty());
     }
 
+    void aTaskTheArchiveCannotHoldNeverBlocksTheOthers()
+    {
+        const TaskList list = makeList("Errands");
+        TaskItem far = makeTask(list.id, "Far");
+        // Year 10000: no ISO 8601 text for it.
+        far.dueDate = Date::fromTimeIntervalSince1970(253402300800.0 + 86400.0);
+        DeletedTasksArchive archive;
+        archive.archiveTask(makeTask(list.id, "Before"), list, DeletionSource::user);
+        archive.archiveTask(far, list, DeletionSource::user);
+        archive.archiveTask(makeTask(list.id, "After"), list, DeletionSource::user);
+        QCOMPARE(titles(readArchive().tasks), QStringList({"After", "Before"}));
+
+        // The one the archive cannot hold is kept beside it, whole.
+        const QString aside = AppPaths::applicationSupportDirectory() + u'/'
+            + DeletedTasksArchive::unwritableFileName();
+        const QList<ArchivedTask> kept = JSONDecoder().decode<QList<ArchivedTask>>(readFile(aside));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().task, far);
+
+        // And a restart still reads every other deletion.
+        StoreFile::forgetAll();
+        DeletedTasksArchive restarted;
+        restarted.archiveTask(makeTask(list.id, "Later"), list, DeletionSource::user);
+        QCOMPARE(titles(readArchive().tasks), QStringList({"Later", "After", "Before"}));
+    }
+
     void archivedTaskIsWrittenPrettySortedWithIsoDates()
     {
         TaskList list = makeList("Errands");

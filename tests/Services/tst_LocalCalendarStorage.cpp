@@ -1,5 +1,6 @@
 #include "Services/LocalCalendarServiceOffline.h"
 #include "Services/LocalCalendarStorage.h"
+#include "Services/Persistence/StorageStatus.h"
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
@@ -240,6 +241,18 @@ private Q_SLOTS:
         QVERIFY(!awaitTask(offline.deleteLocalEvent(stored)));
         QVERIFY(!m_lines.filter(u"❌ Failed to save local events: "_qs).isEmpty());
         QCOMPARE(titles(storage.loadLocalEvents()), QStringList {u"A"_qs});
+        // Shown in the window, and gone once a save works again.
+        const QStringList shown = StorageStatus::shared().messages().filter(
+            u"Could not save the offline calendar: "_qs);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first().endsWith(u". The change was not made."_qs));
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(storage.saveLocalEvents({stored}));
+        QVERIFY(StorageStatus::shared()
+                    .messages()
+                    .filter(u"Could not save the offline calendar: "_qs)
+                    .isEmpty());
     }
 
     void theOfflineCalendar()
@@ -273,6 +286,25 @@ private Q_SLOTS:
             QStringList({u"Waiting"_qs, u"Synced"_qs}));
         QVERIFY(m_lines.contains(u"✅ Marked 2 events for migration"_qs));
         QVERIFY(m_lines.contains(u"📤 Found 2 events pending migration"_qs));
+    }
+
+    void markingAgainNeverOverwritesEventsAlreadyPending()
+    {
+        const CalendarEvent first = makeEvent(u"First"_qs, startOfTest);
+        QVERIFY(m_storage->saveLocalEvents({first}));
+        QVERIFY(m_storage->markEventsForMigration());
+        // The offline copy goes (or changes) before the migration ran: what was waiting stays.
+        CalendarEvent changed = first;
+        changed.title = u"First, changed"_qs;
+        const CalendarEvent second = makeEvent(u"Second"_qs, startOfTest);
+        QVERIFY(m_storage->saveLocalEvents({changed, second}));
+        QVERIFY(m_storage->markEventsForMigration());
+        QCOMPARE(titles(m_storage->getEventsPendingMigration()),
+            QStringList({u"First"_qs, u"Second"_qs}));
+        QVERIFY(m_storage->saveLocalEvents({}));
+        QVERIFY(m_storage->markEventsForMigration());
+        QCOMPARE(titles(m_storage->getEventsPendingMigration()),
+            QStringList({u"First"_qs, u"Second"_qs}));
     }
 
     void clearingMigratedEventsKeepsTheRestInOrder()

@@ -1,4 +1,5 @@
 #include "Services/LocalStorage.h"
+#include "Services/Persistence/StorageStatus.h"
 #include "Services/Persistence/StorageError.h"
 #include "Services/Persistence/StoreFile.h"
 #include "Utilities/Clock.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sys/stat.h>
 
 using namespace StorageFixtures;
 
@@ -68,11 +70,29 @@ QList<qint64> positions(const QList<TaskItem> &items)
     return result;
 }
 
-// "taskLists.json_2025-03-01T09:30:00Z.backup"
+// "taskLists.json_20250301T093000Z.backup": no ':', which FAT and exFAT refuse.
 QString backupName(const QString &fileName, Date at)
+{
+    return fileName + u'_'
+        + at.toDateTime().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))
+        + QStringLiteral(".backup");
+}
+
+// The form earlier versions wrote: "taskLists.json_2025-03-01T09:30:00Z.backup".
+QString colonBackupName(const QString &fileName, Date at)
 {
     return fileName + u'_' + at.toDateTime().toUTC().toString(Qt::ISODate)
         + QStringLiteral(".backup");
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return 0;
+    return status.st_mode & 07777;
 }
 
 // A task file whose second record has a status outside the enumeration.
@@ -314,8 +334,10 @@ private Q_SLOTS:
         QDir().mkpath(backupsPath());
         QStringList dated;
         for (int i = 0; i < 10; ++i) {
-            const QString name = backupName(
-                "taskLists.json", referenceNow().addingTimeInterval(-86400.0 * (10 - i)));
+            // Older copies still carry the earlier name form; the time is read from both.
+            const Date at = referenceNow().addingTimeInterval(-86400.0 * (10 - i));
+            const QString name
+                = i % 2 == 0 ? colonBackupName("taskLists.json", at) : backupName("taskLists.json", at);
             dated << name;
             QVERIFY(writeFile(backupsPath() + u'/' + name, "[]"));
             QFile file(backupsPath() + u'/' + name);
@@ -553,58 +575,188 @@ private Q_SLOTS:
 
     // --- unreadable files are kept aside -------------------------------------------------------
 
-    void unreadableFileIsMovedAsideBeforeTheNextWrite_data()
+    void aBadRecordHidesNoOtherTask_data()
     {
         QTest::addColumn<QString>("operation");
         QTest::newRow("saveTaskItem after a load") << "saveTaskItem";
-        QTest::newRow("saveTaskItems without a load") << "saveTaskItems";
         QTest::newRow("deleteTaskItem") << "deleteTaskItem";
         QTest::newRow("list deletion") << "deleteTaskItems";
     }
 
-    void unreadableFileIsMovedAsideBeforeTheNextWrite()
+    void aBadRecordHidesNoOtherTask()
     {
         QFETCH(QString, operation);
+        StorageStatus::shared().reset();
         const QUuid listId = QUuid::createUuid();
         const QString name = LocalStorage::taskItemsFileName(listId);
         const QByteArray original = taskFileWithOneBadRecord(listId);
         QVERIFY(original.contains("\"Done\""));
         QVERIFY(writeFile(documentsPath(name), original));
 
+        // The record that decodes is kept; the whole original goes aside at once, and the user
+        // is told how many records could not be read and where the original is.
         LocalStorage storage;
-        if (operation != "saveTaskItems") {
-            QVERIFY(storage.loadTaskItems(listId).isEmpty());
-            QCOMPARE(readFile(documentsPath(name)), original);
-            QVERIFY(asideFiles().isEmpty());
-        }
-
-        if (operation == "saveTaskItem")
-            storage.saveTaskItem(makeTask(listId, "new"));
-        else if (operation == "saveTaskItems")
-            storage.saveTaskItems({makeTask(listId, "new")}, listId);
-        else if (operation == "deleteTaskItem")
-            storage.deleteTaskItem(QUuid::createUuid(), listId);
-        else
-            storage.deleteTaskItems(listId);
-
+        QCOMPARE(titles(storage.loadTaskItems(listId)), QStringList {"first"});
         const QString aside = name + ".unreadable-20250301T093000Z";
         QCOMPARE(asideFiles(), QStringList {aside});
         QCOMPARE(readFile(documentsPath(aside)), original);
-        QVERIFY(console.isEmpty());
+        QCOMPARE(titles(decodeTasks(readFile(documentsPath(name)))), QStringList {"first"});
+        QCOMPARE(StorageStatus::shared().messages(),
+            QStringList {"1 of the tasks in " + name + " could not be read. The original file is "
+                         "kept as " + documentsPath(aside) + "."});
         const QStringList logged = dataLogLines();
         QCOMPARE(logged.size(), 1);
         QVERIFY(logged.first().contains(aside));
 
+        if (operation == "saveTaskItem")
+            storage.saveTaskItem(makeTask(listId, "new"));
+        else if (operation == "deleteTaskItem")
+            storage.deleteTaskItem(QUuid::createUuid(), listId);
+        else
+            storage.deleteTaskItems(listId);
+        QCOMPARE(asideFiles(), QStringList {aside});
+        QCOMPARE(readFile(documentsPath(aside)), original);
         if (operation == "deleteTaskItems") {
             QVERIFY(!QFileInfo::exists(documentsPath(name)));
         } else {
-            const QStringList expected
-                = operation == "deleteTaskItem" ? QStringList() : QStringList {"new"};
+            const QStringList expected = operation == "deleteTaskItem"
+                ? QStringList {"first"}
+                : QStringList {"first", "new"};
             QCOMPARE(titles(decodeTasks(readFile(documentsPath(name)))), expected);
         }
         // Nothing unreadable went into the backups: the original is kept whole beside the file.
         for (const QString &backup : entries(backupsPath()))
             QVERIFY(readFile(backupsPath() + u'/' + backup) != original);
+    }
+
+    void damagedListFilesKeepEveryListThatDecodes_data()
+    {
+        QTest::addColumn<QByteArray>("damage");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<int>("unreadable");
+        const QByteArray a = JSONEncoder().encode(makeList("A"));
+        const QByteArray b = JSONEncoder().encode(makeList("B"));
+        const QByteArray good = "[" + a + "," + b + "]";
+        QByteArray badId = b;
+        badId.replace(uuidText(decodeLists(good)[1].id).toUtf8(), "not-a-uuid");
+        // A date beyond the range of a double.
+        QByteArray huge = b;
+        const qsizetype at = huge.indexOf("\"createdAt\":") + 12;
+        huge.replace(at, huge.indexOf(',', at) - at, "1e400");
+        QByteArray surrogate = b;
+        surrogate.replace("\"name\":\"B\"", "\"name\":\"B\\ud800\"");
+        QTest::newRow("UTF-8 byte-order mark") << "\xEF\xBB\xBF" + good << QStringList {"A", "B"} << -1;
+        QTest::newRow("trailing NUL") << good + QByteArray(3, '\0') << QStringList {"A", "B"} << 0;
+        QTest::newRow("lone surrogate") << "[" + a + "," + surrogate + "]"
+                                        << QStringList {"A", "B\uFFFD"} << 0;
+        QTest::newRow("id that is no UUID") << "[" + a + "," + badId + "]" << QStringList {"A"} << 1;
+        QTest::newRow("1e400") << "[" + a + "," + huge + "]" << QStringList {"A"} << 1;
+        QTest::newRow("three bad of four")
+            << "[" + badId + "," + a + "," + huge + ",{\"id\":7}]" << QStringList {"A"} << 3;
+    }
+
+    // unreadable -1: the file reads as it is, nothing is kept aside or said.
+    void damagedListFilesKeepEveryListThatDecodes()
+    {
+        QFETCH(QByteArray, damage);
+        QFETCH(QStringList, kept);
+        QFETCH(int, unreadable);
+        StorageStatus::shared().reset();
+        QVERIFY(writeFile(documentsPath("taskLists.json"), damage));
+
+        QCOMPARE(names(LocalStorage().loadTaskLists()), kept);
+        if (unreadable < 0) {
+            QVERIFY(asideFiles().isEmpty());
+            QVERIFY(StorageStatus::shared().messages().isEmpty());
+            return;
+        }
+        const QString aside = "taskLists.json.unreadable-20250301T093000Z";
+        QCOMPARE(asideFiles(), QStringList {aside});
+        QCOMPARE(readFile(documentsPath(aside)), damage);
+        QCOMPARE(names(decodeLists(readFile(documentsPath("taskLists.json")))), kept);
+        const QString expected = unreadable == 0
+            ? "taskLists.json was damaged; all task lists in it were read."
+            : QString::number(unreadable) + " of the task lists in taskLists.json could not be read.";
+        QCOMPARE(StorageStatus::shared().messages(),
+            QStringList {expected + " The original file is kept as " + documentsPath(aside) + "."});
+        // Read again from the file, by a new process.
+        StoreFile::forgetAll();
+        QCOMPARE(names(LocalStorage().loadTaskLists()), kept);
+    }
+
+    void anUnreadableListFileIsShownWithWhereItWent()
+    {
+        StorageStatus::shared().reset();
+        QVERIFY(writeFile(documentsPath("taskLists.json"), "[{\"id\":"));
+        LocalStorage storage;
+        QVERIFY(storage.loadTaskLists().isEmpty());
+        storage.saveTaskList(makeList("fresh"));
+        const QStringList messages = StorageStatus::shared().messages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith("taskLists.json could not be read ("),
+            qPrintable(messages.first()));
+        QVERIFY(messages.first().endsWith(
+            "It was moved to " + documentsPath("taskLists.json.unreadable-20250301T093000Z") + "."));
+    }
+
+    void aLinkedStoreFileIsWrittenThroughToItsTarget()
+    {
+        const QString elsewhere = AppPaths::documentsDirectory() + "/synced";
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString target = elsewhere + "/lists.json";
+        QVERIFY(writeFile(target, JSONEncoder().encode(QList<TaskList> {makeList("old")})));
+        QVERIFY(QFile::link("synced/lists.json", documentsPath("taskLists.json")));
+
+        LocalStorage storage;
+        QCOMPARE(names(storage.loadTaskLists()), QStringList {"old"});
+        storage.saveTaskLists({makeList("new")});
+        QVERIFY(QFileInfo(documentsPath("taskLists.json")).isSymLink());
+        QCOMPARE(names(decodeLists(readFile(target))), QStringList {"new"});
+        // Its temporary file lived beside the target, and nothing is left of it.
+        QCOMPARE(entries(elsewhere), QStringList {"lists.json"});
+    }
+
+    void aFifoInPlaceOfAStoreFileDoesNotBlock()
+    {
+        const QUuid listId = QUuid::createUuid();
+        const QString tasks = documentsPath(LocalStorage::taskItemsFileName(listId));
+        QCOMPARE(::mkfifo(QFile::encodeName(documentsPath("taskLists.json")).constData(), 0600), 0);
+        QCOMPARE(::mkfifo(QFile::encodeName(tasks).constData(), 0600), 0);
+        LocalStorage storage;
+        QVERIFY(storage.loadTaskLists().isEmpty());
+        QVERIFY(storage.loadTaskItems(listId).isEmpty());
+        // The next save keeps the odd file aside, as any file that cannot be read.
+        storage.saveTaskLists({makeList("saved")});
+        storage.saveTaskItems({makeTask(listId, "saved")}, listId);
+        QCOMPARE(names(decodeLists(readFile(documentsPath("taskLists.json")))), QStringList {"saved"});
+        QCOMPARE(titles(decodeTasks(readFile(tasks))), QStringList {"saved"});
+        QDir documents(AppPaths::documentsDirectory());
+        const QStringList kept = documents.entryList(
+            {"*.unreadable-*"}, QDir::Files | QDir::System | QDir::Hidden);
+        QCOMPARE(kept.size(), 2);
+        for (const QString &name : kept)
+            QVERIFY(documents.remove(name));
+    }
+
+    void storeFilesAndBackupsAreTheUsersAlone()
+    {
+        const QUuid listId = QUuid::createUuid();
+        LocalStorage storage;
+        storage.saveTaskLists({makeList("one")});
+        storage.saveTaskItems({makeTask(listId, "one")}, listId);
+        Clock::advance(301);
+        storage.saveTaskLists({makeList("two")});
+        QCOMPARE(modeOf(documentsPath("taskLists.json")), mode_t(0600));
+        QCOMPARE(modeOf(documentsPath(LocalStorage::taskItemsFileName(listId))), mode_t(0600));
+        const QStringList backups = entries(backupsPath());
+        QCOMPARE(backups, QStringList {backupName("taskLists.json", Clock::now())});
+        QVERIFY(!backups.first().contains(u':'));
+        QCOMPARE(modeOf(backupsPath() + u'/' + backups.first()), mode_t(0600));
+        // A file the user opened up on purpose keeps its mode.
+        QVERIFY(QFile::setPermissions(documentsPath("taskLists.json"),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+        storage.saveTaskLists({makeList("three")});
+        QCOMPARE(modeOf(documentsPath("taskLists.json")), mode_t(0640));
     }
 
     void unreadableListFileIsMovedAside()

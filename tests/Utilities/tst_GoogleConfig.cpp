@@ -6,7 +6,10 @@
 #include "Utilities/Secrets.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,10 +83,70 @@ private Q_SLOTS:
         file.write(plist("<key>OPENAI_API_KEY</key><string>from-file</string>"
                          "<key>GOOGLE_IOS_CLIENT_ID</key><string>1-abc</string>"));
         file.close();
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         Secrets secrets(
             sourcesWith({{"OPENAI_API_KEY", ""}, {"GOOGLE_IOS_CLIENT_ID", "2-env"}}, path));
         QCOMPARE(secrets.openAIKey(), std::optional<QString>("from-file"));
         QCOMPARE(secrets.googleClientID(), std::optional<QString>("2-env"));
+    }
+
+    void aSecretsFileOthersCanReadIsRefusedWithTheFix_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("0600") << 0600 << true;
+        QTest::newRow("0400") << 0400 << true;
+        QTest::newRow("0640") << 0640 << false;
+        QTest::newRow("0644") << 0644 << false;
+        QTest::newRow("0606") << 0606 << false;
+    }
+
+    void aSecretsFileOthersCanReadIsRefusedWithTheFix()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, accepted);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Secrets.plist");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(plist("<key>OPENAI_API_KEY</key><string>from-file</string>"));
+        file.close();
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) {
+                warnings << message;
+            });
+        Secrets secrets(sourcesWith({}, path));
+        qInstallMessageHandler(previous);
+
+        QCOMPARE(secrets.openAIKey().has_value(), accepted);
+        const QStringList refusals = warnings.filter("are too open");
+        if (accepted) {
+            QVERIFY(refusals.isEmpty());
+            return;
+        }
+        QCOMPARE(refusals.size(), 1);
+        QVERIFY2(refusals.first().contains(QStringLiteral("Permissions 0%1 for '%2'")
+                                               .arg(QString::number(mode, 8), path)),
+            qPrintable(refusals.first()));
+        QVERIFY(refusals.first().contains("chmod 600 '" + path + "'"));
+        QVERIFY(!refusals.first().contains("from-file"));
+    }
+
+    void aFifoInPlaceOfTheSecretsFileDoesNotBlock()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Secrets.plist");
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QElapsedTimer timer;
+        timer.start();
+        Secrets secrets(sourcesWith({}, path));
+        QVERIFY(!secrets.openAIKey());
+        QVERIFY(PropertyList::readStringDictionary(path).isEmpty());
+        QVERIFY(timer.elapsed() < 5000);
     }
 
     void clientIDFromPropertyList()

@@ -3,6 +3,7 @@
 #include "Features/IdealWeek/IdealWeekViewModel.h"
 #include "Services/AppUndoManager.h"
 #include "Services/LocalStorage.h"
+#include "Services/Persistence/StorageStatus.h"
 #include "Utilities/Clock.h"
 #include "tests/support/GatedAppViewModels.h"
 
@@ -57,6 +58,22 @@ void QmlFixtures::registerUndoAction(const QString &name)
 void QmlFixtures::resetUndoHistory()
 {
     AppUndoManager::shared().resetForTesting();
+}
+
+void QmlFixtures::reportFailedSave(const QString &what, const QString &why, bool retrySucceeds)
+{
+    StorageStatus::shared().reportSaveFailed(QStringLiteral("/fixture/") + what, what, why,
+        [retrySucceeds] { return retrySucceeds; });
+}
+
+void QmlFixtures::reportStorageNotice(const QString &text)
+{
+    StorageStatus::shared().reportNotice(QStringLiteral("/fixture/notice"), text);
+}
+
+void QmlFixtures::resetStorageStatus()
+{
+    StorageStatus::shared().reset();
 }
 
 void QmlFixtures::setManualClock()

@@ -2,6 +2,7 @@
 
 #include "Features/Account/AccountViewModel.h"
 #include "Platform/GoogleSignInClient.h"
+#include "Services/Persistence/StorageStatus.h"
 #include "Services/GoogleAuthManager.h"
 #include "Utilities/GoogleConfig.h"
 #include "Utilities/Secrets.h"
@@ -141,7 +142,18 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
         model->setSource(qobject_cast<TaskTableSource *>(fixtures->tableSource()));
         properties.insert(QStringLiteral("tableModel"), QVariant::fromValue<QObject *>(model));
     }
-    if (viewName == QLatin1String("Main")) {
+    if (viewName == QLatin1String("Main#storage")) {
+        // A save that failed on a full disk and a task file of which one record did not decode.
+        StorageStatus::shared().reportSaveFailed(QStringLiteral("/tmp/taskLists.json"),
+            QStringLiteral("task lists"),
+            QStringLiteral("taskLists.json: No space left on device"), [] { return false; });
+        StorageStatus::shared().reportNotice(QStringLiteral("/tmp/taskItems.json"),
+            QStringLiteral("1 of the tasks in taskItems_5C1D7E2A-0B4F-4E8A-9F3C-2D6B8A1E7F90.json "
+                           "could not be read. The original file is kept as "
+                           "/home/user/Documents/taskItems_5C1D7E2A-0B4F-4E8A-9F3C-2D6B8A1E7F90"
+                           ".json.unreadable-20250301T093000Z."));
+    }
+    if (viewName == QLatin1String("Main") || viewName == QLatin1String("Main#storage")) {
         // The whole start-up: the preload runs and the main content replaces the loading screen.
         properties.insert(QStringLiteral("visible"), true);
         properties.insert(QStringLiteral("appViewModels"),

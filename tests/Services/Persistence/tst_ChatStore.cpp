@@ -1,6 +1,7 @@
 #include "Services/Persistence/ChatStorage.h"
 #include "Services/Persistence/CoreDataError.h"
 #include "Services/Persistence/CoreDataStack.h"
+#include "Services/Persistence/StorageStatus.h"
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
@@ -9,13 +10,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <memory>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 
@@ -424,7 +428,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("damage");
         QTest::newRow("not a database") << "junk";
-        QTest::newRow("newer schema") << "PRAGMA user_version = 99";
         QTest::newRow("foreign table") << "CREATE TABLE ChatSession (x INTEGER)";
     }
 
@@ -465,6 +468,85 @@ private Q_SLOTS:
         CoreDataStack reopened(false, path);
         QCOMPARE(console, QStringList {"✅ Core Data loaded successfully"});
         QCOMPARE(ChatStorage(reopened).allSessions().first().id, written);
+    }
+
+    // The history is still there, only not usable now (or not by this version): it is kept as it
+    // is, the user is told, and this session keeps its chat in memory.
+    void aStoreThatIsOnlyUnavailableIsKept_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("newer schema") << "PRAGMA user_version = 99"
+                                      << "The chat history was made by a newer version of "
+                                         "Tovrela (The store was made by a newer version "
+                                         "(schema 99)).";
+        // Held by another program past the 30-second wait.
+        QTest::newRow("locked") << "BEGIN EXCLUSIVE" << "The chat history could not be opened (";
+    }
+
+    void aStoreThatIsOnlyUnavailableIsKept()
+    {
+        QFETCH(QString, condition);
+        QFETCH(QString, expected);
+        const QString path = storePath("Tovrela.sqlite");
+        {
+            CoreDataStack first(false, path);
+            ManagedObjectContext &context = first.container().viewContext();
+            ChatSession::create(context);
+            context.save();
+        }
+        StorageStatus::shared().reset();
+        console.clear();
+        auto side = std::make_unique<SideConnection>(path);
+        side->run(condition);
+        const QByteArray before = readFile(path);
+        {
+            CoreDataStack stack(false, path);
+            QVERIFY(console.filter("Moved the existing Core Data store").isEmpty());
+            QCOMPARE(stack.container().loadedStore()->type,
+                PersistentContainer::StoreDescription::Type::inMemory);
+            QVERIFY(!console.filter("⚠️ " + expected).isEmpty());
+            const QStringList messages = StorageStatus::shared().messages();
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().startsWith(expected), qPrintable(messages.first()));
+        }
+        QCOMPARE(readFile(path), before);
+        QVERIFY(QDir(folder->path()).entryList({"*.unreadable-*"}, QDir::Files).isEmpty());
+        if (condition.startsWith("BEGIN")) {
+            side->run("ROLLBACK");
+            side.reset();
+            CoreDataStack later(false, path);
+            QCOMPARE(ChatStorage(later).allSessions().size(), 1);
+        }
+    }
+
+    void aFifoInPlaceOfTheStoreIsMovedAsideWithoutBlocking()
+    {
+        const QString path = storePath("Tovrela.sqlite");
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        CoreDataStack stack(false, path);
+        QCOMPARE(stack.container().loadedStore()->type,
+            PersistentContainer::StoreDescription::Type::sqlite);
+        QVERIFY(QFileInfo(asideName(path)).exists());
+        QVERIFY(QFileInfo(path).isFile());
+    }
+
+    void aNewStoreIsTheUsersAlone()
+    {
+        const QString path = storePath("Tovrela.sqlite");
+        {
+            CoreDataStack stack(false, path);
+            ManagedObjectContext &context = stack.container().viewContext();
+            ChatSession::create(context);
+            context.save();
+        }
+        for (const QString &name : QDir(folder->path()).entryList({"Tovrela.sqlite*"}, QDir::Files)) {
+            struct stat status
+            {
+            };
+            QCOMPARE(::stat(QFile::encodeName(folder->filePath(name)).constData(), &status), 0);
+            QCOMPARE(status.st_mode & 0777, 0600u);
+        }
     }
 
     void secondRecoveryInTheSameSecondKeepsBothCopies()

@@ -1,0 +1,576 @@
+#include "Features/Calendar/CalendarEventListModel.h"
+#include "Features/Calendar/CalendarViewModel.h"
+#include "Features/Calendar/CalendarVisibilityStore.h"
+#include "Services/AppUndoManager.h"
+#include "Services/CalendarMigrationService.h"
+#include "Services/CalendarService.h"
+#include "Services/CalendarUndoManager.h"
+#include "Services/GoogleAuthManager.h"
+#include "Services/GoogleCalendarService.h"
+#include "Services/LocalCalendarServiceOffline.h"
+#include "Services/LocalCalendarStorage.h"
+#include "Utilities/Clock.h"
+#include "Utilities/Console.h"
+#include "Utilities/GoogleConfig.h"
+#include "Utilities/Secrets.h"
+#include "tests/support/AwaitTask.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The calendar view model while no Google user is signed in: the offline store as its source,
+// local events, undo through the offline store, date ranges in pinned calendars, the refresh on
+// the manual clock, and two instances meeting through one store.
+
+namespace {
+
+const QTimeZone berlin("Europe/Berlin");
+
+Date at(int year, int month, int day, int hour = 0, int minute = 0,
+    const QTimeZone &zone = berlin)
+{
+    return Date::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute), zone));
+}
+
+QString local(Date date, const QTimeZone &zone = berlin)
+{
+    return date.toDateTime().toTimeZone(zone).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+CalendarEvent makeEvent(const QString &title, Date start, double minutes = 60)
+{
+    CalendarEvent event;
+    event.title = title;
+    event.startTime = start;
+    event.endTime = start.addingTimeInterval(minutes * 60);
+    return event;
+}
+
+QStringList titles(const QList<CalendarEvent> &events)
+{
+    QStringList result;
+    for (const CalendarEvent &event : events)
+        result.append(event.title);
+    return result;
+}
+
+// A session that never signs anyone in: the program's client without a client id.
+struct SignedOutSession
+{
+    SignedOutSession()
+    {
+        Secrets::Sources sources;
+        sources.environment = [](const QString &) { return QString(); };
+        secrets = std::make_unique<Secrets>(sources);
+        config = std::make_unique<GoogleConfig>(*secrets, QVariantMap());
+        manager = std::make_unique<GoogleAuthManager>(*config,
+            new GoogleSignInClient(GoogleSignInClient::Endpoints {
+                QUrl("http://127.0.0.1:9/auth"), QUrl("http://127.0.0.1:9/token"),
+                QUrl("http://127.0.0.1:9/userinfo")}));
+    }
+
+    std::unique_ptr<Secrets> secrets;
+    std::unique_ptr<GoogleConfig> config;
+    std::unique_ptr<GoogleAuthManager> manager;
+};
+
+// The parts one window's view model stands on, over folders of a temporary directory. Several
+// view models can be made over the same fixture, as the main window and the sidebar are.
+struct Fixture
+{
+    Fixture()
+        : storage(dir.filePath(QStringLiteral("Documents"))), offline(storage),
+          migration(storage,
+              new GoogleCalendarService(
+                  [] { return std::optional<QString>(); }, QStringLiteral("http://127.0.0.1:9")))
+    { }
+
+    std::unique_ptr<CalendarViewModel> makeViewModel(
+        UserCalendar calendar = {Qt::Monday, berlin})
+    {
+        CalendarViewModel::Dependencies dependencies;
+        dependencies.authManager = session.manager.get();
+        dependencies.googleCalendarService = new GoogleCalendarService(
+            [] { return std::optional<QString>(); }, QStringLiteral("http://127.0.0.1:9"));
+        dependencies.localCalendarService
+            = new CalendarService(dir.filePath(QStringLiteral("calendars")));
+        dependencies.localOfflineService = &offline;
+        dependencies.migrationService = &migration;
+        dependencies.visibilityStore = &visibility;
+        dependencies.undoManager = &undo;
+        dependencies.calendar = calendar;
+        auto viewModel = std::make_unique<CalendarViewModel>(dependencies);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return viewModel;
+    }
+
+    QTemporaryDir dir;
+    SignedOutSession session;
+    LocalCalendarStorage storage;
+    LocalCalendarServiceOffline offline;
+    CalendarMigrationService migration;
+    CalendarVisibilityStore visibility;
+    CalendarUndoManager undo;
+};
+
+} // namespace
+
+class tst_CalendarViewModel : public QObject
+{
+    Q_OBJECT
+
+    QStringList m_lines;
+
+private Q_SLOTS:
+    void init()
+    {
+        QSettings().remove(CalendarVisibilityStore::storageKey());
+        Clock::setManual(at(2026, 3, 25, 10, 0));
+        AppUndoManager::shared().resetForTesting();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        Console::setSink([this](const QString &line) { m_lines.append(line); });
+        m_lines.clear();
+    }
+    void cleanup()
+    {
+        Console::setSink({});
+        Clock::reset();
+    }
+
+    void visibilityStoreReadsOnlyAListOfStrings_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("nothing stored") << QVariant() << QStringList();
+        QTest::newRow("duplicates collapse")
+            << QVariant(QStringList {"A", "B", "A"}) << QStringList {"A", "B"};
+        QTest::newRow("a number among strings")
+            << QVariant(QVariantList {QStringLiteral("A"), 1}) << QStringList();
+        QTest::newRow("a single string") << QVariant(QStringLiteral("A")) << QStringList();
+        QTest::newRow("an empty list") << QVariant(QStringList()) << QStringList();
+    }
+
+    void visibilityStoreReadsOnlyAListOfStrings()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QStringList, expected);
+        if (stored.isValid())
+            QSettings().setValue(CalendarVisibilityStore::storageKey(), stored);
+        CalendarVisibilityStore store;
+        QStringList ids(store.visibleIDs().cbegin(), store.visibleIDs().cend());
+        ids.sort();
+        QCOMPARE(ids, expected);
+    }
+
+    void visibilityStoreWritesEveryAssignmentAndSurvivesARestart()
+    {
+        {
+            CalendarVisibilityStore store;
+            QSignalSpy writes(&store, &CalendarVisibilityStore::visibleIDsChanged);
+            store.setVisibleIDs({QStringLiteral("work")});
+            store.setVisibleIDs({QStringLiteral("work")});
+            QCOMPARE(writes.size(), 2);
+            store.insert(QStringLiteral("home"));
+            store.remove(QStringLiteral("work"));
+        }
+        CalendarVisibilityStore restarted;
+        QCOMPARE(restarted.visibleIDs(), QSet<QString> {QStringLiteral("home")});
+        restarted.setVisibleIDs({});
+        QVERIFY(QSettings().contains(CalendarVisibilityStore::storageKey()));
+        QVERIFY(CalendarVisibilityStore().visibleIDs().isEmpty());
+    }
+
+    void signedOutStartShowsTheOfflineCalendarWithoutAnError()
+    {
+        Fixture fixture;
+        fixture.visibility.setVisibleIDs({QStringLiteral("some-google-calendar")});
+        awaitTask(fixture.offline.createLocalEvent(makeEvent("Dentist", at(2026, 3, 24, 9))));
+        auto viewModel = fixture.makeViewModel();
+        QVERIFY(viewModel->isOfflineMode());
+        QVERIFY(!viewModel->isSignedIn());
+        QCOMPARE(viewModel->calendars().size(), 1);
+        QCOMPARE(viewModel->calendars().first().id, QStringLiteral("local-offline-calendar"));
+        QCOMPARE(fixture.visibility.visibleIDs(),
+            QSet<QString> {QStringLiteral("local-offline-calendar")});
+        QTRY_COMPARE(titles(viewModel->events()), QStringList {"Dentist"});
+        QVERIFY(!viewModel->errorMessage());
+
+        // A toggle or a reload while signed out reads the offline store and says nothing of
+        // signing in.
+        viewModel->toggleCalendar(QStringLiteral("local-offline-calendar"));
+        viewModel->toggleCalendar(QStringLiteral("local-offline-calendar"));
+        awaitTask(viewModel->loadEvents());
+        awaitTask(viewModel->performFullSync());
+        QCOMPARE(titles(viewModel->events()), QStringList {"Dentist"});
+        QVERIFY(!viewModel->errorMessage());
+        QCOMPARE(viewModel->syncState(), CalendarViewModel::SyncState::completed);
+    }
+
+    void datesFollowTheUsersCalendar_data()
+    {
+        QTest::addColumn<int>("firstDay");
+        QTest::addColumn<Date>("anchor");
+        QTest::addColumn<QString>("weekStart");
+        QTest::addColumn<QString>("weekEnd");
+        QTest::addColumn<double>("weekHours");
+        // The week of 29 March 2026 holds the change to summer time in Berlin.
+        QTest::newRow("Monday first, across the DST change")
+            << int(Qt::Monday) << at(2026, 3, 25, 10) << "2026-03-23 00:00"
+            << "2026-03-30 00:00" << 167.0;
+        QTest::newRow("Sunday first, across the DST change")
+            << int(Qt::Sunday) << at(2026, 3, 29, 12) << "2026-03-29 00:00"
+            << "2026-04-05 00:00" << 167.0;
+        QTest::newRow("Sunday first, on the Sunday itself")
+            << int(Qt::Sunday) << at(2026, 3, 22, 0) << "2026-03-22 00:00"
+            << "2026-03-29 00:00" << 168.0;
+        QTest::newRow("Monday first, back to winter time")
+            << int(Qt::Monday) << at(2026, 10, 25, 23, 59) << "2026-10-19 00:00"
+            << "2026-10-26 00:00" << 169.0;
+    }
+
+    void datesFollowTheUsersCalendar()
+    {
+        QFETCH(int, firstDay);
+        QFETCH(Date, anchor);
+        QFETCH(QString, weekStart);
+        QFETCH(QString, weekEnd);
+        QFETCH(double, weekHours);
+        Fixture fixture;
+        auto viewModel = fixture.makeViewModel({Qt::DayOfWeek(firstDay), berlin});
+        viewModel->setCurrentDate(anchor);
+        const CalendarViewModel::Range week = viewModel->weekRange();
+        QCOMPARE(local(week.start), weekStart);
+        QCOMPARE(local(week.end), weekEnd);
+        QCOMPARE(week.end.timeIntervalSince(week.start) / 3600, weekHours);
+        const QList<Date> days = viewModel->daysInWeek();
+        QCOMPARE(days.size(), 7);
+        QCOMPARE(local(days.first()), weekStart);
+        for (const Date &day : days)
+            QVERIFY(local(day).endsWith(QStringLiteral("00:00")));
+        QCOMPARE(viewModel->monthGridDays().size() % 7, 0);
+        QCOMPARE(viewModel->monthGridDays().first().toDateTime().toTimeZone(berlin).date()
+                     .dayOfWeek(),
+            firstDay);
+    }
+
+    void monthsKeepTheirDaysAndTitles()
+    {
+        Fixture fixture;
+        auto viewModel = fixture.makeViewModel();
+        viewModel->setCurrentDate(at(2024, 2, 10, 12));
+        QCOMPARE(viewModel->daysInMonth().size(), 29);
+        QCOMPARE(local(viewModel->daysInMonth().last()), QStringLiteral("2024-02-29 00:00"));
+        QCOMPARE(viewModel->currentMonthYear(), QStringLiteral("February 2024"));
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(viewModel->currentMonthYear(), QStringLiteral("Februar 2024"));
+
+        viewModel->setCurrentDate(at(2024, 1, 31, 12));
+        viewModel->nextMonth();
+        QCOMPARE(local(viewModel->currentDate()), QStringLiteral("2024-02-29 12:00"));
+        viewModel->nextMonth();
+        QCOMPARE(local(viewModel->currentDate()), QStringLiteral("2024-03-29 12:00"));
+        viewModel->previousWeek();
+        QCOMPARE(local(viewModel->currentDate()), QStringLiteral("2024-03-22 12:00"));
+        viewModel->nextWeek();
+        viewModel->nextWeek();
+        // Across the change to summer time the wall-clock time stays.
+        QCOMPARE(local(viewModel->currentDate()), QStringLiteral("2024-04-05 12:00"));
+    }
+
+    void dayQueriesListLoadedThenLocalEventsOnTheirStartDay()
+    {
+        Fixture fixture;
+        awaitTask(fixture.offline.createLocalEvent(makeEvent("Late", at(2026, 3, 24, 23), 120)));
+        CalendarEvent allDay = makeEvent("Holiday", at(2026, 3, 24, 0), 24 * 60);
+        allDay.isAllDay = true;
+        awaitTask(fixture.offline.createLocalEvent(allDay));
+        auto viewModel = fixture.makeViewModel();
+        QTRY_COMPARE(viewModel->events().size(), 2);
+        awaitTask(viewModel->addEvent(makeEvent("Made here", at(2026, 3, 24, 8))));
+        QCOMPARE(titles(viewModel->eventsFor(at(2026, 3, 24, 15))),
+            (QStringList {"Holiday", "Late", "Made here"}));
+        QCOMPARE(titles(viewModel->eventsFor(at(2026, 3, 25, 0, 30))), QStringList());
+        QCOMPARE(titles(viewModel->allDayEventsFor(at(2026, 3, 24))), QStringList {"Holiday"});
+        QCOMPARE(titles(viewModel->timedEventsFor(at(2026, 3, 24))),
+            (QStringList {"Late", "Made here"}));
+        QCOMPARE(viewModel->shownEventsModel()->count(), 3);
+        QCOMPARE(viewModel->eventsForDate(at(2026, 3, 24).toDateTime()).size(), 3);
+    }
+
+    void localEventsStayInMemoryAndAreChangedThere()
+    {
+        Fixture fixture;
+        auto viewModel = fixture.makeViewModel();
+        CalendarEvent given = makeEvent("Sketch", at(2026, 3, 25, 14));
+        given.googleEventId = QStringLiteral("g-1");
+        given.etag = QStringLiteral("\"e\"");
+        given.markAsTaskBlock(QUuid::createUuid());
+        awaitTask(viewModel->addEvent(given));
+        QCOMPARE(viewModel->localEvents().size(), 1);
+        const CalendarEvent made = viewModel->localEvents().first();
+        QCOMPARE(made.id, given.id);
+        QCOMPARE(made.calendarId, QStringLiteral("local"));
+        QVERIFY(!made.googleEventId && !made.etag && !made.metadata);
+        QVERIFY(fixture.storage.loadLocalEvents().isEmpty());
+
+        // Updating an unsynced event changes it where it lives, signed out as well.
+        CalendarEvent renamed = made;
+        renamed.title = QStringLiteral("Sketch v2");
+        QVERIFY(awaitTask(viewModel->updateEvent(renamed, true)));
+        QCOMPARE(titles(viewModel->localEvents()), QStringList {"Sketch v2"});
+        QVERIFY(fixture.storage.loadLocalEvents().isEmpty());
+
+        QVERIFY(awaitTask(viewModel->deleteEvent(viewModel->localEvents().first())));
+        QVERIFY(viewModel->localEvents().isEmpty());
+        QCOMPARE(AppUndoManager::shared().undoStackNames(),
+            (QStringList {"Create Event: Sketch", "Update Event: Sketch v2",
+                "Delete Event: Sketch v2"}));
+        awaitTask(AppUndoManager::shared().undo());
+        QCOMPARE(titles(viewModel->localEvents()), QStringList {"Sketch v2"});
+        awaitTask(AppUndoManager::shared().undo());
+        QCOMPARE(titles(viewModel->localEvents()), QStringList {"Sketch"});
+        awaitTask(AppUndoManager::shared().undo());
+        QVERIFY(viewModel->localEvents().isEmpty());
+        awaitTask(AppUndoManager::shared().redo());
+        awaitTask(AppUndoManager::shared().redo());
+        awaitTask(AppUndoManager::shared().redo());
+        QVERIFY(viewModel->localEvents().isEmpty());
+        QCOMPARE(AppUndoManager::shared().undoStackNames().size(), 3);
+    }
+
+    void movesKeepTheLengthAndResizesKeepAQuarterHour_data()
+    {
+        QTest::addColumn<bool>("resize");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("newStart");
+        QTest::addColumn<QString>("newEnd");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("move of 50 minutes keeps 50")
+            << false << "09:10" << "10:00" << "14:20" << "" << "14:15" << "15:05";
+        QTest::newRow("move of an hour") << false << "09:00" << "10:00" << "14:20" << ""
+                                         << "14:15" << "15:15";
+        QTest::newRow("move onto a quarter") << false << "09:00" << "09:30" << "11:45" << ""
+                                             << "11:45" << "12:15";
+        QTest::newRow("resize rounds out") << true << "09:00" << "10:00" << "09:07" << "09:52"
+                                           << "09:00" << "10:00";
+        QTest::newRow("resize to nothing keeps 15 minutes")
+            << true << "09:00" << "10:00" << "09:30" << "09:20" << "09:30" << "09:45";
+        QTest::newRow("resize of zero length") << true << "09:00" << "10:00" << "09:15"
+                                               << "09:15" << "09:15" << "09:30";
+    }
+
+    void movesKeepTheLengthAndResizesKeepAQuarterHour()
+    {
+        QFETCH(bool, resize);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, newStart);
+        QFETCH(QString, newEnd);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        const auto time = [](const QString &text) {
+            const QTime t = QTime::fromString(text, QStringLiteral("HH:mm"));
+            return at(2026, 3, 25, t.hour(), t.minute());
+        };
+        Fixture fixture;
+        CalendarEvent stored = makeEvent("Focus", time(from));
+        stored.endTime = time(to);
+        stored.markAsTaskBlock(std::nullopt);
+        stored = awaitTask(fixture.offline.createLocalEvent(stored));
+        auto viewModel = fixture.makeViewModel();
+        QTRY_COMPARE(viewModel->events().size(), 1);
+        const bool changed = resize
+            ? awaitTask(viewModel->resizeEvent(stored, time(newStart), time(newEnd)))
+            : awaitTask(viewModel->moveEvent(stored, time(newStart)));
+        QVERIFY(changed);
+        const CalendarEvent after = fixture.storage.loadLocalEvents().first();
+        QCOMPARE(local(after.startTime).mid(11), start);
+        QCOMPARE(local(after.endTime).mid(11), end);
+        QVERIFY(after.isTaskBlock());
+        QCOMPARE(AppUndoManager::shared().undoStackNames(), QStringList {"Move Event: Focus"});
+        awaitTask(AppUndoManager::shared().undo());
+        const CalendarEvent back = fixture.storage.loadLocalEvents().first();
+        QCOMPARE(back.startTime, time(from));
+        QCOMPARE(back.endTime, time(to));
+        QVERIFY(back.isTaskBlock());
+    }
+
+    void offlineChangesAreUndoneInTheOfflineStore()
+    {
+        Fixture fixture;
+        CalendarEvent stored = makeEvent("Review", at(2026, 3, 26, 9));
+        stored.markAsTaskBlock(QUuid::createUuid());
+        stored = awaitTask(fixture.offline.createLocalEvent(stored));
+        auto viewModel = fixture.makeViewModel();
+        QTRY_COMPARE(viewModel->events().size(), 1);
+
+        CalendarEvent renamed = stored;
+        renamed.title = QStringLiteral("Review 2");
+        QVERIFY(awaitTask(viewModel->updateEvent(renamed, true)));
+        QCOMPARE(titles(viewModel->events()), QStringList {"Review 2"});
+        QVERIFY(awaitTask(viewModel->deleteEvent(viewModel->events().first())));
+        QVERIFY(fixture.storage.loadLocalEvents().isEmpty());
+        QVERIFY(viewModel->events().isEmpty());
+
+        awaitTask(AppUndoManager::shared().undo());
+        QCOMPARE(titles(fixture.storage.loadLocalEvents()), QStringList {"Review 2"});
+        QCOMPARE(fixture.storage.loadLocalEvents().first().id, stored.id);
+        QCOMPARE(fixture.storage.loadLocalEvents().first().metadata, stored.metadata);
+        QVERIFY(viewModel->localEvents().isEmpty());
+        awaitTask(AppUndoManager::shared().undo());
+        QCOMPARE(titles(fixture.storage.loadLocalEvents()), QStringList {"Review"});
+        awaitTask(AppUndoManager::shared().redo());
+        awaitTask(AppUndoManager::shared().redo());
+        QVERIFY(fixture.storage.loadLocalEvents().isEmpty());
+
+        // A change the store cannot make is no change: nothing to undo.
+        AppUndoManager::shared().resetForTesting();
+        QVERIFY(!awaitTask(viewModel->updateEvent(renamed, true)));
+        QVERIFY(!awaitTask(viewModel->deleteEvent(renamed)));
+        QVERIFY(!awaitTask(viewModel->moveEvent(renamed, at(2026, 3, 26, 11))));
+        QVERIFY(!AppUndoManager::shared().canUndo());
+    }
+
+    void deletionWithUndoOffersTheToastOnlyAfterItSucceeded()
+    {
+        Fixture fixture;
+        CalendarEvent stored = awaitTask(
+            fixture.offline.createLocalEvent(makeEvent("Call", at(2026, 3, 26, 15))));
+        auto viewModel = fixture.makeViewModel();
+        QTRY_COMPARE(viewModel->events().size(), 1);
+
+        CalendarEvent missing = makeEvent("Ghost", at(2026, 3, 26, 16));
+        missing.calendarId = QStringLiteral("local-offline-calendar");
+        QVERIFY(!awaitTask(viewModel->deleteEventWithUndo(missing)));
+        QVERIFY(!fixture.undo.canUndo());
+        QVERIFY(!AppUndoManager::shared().canUndo());
+
+        QVERIFY(awaitTask(viewModel->deleteEventWithUndo(stored)));
+        QVERIFY(fixture.undo.canUndo());
+        QCOMPARE(fixture.undo.undoMessage().value_or(QString()), QStringLiteral("Deleted \"Call\""));
+        QCOMPARE(AppUndoManager::shared().undoStackNames(), QStringList {"Delete Event: Call"});
+
+        // The toast and the menu hold one record: whichever goes first brings it back once.
+        awaitTask(fixture.undo.performUndo());
+        QVERIFY(!fixture.undo.canUndo());
+        QCOMPARE(titles(fixture.storage.loadLocalEvents()), QStringList {"Call"});
+        awaitTask(AppUndoManager::shared().undo());
+        QCOMPARE(titles(fixture.storage.loadLocalEvents()), QStringList {"Call"});
+        awaitTask(AppUndoManager::shared().redo());
+        QVERIFY(fixture.storage.loadLocalEvents().isEmpty());
+
+        // From the menu first: the toast goes away with it.
+        AppUndoManager::shared().resetForTesting();
+        stored = awaitTask(fixture.offline.createLocalEvent(makeEvent("Call 2", at(2026, 3, 26, 17))));
+        awaitTask(viewModel->loadOfflineEvents());
+        QVERIFY(awaitTask(viewModel->deleteEventWithUndo(stored)));
+        awaitTask(AppUndoManager::shared().undo());
+        QVERIFY(!fixture.undo.canUndo());
+        awaitTask(fixture.undo.performUndo());
+        QCOMPARE(titles(fixture.storage.loadLocalEvents()), QStringList {"Call 2"});
+        QCOMPARE(titles(viewModel->events()), QStringList {"Call 2"});
+    }
+
+    void taskBlocksMadeSignedOutKeepTheirMarkers()
+    {
+        Fixture fixture;
+        auto viewModel = fixture.makeViewModel();
+        const QUuid listId = QUuid::createUuid();
+        CalendarEvent drawn = makeEvent("", at(2026, 3, 25, 13), 90);
+        drawn.metadata = QHash<QString, QString> {{QStringLiteral("note"), QStringLiteral("x")}};
+        QVERIFY(awaitTask(viewModel->createTaskBlockEvent(drawn, listId)));
+        QVERIFY(!AppUndoManager::shared().canUndo());
+        auto restarted = fixture.makeViewModel();
+        QTRY_COMPARE(restarted->events().size(), 1);
+        const CalendarEvent block = restarted->events().first();
+        QCOMPARE(block.title, QStringLiteral("Task Block"));
+        QVERIFY(block.isTaskBlock());
+        QCOMPARE(block.taskListId(), listId);
+        QCOMPARE(block.metadata->value(QStringLiteral("note")), QStringLiteral("x"));
+    }
+
+    void twoInstancesMeetOnlyThroughTheStore()
+    {
+        Fixture fixture;
+        auto window = fixture.makeViewModel();
+        auto sidebar = fixture.makeViewModel();
+        QVERIFY(awaitTask(window->createTaskBlockEvent(
+            makeEvent("Writing", at(2026, 3, 25, 9)), QUuid::createUuid())));
+        QCOMPARE(window->events().size(), 1);
+        // The sidebar does not observe the window; its next load reads the store.
+        QVERIFY(sidebar->events().isEmpty());
+        awaitTask(sidebar->loadOfflineEvents());
+        QCOMPARE(titles(sidebar->events()), QStringList {"Writing"});
+
+        CalendarEvent moved = sidebar->events().first();
+        QVERIFY(awaitTask(sidebar->moveEvent(moved, at(2026, 3, 25, 11))));
+        awaitTask(window->loadOfflineEvents());
+        QCOMPARE(local(window->events().first().startTime), QStringLiteral("2026-03-25 11:00"));
+        QVERIFY(awaitTask(window->deleteEvent(window->events().first())));
+        awaitTask(sidebar->loadOfflineEvents());
+        QVERIFY(sidebar->events().isEmpty());
+        QVERIFY(fixture.storage.loadLocalEvents().isEmpty());
+        // Each window's own local events stay its own.
+        awaitTask(window->addEvent(makeEvent("Window only", at(2026, 3, 25, 15))));
+        QVERIFY(sidebar->localEvents().isEmpty());
+    }
+
+    void theRefreshRunsOnTheClockEveryFiveMinutes()
+    {
+        Fixture fixture;
+        auto viewModel = fixture.makeViewModel();
+        QVERIFY(viewModel->hasRefreshTimer());
+        QVERIFY(viewModel->events().isEmpty());
+        // Another instance writes; nothing shows until the refresh.
+        awaitTask(fixture.offline.createLocalEvent(makeEvent("Written elsewhere", at(2026, 3, 25, 16))));
+        Clock::advance(299);
+        QCoreApplication::processEvents();
+        QVERIFY(viewModel->events().isEmpty());
+        // The storage serves its own cache for a minute; past that the file is read again.
+        Clock::advance(1);
+        QTRY_COMPARE(titles(viewModel->events()), QStringList {"Written elsewhere"});
+    }
+
+    void qmlOperationsWorkByIdAndKeepWhatTheMapLeavesOut()
+    {
+        Fixture fixture;
+        CalendarEvent stored = makeEvent("Plan", at(2026, 3, 25, 9));
+        stored.location = QStringLiteral("Room 1");
+        stored.markAsTaskBlock(QUuid::createUuid());
+        stored = awaitTask(fixture.offline.createLocalEvent(stored));
+        auto viewModel = fixture.makeViewModel();
+        QTRY_COMPARE(viewModel->events().size(), 1);
+        QSignalSpy finished(viewModel.get(), &CalendarViewModel::operationFinished);
+
+        QVariantMap edit;
+        edit.insert(QStringLiteral("id"), uuidText(stored.id));
+        edit.insert(QStringLiteral("title"), QStringLiteral("Plan B"));
+        viewModel->updateEvent(edit, true);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(2).toBool(), true);
+        const CalendarEvent after = fixture.storage.loadLocalEvents().first();
+        QCOMPARE(after.title, QStringLiteral("Plan B"));
+        QCOMPARE(after.location, QStringLiteral("Room 1"));
+        QCOMPARE(after.metadata, stored.metadata);
+
+        viewModel->moveEvent(uuidText(stored.id), at(2026, 3, 25, 12, 7).toDateTime());
+        QTRY_COMPARE(finished.size(), 2);
+        QCOMPARE(local(fixture.storage.loadLocalEvents().first().startTime),
+            QStringLiteral("2026-03-25 12:00"));
+
+        viewModel->deleteEvent(QStringLiteral("not an id"));
+        QTRY_COMPARE(finished.size(), 3);
+        QCOMPARE(finished.last().at(2).toBool(), false);
+        QCOMPARE(fixture.storage.loadLocalEvents().size(), 1);
+    }
+};
+
+TOVRELA_TEST_MAIN(tst_CalendarViewModel)
+#include "tst_CalendarViewModel.moc"

@@ -1,0 +1,195 @@
+// A full disk and a read-only folder, for real: small file systems mounted over Documents in a
+// mount namespace of this test's own, so nothing outside the test sees them.
+
+#include "Services/LocalStorage.h"
+#include "Services/Persistence/StorageStatus.h"
+#include "Services/Persistence/StoreFile.h"
+#include "Utilities/Clock.h"
+#include "Utilities/Console.h"
+#include "tests/support/StorageFixtures.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+
+using namespace StorageFixtures;
+
+namespace {
+
+bool privateMounts = false;
+
+QStringList names(const QList<TaskList> &lists)
+{
+    QStringList result;
+    for (const TaskList &list : lists)
+        result << list.name;
+    return result;
+}
+
+QStringList titles(const QList<TaskItem> &items)
+{
+    QStringList result;
+    for (const TaskItem &item : items)
+        result << item.title;
+    return result;
+}
+
+// Fills the file system under folder until no byte is left.
+bool fill(const QString &folder)
+{
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) { }
+    // Whatever the last block left over, byte by byte.
+    while (filler.write("x", 1) == 1 && filler.flush()) { }
+    return true;
+}
+
+} // namespace
+
+class tst_StorageFaults : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString m_documents;
+    bool m_mounted = false;
+
+    void mountSmallFolder()
+    {
+        if (!privateMounts)
+            QSKIP("no private mount namespace here (needs CAP_SYS_ADMIN)");
+        QVERIFY2(::mount("tovrela-test", QFile::encodeName(m_documents).constData(), "tmpfs", 0,
+                     "size=256k,mode=0700")
+                == 0,
+            std::strerror(errno));
+        m_mounted = true;
+    }
+
+    void remount(unsigned long flags)
+    {
+        QVERIFY2(::mount(nullptr, QFile::encodeName(m_documents).constData(), nullptr,
+                     MS_REMOUNT | flags, "size=256k")
+                == 0,
+            std::strerror(errno));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_documents = AppPaths::documentsDirectory();
+        StoreFile::forgetAll();
+        StorageStatus::shared().reset();
+        Clock::setManual(referenceNow());
+        Console::setSink([](const QString &) { });
+    }
+
+    void cleanup()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_documents).constData(), MNT_DETACH);
+        m_mounted = false;
+        StorageStatus::shared().reset();
+        Console::setSink({});
+        Clock::reset();
+    }
+
+    void aFullDiskIsShownAndNothingIsLostOnceThereIsSpace()
+    {
+        mountSmallFolder();
+        const QUuid listId = QUuid::createUuid();
+        LocalStorage storage;
+        storage.saveTaskLists({makeList("A")});
+        storage.saveTaskItems({makeTask(listId, "first")}, listId);
+        QVERIFY(!StorageStatus::shared().hasUnsavedChanges());
+        QVERIFY(fill(m_documents));
+
+        storage.saveTaskList(makeList("B"));
+        storage.saveTaskItems({makeTask(listId, "first"), makeTask(listId, "second", 1)}, listId);
+        QVERIFY(StorageStatus::shared().hasUnsavedChanges());
+        const QStringList messages = StorageStatus::shared().messages();
+        QCOMPARE(messages,
+            QStringList({"Could not save task lists: taskLists.json: No space left on device. "
+                         "Your changes are kept and will be saved again.",
+                "Could not save tasks: " + LocalStorage::taskItemsFileName(listId)
+                    + ": No space left on device. Your changes are kept and will be saved "
+                      "again."}));
+
+        // Meanwhile every owner reads the changes, however old the cache.
+        Clock::advance(60);
+        QCOMPARE(names(LocalStorage().loadTaskLists()), QStringList({"A", "B"}));
+        QCOMPARE(titles(LocalStorage().loadTaskItems(listId)), QStringList({"first", "second"}));
+        // Still full: the retry fails and the message stays.
+        Clock::advance(StorageStatus::retryInterval);
+        QVERIFY(StorageStatus::shared().hasUnsavedChanges());
+
+        QVERIFY(QFile::remove(m_documents + QStringLiteral("/filler")));
+        Clock::advance(StorageStatus::retryInterval);
+        QVERIFY(!StorageStatus::shared().hasUnsavedChanges());
+        QVERIFY(StorageStatus::shared().messages().isEmpty());
+
+        // What a new start reads from the files.
+        StoreFile::forgetAll();
+        QCOMPARE(names(LocalStorage().loadTaskLists()), QStringList({"A", "B"}));
+        QCOMPARE(titles(LocalStorage().loadTaskItems(listId)), QStringList({"first", "second"}));
+    }
+
+    void aReadOnlyFolderIsShownAndNothingIsLostOnceItIsWritable()
+    {
+        mountSmallFolder();
+        LocalStorage storage;
+        storage.saveTaskLists({makeList("A")});
+        remount(MS_RDONLY);
+
+        storage.saveTaskList(makeList("B"));
+        storage.saveTaskList(makeList("C"));
+        QCOMPARE(StorageStatus::shared().messages(),
+            QStringList {"Could not save task lists: taskLists.json: Read-only file system. "
+                         "Your changes are kept and will be saved again."});
+        QVERIFY(!StorageStatus::shared().retryNow());
+        QCOMPARE(names(storage.loadTaskLists()), QStringList({"A", "B", "C"}));
+
+        remount(0);
+        // Asked for at once (the banner's "Try Again", or quitting).
+        QVERIFY(StorageStatus::shared().retryNow());
+        QVERIFY(StorageStatus::shared().messages().isEmpty());
+        StoreFile::forgetAll();
+        QCOMPARE(names(LocalStorage().loadTaskLists()), QStringList({"A", "B", "C"}));
+    }
+
+    void theNextSaveOfTheFileEndsTheFailureToo()
+    {
+        mountSmallFolder();
+        LocalStorage storage;
+        storage.saveTaskLists({makeList("A")});
+        remount(MS_RDONLY);
+        storage.saveTaskList(makeList("B"));
+        QVERIFY(StorageStatus::shared().hasUnsavedChanges());
+        remount(0);
+        storage.saveTaskList(makeList("C"));
+        QVERIFY(!StorageStatus::shared().hasUnsavedChanges());
+        StoreFile::forgetAll();
+        QCOMPARE(names(LocalStorage().loadTaskLists()), QStringList({"A", "B", "C"}));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TestEnvironment::ensureIsolated();
+    // Before any thread starts: the mounts below stay inside this process.
+    privateMounts = ::unshare(CLONE_NEWNS) == 0
+        && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    QGuiApplication app(argc, argv);
+    TestEnvironment::prepareApplication();
+    tst_StorageFaults tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_StorageFaults.moc"
