@@ -1,5 +1,6 @@
 #include "Services/GoogleCalendarModels.h"
 
+#include "Models/JSONCoding.h"
 #include "Models/RawValueEnum.h"
 #include "Utilities/ColorTheme.h"
 
