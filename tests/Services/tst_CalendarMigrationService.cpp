@@ -6,6 +6,7 @@
 #include "tests/fakes/FakeGoogleCalendar.h"
 #include "tests/fakes/FakeGoogleServer.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/support/RecordBuilders.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QJsonObject>
@@ -33,13 +34,7 @@ CalendarEvent offlineEvent(const QString &title, int hour)
     return event;
 }
 
-QStringList titles(const QList<CalendarEvent> &events)
-{
-    QStringList result;
-    for (const CalendarEvent &event : events)
-        result.append(event.title);
-    return result;
-}
+using RecordBuilders::titles;
 
 QStringList serverTitles(const FakeGoogleCalendar &calendar, const QString &id)
 {

@@ -5,6 +5,7 @@
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/support/RecordBuilders.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -40,13 +41,7 @@ void writeAll(const QString &path, const QByteArray &data)
     file.write(data);
 }
 
-QStringList titles(const QList<CalendarEvent> &events)
-{
-    QStringList result;
-    for (const CalendarEvent &event : events)
-        result.append(event.title);
-    return result;
-}
+using RecordBuilders::titles;
 
 QList<QUuid> ids(const QList<CalendarEvent> &events)
 {
