@@ -189,7 +189,9 @@ private Q_SLOTS:
         QCOMPARE(local.localId, event.id.toString(QUuid::WithoutBraces).toUpper());
         QCOMPARE(local.metadata, event.metadata);
         QCOMPARE(m_storage->loadLocalEvents(), QList<CalendarEvent> {local});
-        QVERIFY(m_lines.contains(u"📝 Created local event: Plan"_qs));
+        // The event is named by id: titles stay out of ordinary lines.
+        QVERIFY(m_lines.contains(u"📝 Created local event: "_qs + uuidText(event.id)));
+        QVERIFY(!m_lines.join(u'\n').contains(u"Plan"_qs));
     }
 
     void updateAndDeleteOfAnUnknownEventAreFalse()
@@ -215,7 +217,9 @@ private Q_SLOTS:
         QVERIFY(updated.needsMigration);
         QVERIFY(awaitTask(m_offline->deleteLocalEvent(renamed)));
         QVERIFY(LocalCalendarStorage(m_dir->path()).loadLocalEvents().isEmpty());
-        QVERIFY(m_lines.contains(u"🗑️ Deleted local event: Renamed"_qs));
+        QVERIFY(m_lines.contains(u"✏️ Updated local event: "_qs + uuidText(stored.id)));
+        QVERIFY(m_lines.contains(u"🗑️ Deleted local event: "_qs + uuidText(stored.id)));
+        QVERIFY(!m_lines.join(u'\n').contains(u"Renamed"_qs));
     }
 
     void aFailedWriteIsFalse()
