@@ -28,8 +28,9 @@ void AppDelegate::applicationDidFinishLaunching(QWindow *firstWindow)
     }
     if (m_startsUpdateController)
         UpdateController::shared();
-    // On every launch, whatever the stored setting says; installing stores true.
-    EdgeToggleManager::shared().install();
+    // The stored choice holds: tabs switched off stay off at the next launch.
+    if (EdgeToggleManager::isEnabled())
+        EdgeToggleManager::shared().install();
     // Without an installed entry, the user's own one puts Tovrela in the application menu.
     if (m_registrar.ensureUserEntry(QCoreApplication::applicationFilePath()))
         clearLaunchServicesCache();

@@ -6,7 +6,9 @@
 #include "Features/IdealWeek/IdealWeekViewModel.h"
 #include "Features/Notes/NotesViewModel.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
+#include "Features/TaskLists/TaskStore.h"
 #include "Services/GoogleAuthManager.h"
+#include "Services/SyncService.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
 
@@ -20,6 +22,7 @@ AppViewModels::AppViewModels(QObject *parent) : QObject(parent)
 {
     m_emailViewModel = new EmailViewModel(this);
     m_taskListsViewModel = new TaskListsViewModel(this);
+    m_taskStore = new TaskStore(m_taskListsViewModel, this);
     m_notesViewModel = new NotesViewModel(this);
     m_idealWeekViewModel = new IdealWeekViewModel(this);
 
@@ -33,6 +36,9 @@ AppViewModels::AppViewModels(QObject *parent) : QObject(parent)
     Console::print(QStringLiteral("🔍 AppViewModels init - GoogleAuthManager initialized"));
     m_calendarViewModel = new CalendarViewModel(m_auth, this);
     Console::print(QStringLiteral("🔍 AppViewModels init - CalendarViewModel created"));
+    // The full sync's calendar step reads the system store the main window's calendar uses.
+    m_emailViewModel->syncService()->setCalendarEventsFetcher(
+        SyncService::systemCalendarFetcher(m_calendarViewModel->localCalendarService()));
     m_assistantViewModel = new AssistantViewModel(m_calendarViewModel, this);
     Console::print(QStringLiteral("🔍 AppViewModels init - AssistantViewModel created"));
 

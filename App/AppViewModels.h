@@ -16,12 +16,14 @@ class GoogleAuthManager;
 class IdealWeekViewModel;
 class NotesViewModel;
 class TaskListsViewModel;
+class TaskStore;
 Q_MOC_INCLUDE("Features/Assistant/AssistantViewModel.h")
 Q_MOC_INCLUDE("Features/Calendar/CalendarViewModel.h")
 Q_MOC_INCLUDE("Features/Email/EmailViewModel.h")
 Q_MOC_INCLUDE("Features/IdealWeek/IdealWeekViewModel.h")
 Q_MOC_INCLUDE("Features/Notes/NotesViewModel.h")
 Q_MOC_INCLUDE("Features/TaskLists/TaskListsViewModel.h")
+Q_MOC_INCLUDE("Features/TaskLists/TaskStore.h")
 Q_MOC_INCLUDE("Services/GoogleAuthManager.h")
 
 // The main window's composition root: creates the main view models in a fixed order (each one's
@@ -37,6 +39,8 @@ class AppViewModels : public QObject
     Q_PROPERTY(AssistantViewModel *assistantViewModel READ assistantViewModel CONSTANT)
     Q_PROPERTY(EmailViewModel *emailViewModel READ emailViewModel CONSTANT)
     Q_PROPERTY(TaskListsViewModel *taskListsViewModel READ taskListsViewModel CONSTANT)
+    // The one owner of every list's tasks (one live model per list).
+    Q_PROPERTY(TaskStore *taskStore READ taskStore CONSTANT)
     Q_PROPERTY(NotesViewModel *notesViewModel READ notesViewModel CONSTANT)
     Q_PROPERTY(IdealWeekViewModel *idealWeekViewModel READ idealWeekViewModel CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
@@ -65,6 +69,7 @@ public:
     AssistantViewModel *assistantViewModel() const { return m_assistantViewModel; }
     EmailViewModel *emailViewModel() const { return m_emailViewModel; }
     TaskListsViewModel *taskListsViewModel() const { return m_taskListsViewModel; }
+    TaskStore *taskStore() const { return m_taskStore; }
     NotesViewModel *notesViewModel() const { return m_notesViewModel; }
     IdealWeekViewModel *idealWeekViewModel() const { return m_idealWeekViewModel; }
     GoogleAuthManager *auth() const { return m_auth; }
@@ -98,6 +103,7 @@ private:
     AssistantViewModel *m_assistantViewModel = nullptr;
     EmailViewModel *m_emailViewModel = nullptr;
     TaskListsViewModel *m_taskListsViewModel = nullptr;
+    TaskStore *m_taskStore = nullptr;
     NotesViewModel *m_notesViewModel = nullptr;
     IdealWeekViewModel *m_idealWeekViewModel = nullptr;
     bool m_isLoading = true;

@@ -15,6 +15,7 @@ ApplicationWindow {
         redoMessage: AppUndoManager.redoMessage
         onUndoRequested: AppUndoManager.startUndo()
         onRedoRequested: AppUndoManager.startRedo()
+        onEdgeToggleSettingsRequested: EdgeToggleManager.showSettings()
     }
     readonly property bool isLoading: appViewModels ? appViewModels.isLoading : false
 

@@ -1,6 +1,7 @@
 #include "App/MenuCommands.h"
 
 #include "Features/EdgeToggle/EdgeToggleManager.h"
+#include "Features/EdgeToggle/SidebarSettings.h"
 
 #include <QSettings>
 
@@ -8,8 +9,19 @@ namespace {
 const QString edgeToggleKey = QStringLiteral("edgeToggleEnabled");
 }
 
-MenuCommands::MenuCommands(QObject *parent) : QObject(parent)
-{ }
+MenuCommands::MenuCommands(QObject *parent)
+    : QObject(parent), m_lastEdgeToggleEnabled(edgeToggleEnabled())
+{
+    // The section, the settings window and the manager write the key too; the check mark
+    // follows them.
+    connect(&SidebarSettings::shared(), &SidebarSettings::valuesChanged, this, [this] {
+        const bool enabled = edgeToggleEnabled();
+        if (enabled == m_lastEdgeToggleEnabled)
+            return;
+        m_lastEdgeToggleEnabled = enabled;
+        emit edgeToggleEnabledChanged();
+    });
+}
 
 void MenuCommands::setCanUndo(bool canUndo)
 {
@@ -53,6 +65,7 @@ void MenuCommands::setEdgeToggleEnabled(bool enabled)
     if (edgeToggleEnabled() == enabled && QSettings().contains(edgeToggleKey))
         return;
     QSettings().setValue(edgeToggleKey, enabled);
+    m_lastEdgeToggleEnabled = enabled;
     emit edgeToggleEnabledChanged();
     // Both write the key themselves, to the value that caused the call, so nothing follows.
     if (enabled)

@@ -61,5 +61,6 @@ private:
     bool m_canRedo = false;
     QString m_undoMessage;
     QString m_redoMessage;
-    bool m_edgeToggleSettingsAvailable = false;
+    bool m_edgeToggleSettingsAvailable = true;
+    bool m_lastEdgeToggleEnabled = true;
 };

@@ -1,5 +1,6 @@
 #include "App/AppDelegate.h"
 #include "App/AppViewModels.h"
+#include "Features/EdgeToggle/EdgeToggleManager.h"
 #include "Platform/SingleInstanceGuard.h"
 #include "Services/GoogleAuthManager.h"
 #include "Services/Persistence/StorageStatus.h"
@@ -61,6 +62,8 @@ int main(int argc, char *argv[])
         QObject::connect(window, SIGNAL(quitRequested()), &app, SLOT(quit()));
     QObject::connect(&instance, &SingleInstanceGuard::activationRequested, &delegate,
         [&delegate] { delegate.applicationShouldHandleReopen(); });
+    // The sidebars' task lists are the main window's, through the one task store.
+    EdgeToggleManager::shared().setTaskStore(appViewModels.taskStore());
     delegate.applicationDidFinishLaunching(window);
     // Once the main content is up, it records the window that now shows it.
     QObject::connect(&appViewModels, &AppViewModels::isLoadingChanged, &app, [&appViewModels] {

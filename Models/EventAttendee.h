@@ -14,6 +14,10 @@ struct EventAttendee
     AttendeeResponse responseStatus = AttendeeResponse::needsAction;
     bool isOptional = false;
     bool isOrganizer = false;
+    // The signed-in user's own entry, whose answer is the user's; and a room or other resource
+    // booked for the event, which is no guest. Stored only when set.
+    bool isSelf = false;
+    bool isResource = false;
 
     bool operator==(const EventAttendee &) const = default;
 };

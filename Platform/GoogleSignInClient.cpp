@@ -9,7 +9,8 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
-#include <QDesktopServices>
+#include <QCoreApplication>
+#include <QProcess>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
@@ -29,12 +30,16 @@ public:
     QUrl redirectURI;
     LoopbackRedirectServer *server = nullptr;
     bool done = false;
+    bool cancelled = false;
+    // Kept, as the redirect may come while the browser is still being opened.
+    std::optional<QUrl> received;
 
     void complete(const QUrl &redirect)
     {
         if (done)
             return;
         done = true;
+        received = redirect;
         // Queued, so the coroutine goes on after the loopback page has been written.
         QMetaObject::invokeMethod(
             this, [this, redirect] { Q_EMIT completed(redirect); }, Qt::QueuedConnection);
@@ -110,9 +115,30 @@ QStringList GoogleSignInClient::keychainServices()
     return {base, base + QStringLiteral(".AuthToken"), base + QStringLiteral(".RefreshToken")};
 }
 
+QString GoogleSignInClient::appKeychainService()
+{
+    const QString bundle = AppPaths::bundleIdentifier();
+    return bundle.isEmpty() ? QStringLiteral("com.tovrela") : bundle;
+}
+
+QCoro::Task<void> GoogleSignInClient::removeKeychainItems(QString marker)
+{
+    const QString key = keychainKey();
+    const QStringList services = keychainServices();
+    for (const QString &service : services) {
+        const int status = co_await Keychain::remove(service, key);
+        if (status == Keychain::statusSuccess)
+            Console::print(marker + QStringLiteral(" Cleared keychain data for ") + service);
+        else if (status != Keychain::statusItemNotFound)
+            Console::print(QStringLiteral("⚠️ Failed to clear keychain for %1: %2")
+                               .arg(service)
+                               .arg(status));
+    }
+}
+
 GoogleSignInClient::GoogleSignInClient(Endpoints endpoints, QObject *parent)
     : QObject(parent), m_endpoints(std::move(endpoints)),
-      m_openBrowser([](const QUrl &url) { return QDesktopServices::openUrl(url); })
+      m_openBrowser(&GoogleSignInClient::openSystemBrowser)
 { }
 
 GoogleSignInClient::~GoogleSignInClient() = default;
@@ -135,6 +161,61 @@ QString GoogleSignInClient::codeChallenge(const QString &verifier)
 QString GoogleSignInClient::makeState()
 {
     return base64Url(randomBytes(24));
+}
+
+QCoro::Task<bool> GoogleSignInClient::openSystemBrowser(const QUrl &address)
+{
+    const QUrl url = address;
+    // Not QDesktopServices: on failure Qt writes the whole URL (state and all) to the log.
+    auto *process = new QProcess(QCoreApplication::instance());
+    process->setProgram(QStringLiteral("xdg-open"));
+    process->setArguments({url.toString(QUrl::FullyEncoded)});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QPointer<QProcess> guard(process);
+    process->start();
+    // Not found at all: known at once.
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        co_return false;
+    }
+    // xdg-open hands the page to the browser and ends; it stays only while a browser it ran
+    // itself is open, which counts as opened. (The process is deleted only after the wait: the
+    // awaited signal arrives queued, and would never arrive for an object already gone.)
+    const std::chrono::milliseconds patience(3000);
+    auto finishing = qCoro(process, &QProcess::finished, patience);
+    const auto finished = co_await std::move(finishing);
+    if (!guard)
+        co_return false;
+    if (!finished) {
+        if (process->state() == QProcess::NotRunning) {
+            process->deleteLater();
+            co_return false;
+        }
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        co_return true;
+    }
+    process->deleteLater();
+    co_return std::get<1>(*finished) == QProcess::NormalExit && std::get<0>(*finished) == 0;
+}
+
+bool GoogleSignInClient::hasPendingSignIn() const
+{
+    for (const QPointer<GoogleSignInRequest> &pending : m_pending) {
+        if (pending && !pending->done)
+            return true;
+    }
+    return false;
+}
+
+void GoogleSignInClient::cancelPendingSignIns()
+{
+    for (const QPointer<GoogleSignInRequest> &pending : m_pending) {
+        if (pending && !pending->done) {
+            pending->cancelled = true;
+            pending->complete(QUrl());
+        }
+    }
 }
 
 bool GoogleSignInClient::acceptRedirect(GoogleSignInRequest *pending, const QUrl &url)
@@ -201,16 +282,34 @@ QCoro::Task<GoogleSignInClient::Answer> GoogleSignInClient::signIn(
     QUrl authorizationURL = m_endpoints.authorization;
     authorizationURL.setQuery(query);
 
-    if (!m_openBrowser || !m_openBrowser(authorizationURL))
+    bool opened = false;
+    if (m_openBrowser) {
+        QCoro::Task<bool> opening = m_openBrowser(authorizationURL);
+        opened = co_await std::move(opening);
+        if (!self)
+            co_return Answer {};
+    }
+    if (!opened) {
+        std::erase_if(
+            m_pending, [raw](const QPointer<GoogleSignInRequest> &p) { return !p || p == raw; });
         co_return Answer {std::nullopt,
             makeError(-3, QStringLiteral("Could not open the web browser for Google sign-in."))};
+    }
 
-    const QUrl redirect = co_await qCoro(raw, &GoogleSignInRequest::completed);
-    if (!self)
-        co_return Answer {};
+    QUrl redirect;
+    if (raw->received) {
+        redirect = *raw->received;
+    } else {
+        redirect = co_await qCoro(raw, &GoogleSignInRequest::completed);
+        if (!self)
+            co_return Answer {};
+    }
     pending->server->close();
     std::erase_if(
         m_pending, [raw](const QPointer<GoogleSignInRequest> &p) { return !p || p == raw; });
+    if (raw->cancelled)
+        co_return Answer {
+            std::nullopt, makeError(-5, QStringLiteral("The sign-in was cancelled."))};
 
     const QUrlQuery answer(redirect);
     const QString denied = answer.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
@@ -238,13 +337,25 @@ QCoro::Task<GoogleSignInClient::Answer> GoogleSignInClient::signIn(
         co_return Answer {};
     if (outcome.error)
         co_return Answer {std::nullopt, outcome.error};
+    // Named, not temporary: temporaries inside co_await expressions are mishandled by GCC 12.
+    QCoro::Task<Answer> finishing = finishSignIn(*outcome.body, std::nullopt, std::nullopt);
+    co_return co_await std::move(finishing);
+}
 
-    GoogleUser user = userFromTokenResponse(*outcome.body);
+QCoro::Task<GoogleSignInClient::Answer> GoogleSignInClient::finishSignIn(QJsonObject tokenBody,
+    std::optional<GoogleUser::Profile> knownProfile, std::optional<QStringList> knownScopes)
+{
+    QPointer<GoogleSignInClient> self(this);
+    GoogleUser user = userFromTokenResponse(tokenBody);
+    // A refresh answer need not repeat the granted scopes; those of the sign-in still hold.
+    if (!user.grantedScopes)
+        user.grantedScopes = knownScopes;
     user.profile = co_await fetchProfile(user.accessToken);
     if (!self)
         co_return Answer {};
-    const QString refreshText = outcome.body->value(QStringLiteral("refresh_token")).toString();
-    // Named, not temporary: temporaries inside co_await expressions are mishandled by GCC 12.
+    if (!user.profile)
+        user.profile = knownProfile;
+    const QString refreshText = tokenBody.value(QStringLiteral("refresh_token")).toString();
     std::optional<QString> refreshToken;
     if (!refreshText.isEmpty())
         refreshToken = refreshText;
@@ -282,7 +393,6 @@ QCoro::Task<GoogleSignInClient::Answer> GoogleSignInClient::restorePreviousSignI
     if (outcome.error)
         co_return Answer {std::nullopt, outcome.error};
 
-    GoogleUser user = userFromTokenResponse(*outcome.body);
     std::optional<GoogleUser::Profile> storedProfile;
     std::optional<QStringList> storedScopes;
     const Keychain::ReadResult state = co_await Keychain::read(services[0], key);
@@ -300,23 +410,8 @@ QCoro::Task<GoogleSignInClient::Answer> GoogleSignInClient::restorePreviousSignI
             storedScopes = scopes;
         }
     }
-    // A refresh answer need not repeat the granted scopes; those of the sign-in still hold.
-    if (!user.grantedScopes)
-        user.grantedScopes = storedScopes;
-    user.profile = co_await fetchProfile(user.accessToken);
-    if (!self)
-        co_return Answer {};
-    if (!user.profile)
-        user.profile = storedProfile;
-    const QString rotatedText = outcome.body->value(QStringLiteral("refresh_token")).toString();
-    std::optional<QString> rotated;
-    if (!rotatedText.isEmpty())
-        rotated = rotatedText;
-    co_await storeSession(user, rotated);
-    if (!self)
-        co_return Answer {};
-    m_currentUser = user;
-    co_return Answer {user, std::nullopt};
+    QCoro::Task<Answer> finishing = finishSignIn(*outcome.body, storedProfile, storedScopes);
+    co_return co_await std::move(finishing);
 }
 
 void GoogleSignInClient::signOut()
@@ -373,16 +468,29 @@ QCoro::Task<GoogleSignInClient::TokenOutcome> GoogleSignInClient::requestToken(
             makeError(-1, QStringLiteral("Could not reach Google: ") + reply->errorString(),
                 QStringLiteral("network error %1").arg(int(reply->error())))};
     const QString oauthError = json.value(QStringLiteral("error")).toString();
+    const QString reason = json.value(QStringLiteral("error_description")).toString();
+    const QString details = oauthError.isEmpty() ? QString() : QStringLiteral("error=") + oauthError;
+    const QString because = reason.isEmpty() ? QString() : QStringLiteral(": ") + reason;
     if (oauthError == u"invalid_grant")
         co_return TokenOutcome {std::nullopt,
             makeError(status,
-                QStringLiteral("Google no longer accepts the saved sign-in (expired or revoked)."),
-                QStringLiteral("error=invalid_grant"), true)};
+                QStringLiteral("Google no longer accepts the saved sign-in (expired or revoked)")
+                    + (because.isEmpty() ? QStringLiteral(".") : because),
+                details, true)};
+    if (oauthError == u"invalid_client" || oauthError == u"unauthorized_client") {
+        GoogleSignInError error = makeError(status,
+            QStringLiteral("Google refused this program's sign-in client (%1)").arg(oauthError)
+                + because,
+            details);
+        error.clientRejected = true;
+        co_return TokenOutcome {std::nullopt, error};
+    }
     co_return TokenOutcome {std::nullopt,
         makeError(status,
             QStringLiteral("Google's sign-in service answered with HTTP %1").arg(status)
-                + (oauthError.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(oauthError)),
-            oauthError.isEmpty() ? QString() : QStringLiteral("error=") + oauthError)};
+                + (oauthError.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(oauthError))
+                + because,
+            details)};
 }
 
 QCoro::Task<std::optional<GoogleUser::Profile>> GoogleSignInClient::fetchProfile(

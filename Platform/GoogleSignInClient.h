@@ -54,12 +54,18 @@ public:
         std::optional<GoogleSignInError> error;
     };
 
-    using BrowserOpener = std::function<bool(const QUrl &)>;
+    // Opens the consent page; false when no browser could be opened.
+    using BrowserOpener = std::function<QCoro::Task<bool>(const QUrl &)>;
 
     // Keychain services of the client's items, in the order the session's clean-up deletes
     // them: the general sign-in state, the access token, the refresh token.
     static QStringList keychainServices();
     static QString keychainKey() { return QStringLiteral("default"); }
+    // The program's own keychain service: its bundle identifier, "com.tovrela" without one.
+    static QString appKeychainService();
+    // Removes the three items above: a line "<marker> Cleared keychain data for <service>" for
+    // each one removed, a warning for each that could not be; a missing one says nothing.
+    static QCoro::Task<void> removeKeychainItems(QString marker);
 
     explicit GoogleSignInClient(
         Endpoints endpoints = Endpoints::fromSettings(), QObject *parent = nullptr);
@@ -74,6 +80,9 @@ public:
     QCoro::Task<Answer> signIn(const QStringList &additionalScopes);
     QCoro::Task<Answer> restorePreviousSignIn();
     void signOut();
+    // Ends every sign-in waiting for its redirect with the "cancelled" answer.
+    void cancelPendingSignIns();
+    bool hasPendingSignIn() const;
     // An URL handed to the program: it completes a sign-in only when it is the redirect of a
     // pending request with that request's state.
     bool handleOpenURL(const QUrl &url);
@@ -84,6 +93,9 @@ public:
     static QString makeCodeVerifier();
     static QString codeChallenge(const QString &verifier);
     static QString makeState();
+    // The system browser through xdg-open, its output discarded (it would carry the URL). It
+    // counts as opened unless xdg-open fails to start or gives up within a few seconds.
+    static QCoro::Task<bool> openSystemBrowser(const QUrl &url);
 
 private:
     struct TokenOutcome
@@ -93,6 +105,10 @@ private:
     };
 
     QCoro::Task<TokenOutcome> requestToken(const QUrlQuery &parameters);
+    // The one ending of a sign-in and of a restore: the user from Google's token answer, its
+    // profile (else the one known from before), stored in the keychain and made current.
+    QCoro::Task<Answer> finishSignIn(QJsonObject tokenBody,
+        std::optional<GoogleUser::Profile> knownProfile, std::optional<QStringList> knownScopes);
     QCoro::Task<std::optional<GoogleUser::Profile>> fetchProfile(const QString &accessToken);
     QCoro::Task<void> storeSession(
         const GoogleUser &user, const std::optional<QString> &refreshToken);

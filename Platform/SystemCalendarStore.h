@@ -14,10 +14,12 @@
 
 // The system calendar store: calendars are folders of .ics files in the vdir layout that
 // vdirsyncer and khal share (one VCALENDAR per file holding one event with its changed
-// occurrences, file name = UID + ".ics", optional "displayname" and "color" files per folder).
-// Files are read and written with libical and cached by modification time, size and inode,
-// so a second query re-reads only what another program changed; a plain single event outside
-// the queried range is only scanned, not parsed, until it is needed. Main thread only.
+// occurrences, file name = UID + ".ics", optional "displayname" and "color" files per folder);
+// files other programs wrote with several events, or a bare VEVENT, are read as well. Files
+// are read with libical and cached; changes are noticed per folder, so a second query reads
+// only what another program changed, and a plain single event outside the queried range is
+// only scanned, not parsed, until it is needed. A save writes back every line it did not
+// change as it was. One thread at a time (the calendar service runs it off the main thread).
 class SystemCalendarStore
 {
 public:
@@ -53,10 +55,15 @@ public:
     QList<SystemEvent> events(Date from, Date to);
     QList<SystemEvent> events(const QDateTime &from, const QDateTime &to);
 
-    // The series (or single event) with this UID; occurrenceDate stays invalid.
+    // The series (or single event) with this UID; occurrenceDate stays invalid. An event is
+    // identified by its calendar and its UID (one invitation can sit in two calendars); without
+    // a calendar the first calendar holding the UID answers.
     std::optional<SystemEvent> event(const QString &identifier);
+    std::optional<SystemEvent> event(const QString &calendarIdentifier, const QString &identifier);
     // One occurrence of a series, by its start within the series.
     std::optional<SystemEvent> occurrence(
+        const QString &identifier, const QDateTime &occurrenceDate);
+    std::optional<SystemEvent> occurrence(const QString &calendarIdentifier,
         const QString &identifier, const QDateTime &occurrenceDate);
 
     // Creates the event when it has no identifier or none is stored under it (a new UID is

@@ -2,10 +2,7 @@
 
 #include <QTimeZone>
 
-namespace {
-
-// QDateTime's == compares instants only; a change of zone must count as a change.
-bool sameDateTime(const QDateTime &a, const QDateTime &b)
+bool SystemEvent::sameDateTime(const QDateTime &a, const QDateTime &b)
 {
     if (a.isValid() != b.isValid())
         return false;
@@ -15,8 +12,6 @@ bool sameDateTime(const QDateTime &a, const QDateTime &b)
         return false;
     return a.timeSpec() != Qt::TimeZone || a.timeZone() == b.timeZone();
 }
-
-} // namespace
 
 QString SystemEvent::timeZoneIdentifier() const
 {

@@ -40,6 +40,10 @@ struct SystemEvent
     QString occurrenceIdentifier() const;
 
     bool operator==(const SystemEvent &other) const;
+
+    // Equal instants in the same kind of time: QDateTime's == compares instants only, and a
+    // change of zone must count as a change.
+    static bool sameDateTime(const QDateTime &a, const QDateTime &b);
 };
 
 size_t qHash(const SystemEvent &event, size_t seed = 0) noexcept;

@@ -1,5 +1,9 @@
 #include "Services/CalendarError.h"
 
+#include "Utilities/AppPaths.h"
+
+#include <QDir>
+
 QString CalendarError::UnderlyingError::localizedDescription() const
 {
     if (description)
@@ -13,6 +17,13 @@ CalendarError CalendarError::saveFailed(UnderlyingError error)
 {
     CalendarError result(Kind::saveFailed);
     result.m_underlying = std::move(error);
+    return result;
+}
+
+CalendarError CalendarError::readFailed(UnderlyingError error)
+{
+    CalendarError result = saveFailed(std::move(error));
+    result.m_reading = true;
     return result;
 }
 
@@ -37,15 +48,19 @@ QString CalendarError::errorDescription() const
 {
     switch (m_kind) {
     case Kind::saveFailed:
-        return QStringLiteral("Failed to save calendar data: ")
+        return (m_reading ? QStringLiteral("Failed to read calendar data: ")
+                          : QStringLiteral("Failed to save calendar data: "))
             + (m_underlying ? m_underlying->localizedDescription() : QString());
     case Kind::accessDenied:
         if (m_signInRequired)
             return QStringLiteral(
                 "Google did not accept the sign-in for your calendars. Please sign in to Google "
                 "again.");
-        return QStringLiteral("Calendar access was denied. Enable permission in System Settings "
-                              "› Privacy & Security › Calendars.");
+        // The system store is a folder here: say which one, and what it needs.
+        return QStringLiteral("Calendar access was denied. Make sure the calendars folder (%1) "
+                              "exists and that you may read and write it.")
+            .arg(QDir::toNativeSeparators(
+                AppPaths::applicationSupportDirectory() + QStringLiteral("/calendars")));
     case Kind::notFound: return QStringLiteral("The requested calendar event could not be found.");
     }
     return {};

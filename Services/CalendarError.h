@@ -26,6 +26,9 @@ public:
     };
 
     static CalendarError saveFailed(UnderlyingError error);
+    // A failed read (a list of calendars or events): the kind callers test is still saveFailed,
+    // but the text says that reading failed.
+    static CalendarError readFailed(UnderlyingError error);
     static CalendarError accessDenied();
     // Google turned the access token down (HTTP 401): the permission text would send the user
     // to the wrong place, so this one asks for a new sign-in. Its kind is still accessDenied.
@@ -45,6 +48,7 @@ private:
 
     Kind m_kind;
     bool m_signInRequired = false;
+    bool m_reading = false;
     std::optional<UnderlyingError> m_underlying;
     mutable QByteArray m_what;
 };

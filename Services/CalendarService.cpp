@@ -1,11 +1,16 @@
 #include "Services/CalendarService.h"
 
+#include "Models/AllDaySpan.h"
 #include "Platform/SystemCalendarError.h"
 #include "Platform/SystemCalendarStore.h"
 #include "Services/CalendarError.h"
 #include "Utilities/Console.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFuture>
 #include <QHash>
+#include <QPromise>
+#include <QThreadPool>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -18,17 +23,32 @@ const QString systemBlueHex = QStringLiteral("#007aff");
 // Namespace of the name-based ids of system events.
 const QUuid eventNamespace = QUuid(QStringLiteral("{5b1c7f0e-3a47-4f4e-9a5e-2c6d8f1e0b93}"));
 
-struct EventReference
+// Every store of the process works on this one thread, one call after another: libical and
+// the stores' caches are then only ever used by one thread at a time.
+QThreadPool &storeThread()
 {
-    QString uid;
-    QDateTime occurrenceDate; // invalid for a single event or a whole series
+    static QThreadPool *pool = [] {
+        auto *created = new QThreadPool;
+        created->setMaxThreadCount(1);
+        created->setExpiryTimeout(-1);
+        return created;
+    }();
+    return *pool;
+}
+
+// What a call on the store thread brings back: its result, or the store's error.
+template <typename Result>
+struct StoreOutcome
+{
+    std::optional<Result> value;
+    std::optional<SystemCalendarError> error;
 };
 
 // Every id handed out in this process, so a change finds its event without a search, from
 // any CalendarService instance.
-QHash<QUuid, EventReference> &references()
+QHash<QUuid, CalendarService::EventReference> &references()
 {
-    static QHash<QUuid, EventReference> table;
+    static QHash<QUuid, CalendarService::EventReference> table;
     return table;
 }
 
@@ -98,15 +118,9 @@ void setTimes(SystemEvent &target, const CalendarEvent &event, const QTimeZone &
 {
     target.isAllDay = event.isAllDay;
     if (event.isAllDay) {
-        const QDate first = event.startTime.toDateTime().toLocalTime().date();
-        const QDateTime endLocal = event.endTime.toDateTime().toLocalTime();
-        QDate last = endLocal.date();
-        if (endLocal.time() == QTime(0, 0))
-            last = last.addDays(-1);
-        if (last < first)
-            last = first;
-        target.startDate = first.startOfDay(Qt::LocalTime);
-        target.endDate = last.addDays(1).startOfDay(Qt::LocalTime);
+        const AllDaySpan days = AllDaySpan::of(event.startTime, event.endTime);
+        target.startDate = days.first.startOfDay(Qt::LocalTime);
+        target.endDate = days.endExclusive.startOfDay(Qt::LocalTime);
         return;
     }
     QTimeZone zone = fallbackZone;
@@ -119,15 +133,52 @@ void setTimes(SystemEvent &target, const CalendarEvent &event, const QTimeZone &
     target.endDate = event.endTime.toDateTime().toTimeZone(zone);
 }
 
+// The zone a stored event's times are written in when it moves.
+QTimeZone storedZone(const SystemEvent &event)
+{
+    return event.startDate.timeSpec() == Qt::TimeZone ? event.startDate.timeZone()
+                                                      : QTimeZone::systemTimeZone();
+}
+
 } // namespace
 
 CalendarService::CalendarService(QObject *parent)
-    : QObject(parent), m_store(std::make_unique<SystemCalendarStore>())
+    : QObject(parent), m_store(std::make_shared<SystemCalendarStore>())
 { }
 
 CalendarService::CalendarService(const QString &rootPath, QObject *parent)
-    : QObject(parent), m_store(std::make_unique<SystemCalendarStore>(rootPath))
+    : QObject(parent), m_store(std::make_shared<SystemCalendarStore>(rootPath))
 { }
+
+// Runs `work(store)` on the store thread and awaits it; the store stays alive until the work
+// is done even when this service goes first. The store's errors come back as CalendarError.
+template <typename Result, typename Work>
+QCoro::Task<Result> CalendarService::onStoreThread(Work work, const ErrorReport *onError)
+{
+    auto promise = std::make_shared<QPromise<StoreOutcome<Result>>>();
+    QFuture<StoreOutcome<Result>> future = promise->future();
+    promise->start();
+    storeThread().start([promise, store = m_store, work = std::move(work)]() mutable {
+        StoreOutcome<Result> outcome;
+        try {
+            outcome.value = work(*store);
+        } catch (const SystemCalendarError &error) {
+            outcome.error = error;
+        } catch (const std::exception &error) {
+            outcome.error = SystemCalendarError(
+                SystemCalendarError::Kind::writeFailed, QString::fromUtf8(error.what()));
+        }
+        promise->addResult(std::move(outcome));
+        promise->finish();
+    });
+    StoreOutcome<Result> outcome = co_await future;
+    if (outcome.error) {
+        if (onError)
+            (*onError)(*outcome.error);
+        throw storeError(*outcome.error);
+    }
+    co_return std::move(*outcome.value);
+}
 
 CalendarService::~CalendarService() = default;
 
@@ -147,7 +198,7 @@ QUuid CalendarService::eventIdentifier(const SystemEvent &event)
 {
     const QString name
         = event.occurrenceDate.isValid() ? event.occurrenceIdentifier() : event.identifier;
-    return QUuid::createUuidV5(eventNamespace, name);
+    return QUuid::createUuidV5(eventNamespace, event.calendarIdentifier + u'/' + name);
 }
 
 Calendar CalendarService::toCalendar(const SystemCalendar &calendar)
@@ -216,50 +267,63 @@ CalendarEvent CalendarService::toCalendarEvent(
 
 QCoro::Task<bool> CalendarService::requestCalendarAccess()
 {
-    co_return m_store->requestAccess();
+    const auto work = [](SystemCalendarStore &store) { return store.requestAccess(); };
+    QCoro::Task<bool> task = onStoreThread<bool>(work);
+    co_return co_await task;
 }
 
 QCoro::Task<void> CalendarService::requireAccess()
 {
-    if (!(co_await requestCalendarAccess()))
+    QCoro::Task<bool> access = requestCalendarAccess();
+    const bool granted = co_await access;
+    if (!granted)
         throw CalendarError::accessDenied();
 }
 
 QCoro::Task<QList<Calendar>> CalendarService::fetchCalendars()
 {
     QPointer<CalendarService> self(this);
-    co_await requireAccess();
+    QCoro::Task<void> access = requireAccess();
+    co_await access;
     if (!self)
         co_return {};
+    const auto work = [](SystemCalendarStore &store) { return store.calendars(); };
+    QCoro::Task<QList<SystemCalendar>> task = onStoreThread<QList<SystemCalendar>>(work);
+    const QList<SystemCalendar> found = co_await task;
     QList<Calendar> calendars;
-    try {
-        for (const SystemCalendar &calendar : m_store->calendars())
-            calendars.append(toCalendar(calendar));
-    } catch (const SystemCalendarError &error) {
-        throw storeError(error);
-    }
+    for (const SystemCalendar &calendar : found)
+        calendars.append(toCalendar(calendar));
     co_return calendars;
 }
 
 QCoro::Task<QList<CalendarEvent>> CalendarService::getEventsForDateRange(Date from, Date to)
 {
     QPointer<CalendarService> self(this);
-    co_await requireAccess();
+    QCoro::Task<void> access = requireAccess();
+    co_await access;
+    if (!self)
+        co_return {};
+    using Read = QList<std::pair<CalendarEvent, EventReference>>;
+    const auto work = [from, to](SystemCalendarStore &store) {
+        QHash<QString, std::optional<SystemCalendar>> calendars;
+        for (const SystemCalendar &calendar : store.calendars())
+            calendars.insert(calendar.identifier, calendar);
+        Read result;
+        for (const SystemEvent &event : store.events(from, to)) {
+            result.append({toCalendarEvent(event, calendars.value(event.calendarIdentifier)),
+                {event.calendarIdentifier, event.identifier, event.occurrenceDate}});
+        }
+        return result;
+    };
+    QCoro::Task<Read> task = onStoreThread<Read>(work);
+    const Read read = co_await task;
     if (!self)
         co_return {};
     QList<CalendarEvent> events;
-    try {
-        QHash<QString, std::optional<SystemCalendar>> calendars;
-        for (const SystemCalendar &calendar : m_store->calendars())
-            calendars.insert(calendar.identifier, calendar);
-        for (const SystemEvent &event : m_store->events(from, to)) {
-            CalendarEvent converted
-                = toCalendarEvent(event, calendars.value(event.calendarIdentifier));
-            references().insert(converted.id, {event.identifier, event.occurrenceDate});
-            events.append(std::move(converted));
-        }
-    } catch (const SystemCalendarError &error) {
-        throw storeError(error);
+    events.reserve(read.size());
+    for (const auto &[event, reference] : read) {
+        references().insert(event.id, reference);
+        events.append(event);
     }
     co_return events;
 }
@@ -267,7 +331,8 @@ QCoro::Task<QList<CalendarEvent>> CalendarService::getEventsForDateRange(Date fr
 QCoro::Task<bool> CalendarService::createEvent(CalendarEvent event)
 {
     QPointer<CalendarService> self(this);
-    co_await requireAccess();
+    QCoro::Task<void> access = requireAccess();
+    co_await access;
     if (!self)
         co_return false;
     SystemEvent stored;
@@ -277,90 +342,104 @@ QCoro::Task<bool> CalendarService::createEvent(CalendarEvent event)
     stored.location = event.location.value_or(QString());
     stored.recurrenceRule = ruleLine(event.recurrenceRule);
     setTimes(stored, event, QTimeZone::systemTimeZone());
-    try {
-        m_store->saveEvent(stored, SystemCalendarStore::Span::thisEvent);
-    } catch (const SystemCalendarError &error) {
-        Console::print(QStringLiteral("❌ Failed to save event '") + event.title
+    const QString title = event.title;
+    const auto work = [stored](SystemCalendarStore &store) mutable {
+        store.saveEvent(stored, SystemCalendarStore::Span::thisEvent);
+        return stored;
+    };
+    const ErrorReport report = [title](const SystemCalendarError &error) {
+        Console::print(QStringLiteral("❌ Failed to save event '") + title
             + QStringLiteral("': ") + error.message());
-        throw storeError(error);
-    }
+    };
+    QCoro::Task<SystemEvent> task = onStoreThread<SystemEvent>(work, &report);
+    stored = co_await task;
+    if (!self)
+        co_return false;
     // The caller's in-memory copy can still be changed or removed by its own id.
-    references().insert(event.id, {stored.identifier, QDateTime()});
+    references().insert(event.id, {stored.calendarIdentifier, stored.identifier, QDateTime()});
     Console::print(QStringLiteral("✅ Successfully created local event: ") + event.title);
     co_return true;
 }
 
-std::optional<SystemEvent> CalendarService::findEvent(const CalendarEvent &event)
+// On the store thread: the stored event an id stands for.
+std::optional<SystemEvent> CalendarService::findEvent(
+    SystemCalendarStore &store, const CalendarEvent &event, const std::optional<EventReference> &known)
 {
-    const auto known = references().constFind(event.id);
-    if (known != references().constEnd()) {
+    if (known) {
         if (known->occurrenceDate.isValid())
-            return m_store->occurrence(known->uid, known->occurrenceDate);
-        return m_store->event(known->uid);
+            return store.occurrence(known->calendar, known->uid, known->occurrenceDate);
+        return store.event(known->calendar, known->uid);
     }
     // An id from an earlier run of the program: look where the event was last seen.
-    return findEvent(event.id, event.startTime.addingTimeInterval(-3600),
-        event.endTime.addingTimeInterval(3600));
-}
-
-std::optional<SystemEvent> CalendarService::findEvent(const QUuid &id, Date around, Date aroundEnd)
-{
-    for (const SystemEvent &candidate : m_store->events(around, aroundEnd)) {
-        if (eventIdentifier(candidate) == id) {
-            references().insert(id, {candidate.identifier, candidate.occurrenceDate});
+    for (const SystemEvent &candidate : store.events(
+             event.startTime.addingTimeInterval(-3600), event.endTime.addingTimeInterval(3600))) {
+        if (eventIdentifier(candidate) == event.id)
             return candidate;
-        }
     }
     return std::nullopt;
 }
 
-QCoro::Task<bool> CalendarService::updateEvent(CalendarEvent event)
+QCoro::Task<bool> CalendarService::changeStoredEvent(CalendarEvent event, StoredChange change)
 {
     QPointer<CalendarService> self(this);
-    co_await requireAccess();
+    QCoro::Task<void> access = requireAccess();
+    co_await access;
     if (!self)
         co_return false;
-    try {
-        std::optional<SystemEvent> found = findEvent(event);
+    const std::optional<EventReference> known = reference(event.id);
+    const auto work = [event, known, change](SystemCalendarStore &store) {
+        std::optional<SystemEvent> found = findEvent(store, event, known);
         if (!found)
-            throw CalendarError::notFound();
-        found->title = event.title;
-        found->notes = event.description.value_or(QString());
-        found->location = event.location.value_or(QString());
-        const QTimeZone storedZone = found->startDate.timeSpec() == Qt::TimeZone
-            ? found->startDate.timeZone()
-            : QTimeZone::systemTimeZone();
-        setTimes(*found, event, storedZone);
-        m_store->saveEvent(*found, SystemCalendarStore::Span::thisEvent);
-    } catch (const SystemCalendarError &error) {
-        throw storeError(error);
-    }
+            return false;
+        change(store, *found);
+        return true;
+    };
+    QCoro::Task<bool> task = onStoreThread<bool>(work);
+    const bool done = co_await task;
+    if (!done)
+        throw CalendarError::notFound();
     co_return true;
+}
+
+QCoro::Task<bool> CalendarService::updateEvent(CalendarEvent event)
+{
+    const StoredChange change = [event](SystemCalendarStore &store, SystemEvent &found) {
+        found.title = event.title;
+        found.notes = event.description.value_or(QString());
+        found.location = event.location.value_or(QString());
+        const SystemEvent before = found;
+        setTimes(found, event, storedZone(found));
+        if (found.isAllDay == before.isAllDay && found.startDate == before.startDate
+            && found.endDate == before.endDate) {
+            // Unmoved: a floating time stays floating, a zone of the file's own stays.
+            found.startDate = before.startDate;
+            found.endDate = before.endDate;
+        }
+        store.saveEvent(found, SystemCalendarStore::Span::thisEvent);
+    };
+    QCoro::Task<bool> task = changeStoredEvent(event, change);
+    co_return co_await task;
 }
 
 QCoro::Task<bool> CalendarService::deleteEvent(CalendarEvent event)
 {
     QPointer<CalendarService> self(this);
-    co_await requireAccess();
-    if (!self)
-        co_return false;
-    try {
-        const std::optional<SystemEvent> found = findEvent(event);
-        if (!found)
-            throw CalendarError::notFound();
-        m_store->removeEvent(*found, SystemCalendarStore::Span::thisEvent);
-    } catch (const SystemCalendarError &error) {
-        throw storeError(error);
-    }
-    references().remove(event.id);
-    co_return true;
+    const StoredChange change = [](SystemCalendarStore &store, SystemEvent &found) {
+        store.removeEvent(found, SystemCalendarStore::Span::thisEvent);
+    };
+    QCoro::Task<bool> task = changeStoredEvent(event, change);
+    const bool removed = co_await task;
+    if (removed && self)
+        references().remove(event.id);
+    co_return removed;
 }
 
 QCoro::Task<QList<DateInterval>> CalendarService::findAvailableSlots(
     double duration, Date from, Date to)
 {
     QPointer<CalendarService> self(this);
-    const QList<CalendarEvent> events = co_await getEventsForDateRange(from, to);
+    QCoro::Task<QList<CalendarEvent>> read = getEventsForDateRange(from, to);
+    const QList<CalendarEvent> events = co_await read;
     if (!self)
         co_return {};
     QList<DateInterval> busy;
@@ -385,37 +464,37 @@ QCoro::Task<QList<DateInterval>> CalendarService::findAvailableSlots(
 QCoro::Task<bool> CalendarService::cancelEvent(QString eventId)
 {
     const QUuid id = QUuid::fromString(eventId);
-    if (id.isNull() || !references().contains(id))
+    if (id.isNull() || !reference(id))
         throw CalendarError::notFound();
     CalendarEvent event;
     event.id = id;
-    co_return co_await deleteEvent(event);
+    QCoro::Task<bool> removal = deleteEvent(event);
+    co_return co_await removal;
 }
 
 QCoro::Task<bool> CalendarService::rescheduleEvent(
     QString eventId, Date newStartTime, Date newEndTime)
 {
-    QPointer<CalendarService> self(this);
-    co_await requireAccess();
-    if (!self)
-        co_return false;
     const QUuid id = QUuid::fromString(eventId);
-    if (id.isNull() || !references().contains(id))
+    if (id.isNull() || !reference(id))
         throw CalendarError::notFound();
-    try {
-        CalendarEvent lookup;
-        lookup.id = id;
-        std::optional<SystemEvent> found = findEvent(lookup);
-        if (!found)
-            throw CalendarError::notFound();
-        const QTimeZone zone = found->startDate.timeSpec() == Qt::TimeZone
-            ? found->startDate.timeZone()
-            : QTimeZone::systemTimeZone();
-        found->startDate = newStartTime.toDateTime().toTimeZone(zone);
-        found->endDate = newEndTime.toDateTime().toTimeZone(zone);
-        m_store->saveEvent(*found, SystemCalendarStore::Span::thisEvent);
-    } catch (const SystemCalendarError &error) {
-        throw storeError(error);
-    }
-    co_return true;
+    CalendarEvent lookup;
+    lookup.id = id;
+    const StoredChange change = [newStartTime, newEndTime](
+                                    SystemCalendarStore &store, SystemEvent &found) {
+        const QTimeZone zone = storedZone(found);
+        found.startDate = newStartTime.toDateTime().toTimeZone(zone);
+        found.endDate = newEndTime.toDateTime().toTimeZone(zone);
+        store.saveEvent(found, SystemCalendarStore::Span::thisEvent);
+    };
+    QCoro::Task<bool> task = changeStoredEvent(lookup, change);
+    co_return co_await task;
+}
+
+std::optional<CalendarService::EventReference> CalendarService::reference(const QUuid &id)
+{
+    const auto found = references().constFind(id);
+    if (found == references().constEnd())
+        return std::nullopt;
+    return *found;
 }

@@ -5,23 +5,28 @@
 #include "Services/DateInterval.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class SystemCalendarStore;
 struct SystemCalendar;
 struct SystemEvent;
+class SystemCalendarError;
 
 // The back end of the system calendar store ("Apple Calendar" in the console lines): the
 // user's calendar folders and their events as Calendar and CalendarEvent records, and single
 // events created, changed and removed there. An event read here keeps its identity: its id is
-// derived from the iCalendar UID (and, for an occurrence of a series, its start within the
-// series), so a later change or removal finds exactly that event, wherever it has moved.
+// derived from its calendar and iCalendar UID (and, for an occurrence of a series, its start
+// within the series), so a later change or removal finds exactly that event, wherever it has
+// moved, and the copies of one invitation in two calendars stay apart. The store's work runs
+// on a thread of its own, so reading a large calendar folder never stops the window.
 // Throws CalendarError only.
 class CalendarService : public QObject
 {
@@ -58,10 +63,27 @@ public:
     static CalendarEvent toCalendarEvent(
         const SystemEvent &event, const std::optional<SystemCalendar> &calendar);
 
+    // Where an id handed out by this service points.
+    struct EventReference
+    {
+        QString calendar;
+        QString uid;
+        QDateTime occurrenceDate; // invalid for a single event or a whole series
+    };
+
 private:
     QCoro::Task<void> requireAccess();
-    std::optional<SystemEvent> findEvent(const CalendarEvent &event);
-    std::optional<SystemEvent> findEvent(const QUuid &id, Date around, Date aroundEnd);
+    static std::optional<EventReference> reference(const QUuid &id);
+    static std::optional<SystemEvent> findEvent(SystemCalendarStore &store,
+        const CalendarEvent &event, const std::optional<EventReference> &known);
 
-    std::unique_ptr<SystemCalendarStore> m_store;
+    using ErrorReport = std::function<void(const SystemCalendarError &)>;
+    // A change made on the store thread to the stored event an id stands for.
+    using StoredChange = std::function<void(SystemCalendarStore &, SystemEvent &)>;
+    // Finds the event (throws notFound without it) and applies the change.
+    QCoro::Task<bool> changeStoredEvent(CalendarEvent event, StoredChange change);
+    template <typename Result, typename Work>
+    QCoro::Task<Result> onStoreThread(Work work, const ErrorReport *onError = nullptr);
+
+    std::shared_ptr<SystemCalendarStore> m_store;
 };

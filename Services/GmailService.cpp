@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QUrlQuery>
 
@@ -36,6 +37,8 @@ struct GmailMessage
     QString id;
     QString internalDate;
     QList<GmailHeader> headers;
+    QStringList labelIds;
+    std::optional<QString> snippet;
 };
 
 struct GmailThreadDetail
@@ -65,6 +68,8 @@ struct JsonCoding<GmailMessage>
         GmailMessage message;
         message.id = reader.required<QString>("id");
         message.internalDate = reader.required<QString>("internalDate");
+        message.labelIds = reader.valueOr<QStringList>("labelIds", {});
+        message.snippet = reader.optional<QString>("snippet");
         const boost::json::value *payload = reader.find("payload");
         if (!payload) {
             DecodingError error(QStringLiteral("required key is missing or null"));
@@ -111,6 +116,50 @@ Date dateFromInternalDate(const QString &text)
     if (!ok || !std::isfinite(milliseconds))
         return Date::fromTimeIntervalSince1970(0);
     return Date::fromTimeIntervalSince1970(milliseconds / 1000.0);
+}
+
+// Gmail's snippets are HTML text: "Tom &amp; Jerry&#39;s".
+QString htmlUnescaped(const QString &text)
+{
+    if (!text.contains(u'&'))
+        return text;
+    static const QRegularExpression entity(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[a-zA-Z]+);"));
+    static const QHash<QString, QString> named {{QStringLiteral("amp"), QStringLiteral("&")},
+        {QStringLiteral("lt"), QStringLiteral("<")}, {QStringLiteral("gt"), QStringLiteral(">")},
+        {QStringLiteral("quot"), QStringLiteral("\"")},
+        {QStringLiteral("apos"), QStringLiteral("'")},
+        {QStringLiteral("nbsp"), QString(QChar(0x00A0))}};
+    QString result;
+    qsizetype last = 0;
+    QRegularExpressionMatchIterator it = entity.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const QString name = match.captured(1);
+        QString replacement;
+        if (name.startsWith(u'#')) {
+            bool ok = false;
+            const bool hex = name.size() > 1 && (name[1] == u'x' || name[1] == u'X');
+            const uint code = name.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+            if (ok && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
+                const char32_t point = char32_t(code);
+                replacement = QString::fromUcs4(&point, 1);
+            }
+        } else {
+            replacement = named.value(name);
+        }
+        if (replacement.isEmpty())
+            continue;
+        result += QStringView(text).mid(last, match.capturedStart() - last);
+        result += replacement;
+        last = match.capturedEnd();
+    }
+    result += QStringView(text).mid(last);
+    return result;
+}
+
+bool hasLabel(const GmailMessage &message, const char *label)
+{
+    return message.labelIds.contains(QLatin1String(label));
 }
 
 GmailError transferError(const QNetworkReply &reply)
@@ -171,26 +220,40 @@ QCoro::Task<QList<EmailThread>> GmailService::fetchMessages(
                 QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(*query)));
         url.setQuery(items.query(QUrl::FullyEncoded), QUrl::StrictMode);
 
-        QNetworkRequest request(url);
-        request.setTransferTimeout(requestTimeoutMilliseconds);
-        if (const auto token = currentAccessToken())
-            request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-        request.setHeader(
-            QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        Console::print(
-            QStringLiteral("🌐 Gmail API: Making request to ") + url.toString(QUrl::FullyEncoded));
+        QPointer<GoogleAuthManager> session = m_authManager;
+        std::unique_ptr<QNetworkReply, DeleteLater> reply;
+        int status = 0;
+        // A token Google turns down is refreshed once and the list asked again.
+        for (bool refreshed = false;;) {
+            QNetworkRequest request(url);
+            request.setTransferTimeout(requestTimeoutMilliseconds);
+            const std::optional<QString> token = currentAccessToken();
+            if (token)
+                request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+            request.setHeader(
+                QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+            Console::print(QStringLiteral("🌐 Gmail API: Making request to ")
+                + url.toString(QUrl::FullyEncoded));
 
-        std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network.get(request));
-        co_await reply.get();
-        const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!statusAttribute.isValid())
-            throw transferError(*reply);
-        const int status = statusAttribute.toInt();
-        Console::print(QStringLiteral("📡 Gmail API Response: ") + QString::number(status));
-        if (status == 401) {
+            reply.reset(m_network.get(request));
+            co_await reply.get();
+            const QVariant statusAttribute
+                = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (!statusAttribute.isValid())
+                throw transferError(*reply);
+            status = statusAttribute.toInt();
+            Console::print(QStringLiteral("📡 Gmail API Response: ") + QString::number(status));
+            if (status != 401)
+                break;
             Console::print(
                 QStringLiteral("🔒 Gmail API: Authentication failed - token may be expired"));
-            throw GmailError::notAuthenticated();
+            if (refreshed || !token || !session)
+                throw GmailError::notAuthenticated();
+            refreshed = true;
+            QCoro::Task<bool> refreshing = session->refreshRejectedToken(*token);
+            const bool renewed = co_await std::move(refreshing);
+            if (!renewed)
+                throw GmailError::notAuthenticated();
         }
         if (status != 200) {
             Console::print(QStringLiteral("❌ Gmail API: HTTP ") + QString::number(status));
@@ -233,10 +296,12 @@ QCoro::Task<std::optional<EmailThread>> GmailService::fetchThreadDetail(
     const auto token = currentAccessToken();
     if (!token)
         co_return std::nullopt;
-    // The identifier is one path segment whatever it holds ("/", "#", "?" included).
+    // The identifier is one path segment whatever it holds ("/", "#", "?" included). Only the
+    // headers shown are asked for, with each message's labels and preview.
     const QByteArray address = m_baseURL.toUtf8() + "/users/me/threads/"
         + QUrl::toPercentEncoding(id)
-        + "?format=metadata&fields=id%2Cmessages(id%2CinternalDate%2Cpayload(headers))";
+        + "?format=metadata&metadataHeaders=From&metadataHeaders=To&metadataHeaders=Subject"
+          "&fields=id%2Cmessages(id%2CinternalDate%2ClabelIds%2Csnippet%2Cpayload%2Fheaders)";
     QNetworkRequest request(QUrl::fromEncoded(address, QUrl::StrictMode));
     request.setTransferTimeout(requestTimeoutMilliseconds);
     request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
@@ -255,19 +320,63 @@ QCoro::Task<std::optional<EmailThread>> GmailService::fetchThreadDetail(
     } catch (const DecodingError &error) {
         throw GmailError::invalidResponse(error.description());
     }
-    if (detail.messages.isEmpty())
+    // Drafts are no mail yet, and a thread of nothing but the user's own sent mail holds
+    // nothing received.
+    QList<GmailMessage> messages;
+    for (const GmailMessage &message : std::as_const(detail.messages)) {
+        if (!hasLabel(message, "DRAFT"))
+            messages.append(message);
+    }
+    const bool received = std::any_of(messages.cbegin(), messages.cend(),
+        [](const GmailMessage &message) { return !hasLabel(message, "SENT"); });
+    if (messages.isEmpty() || !received)
         co_return std::nullopt;
-    const GmailMessage &first = detail.messages.first();
-    const Date time = dateFromInternalDate(first.internalDate);
-    const QString sender = firstHeader(first.headers, u"from").value_or(QStringLiteral("unknown"));
-    const QString recipient
-        = firstHeader(first.headers, u"to").value_or(QLatin1String(placeholderRecipientAddress));
-    const QString subject = firstHeader(first.headers, u"subject")
-                                .value_or(snippet.value_or(QStringLiteral("(no subject)")));
-    const QString body = snippet.value_or(subject);
+    // Oldest first, as Gmail lists them; the thread is described by its newest message.
+    std::stable_sort(messages.begin(), messages.end(), [](const GmailMessage &a, const GmailMessage &b) {
+        return dateFromInternalDate(a.internalDate) < dateFromInternalDate(b.internalDate);
+    });
+    const std::optional<QString> entrySnippet
+        = snippet ? std::optional<QString>(htmlUnescaped(*snippet)) : std::nullopt;
 
-    EmailMessage message {first.id, sender, {recipient}, subject, body, time, false, {}};
-    co_return EmailThread {detail.id, subject, {sender, recipient}, {message}, time, false, false};
+    QList<EmailMessage> mapped;
+    QStringList senders;
+    bool unread = false;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const GmailMessage &message = messages[i];
+        const bool newest = i == messages.size() - 1;
+        const QString sender
+            = firstHeader(message.headers, u"from").value_or(QStringLiteral("unknown"));
+        const QString recipient = firstHeader(message.headers, u"to")
+                                      .value_or(QLatin1String(placeholderRecipientAddress));
+        // Gmail writes an empty preview for a message without text; the list entry's preview
+        // (the newest message's, an empty one included) stands in for the newest.
+        std::optional<QString> preview;
+        if (message.snippet && !message.snippet->isEmpty())
+            preview = htmlUnescaped(*message.snippet);
+        else if (newest)
+            preview = entrySnippet;
+        // Step by step: GCC 12 mishandles nested temporaries in a coroutine's body.
+        QString subject = QStringLiteral("(no subject)");
+        if (const std::optional<QString> header = firstHeader(message.headers, u"subject"))
+            subject = *header;
+        else if (preview)
+            subject = *preview;
+        const bool isRead = !hasLabel(message, "UNREAD");
+        unread = unread || !isRead;
+        mapped.append(EmailMessage {message.id, sender, {recipient}, subject,
+            preview.value_or(subject), dateFromInternalDate(message.internalDate), isRead, {}});
+        if (!senders.contains(sender))
+            senders.append(sender);
+    }
+    const EmailMessage &latest = mapped.constLast();
+    QStringList participants {latest.sender, latest.recipient.constFirst()};
+    for (const QString &sender : std::as_const(senders)) {
+        if (!participants.contains(sender))
+            participants.append(sender);
+    }
+    const QString subject = latest.subject;
+    const Date time = latest.timestamp;
+    co_return EmailThread {detail.id, subject, participants, mapped, time, !unread, false};
 }
 
 QCoro::Task<void> GmailService::sendMessage(const QString &, const QString &, const QString &)

@@ -12,9 +12,12 @@
 
 class GoogleAuthManager;
 
-// A read-only client of the Gmail REST API v1: lists the recent threads, then fetches the
-// headers of each thread's first message, one request after another. The access token is
-// read from the session before every request; the client keeps no credentials itself.
+// A read-only client of the Gmail REST API v1: lists the recent threads, then fetches each
+// thread's messages (the shown headers, labels and previews only), one request after another.
+// A thread is described and sorted by its newest message; unread comes from the UNREAD label;
+// drafts are left out, and so are threads holding only the user's own sent mail. The access
+// token is read from the session before every request (one refresh when Google turns it
+// down); the client keeps no credentials itself.
 class GmailService
 {
 public:

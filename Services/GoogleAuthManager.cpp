@@ -1,13 +1,14 @@
 #include "Services/GoogleAuthManager.h"
 
 #include "Platform/Keychain.h"
-#include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
 #include "Utilities/GoogleConfig.h"
 #include "Utilities/Secrets.h"
 
+#include <QCoro/QCoroSignal>
 #include <QLocale>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +48,9 @@ QString GoogleAuthManager::gmailModifyScope()
 
 const QStringList &GoogleAuthManager::additionalScopes()
 {
-    static const QStringList scopes {calendarScope(), gmailReadOnlyScope(), gmailModifyScope()};
+    // Nothing here changes mail, so only the read-only mail scope is asked for; a grant of the
+    // modify scope from an earlier sign-in still counts in hasGmailScope().
+    static const QStringList scopes {calendarScope(), gmailReadOnlyScope()};
     return scopes;
 }
 
@@ -228,6 +231,11 @@ QCoro::Task<void> GoogleAuthManager::runSignIn(const std::shared_ptr<bool> &answ
     setLastError(error.localizedDescription);
 }
 
+void GoogleAuthManager::cancelSignIn()
+{
+    m_client->cancelPendingSignIns();
+}
+
 bool GoogleAuthManager::handleOpenURL(const QUrl &url)
 {
     return m_client->handleOpenURL(url);
@@ -316,6 +324,8 @@ QCoro::Task<void> GoogleAuthManager::refreshTokenIfNeeded()
     }
     if (m_retryNotBefore && now < *m_retryNotBefore)
         co_return;
+    if (m_refreshing)
+        co_return;
     if (m_user->expirationDate
         && m_user->expirationDate->timeIntervalSince(now) >= refreshThreshold) {
         startTokenRefreshTimer();
@@ -326,23 +336,69 @@ QCoro::Task<void> GoogleAuthManager::refreshTokenIfNeeded()
     runRefresh();
 }
 
+QCoro::Task<bool> GoogleAuthManager::refreshRejectedToken(QString rejectedToken)
+{
+    QPointer<GoogleAuthManager> self(this);
+    const auto renewed = [this, &rejectedToken] {
+        return m_user && m_user->accessToken != rejectedToken;
+    };
+    if (!m_user)
+        co_return false;
+    if (renewed())
+        co_return true;
+    if (!m_refreshing) {
+        m_lastTokenRefreshAttempt = Clock::now();
+        Console::print(QStringLiteral("🔄 Starting OAuth token refresh..."));
+        runRefresh();
+    }
+    if (m_refreshing) {
+        co_await qCoro(this, &GoogleAuthManager::refreshEnded);
+        if (!self)
+            co_return false;
+    }
+    co_return renewed();
+}
+
+void GoogleAuthManager::endSession(const QString &reason)
+{
+    setAuthState(AuthState::signInFailed);
+    setLastError(reason);
+    if (m_refreshTimer) {
+        m_refreshTimer->deleteLater();
+        m_refreshTimer = nullptr;
+    }
+    if (m_retryTimer)
+        m_retryTimer->stop();
+    setUser(std::nullopt);
+}
+
 QCoro::Task<void> GoogleAuthManager::runRefresh()
 {
     QPointer<GoogleAuthManager> self(this);
+    m_refreshing = true;
     const GoogleSignInClient::Answer answer = co_await m_client->restorePreviousSignIn();
-    if (!self || !m_user)
+    if (!self)
+        co_return;
+    m_refreshing = false;
+    // Announced last, once the outcome is in place, whatever it was.
+    const auto announce = qScopeGuard([self] {
+        if (self)
+            Q_EMIT self->refreshEnded();
+    });
+    if (!m_user)
         co_return;
     if (answer.error && answer.error->definitive) {
         Console::print(
             QStringLiteral("❌ Token refresh failed: ") + answer.error->localizedDescription);
-        setAuthState(AuthState::signInFailed);
-        setLastError(QStringLiteral("Session expired. Please sign in again."));
-        if (m_refreshTimer) {
-            m_refreshTimer->deleteLater();
-            m_refreshTimer = nullptr;
-        }
-        setUser(std::nullopt);
+        endSession(QStringLiteral("Session expired. Please sign in again."));
         co_await clearKeychainData();
+        co_return;
+    }
+    if (answer.error && answer.error->clientRejected) {
+        // Retrying cannot help; the stored grant is kept for when the configuration is fixed.
+        Console::print(
+            QStringLiteral("❌ Token refresh failed: ") + answer.error->localizedDescription);
+        endSession(answer.error->localizedDescription);
         co_return;
     }
     if (answer.error) {
@@ -383,20 +439,10 @@ void GoogleAuthManager::scheduleRetry(const GoogleSignInError &error)
 QCoro::Task<void> GoogleAuthManager::clearKeychainData()
 {
     QPointer<GoogleAuthManager> self(this);
+    const QString marker = QStringLiteral("🔐");
+    co_await GoogleSignInClient::removeKeychainItems(marker);
+    const QString bundle = GoogleSignInClient::appKeychainService();
     const QString key = GoogleSignInClient::keychainKey();
-    const QStringList services = GoogleSignInClient::keychainServices();
-    for (const QString &service : services) {
-        const int status = co_await Keychain::remove(service, key);
-        if (status == Keychain::statusSuccess)
-            Console::print(QStringLiteral("🔐 Cleared keychain data for ") + service);
-        else if (status != Keychain::statusItemNotFound)
-            Console::print(QStringLiteral("⚠️ Failed to clear keychain for %1: %2")
-                               .arg(service)
-                               .arg(status));
-    }
-    QString bundle = AppPaths::bundleIdentifier();
-    if (bundle.isEmpty())
-        bundle = QStringLiteral("com.tovrela");
     const int status = co_await Keychain::remove(bundle, key);
     if (status == Keychain::statusSuccess)
         Console::print(QStringLiteral("🔐 Cleared app keychain data for ") + bundle);

@@ -81,6 +81,11 @@ public:
     // Ends once the stored sign-in data is gone.
     QCoro::Task<void> signOut();
     QCoro::Task<void> refreshTokenIfNeeded();
+    // Google turned this access token down (HTTP 401) before its time: one refresh, shared by
+    // every request that was turned down meanwhile. True when a fresh token is available.
+    QCoro::Task<bool> refreshRejectedToken(QString rejectedToken);
+    // Ends an interactive sign-in that is waiting for the browser.
+    Q_INVOKABLE void cancelSignIn();
     // URLs the program is asked to open; only the pending sign-in's redirect is taken.
     bool handleOpenURL(const QUrl &url);
 
@@ -90,6 +95,7 @@ Q_SIGNALS:
     void lastErrorChanged();
     // After the keychain clean-up of a sign-out or a rejected refresh.
     void keychainCleared();
+    void refreshEnded();
 
 private:
     QString lastErrorText() const { return m_lastError.value_or(QString()); }
@@ -101,6 +107,7 @@ private:
     QCoro::Task<void> checkTokenExpiration();
     void startTokenRefreshTimer();
     QCoro::Task<void> runRefresh();
+    void endSession(const QString &reason);
     void scheduleRetry(const GoogleSignInError &error);
     QCoro::Task<void> clearKeychainData();
     QCoro::Task<void> runSignIn(const std::shared_ptr<bool> &answeredFlag);
@@ -120,6 +127,7 @@ private:
     ClockTimer *m_retryTimer = nullptr;
     std::optional<Date> m_retryNotBefore;
     int m_transientFailures = 0;
+    bool m_refreshing = false;
 
     GoogleSignInClient *m_client = nullptr;
 };

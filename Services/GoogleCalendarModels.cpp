@@ -1,9 +1,11 @@
 #include "Services/GoogleCalendarModels.h"
 
+#include "Models/AllDaySpan.h"
 #include "Models/JSONCoding.h"
 #include "Models/RawValueEnum.h"
 #include "Utilities/ColorTheme.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -11,12 +13,12 @@
 
 namespace {
 
-// RFC 3339 internet date-time without a fraction of a second, the only form Google writes for
-// dateTime values.
+// RFC 3339 internet date-time, with or without a fraction of a second: Google writes dateTime
+// values without one, but its documentation allows it and created/updated carry milliseconds.
 std::optional<Date> parseInternetDateTime(const QString &text)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2})(Z|[+-]\d{2}:\d{2})$)"));
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2})(\.\d+)?(Z|z|[+-]\d{2}:\d{2})$)"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;
@@ -24,9 +26,9 @@ std::optional<Date> parseInternetDateTime(const QString &text)
         = QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     if (!dateTime.isValid())
         return std::nullopt;
-    const QString zone = match.captured(2);
+    const QString zone = match.captured(3);
     int offset = 0;
-    if (zone != u"Z") {
+    if (zone.compare(u"Z", Qt::CaseInsensitive) != 0) {
         const int hours = zone.mid(1, 2).toInt();
         const int minutes = zone.mid(4, 2).toInt();
         if (hours > 23 || minutes > 59)
@@ -34,25 +36,13 @@ std::optional<Date> parseInternetDateTime(const QString &text)
         offset = (hours * 3600 + minutes * 60) * (zone.startsWith(u'-') ? -1 : 1);
     }
     dateTime.setTimeZone(QTimeZone(offset));
-    return Date::fromTimeIntervalSince1970(double(dateTime.toSecsSinceEpoch()));
+    const double fraction = match.hasCaptured(2) ? QStringView(match.captured(2)).toDouble() : 0.0;
+    return Date::fromTimeIntervalSince1970(double(dateTime.toSecsSinceEpoch()) + fraction);
 }
 
-// created/updated come with or without milliseconds.
 std::optional<Date> parseTimestamp(const std::optional<QString> &text)
 {
-    if (!text)
-        return std::nullopt;
-    static const QRegularExpression fraction(QStringLiteral(R"(\.\d+(?=Z|[+-]\d{2}:\d{2}$))"));
-    const QRegularExpressionMatch match = fraction.match(*text);
-    if (!match.hasMatch())
-        return parseInternetDateTime(*text);
-    QString whole = *text;
-    whole.remove(match.capturedStart(), match.capturedLength());
-    const std::optional<Date> seconds = parseInternetDateTime(whole);
-    if (!seconds)
-        return std::nullopt;
-    const double part = QStringView(match.captured()).toDouble();
-    return seconds->addingTimeInterval(part);
+    return text ? parseInternetDateTime(*text) : std::nullopt;
 }
 
 // Midnight at the start of that day in the current time zone.
@@ -69,11 +59,6 @@ QString dayText(const QDate &day)
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QDate localDay(Date date)
-{
-    return date.toDateTime().toLocalTime().date();
-}
-
 // Google reads the recurrence array as iCalendar lines, so a bare rule needs its "RRULE:".
 std::optional<QStringList> recurrenceLines(const std::optional<QString> &rule)
 {
@@ -87,6 +72,13 @@ std::optional<QStringList> recurrenceLines(const std::optional<QString> &rule)
     if (property.match(text).hasMatch())
         return QStringList {text};
     return QStringList {QStringLiteral("RRULE:") + text};
+}
+
+// The metadata entries that mark a task block; they travel as private extended properties.
+const QStringList &taskBlockKeys()
+{
+    static const QStringList keys {QStringLiteral("isTaskBlock"), QStringLiteral("taskListId")};
+    return keys;
 }
 
 } // namespace
@@ -106,11 +98,11 @@ Calendar GoogleCalendarItem::toCalendar() const
     Calendar calendar;
     calendar.id = id;
     calendar.googleCalendarId = id;
-    calendar.name = summary;
+    calendar.name = summaryOverride.value_or(summary.value_or(id));
     calendar.description = description;
     calendar.location = location;
-    calendar.accessRole
-        = fromRawValue<CalendarAccessRole>(accessRole).value_or(CalendarAccessRole::reader);
+    calendar.accessRole = fromRawValue<CalendarAccessRole>(accessRole.value_or(QString()))
+                              .value_or(CalendarAccessRole::reader);
     calendar.isSelected = selected.value_or(false);
     calendar.isPrimary = primary.value_or(false);
     calendar.isOwner = calendar.accessRole == CalendarAccessRole::owner;
@@ -122,7 +114,7 @@ Calendar GoogleCalendarItem::toCalendar() const
             = palette.isEmpty() ? QStringLiteral("#78B9E6") : palette.constFirst();
     }
     calendar.foregroundColor = foregroundColor.value_or(QStringLiteral("#ffffff"));
-    calendar.timeZone = timeZone;
+    calendar.timeZone = timeZone.value_or(googleTimeZoneName());
     calendar.etag = etag;
     return calendar;
 }
@@ -149,21 +141,26 @@ std::optional<Date> GoogleEventDate::asEndDateForAllDay() const
 EventAttendee GoogleEventAttendee::toEventAttendee() const
 {
     EventAttendee attendee;
-    attendee.email = email;
+    attendee.email = email.value_or(QString());
     attendee.displayName = displayName;
     attendee.responseStatus
         = fromRawValue<AttendeeResponse>(responseStatus.value_or(QStringLiteral("needsAction")))
               .value_or(AttendeeResponse::needsAction);
     attendee.isOptional = optional.value_or(false);
     attendee.isOrganizer = organizer.value_or(false);
+    attendee.isSelf = self.value_or(false);
+    attendee.isResource = resource.value_or(false);
     return attendee;
 }
 
-std::optional<CalendarEvent> GoogleEvent::toCalendarEvent(const QString &calendarId) const
+std::optional<CalendarEvent> GoogleEvent::toCalendarEvent(
+    const QString &calendarId, const std::optional<QString> &calendarColor) const
 {
-    const bool isAllDay = start.date.has_value();
-    const std::optional<Date> startTime = start.asDate();
-    const std::optional<Date> endTime = isAllDay ? end.asEndDateForAllDay() : end.asDate();
+    if (!start || !end)
+        return std::nullopt;
+    const bool isAllDay = start->date.has_value();
+    const std::optional<Date> startTime = start->asDate();
+    const std::optional<Date> endTime = isAllDay ? end->asEndDateForAllDay() : end->asDate();
     if (!startTime || !endTime)
         return std::nullopt;
 
@@ -177,15 +174,19 @@ std::optional<CalendarEvent> GoogleEvent::toCalendarEvent(const QString &calenda
     event.startTime = *startTime;
     event.endTime = *endTime;
     event.isAllDay = isAllDay;
-    event.timeZone = start.timeZone;
+    event.timeZone = start->timeZone;
     if (recurrence && !recurrence->isEmpty())
         event.recurrenceRule = recurrence->constFirst();
     event.recurringEventId = recurringEventId;
     if (organizer)
         event.organizer = organizer->toEventAttendee();
     if (attendees) {
-        for (const GoogleEventAttendee &attendee : *attendees)
-            event.attendees.append(attendee.toEventAttendee());
+        // An entry without an address (a group Google could not expand) cannot be shown or
+        // written as a guest; an update keeps it on the server all the same.
+        for (const GoogleEventAttendee &attendee : *attendees) {
+            if (attendee.email && !attendee.email->isEmpty())
+                event.attendees.append(attendee.toEventAttendee());
+        }
     }
     event.status = fromRawValue<EventStatus>(status.value_or(QStringLiteral("confirmed")))
                        .value_or(EventStatus::confirmed);
@@ -195,15 +196,30 @@ std::optional<CalendarEvent> GoogleEvent::toCalendarEvent(const QString &calenda
     event.updated = parseTimestamp(updated);
     event.etag = etag;
     const QHash<QString, QString> &colors = ColorTheme::googleToTaskListColorMap();
-    event.color
-        = colorId && colors.contains(*colorId) ? colors.value(*colorId) : QStringLiteral("#3788d8");
+    if (colorId && colors.contains(*colorId))
+        event.color = colors.value(*colorId);
+    else if (!colorId && calendarColor)
+        event.color = *calendarColor;
+    else
+        event.color = QStringLiteral("#3788d8");
+    if (extendedProperties && extendedProperties->privateProperties) {
+        const QHash<QString, QString> &stored = *extendedProperties->privateProperties;
+        QHash<QString, QString> markers;
+        for (const QString &key : taskBlockKeys()) {
+            if (stored.contains(key))
+                markers.insert(key, stored.value(key));
+        }
+        if (!markers.isEmpty())
+            event.metadata = markers;
+    }
     return event;
 }
 
 GoogleEventCreate GoogleEventCreate::from(const CalendarEvent &event)
 {
     GoogleEventCreate body;
-    body.summary = event.title;
+    if (!event.title.isEmpty())
+        body.summary = event.title;
     body.description = event.description;
     body.location = event.location;
     if (!event.attendees.isEmpty()) {
@@ -218,27 +234,204 @@ GoogleEventCreate GoogleEventCreate::from(const CalendarEvent &event)
         const QHash<QString, QString> &colors = ColorTheme::taskListToGoogleColorMap();
         body.colorId = colors.value(event.color->toUpper(), QStringLiteral("9"));
     }
+    if (event.metadata) {
+        QHash<QString, QString> markers;
+        for (const QString &key : taskBlockKeys()) {
+            if (event.metadata->contains(key))
+                markers.insert(key, event.metadata->value(key));
+        }
+        if (!markers.isEmpty())
+            body.privateProperties = markers;
+    }
     if (!event.isAllDay) {
-        const QString zone
-            = event.timeZone.value_or(QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+        const QString zone = googleTimeZoneName(event.timeZone);
         body.start.dateTime = googleDateTimeText(event.startTime);
         body.start.timeZone = zone;
         body.end.dateTime = googleDateTimeText(event.endTime);
         body.end.timeZone = zone;
     } else {
-        // Google's end day is exclusive. An end at midnight (the editor's form) already names
-        // the day after; any other end (23:59:59 as read from Google) lies on the last day.
-        const QDate first = localDay(event.startTime);
-        const QDateTime endLocal = event.endTime.toDateTime().toLocalTime();
-        QDate last = endLocal.date();
-        if (endLocal.time() == QTime(0, 0))
-            last = last.addDays(-1);
-        if (last < first)
-            last = first;
-        body.start.date = dayText(first);
-        body.end.date = dayText(last.addDays(1));
+        // Google's end day is exclusive.
+        const AllDaySpan days = AllDaySpan::of(event.startTime, event.endTime);
+        body.start.date = dayText(days.first);
+        body.end.date = dayText(days.endExclusive);
     }
     return body;
+}
+
+QString googleTimeZoneName(const std::optional<QString> &preferred)
+{
+    // Region/City (with "Etc/GMT+5" and the like), or UTC itself.
+    static const QRegularExpression ianaShape(
+        QStringLiteral(R"(^(UTC|[A-Za-z_]+(/[A-Za-z0-9_+\-]+)+)$)"));
+    const auto usable = [](const QString &name) {
+        return ianaShape.match(name).hasMatch() && QTimeZone(name.toUtf8()).isValid();
+    };
+    if (preferred) {
+        if (usable(*preferred))
+            return *preferred;
+        const QByteArray fromWindows = QTimeZone::windowsIdToDefaultIanaId(preferred->toUtf8());
+        if (!fromWindows.isEmpty() && usable(QString::fromUtf8(fromWindows)))
+            return QString::fromUtf8(fromWindows);
+    }
+    const QString system = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    if (usable(system))
+        return system;
+    // TZ=":Europe/Berlin", or the zoneinfo file /etc/localtime links to.
+    QString candidate = qEnvironmentVariable("TZ");
+    if (candidate.startsWith(u':'))
+        candidate.remove(0, 1);
+    if (usable(candidate))
+        return candidate;
+    const QString link = QFileInfo(QStringLiteral("/etc/localtime")).symLinkTarget();
+    const qsizetype marker = link.indexOf(QStringLiteral("zoneinfo/"));
+    if (marker >= 0 && usable(link.mid(marker + 9)))
+        return link.mid(marker + 9);
+    // A zone known only by its rules: its present offset, when that is whole hours ("Etc/GMT-2"
+    // is two hours east of Greenwich; the sign is POSIX's).
+    const int offset = QDateTime::currentDateTime().offsetFromUtc();
+    if (offset != 0 && offset % 3600 == 0 && std::abs(offset) <= 12 * 3600)
+        return QStringLiteral("Etc/GMT%1%2").arg(offset > 0 ? u'-' : u'+').arg(std::abs(offset) / 3600);
+    return QStringLiteral("UTC");
+}
+
+namespace {
+
+const boost::json::value *member(const boost::json::object &object, std::string_view key)
+{
+    return object.if_contains(key);
+}
+
+bool differs(const boost::json::object &a, const boost::json::object &b, std::string_view key)
+{
+    const boost::json::value *left = member(a, key);
+    const boost::json::value *right = member(b, key);
+    if (!left || !right)
+        return left != right;
+    return *left != *right;
+}
+
+QString lowerEmail(const boost::json::value &attendee)
+{
+    const boost::json::object *object = attendee.if_object();
+    const boost::json::value *email = object ? object->if_contains("email") : nullptr;
+    const boost::json::string *text = email ? email->if_string() : nullptr;
+    return text ? QString::fromUtf8(text->data(), qsizetype(text->size())).toLower() : QString();
+}
+
+bool flag(const boost::json::object &object, std::string_view key)
+{
+    const boost::json::value *value = object.if_contains(key);
+    return value && value->is_bool() && value->get_bool();
+}
+
+// The edited guest list written over Google's entries: a guest still invited keeps the entry
+// Google has (answer, comment, self, resource, additional guests), with only a name or an
+// optional flag changed here written over it; entries without an address, which this program
+// cannot show, stay.
+boost::json::array mergedAttendees(
+    const boost::json::value *edited, const boost::json::value *current)
+{
+    const boost::json::array empty;
+    const boost::json::array &wanted = edited && edited->is_array() ? edited->get_array() : empty;
+    const boost::json::array &existing
+        = current && current->is_array() ? current->get_array() : empty;
+    boost::json::array result;
+    for (const boost::json::value &entry : wanted) {
+        const QString email = lowerEmail(entry);
+        const boost::json::object &asked = entry.as_object();
+        const boost::json::value *known = nullptr;
+        for (const boost::json::value &candidate : existing) {
+            if (!email.isEmpty() && candidate.is_object() && lowerEmail(candidate) == email) {
+                known = &candidate;
+                break;
+            }
+        }
+        if (!known) {
+            result.push_back(entry);
+            continue;
+        }
+        boost::json::object merged = known->get_object();
+        const boost::json::value *name = asked.if_contains("displayName");
+        if (name) {
+            const boost::json::value *had = merged.if_contains("displayName");
+            if (!had || *had != *name)
+                merged["displayName"] = *name;
+        }
+        if (flag(asked, "optional") != flag(merged, "optional"))
+            merged["optional"] = flag(asked, "optional");
+        result.push_back(std::move(merged));
+    }
+    for (const boost::json::value &known : existing) {
+        if (lowerEmail(known).isEmpty())
+            result.push_back(known);
+    }
+    return result;
+}
+
+} // namespace
+
+boost::json::object googleEventPatch(
+    const CalendarEvent &stored, const CalendarEvent &edited, const boost::json::object &current)
+{
+    const CodingContext context {};
+    const boost::json::object before
+        = JsonCoding<GoogleEventCreate>::encode(GoogleEventCreate::from(stored), context)
+              .as_object();
+    const boost::json::object after
+        = JsonCoding<GoogleEventCreate>::encode(GoogleEventCreate::from(edited), context)
+              .as_object();
+    boost::json::object patch;
+    for (const std::string_view key :
+        {"summary", "description", "location", "visibility", "colorId"}) {
+        if (!differs(before, after, key))
+            continue;
+        const boost::json::value *value = member(after, key);
+        patch[key] = value ? *value : boost::json::value(nullptr);
+    }
+    if (differs(before, after, "recurrence")) {
+        const boost::json::value *value = member(after, "recurrence");
+        patch["recurrence"] = value ? *value : boost::json::array();
+    }
+    if (differs(before, after, "start") || differs(before, after, "end")) {
+        patch["start"] = after.at("start");
+        boost::json::object end = after.at("end").as_object();
+        // An event that ends in another zone than it starts (a flight) keeps its end zone
+        // unless the user chose a new zone.
+        const boost::json::value *currentEnd = member(current, "end");
+        const boost::json::object *currentEndObject = currentEnd ? currentEnd->if_object() : nullptr;
+        const boost::json::value *endZone
+            = currentEndObject ? currentEndObject->if_contains("timeZone") : nullptr;
+        if (endZone && end.contains("dateTime")
+            && googleTimeZoneName(stored.timeZone) == googleTimeZoneName(edited.timeZone))
+            end["timeZone"] = *endZone;
+        patch["end"] = std::move(end);
+    }
+    if (differs(before, after, "attendees"))
+        patch["attendees"] = mergedAttendees(member(after, "attendees"), member(current, "attendees"));
+    if (differs(before, after, "extendedProperties")) {
+        // Nested objects are merged by a PATCH: only the markers are set or cleared, other
+        // programs' properties stay.
+        boost::json::object markers;
+        const auto privateOf = [](const boost::json::object &body) -> const boost::json::object * {
+            const boost::json::value *properties = body.if_contains("extendedProperties");
+            const boost::json::value *own
+                = properties && properties->is_object() ? properties->get_object().if_contains("private")
+                                                         : nullptr;
+            return own ? own->if_object() : nullptr;
+        };
+        const boost::json::object *was = privateOf(before);
+        const boost::json::object *now = privateOf(after);
+        for (const QString &key : taskBlockKeys()) {
+            const std::string name = key.toStdString();
+            const boost::json::value *value = now ? now->if_contains(name) : nullptr;
+            if (value)
+                markers[name] = *value;
+            else if (was && was->contains(name))
+                markers[name] = nullptr;
+        }
+        patch["extendedProperties"] = boost::json::object {{"private", std::move(markers)}};
+    }
+    return patch;
 }
 
 // --- JSON ---------------------------------------------------------------------------------
@@ -249,13 +442,14 @@ GoogleCalendarItem JsonCoding<GoogleCalendarItem>::decode(
     const JsonObjectReader reader(value, context);
     GoogleCalendarItem item;
     item.id = reader.required<QString>("id");
-    item.summary = reader.required<QString>("summary");
+    item.summary = reader.optional<QString>("summary");
+    item.summaryOverride = reader.optional<QString>("summaryOverride");
     item.description = reader.optional<QString>("description");
     item.location = reader.optional<QString>("location");
-    item.timeZone = reader.required<QString>("timeZone");
+    item.timeZone = reader.optional<QString>("timeZone");
     item.backgroundColor = reader.optional<QString>("backgroundColor");
     item.foregroundColor = reader.optional<QString>("foregroundColor");
-    item.accessRole = reader.required<QString>("accessRole");
+    item.accessRole = reader.optional<QString>("accessRole");
     item.selected = reader.optional<bool>("selected");
     item.primary = reader.optional<bool>("primary");
     item.etag = reader.optional<QString>("etag");
@@ -266,7 +460,7 @@ GoogleCalendarListWrapper JsonCoding<GoogleCalendarListWrapper>::decode(
     const boost::json::value &value, const CodingContext &context)
 {
     const JsonObjectReader reader(value, context);
-    return {reader.required<QList<GoogleCalendarItem>>("items"),
+    return {reader.valueOr<QList<GoogleCalendarItem>>("items", {}),
         reader.optional<QString>("nextPageToken")};
 }
 
@@ -282,9 +476,18 @@ GoogleEventAttendee JsonCoding<GoogleEventAttendee>::decode(
     const boost::json::value &value, const CodingContext &context)
 {
     const JsonObjectReader reader(value, context);
-    return {reader.required<QString>("email"), reader.optional<QString>("displayName"),
+    return {reader.optional<QString>("email"), reader.optional<QString>("displayName"),
         reader.optional<QString>("responseStatus"), reader.optional<bool>("optional"),
-        reader.optional<bool>("organizer")};
+        reader.optional<bool>("organizer"), reader.optional<bool>("self"),
+        reader.optional<bool>("resource")};
+}
+
+GoogleExtendedProperties JsonCoding<GoogleExtendedProperties>::decode(
+    const boost::json::value &value, const CodingContext &context)
+{
+    const JsonObjectReader reader(value, context);
+    return {reader.optional<QHash<QString, QString>>("private"),
+        reader.optional<QHash<QString, QString>>("shared")};
 }
 
 GoogleEvent JsonCoding<GoogleEvent>::decode(
@@ -296,8 +499,8 @@ GoogleEvent JsonCoding<GoogleEvent>::decode(
     event.summary = reader.optional<QString>("summary");
     event.description = reader.optional<QString>("description");
     event.location = reader.optional<QString>("location");
-    event.start = reader.required<GoogleEventDate>("start");
-    event.end = reader.required<GoogleEventDate>("end");
+    event.start = reader.optional<GoogleEventDate>("start");
+    event.end = reader.optional<GoogleEventDate>("end");
     event.recurrence = reader.optional<QStringList>("recurrence");
     event.recurringEventId = reader.optional<QString>("recurringEventId");
     event.organizer = reader.optional<GoogleEventAttendee>("organizer");
@@ -308,6 +511,9 @@ GoogleEvent JsonCoding<GoogleEvent>::decode(
     event.updated = reader.optional<QString>("updated");
     event.etag = reader.optional<QString>("etag");
     event.colorId = reader.optional<QString>("colorId");
+    event.eventType = reader.optional<QString>("eventType");
+    event.transparency = reader.optional<QString>("transparency");
+    event.extendedProperties = reader.optional<GoogleExtendedProperties>("extendedProperties");
     return event;
 }
 
@@ -315,8 +521,8 @@ GoogleEventsWrapper JsonCoding<GoogleEventsWrapper>::decode(
     const boost::json::value &value, const CodingContext &context)
 {
     const JsonObjectReader reader(value, context);
-    return {
-        reader.required<QList<GoogleEvent>>("items"), reader.optional<QString>("nextPageToken")};
+    return {reader.valueOr<QList<GoogleEvent>>("items", {}),
+        reader.optional<QString>("nextPageToken")};
 }
 
 boost::json::value JsonCoding<GoogleEventDateCreate>::encode(
@@ -342,8 +548,8 @@ boost::json::value JsonCoding<GoogleEventAttendeeCreate>::encode(
 boost::json::value JsonCoding<GoogleEventCreate>::encode(
     const GoogleEventCreate &value, const CodingContext &context)
 {
-    JsonObjectWriter writer(context, 9);
-    writer.add("summary", value.summary);
+    JsonObjectWriter writer(context, 10);
+    writer.addOptional("summary", value.summary);
     writer.addOptional("description", value.description);
     writer.addOptional("location", value.location);
     writer.add("start", value.start);
@@ -352,5 +558,16 @@ boost::json::value JsonCoding<GoogleEventCreate>::encode(
     writer.addOptional("recurrence", value.recurrence);
     writer.addOptional("visibility", value.visibility);
     writer.addOptional("colorId", value.colorId);
+    if (value.privateProperties) {
+        // In key order, so a body is the same bytes every time.
+        boost::json::object properties;
+        QStringList keys = value.privateProperties->keys();
+        keys.sort();
+        for (const QString &key : keys)
+            properties[key.toStdString()]
+                = JsonCoding<QString>::encode(value.privateProperties->value(key), context);
+        writer.addValue(
+            "extendedProperties", boost::json::object {{"private", std::move(properties)}});
+    }
     return writer.take();
 }

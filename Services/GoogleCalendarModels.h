@@ -9,6 +9,7 @@
 #include "Models/EventAttendee.h"
 #include "Models/JSONCoding.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,16 +18,19 @@
 
 // --- read from responses ----------------------------------------------------------------
 
+// Google documents every member but the id as one that may be missing.
 struct GoogleCalendarItem
 {
     QString id;
-    QString summary;
+    std::optional<QString> summary;
+    // The name the user gave a calendar shared with them; it wins over the owner's summary.
+    std::optional<QString> summaryOverride;
     std::optional<QString> description;
     std::optional<QString> location;
-    QString timeZone;
+    std::optional<QString> timeZone;
     std::optional<QString> backgroundColor;
     std::optional<QString> foregroundColor;
-    QString accessRole;
+    std::optional<QString> accessRole;
     std::optional<bool> selected;
     std::optional<bool> primary;
     std::optional<QString> etag;
@@ -36,6 +40,7 @@ struct GoogleCalendarItem
 
 struct GoogleCalendarListWrapper
 {
+    // Google leaves "items" out of an empty page.
     QList<GoogleCalendarItem> items;
     // Google splits long lists into pages; the client follows this to the last one.
     std::optional<QString> nextPageToken;
@@ -56,13 +61,22 @@ struct GoogleEventDate
 
 struct GoogleEventAttendee
 {
-    QString email;
+    std::optional<QString> email;
     std::optional<QString> displayName;
     std::optional<QString> responseStatus;
     std::optional<bool> optional;
     std::optional<bool> organizer;
+    std::optional<bool> self;
+    std::optional<bool> resource;
 
     EventAttendee toEventAttendee() const;
+};
+
+// Program-private (or shared) name/value pairs Google keeps with an event for its writers.
+struct GoogleExtendedProperties
+{
+    std::optional<QHash<QString, QString>> privateProperties; // "private"
+    std::optional<QHash<QString, QString>> shared;
 };
 
 struct GoogleEvent
@@ -71,8 +85,9 @@ struct GoogleEvent
     std::optional<QString> summary;
     std::optional<QString> description;
     std::optional<QString> location;
-    GoogleEventDate start;
-    GoogleEventDate end;
+    // Both are missing on a cancelled instance of a series, which carries only its id.
+    std::optional<GoogleEventDate> start;
+    std::optional<GoogleEventDate> end;
     std::optional<QStringList> recurrence;
     std::optional<QString> recurringEventId;
     std::optional<GoogleEventAttendee> organizer;
@@ -83,9 +98,17 @@ struct GoogleEvent
     std::optional<QString> updated;
     std::optional<QString> etag;
     std::optional<QString> colorId;
+    // "default", "outOfOffice", "focusTime", "workingLocation", "birthday", "fromGmail"; read so
+    // that nothing of it is written back unless the user changed what it governs.
+    std::optional<QString> eventType;
+    // "opaque" (busy) or "transparent" (free).
+    std::optional<QString> transparency;
+    std::optional<GoogleExtendedProperties> extendedProperties;
 
-    // Nothing when the start or the end gives no instant.
-    std::optional<CalendarEvent> toCalendarEvent(const QString &calendarId) const;
+    // Nothing when the start or the end gives no instant. An event without a colour of its own
+    // takes calendarColor (its calendar's), when known.
+    std::optional<CalendarEvent> toCalendarEvent(const QString &calendarId,
+        const std::optional<QString> &calendarColor = std::nullopt) const;
 };
 
 struct GoogleEventsWrapper
@@ -112,7 +135,8 @@ struct GoogleEventAttendeeCreate
 
 struct GoogleEventCreate
 {
-    QString summary;
+    // Left out for an untitled event, which stays untitled on the server.
+    std::optional<QString> summary;
     std::optional<QString> description;
     std::optional<QString> location;
     GoogleEventDateCreate start;
@@ -121,12 +145,27 @@ struct GoogleEventCreate
     std::optional<QStringList> recurrence;
     std::optional<QString> visibility;
     std::optional<QString> colorId;
+    // The task-block markers ("isTaskBlock", "taskListId") as private extended properties.
+    std::optional<QHash<QString, QString>> privateProperties;
 
     static GoogleEventCreate from(const CalendarEvent &event);
 };
 
 // "yyyy-MM-ddTHH:mm:ssZ" in UTC, whole seconds: the form of timeMin, timeMax and dateTime.
 QString googleDateTimeText(Date date);
+
+// An IANA zone name for Google: the given one when it is one (a Windows name is translated),
+// else the system's. Google refuses abbreviations, POSIX TZ strings and "localtime".
+QString googleTimeZoneName(const std::optional<QString> &preferred = std::nullopt);
+
+// The body of a PATCH that turns `stored` (the event as read from Google just now, whose raw
+// form is `current`) into `edited`: only members whose written form differs are sent, so
+// everything this program does not model (reminders, eventType, transparency, conference data,
+// other extended properties, guests' answers and permissions) stays as it is. Attendees are
+// merged into Google's own entries by address, so answers, rooms and entries without an address
+// survive; an empty object means nothing changed.
+boost::json::object googleEventPatch(
+    const CalendarEvent &stored, const CalendarEvent &edited, const boost::json::object &current);
 
 template<>
 struct JsonCoding<GoogleCalendarItem>
@@ -151,6 +190,13 @@ template<>
 struct JsonCoding<GoogleEventAttendee>
 {
     static GoogleEventAttendee decode(
+        const boost::json::value &value, const CodingContext &context);
+};
+
+template<>
+struct JsonCoding<GoogleExtendedProperties>
+{
+    static GoogleExtendedProperties decode(
         const boost::json::value &value, const CodingContext &context);
 };
 

@@ -5,14 +5,17 @@
 #include "Services/GoogleAuthManager.h"
 #include "Services/GoogleCalendarModels.h"
 #include "Services/TransportError.h"
+#include "Utilities/Clock.h"
 #include "Utilities/Console.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
 #include <QNetworkReply>
 #include <QSet>
 #include <QSettings>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -24,18 +27,75 @@ bool isSuccess(int status)
     return status >= 200 && status <= 299;
 }
 
-// The failure of every operation but createEvent: the bare status. A 401 means Google no
-// longer accepts the token, which only a new sign-in mends.
-CalendarError statusError(int status)
-{
-    if (status == 401)
-        return CalendarError::googleSignInRequired();
-    return CalendarError::saveFailed({errorDomain, status, std::nullopt});
-}
-
 CalendarError serviceError(int code, QString description)
 {
     return CalendarError::saveFailed({errorDomain, code, std::move(description)});
+}
+
+QHash<QString, QString> &calendarColors()
+{
+    static QHash<QString, QString> colors;
+    return colors;
+}
+
+// Each Google event as this program last read it, under the etag the reader was given: what
+// the user saw. An edit is the difference between that and the edited copy, so a change made
+// elsewhere meanwhile is not written back over.
+struct SeenEvent
+{
+    QString etag;
+    CalendarEvent event;
+};
+
+QHash<QString, SeenEvent> &seenEvents()
+{
+    static QHash<QString, SeenEvent> events;
+    return events;
+}
+
+QString seenKey(const QString &calendarId, const QString &googleEventId)
+{
+    return calendarId + QChar(0) + googleEventId;
+}
+
+void remember(const QString &calendarId, const CalendarEvent &event)
+{
+    if (event.googleEventId && event.etag)
+        seenEvents().insert(seenKey(calendarId, *event.googleEventId), {*event.etag, event});
+}
+
+const boost::json::object *errorObject(const boost::json::value &root)
+{
+    const boost::json::object *object = root.if_object();
+    const boost::json::value *error = object ? object->if_contains("error") : nullptr;
+    return error ? error->if_object() : nullptr;
+}
+
+std::optional<QString> text(const boost::json::value *value)
+{
+    const boost::json::string *string = value ? value->if_string() : nullptr;
+    if (!string)
+        return std::nullopt;
+    return QString::fromUtf8(string->data(), qsizetype(string->size()));
+}
+
+std::optional<boost::json::value> parsed(const QByteArray &body)
+{
+    boost::system::error_code failure;
+    boost::json::value root
+        = boost::json::parse(std::string_view(body.constData(), std::size_t(body.size())), failure);
+    if (failure)
+        return std::nullopt;
+    return root;
+}
+
+// A pause measured on the program's clock, so tests need not wait for real.
+QCoro::Task<void> pause(double seconds)
+{
+    ClockTimer timer;
+    timer.setSingleShot(true);
+    timer.start(seconds);
+    co_await qCoro(&timer, &ClockTimer::timeout);
 }
 
 } // namespace
@@ -51,7 +111,11 @@ QString GoogleCalendarService::defaultBaseURL()
 GoogleCalendarService::GoogleCalendarService(QObject *parent)
     : GoogleCalendarService(
         [] { return GoogleAuthManager::shared().accessToken(); }, defaultBaseURL(), parent)
-{ }
+{
+    m_refreshToken = [](QString rejected) {
+        return GoogleAuthManager::shared().refreshRejectedToken(std::move(rejected));
+    };
+}
 
 GoogleCalendarService::GoogleCalendarService(
     AccessTokenProvider accessToken, QString baseURL, QObject *parent)
@@ -74,19 +138,37 @@ QByteArray GoogleCalendarService::encodedPathSegment(const QString &segment)
 
 std::optional<QString> GoogleCalendarService::errorMessage(const QByteArray &body)
 {
-    boost::system::error_code failure;
-    const boost::json::value root
-        = boost::json::parse(std::string_view(body.constData(), std::size_t(body.size())), failure);
-    if (failure)
+    const std::optional<boost::json::value> root = parsed(body);
+    if (!root)
         return std::nullopt;
-    const boost::json::object *object = root.if_object();
-    const boost::json::value *error = object ? object->if_contains("error") : nullptr;
-    const boost::json::object *errorObject = error ? error->if_object() : nullptr;
-    const boost::json::value *message = errorObject ? errorObject->if_contains("message") : nullptr;
-    const boost::json::string *text = message ? message->if_string() : nullptr;
-    if (!text)
+    if (const boost::json::object *error = errorObject(*root))
+        return text(error->if_contains("message"));
+    // {"error": "invalid_token", "error_description": "..."}
+    const boost::json::object *object = root->if_object();
+    if (!object || !text(object->if_contains("error")))
         return std::nullopt;
-    return QString::fromUtf8(text->data(), qsizetype(text->size()));
+    if (std::optional<QString> description = text(object->if_contains("error_description")))
+        return description;
+    return text(object->if_contains("error"));
+}
+
+std::optional<QString> GoogleCalendarService::errorReason(const QByteArray &body)
+{
+    const std::optional<boost::json::value> root = parsed(body);
+    const boost::json::object *error = root ? errorObject(*root) : nullptr;
+    const boost::json::value *errors = error ? error->if_contains("errors") : nullptr;
+    const boost::json::array *list = errors ? errors->if_array() : nullptr;
+    if (!list || list->empty() || !list->front().is_object())
+        return std::nullopt;
+    return text(list->front().get_object().if_contains("reason"));
+}
+
+std::optional<QString> GoogleCalendarService::calendarColor(const QString &calendarId)
+{
+    const auto found = calendarColors().constFind(calendarId);
+    if (found == calendarColors().constEnd())
+        return std::nullopt;
+    return *found;
 }
 
 QUrl GoogleCalendarService::makeURL(const QByteArray &encodedPath) const
@@ -94,27 +176,71 @@ QUrl GoogleCalendarService::makeURL(const QByteArray &encodedPath) const
     return QUrl::fromEncoded(m_baseURL.toUtf8() + '/' + encodedPath, QUrl::StrictMode);
 }
 
-QCoro::Task<GoogleCalendarService::Response> GoogleCalendarService::send(
-    QByteArray method, QUrl url, QString token, QByteArray contentType, QByteArray body)
+QUrl GoogleCalendarService::eventsURL(const QString &calendarId) const
+{
+    return makeURL("calendars/" + encodedPathSegment(calendarId) + "/events");
+}
+
+QUrl GoogleCalendarService::eventURL(const CalendarEvent &event, const QString &calendarId) const
+{
+    if (!event.googleEventId)
+        throw serviceError(-1, QStringLiteral("Missing Google Event ID"));
+    return makeURL("calendars/" + encodedPathSegment(calendarId) + "/events/"
+        + encodedPathSegment(*event.googleEventId));
+}
+
+bool GoogleCalendarService::isRateLimited(const Response &response)
+{
+    if (response.status == 429)
+        return true;
+    if (response.status != 403)
+        return false;
+    const std::optional<QString> reason = errorReason(response.body);
+    return reason && (*reason == u"rateLimitExceeded" || *reason == u"userRateLimitExceeded");
+}
+
+CalendarError GoogleCalendarService::failure(const Response &response, Purpose purpose)
+{
+    const int status = response.status;
+    if (status == 401)
+        return CalendarError::googleSignInRequired();
+    const std::optional<QString> message = errorMessage(response.body);
+    QString description;
+    if (status == 400 && message)
+        description = QStringLiteral("Bad request: ") + *message;
+    else if (status == 400 && purpose == Purpose::saving)
+        description = QStringLiteral("Invalid event data");
+    else if (status == 403)
+        description = message.value_or(QStringLiteral("Insufficient permissions to access calendar"));
+    else if (message)
+        description = QStringLiteral("Google Calendar API error: ") + *message;
+    else
+        description = QStringLiteral("Google Calendar API error (HTTP %1)").arg(status);
+    CalendarError::UnderlyingError underlying {errorDomain, status, description};
+    return purpose == Purpose::reading ? CalendarError::readFailed(std::move(underlying))
+                                       : CalendarError::saveFailed(std::move(underlying));
+}
+
+QCoro::Task<GoogleCalendarService::Response> GoogleCalendarService::send(Call call, QString token)
 {
     QPointer<GoogleCalendarService> self(this);
-    QNetworkRequest request(url);
+    QNetworkRequest request(call.url);
     request.setTransferTimeout(requestTimeoutMilliseconds);
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    if (method == "GET" && url.path().endsWith(QStringLiteral("/events")))
+    if (call.method == "GET" && call.url.path().endsWith(QStringLiteral("/events")))
         request.setRawHeader("Accept", "application/json");
-    if (!contentType.isEmpty())
-        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    if (call.method == "POST" || call.method == "PATCH" || call.method == "PUT")
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (!call.ifMatch.isEmpty())
+        request.setRawHeader("If-Match", call.ifMatch);
 
     QNetworkReply *reply = nullptr;
-    if (method == "GET")
+    if (call.method == "GET")
         reply = m_network.get(request);
-    else if (method == "POST")
-        reply = m_network.post(request, body);
-    else if (method == "PUT")
-        reply = m_network.put(request, body);
-    else
+    else if (call.method == "DELETE")
         reply = m_network.deleteResource(request);
+    else
+        reply = m_network.sendCustomRequest(request, call.method, call.body);
     QPointer<QNetworkReply> guard(reply);
 
     co_await reply;
@@ -126,7 +252,74 @@ QCoro::Task<GoogleCalendarService::Response> GoogleCalendarService::send(
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw TransportError(int(reply->error()), reply->errorString());
-    co_return Response {status.toInt(), reply->readAll()};
+    Response response {status.toInt(), reply->readAll(), 0};
+    bool seconds = false;
+    const double retryAfter = reply->rawHeader("Retry-After").toDouble(&seconds);
+    if (seconds && retryAfter > 0)
+        response.retryAfterSeconds = retryAfter;
+    co_return response;
+}
+
+QCoro::Task<GoogleCalendarService::Response> GoogleCalendarService::perform(Call call)
+{
+    QPointer<GoogleCalendarService> self(this);
+    bool refreshed = false;
+    int retries = 0;
+    double nextPause = m_retryPolicy.firstPauseSeconds;
+    for (;;) {
+        const std::optional<QString> token = currentAccessToken();
+        if (!token)
+            throw CalendarError::accessDenied();
+        const Response response = co_await send(call, *token);
+        if (!self)
+            throw TransportError(int(QNetworkReply::OperationCanceledError),
+                QStringLiteral("The request was cancelled."));
+        if (response.status == 401 && !refreshed) {
+            refreshed = true;
+            const TokenRefresher refresher = m_refreshToken;
+            bool renewed = false;
+            if (refresher) {
+                QCoro::Task<bool> refreshing = refresher(*token);
+                renewed = co_await std::move(refreshing);
+            }
+            if (!self)
+                throw TransportError(int(QNetworkReply::OperationCanceledError),
+                    QStringLiteral("The request was cancelled."));
+            if (renewed)
+                continue;
+        }
+        if (isRateLimited(response) && retries < m_retryPolicy.rateLimitRetries) {
+            ++retries;
+            const double wait = std::min(
+                std::max(nextPause, response.retryAfterSeconds), m_retryPolicy.longestPauseSeconds);
+            nextPause *= 2;
+            co_await pause(wait);
+            if (!self)
+                throw TransportError(int(QNetworkReply::OperationCanceledError),
+                    QStringLiteral("The request was cancelled."));
+            continue;
+        }
+        co_return response;
+    }
+}
+
+QCoro::Task<QByteArray> GoogleCalendarService::readPage(QUrl url)
+{
+    const Call call {"GET", url, Purpose::reading, {}, {}};
+    const Response response = co_await perform(call);
+    if (!isSuccess(response.status))
+        throw failure(response, Purpose::reading);
+    co_return response.body;
+}
+
+std::optional<QString> GoogleCalendarService::nextPage(
+    const std::optional<QString> &token, QSet<QString> &seen)
+{
+    // A server that hands out a token twice would otherwise be asked forever.
+    if (!token || token->isEmpty() || seen.contains(*token))
+        return std::nullopt;
+    seen.insert(*token);
+    return token;
 }
 
 QCoro::Task<QList<Calendar>> GoogleCalendarService::fetchCalendars()
@@ -136,9 +329,6 @@ QCoro::Task<QList<Calendar>> GoogleCalendarService::fetchCalendars()
     std::optional<QString> pageToken;
     QSet<QString> seenTokens;
     do {
-        const std::optional<QString> token = currentAccessToken();
-        if (!token)
-            throw CalendarError::accessDenied();
         QUrl url = makeURL("users/me/calendarList");
         if (pageToken) {
             QUrlQuery query;
@@ -146,21 +336,16 @@ QCoro::Task<QList<Calendar>> GoogleCalendarService::fetchCalendars()
                 QString::fromLatin1(QUrl::toPercentEncoding(*pageToken)));
             url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
         }
-        const Response response = co_await send("GET", url, *token, {}, {});
+        const QByteArray body = co_await readPage(url);
         if (!self)
             co_return calendars;
-        if (!isSuccess(response.status))
-            throw statusError(response.status);
         // An unreadable list is passed on as the decoding error itself.
-        const auto page = JSONDecoder().decode<GoogleCalendarListWrapper>(response.body);
-        for (const GoogleCalendarItem &item : page.items)
+        const auto page = JSONDecoder().decode<GoogleCalendarListWrapper>(body);
+        for (const GoogleCalendarItem &item : page.items) {
             calendars.append(item.toCalendar());
-        pageToken = page.nextPageToken;
-        // A server that hands out a token twice would otherwise be asked forever.
-        if (pageToken && (pageToken->isEmpty() || seenTokens.contains(*pageToken)))
-            pageToken.reset();
-        if (pageToken)
-            seenTokens.insert(*pageToken);
+            calendarColors().insert(calendars.last().id, calendars.last().backgroundColor);
+        }
+        pageToken = nextPage(page.nextPageToken, seenTokens);
     } while (pageToken);
     co_return calendars;
 }
@@ -172,11 +357,9 @@ QCoro::Task<QList<CalendarEvent>> GoogleCalendarService::fetchEvents(
     QList<CalendarEvent> events;
     std::optional<QString> pageToken;
     QSet<QString> seenTokens;
+    const std::optional<QString> color = calendarColor(calendarId);
     do {
-        const std::optional<QString> token = currentAccessToken();
-        if (!token)
-            throw CalendarError::accessDenied();
-        QUrl url = makeURL("calendars/" + encodedPathSegment(calendarId) + "/events");
+        QUrl url = eventsURL(calendarId);
         QUrlQuery query;
         const auto add = [&query](const QString &key, const QString &value) {
             query.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
@@ -191,29 +374,25 @@ QCoro::Task<QList<CalendarEvent>> GoogleCalendarService::fetchEvents(
             add(QStringLiteral("pageToken"), *pageToken);
         url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
 
-        const Response response = co_await send("GET", url, *token, {}, {});
+        const QByteArray body = co_await readPage(url);
         if (!self)
             co_return events;
-        if (!isSuccess(response.status))
-            throw statusError(response.status);
         GoogleEventsWrapper page;
         try {
-            page = JSONDecoder().decode<GoogleEventsWrapper>(response.body);
+            page = JSONDecoder().decode<GoogleEventsWrapper>(body);
         } catch (const DecodingError &error) {
             Console::print(
                 QStringLiteral("❌ Failed to decode events response: ") + error.description());
-            throw CalendarError::saveFailed(
+            throw CalendarError::readFailed(
                 {QStringLiteral("DecodingError"), 0, error.description()});
         }
         for (const GoogleEvent &item : page.items) {
-            if (std::optional<CalendarEvent> event = item.toCalendarEvent(calendarId))
+            if (std::optional<CalendarEvent> event = item.toCalendarEvent(calendarId, color)) {
+                remember(calendarId, *event);
                 events.append(std::move(*event));
+            }
         }
-        pageToken = page.nextPageToken;
-        if (pageToken && (pageToken->isEmpty() || seenTokens.contains(*pageToken)))
-            pageToken.reset();
-        if (pageToken)
-            seenTokens.insert(*pageToken);
+        pageToken = nextPage(page.nextPageToken, seenTokens);
     } while (pageToken);
     Console::print(QStringLiteral("✅ Successfully loaded %1 events from calendar %2")
                        .arg(events.size())
@@ -221,77 +400,118 @@ QCoro::Task<QList<CalendarEvent>> GoogleCalendarService::fetchEvents(
     co_return events;
 }
 
+QCoro::Task<std::optional<CalendarEvent>> GoogleCalendarService::fetchEvent(
+    QString calendarId, QString googleEventId)
+{
+    QPointer<GoogleCalendarService> self(this);
+    CalendarEvent address;
+    address.googleEventId = googleEventId;
+    const Call call {"GET", eventURL(address, calendarId), Purpose::reading, {}, {}};
+    const Response response = co_await perform(call);
+    if (!self)
+        co_return std::nullopt;
+    if (!isSuccess(response.status))
+        throw failure(response, Purpose::reading);
+    GoogleEvent event;
+    try {
+        event = JSONDecoder().decode<GoogleEvent>(response.body);
+    } catch (const DecodingError &error) {
+        throw CalendarError::readFailed({QStringLiteral("DecodingError"), 0, error.description()});
+    }
+    co_return event.toCalendarEvent(calendarId, calendarColor(calendarId));
+}
+
 QCoro::Task<bool> GoogleCalendarService::createEvent(CalendarEvent event, QString calendarId)
 {
     QPointer<GoogleCalendarService> self(this);
-    const std::optional<QString> token = currentAccessToken();
-    if (!token)
-        throw CalendarError::accessDenied();
-    const QUrl url = makeURL("calendars/" + encodedPathSegment(calendarId) + "/events");
     const QByteArray body = JSONEncoder().encode(GoogleEventCreate::from(event));
-    const Response response = co_await send("POST", url, *token, "application/json", body);
+    const Call call {"POST", eventsURL(calendarId), Purpose::saving, body, {}};
+    const Response response = co_await perform(call);
     if (!self)
         co_return false;
-    const int status = response.status;
-    if (status == 400) {
-        const std::optional<QString> message = errorMessage(response.body);
-        throw serviceError(400,
-            message ? QStringLiteral("Bad request: ") + *message
-                    : QStringLiteral("Invalid event data"));
-    }
-    if (status == 403) {
-        throw serviceError(403,
-            errorMessage(response.body)
-                .value_or(QStringLiteral("Insufficient permissions to access calendar")));
-    }
-    if (status == 401)
-        throw CalendarError::googleSignInRequired();
-    if (!isSuccess(status)) {
-        const std::optional<QString> message = errorMessage(response.body);
-        throw serviceError(status,
-            message ? QStringLiteral("Google Calendar API error: ") + *message
-                    : QStringLiteral("Google Calendar API error (HTTP %1)").arg(status));
-    }
+    if (!isSuccess(response.status))
+        throw failure(response, Purpose::saving);
     Console::print(
         QStringLiteral("✅ Successfully created event in Google Calendar: ") + event.title);
     co_return true;
 }
 
-QUrl GoogleCalendarService::eventURL(const CalendarEvent &event, const QString &calendarId) const
-{
-    if (!event.googleEventId)
-        throw serviceError(-1, QStringLiteral("Missing Google Event ID"));
-    return makeURL("calendars/" + encodedPathSegment(calendarId) + "/events/"
-        + encodedPathSegment(*event.googleEventId));
-}
-
 QCoro::Task<bool> GoogleCalendarService::updateEvent(CalendarEvent event, QString calendarId)
 {
     QPointer<GoogleCalendarService> self(this);
-    const std::optional<QString> token = currentAccessToken();
-    if (!token)
+    if (!currentAccessToken())
         throw CalendarError::accessDenied();
     const QUrl url = eventURL(event, calendarId);
-    const QByteArray body = JSONEncoder().encode(GoogleEventCreate::from(event));
-    const Response response = co_await send("PUT", url, *token, "application/json", body);
-    if (!self)
-        co_return false;
-    if (!isSuccess(response.status))
-        throw statusError(response.status);
-    co_return true;
+    // Read, then send only the difference under the etag just read; when someone changed the
+    // event in between (412), read once more.
+    for (int attempt = 0;; ++attempt) {
+        const Call read {"GET", url, Purpose::saving, {}, {}};
+        const Response stored = co_await perform(read);
+        if (!self)
+            co_return false;
+        if (!isSuccess(stored.status))
+            throw failure(stored, Purpose::saving);
+        boost::json::value current;
+        std::optional<CalendarEvent> before;
+        try {
+            current = parseJson(stored.body);
+            before = decodeJson<GoogleEvent>(current, CodingContext {})
+                         .toCalendarEvent(calendarId, calendarColor(calendarId));
+        } catch (const DecodingError &error) {
+            throw serviceError(-1,
+                QStringLiteral("The stored event could not be read: ") + error.description());
+        }
+        if (!before || !current.is_object())
+            throw serviceError(-1, QStringLiteral("The stored event could not be read."));
+        // The edit is measured against the copy the user saw when that is the one edited, else
+        // against the event as it is now.
+        CalendarEvent seen = *before;
+        const QString key = seenKey(calendarId, *event.googleEventId);
+        const auto found = seenEvents().constFind(key);
+        if (event.etag && found != seenEvents().constEnd() && found->etag == *event.etag)
+            seen = found->event;
+        const boost::json::object patch = googleEventPatch(seen, event, current.get_object());
+        if (patch.empty())
+            co_return true;
+        QByteArray etag;
+        if (before->etag)
+            etag = before->etag->toUtf8();
+        const Call write {
+            "PATCH", url, Purpose::saving, serializeJson(patch, OutputFormatting::compact), etag};
+        const Response saved = co_await perform(write);
+        if (!self)
+            co_return false;
+        if (saved.status == 412 && attempt == 0)
+            continue;
+        if (!isSuccess(saved.status))
+            throw failure(saved, Purpose::saving);
+        // The caller still holds its etag; what it now stands for is the saved event.
+        try {
+            const GoogleEvent written = JSONDecoder().decode<GoogleEvent>(saved.body);
+            std::optional<CalendarEvent> after
+                = written.toCalendarEvent(calendarId, calendarColor(calendarId));
+            if (after && event.etag)
+                seenEvents().insert(key, {*event.etag, *after});
+            else
+                seenEvents().remove(key);
+        } catch (const DecodingError &) {
+            seenEvents().remove(key);
+        }
+        co_return true;
+    }
 }
 
 QCoro::Task<bool> GoogleCalendarService::deleteEvent(CalendarEvent event, QString calendarId)
 {
     QPointer<GoogleCalendarService> self(this);
-    const std::optional<QString> token = currentAccessToken();
-    if (!token)
+    if (!currentAccessToken())
         throw CalendarError::accessDenied();
-    const QUrl url = eventURL(event, calendarId);
-    const Response response = co_await send("DELETE", url, *token, {}, {});
+    const Call call {"DELETE", eventURL(event, calendarId), Purpose::saving, {}, {}};
+    const Response response = co_await perform(call);
     if (!self)
         co_return false;
-    if (!isSuccess(response.status))
-        throw statusError(response.status);
+    // Gone already (deleted elsewhere, or a retry after a lost answer): what was wanted.
+    if (!isSuccess(response.status) && response.status != 410)
+        throw failure(response, Purpose::saving);
     co_return true;
 }

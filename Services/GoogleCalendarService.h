@@ -3,12 +3,14 @@
 #include "Models/Calendar.h"
 #include "Models/CalendarEvent.h"
 #include "Models/Date.h"
+#include "Services/CalendarError.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -16,11 +18,16 @@
 #include <optional>
 
 // The client of the Google Calendar API v3: the user's calendar list, the events of one
-// calendar in a range (recurring events as single instances), and creating, replacing and
-// deleting single events. It keeps nothing between calls: the access token is read from the
-// session right before each request, each request is sent once, and every failure is thrown
-// (CalendarError, TransportError for no answer at all, DecodingError for an unreadable
-// calendar list).
+// calendar in a range (recurring events as single instances), and creating, changing and
+// deleting single events. Every request goes one way: the access token is read from the
+// session right before it is sent; a token Google turns down (401) is refreshed once and the
+// request repeated; rate-limit answers (429, or 403 with a rate-limit reason) are retried a
+// bounded number of times with growing pauses. Every failure is thrown (CalendarError,
+// TransportError for no answer at all, DecodingError for an unreadable calendar list), its
+// text saying whether reading or saving failed and carrying Google's message.
+//
+// An update reads the stored event first and sends only what the edit changed (PATCH, with
+// the etag just read), so everything of the event this program does not model is kept.
 class GoogleCalendarService : public QObject
 {
     Q_OBJECT
@@ -34,6 +41,15 @@ public:
 
     // Asked right before every request; nothing means signed out.
     using AccessTokenProvider = std::function<std::optional<QString>()>;
+    // Asked once when Google turned the given token down; true when a fresh one is available.
+    using TokenRefresher = std::function<QCoro::Task<bool>(QString rejectedToken)>;
+
+    struct RetryPolicy
+    {
+        int rateLimitRetries = 4;
+        double firstPauseSeconds = 1.0;
+        double longestPauseSeconds = 32.0;
+    };
 
     // The token of GoogleAuthManager::shared() and the configured base URL.
     explicit GoogleCalendarService(QObject *parent = nullptr);
@@ -41,6 +57,8 @@ public:
         AccessTokenProvider accessToken, QString baseURL, QObject *parent = nullptr);
 
     const QString &baseURL() const { return m_baseURL; }
+    void setTokenRefresher(TokenRefresher refresher) { m_refreshToken = std::move(refresher); }
+    void setRetryPolicy(const RetryPolicy &policy) { m_retryPolicy = policy; }
 
     // Every page of the calendar list, in the order Google gives them.
     QCoro::Task<QList<Calendar>> fetchCalendars();
@@ -48,30 +66,65 @@ public:
     QCoro::Task<QList<CalendarEvent>> fetchEvents(QString calendarId, Date from, Date to);
     QCoro::Task<bool> createEvent(CalendarEvent event, QString calendarId);
     QCoro::Task<bool> updateEvent(CalendarEvent event, QString calendarId);
+    // Already gone (410) counts as deleted.
     QCoro::Task<bool> deleteEvent(CalendarEvent event, QString calendarId);
+    // One stored event as Google has it now; nothing when it cannot be shown (cancelled).
+    QCoro::Task<std::optional<CalendarEvent>> fetchEvent(QString calendarId, QString googleEventId);
+
+    // The colour an event without one of its own takes: its calendar's, as the calendar list
+    // last said (shared by every client in the program).
+    static std::optional<QString> calendarColor(const QString &calendarId);
 
     // One path segment: everything outside the path characters is encoded, "/" and "#"
     // included (calendar ids such as "en.usa#holiday@group.v.calendar.google.com").
     static QByteArray encodedPathSegment(const QString &segment);
-    // The "message" of a Google error body ({"error": {"message": ...}}), when it has one.
+    // The "message" of a Google error body ({"error": {"message": ...}}), or the
+    // error_description (else the error word) of an OAuth-style one, when it has one.
     static std::optional<QString> errorMessage(const QByteArray &body);
+    // The first errors[].reason of a Google error body ("rateLimitExceeded", ...).
+    static std::optional<QString> errorReason(const QByteArray &body);
 
 private:
+    enum class Purpose { reading, saving };
+
+    struct Call
+    {
+        QByteArray method;
+        QUrl url;
+        Purpose purpose = Purpose::reading;
+        QByteArray body; // JSON, sent for POST and PATCH
+        QByteArray ifMatch;
+    };
+
     struct Response
     {
         int status = 0;
         QByteArray body;
+        double retryAfterSeconds = 0;
     };
 
     std::optional<QString> currentAccessToken() const;
     QUrl makeURL(const QByteArray &encodedPath) const;
+    QUrl eventsURL(const QString &calendarId) const;
     // The address of one stored Google event; throws when the event has no Google id.
     QUrl eventURL(const CalendarEvent &event, const QString &calendarId) const;
-    // Sends the request once; throws TransportError when no HTTP answer came back.
-    QCoro::Task<Response> send(
-        QByteArray method, QUrl url, QString token, QByteArray contentType, QByteArray body);
+    // The one request path: token, one refresh after a 401, bounded rate-limit retries.
+    // Returns Google's answer, successful or not; throws CalendarError when signed out or the
+    // sign-in is no longer accepted, TransportError when no HTTP answer came back.
+    QCoro::Task<Response> perform(Call call);
+    // One page of a list: the body of a successful answer, else the reading failure.
+    QCoro::Task<QByteArray> readPage(QUrl url);
+    // The token of the page after this one; nothing at the end (or when a token repeats).
+    static std::optional<QString> nextPage(const std::optional<QString> &token, QSet<QString> &seen);
+    // Sends the request once.
+    QCoro::Task<Response> send(Call call, QString token);
+    // What an unsuccessful answer means for the caller.
+    static CalendarError failure(const Response &response, Purpose purpose);
+    static bool isRateLimited(const Response &response);
 
     QString m_baseURL;
     AccessTokenProvider m_accessToken;
+    TokenRefresher m_refreshToken;
+    RetryPolicy m_retryPolicy;
     QNetworkAccessManager m_network;
 };

@@ -1,5 +1,7 @@
 #include "Services/SyncService.h"
 
+#include "Services/CalendarError.h"
+#include "Services/CalendarService.h"
 #include "Services/GmailError.h"
 #include "Services/GmailService.h"
 #include "Services/GoogleAuthManager.h"
@@ -19,6 +21,25 @@ SyncService::SyncService(
 { }
 
 SyncService::~SyncService() = default;
+
+namespace {
+
+QCoro::Task<qsizetype> countSystemEvents(QPointer<CalendarService> service, Date from, Date to)
+{
+    if (!service)
+        throw CalendarError::accessDenied();
+    auto fetch = service->getEventsForDateRange(from, to);
+    const QList<CalendarEvent> events = co_await std::move(fetch);
+    co_return events.size();
+}
+
+} // namespace
+
+SyncService::CalendarEventsFetcher SyncService::systemCalendarFetcher(CalendarService *service)
+{
+    QPointer<CalendarService> guarded(service);
+    return [guarded](Date from, Date to) { return countSystemEvents(guarded, from, to); };
+}
 
 void SyncService::setSyncing(bool syncing)
 {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class CalendarService;
 class GmailService;
 class GoogleAuthManager;
 
@@ -36,6 +37,11 @@ public:
     const std::optional<Date> &lastSyncDate() const { return m_lastSyncDate; }
     SyncStatus syncStatus() const { return m_syncStatus; }
     const std::optional<SyncError> &failure() const { return m_failure; }
+
+    // The calendar step over the system calendar store: counts the service's events of the
+    // range (and throws what the service throws when access is refused). Nothing once the
+    // service is gone.
+    static CalendarEventsFetcher systemCalendarFetcher(CalendarService *service);
 
     void setCalendarEventsFetcher(CalendarEventsFetcher fetcher)
     {

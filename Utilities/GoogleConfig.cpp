@@ -46,7 +46,7 @@ void GoogleConfig::loadAndValidateConfiguration(const Secrets &secrets)
         validateInfoPlistConfiguration();
         return;
     }
-    m_validationErrors.append(QStringLiteral("Invalid client ID format: ") + standard);
+    m_validationErrors.append(QStringLiteral("Invalid client ID format: ") + maskClientID(standard));
     m_validationErrors.append(
         QStringLiteral("Expected format: 123456789-xxxxx") + QLatin1String(clientIDSuffix));
 }
@@ -79,8 +79,8 @@ void GoogleConfig::validateInfoPlistConfiguration()
             m_validationErrors.append(
                 QStringLiteral("Info.plist %1 is using reversed format (URL scheme format)")
                     .arg(key));
-            m_validationErrors.append(QStringLiteral("Should be: ") + *m_clientID);
-            m_validationErrors.append(QStringLiteral("Currently: ") + value);
+            m_validationErrors.append(QStringLiteral("Should be: ") + maskClientID(*m_clientID));
+            m_validationErrors.append(QStringLiteral("Currently: ") + QLatin1String(reversedPrefix) + QStringLiteral("****"));
         } else {
             m_validationErrors.append(
                 QStringLiteral("Info.plist %1 doesn't match configured client ID").arg(key));
@@ -98,7 +98,7 @@ void GoogleConfig::validateInfoPlistConfiguration()
         }
     }
     m_validationErrors.append(QStringLiteral("URL scheme not found or incorrect in Info.plist"));
-    m_validationErrors.append(QStringLiteral("Expected: ") + reversed);
+    m_validationErrors.append(QStringLiteral("Expected: ") + QLatin1String(reversedPrefix) + QStringLiteral("****"));
 }
 
 QString GoogleConfig::maskClientID(const QString &id)

@@ -17,15 +17,28 @@ namespace BenchCalendarFolder {
 
 constexpr int kEventCount = 5000;
 
-inline QByteArray eventFile(int index)
+// The time-zone block CalDAV servers put in every file of a zoned event.
+inline const QByteArray berlinZoneBlock
+    = "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\n"
+      "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+      "TZNAME:CEST\r\nDTSTART:19700329T020000\r\n"
+      "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
+      "BEGIN:STANDARD\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+      "TZNAME:CET\r\nDTSTART:19701025T030000\r\n"
+      "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\n"
+      "END:VTIMEZONE\r\n";
+
+inline QByteArray eventFile(int index, bool withZone = false)
 {
     const QDateTime start = QDateTime(QDate(2025, 1, 1), QTime(8, 0), QTimeZone("Europe/Berlin"))
                                 .addDays(index % 365)
                                 .addSecs(3600 * (index % 9));
     const QDateTime end = start.addSecs(1800 + 900 * (index % 4));
     const QString format = QStringLiteral("yyyyMMdd'T'HHmmss");
-    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Halvern//Bench//EN\r\n"
-                      "BEGIN:VEVENT\r\n";
+    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Halvern//Bench//EN\r\n";
+    if (withZone)
+        text += berlinZoneBlock;
+    text += "BEGIN:VEVENT\r\n";
     text += "UID:bench-" + QByteArray::number(index) + "@tovrela\r\n";
     text += "DTSTAMP:20250101T000000Z\r\n";
     text += "DTSTART;TZID=Europe/Berlin:" + start.toString(format).toLatin1() + "\r\n";

@@ -1,7 +1,9 @@
-// Reading a calendar folder of 5,000 events (one in ten recurring weekly) and expanding one
-// month: cold (a new store parses every file) and warm (the cache answers, files are only
-// stat'ed). The "libical" counter is the share of the time spent in libical's parser and
-// recurrence iterator.
+// Reading a calendar folder and expanding one month: cold (a new store reads every file), warm
+// (the second query of the same month) and warm for months not asked before. Folders of 5,000 and 50,000 events (one in ten
+// recurring weekly), with and without a VTIMEZONE block in every file, as CalDAV-synced
+// calendars have them. Counters: "libical" is the share of the time spent in libical's parser
+// and recurrence iterator; "rssMiB" the resident memory the store adds with its cache;
+// "peakMiB" the process's peak (meaningful when one benchmark runs alone, --benchmark_filter).
 #include "Platform/SystemCalendarStore.h"
 
 #include "bench/BenchCalendarFolder.h"
@@ -14,37 +16,80 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
-namespace {
+#include <sys/resource.h>
+#include <unistd.h>
 
-using BenchCalendarFolder::calendarsFolder;
-using BenchCalendarFolder::kEventCount;
+#include <map>
+#include <memory>
+
+namespace {
 
 const QDateTime monthStart(QDate(2025, 6, 1), QTime(0, 0), QTimeZone("Europe/Berlin"));
 
-void BM_ColdReadAndExpandMonth(benchmark::State &state)
+// One folder per shape, made once per process.
+QString calendarsFolder(int count, bool withZones)
 {
-    const QString root = calendarsFolder();
+    static std::map<std::pair<int, bool>, std::unique_ptr<QTemporaryDir>> folders;
+    auto &folder = folders[{count, withZones}];
+    if (!folder) {
+        folder = std::make_unique<QTemporaryDir>();
+        const QString calendar = folder->path() + QStringLiteral("/calendars/personal");
+        QDir().mkpath(calendar);
+        for (int i = 0; i < count; ++i) {
+            QFile file(calendar + QStringLiteral("/bench-%1@tovrela.ics").arg(i));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(BenchCalendarFolder::eventFile(i, withZones));
+        }
+    }
+    return folder->path() + QStringLiteral("/calendars");
+}
+
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1
+        ? double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0)
+        : 0.0;
+}
+
+double peakMiB()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+void coldReadAndExpandMonth(benchmark::State &state, bool withZones)
+{
+    const QString root = calendarsFolder(int(state.range(0)), withZones);
     qint64 total = 0;
     qint64 inLibical = 0;
     qsizetype occurrences = 0;
+    double added = 0;
     for (auto _ : state) {
+        const double before = residentMiB();
         QElapsedTimer timer;
         timer.start();
         SystemCalendarStore store(root);
         const QList<SystemEvent> events = store.events(monthStart, monthStart.addMonths(1));
         total += timer.nsecsElapsed();
+        added = residentMiB() - before;
         inLibical += store.libicalNanoseconds();
         occurrences = events.size();
         benchmark::DoNotOptimize(events);
     }
     state.counters["occurrences"] = double(occurrences);
     state.counters["libical"] = total ? double(inLibical) / double(total) : 0.0;
+    state.counters["rssMiB"] = added;
+    state.counters["peakMiB"] = peakMiB();
 }
-BENCHMARK(BM_ColdReadAndExpandMonth)->Unit(benchmark::kMillisecond);
 
-void BM_WarmExpandMonth(benchmark::State &state)
+void warmExpandMonth(benchmark::State &state, bool withZones)
 {
-    SystemCalendarStore store(calendarsFolder());
+    SystemCalendarStore store(calendarsFolder(int(state.range(0)), withZones));
     store.events(monthStart, monthStart.addMonths(1));
     const qint64 before = store.libicalNanoseconds();
     qint64 total = 0;
@@ -58,7 +103,58 @@ void BM_WarmExpandMonth(benchmark::State &state)
     state.counters["libical"]
         = total ? double(store.libicalNanoseconds() - before) / double(total) : 0.0;
 }
-BENCHMARK(BM_WarmExpandMonth)->Unit(benchmark::kMillisecond);
+
+// A warm store asked for a month it has not answered yet: files are known, the occurrences of
+// the recurring series are expanded again.
+void warmExpandOtherMonths(benchmark::State &state, bool withZones)
+{
+    SystemCalendarStore store(calendarsFolder(int(state.range(0)), withZones));
+    store.events(monthStart, monthStart.addMonths(1));
+    int month = 0;
+    for (auto _ : state) {
+        month = (month + 1) % 12;
+        const QDateTime from = monthStart.addMonths(month);
+        const QList<SystemEvent> events = store.events(from, from.addMonths(1));
+        benchmark::DoNotOptimize(events);
+    }
+}
+
+void BM_ColdReadAndExpandMonth(benchmark::State &state)
+{
+    coldReadAndExpandMonth(state, false);
+}
+void BM_ColdReadAndExpandMonthZoneBlocks(benchmark::State &state)
+{
+    coldReadAndExpandMonth(state, true);
+}
+void BM_WarmExpandMonth(benchmark::State &state)
+{
+    warmExpandMonth(state, false);
+}
+void BM_WarmExpandMonthZoneBlocks(benchmark::State &state)
+{
+    warmExpandMonth(state, true);
+}
+void BM_WarmExpandOtherMonths(benchmark::State &state)
+{
+    warmExpandOtherMonths(state, false);
+}
+void BM_WarmExpandOtherMonthsZoneBlocks(benchmark::State &state)
+{
+    warmExpandOtherMonths(state, true);
+}
+BENCHMARK(BM_ColdReadAndExpandMonth)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdReadAndExpandMonthZoneBlocks)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WarmExpandMonth)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WarmExpandMonthZoneBlocks)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WarmExpandOtherMonths)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WarmExpandOtherMonthsZoneBlocks)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -43,6 +43,12 @@ if(NOT LIBICAL_FOUND)
     message(FATAL_ERROR "Tovrela needs libical 3, which was not found. ${TOVRELA_MISSING_HINT}")
 endif()
 
+# The panels' window-manager hints (above, sticky, skip taskbar) are written through xcb.
+pkg_check_modules(XCB QUIET IMPORTED_TARGET xcb)
+if(NOT XCB_FOUND)
+    message(FATAL_ERROR "Tovrela needs libxcb for the edge tabs, which was not found. ${TOVRELA_MISSING_HINT}")
+endif()
+
 find_path(TOVRELA_ICON_FONT_DIR MaterialIcons-Regular.ttf
     PATHS /usr/share/fonts/truetype/material-design-icons-iconfont)
 if(NOT TOVRELA_ICON_FONT_DIR)

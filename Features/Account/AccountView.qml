@@ -163,6 +163,16 @@ Rectangle {
                                 font.pixelSize: 11
                             }
                         }
+
+                        Label {
+                            objectName: "signInFailureReason"
+                            visible: text.length > 0
+                            Layout.fillWidth: true
+                            text: root.viewModel.failureReason
+                            wrapMode: Text.Wrap
+                            color: root.terracotta
+                            font.pixelSize: 12
+                        }
                     }
                 }
 
@@ -204,6 +214,13 @@ Rectangle {
                                 color: "#3C4043"
                             }
                         }
+                    }
+
+                    Button {
+                        objectName: "cancelSignInButton"
+                        visible: !root.viewModel.signedIn && root.viewModel.signInPending
+                        text: "Cancel Sign-In"
+                        onClicked: root.viewModel.cancelSignIn()
                     }
 
                     Button {
@@ -294,9 +311,8 @@ Rectangle {
                         radius: 12
                         color: Qt.rgba(Theme.groupedBackground.r, Theme.groupedBackground.g, Theme.groupedBackground.b, 0.85)
 
-                        Item {
+                        EdgeToggleSettingsSection {
                             id: edgeToggleSettingsSection
-                            objectName: "EdgeToggleSettingsSection"
                             anchors.fill: parent
                             anchors.margins: 16
                         }

@@ -2,7 +2,6 @@
 
 #include "Platform/Keychain.h"
 #include "Utilities/AppColorScheme.h"
-#include "Utilities/AppPaths.h"
 #include "Utilities/Console.h"
 
 AccountViewModel::AccountViewModel(QObject *parent) : QObject(parent)
@@ -100,6 +99,29 @@ bool AccountViewModel::hasGmailScope() const
     return session()->hasGmailScope();
 }
 
+QString AccountViewModel::failureReason() const
+{
+    const GoogleAuthManager *auth = session();
+    if (auth->user() || auth->authState() != GoogleAuthManager::AuthState::signInFailed)
+        return {};
+    return auth->lastError().value_or(QString());
+}
+
+bool AccountViewModel::signInPending() const
+{
+    switch (session()->authState()) {
+    case GoogleAuthManager::AuthState::signingIn:
+    case GoogleAuthManager::AuthState::processingResponse:
+    case GoogleAuthManager::AuthState::awaitingUserInput: return true;
+    default: return false;
+    }
+}
+
+void AccountViewModel::cancelSignIn()
+{
+    session()->cancelSignIn();
+}
+
 void AccountViewModel::signIn(QObject *window)
 {
     if (!window)
@@ -125,20 +147,10 @@ QCoro::Task<void> AccountViewModel::signOutAndClear()
 
 QCoro::Task<void> AccountViewModel::clearGoogleKeychainData()
 {
+    const QString marker = QStringLiteral("✅");
+    co_await GoogleSignInClient::removeKeychainItems(marker);
+    const QString bundle = GoogleSignInClient::appKeychainService();
     const QString key = GoogleSignInClient::keychainKey();
-    const QStringList services = GoogleSignInClient::keychainServices();
-    for (const QString &service : services) {
-        const int status = co_await Keychain::remove(service, key);
-        if (status == Keychain::statusSuccess)
-            Console::print(QStringLiteral("✅ Cleared keychain data for ") + service);
-        else if (status != Keychain::statusItemNotFound)
-            Console::print(QStringLiteral("⚠️ Failed to clear keychain for %1: %2")
-                               .arg(service)
-                               .arg(status));
-    }
-    QString bundle = AppPaths::bundleIdentifier();
-    if (bundle.isEmpty())
-        bundle = QStringLiteral("com.tovrela");
     co_await Keychain::remove(bundle, key);
     Console::print(QStringLiteral("✅ Keychain data cleared for Tovrela"));
 }

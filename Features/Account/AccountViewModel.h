@@ -23,6 +23,10 @@ class AccountViewModel : public QObject
     Q_PROPERTY(QColor statusColor READ statusColor NOTIFY changed)
     Q_PROPERTY(QString authStateDescription READ authStateDescription NOTIFY changed)
     Q_PROPERTY(bool hasGmailScope READ hasGmailScope NOTIFY changed)
+    // Why the last sign-in failed, while the screen shows that failure; empty otherwise.
+    Q_PROPERTY(QString failureReason READ failureReason NOTIFY changed)
+    // An interactive sign-in is waiting for the browser and can be cancelled.
+    Q_PROPERTY(bool signInPending READ signInPending NOTIFY changed)
 
 public:
     explicit AccountViewModel(QObject *parent = nullptr);
@@ -41,9 +45,12 @@ public:
     QColor statusColor() const { return statusColor(authState()); }
     static QColor statusColor(GoogleAuthManager::AuthState state);
     bool hasGmailScope() const;
+    QString failureReason() const;
+    bool signInPending() const;
 
     // Called with the screen's window; without one nothing happens.
     Q_INVOKABLE void signIn(QObject *window);
+    Q_INVOKABLE void cancelSignIn();
     Q_INVOKABLE void confirmSignOut();
     QCoro::Task<void> signOutAndClear();
     QCoro::Task<void> clearGoogleKeychainData();

@@ -913,7 +913,7 @@ QCoro::Task<void> CalendarViewModel::loadEvents(Date from, Date to)
 
     if (validSelection.isEmpty()) {
         try {
-            const QString primaryId = primaryCalendarIdentifier();
+            const QString primaryId = loadedPrimaryGoogleCalendar();
             auto fetch = m_googleCalendarService->fetchEvents(primaryId, from, to);
             QList<CalendarEvent> primary = co_await std::move(fetch);
             if (!self)
@@ -1166,7 +1166,7 @@ QCoro::Task<bool> CalendarViewModel::performDeletion(CalendarEvent event)
             const std::optional<Calendar> calendar = calendarWithId(event.calendarId);
             const QString target = calendar && calendar->googleCalendarId
                 ? *calendar->googleCalendarId
-                : primaryCalendarIdentifier();
+                : loadedPrimaryGoogleCalendar();
             auto awaited11 = m_googleCalendarService->deleteEvent(event, target);
             deleted = co_await std::move(awaited11);
         } else if (event.calendarId) {
@@ -1305,7 +1305,7 @@ QCoro::Task<bool> CalendarViewModel::performRestore(CalendarEvent event)
         if (event.googleEventId || (calendar && calendar->googleCalendarId)) {
             const QString target = calendar && calendar->googleCalendarId
                 ? *calendar->googleCalendarId
-                : primaryCalendarIdentifier();
+                : loadedPrimaryGoogleCalendar();
             QSet<QString> knownIds;
             for (const CalendarEvent &loaded : events()) {
                 if (loaded.googleEventId)
@@ -1468,7 +1468,7 @@ QCoro::Task<CalendarViewModel::EventCreationResult> CalendarViewModel::createEve
         const std::optional<Calendar> calendar = calendarWithId(event.calendarId);
         const QString target = calendar && calendar->googleCalendarId
             ? *calendar->googleCalendarId
-            : primaryCalendarIdentifier();
+            : loadedPrimaryGoogleCalendar();
         try {
             auto awaited24 = m_googleCalendarService->createEvent(event, target);
             googleSuccess = co_await std::move(awaited24);
@@ -1512,6 +1512,16 @@ std::optional<QString> CalendarViewModel::googleTargetForLocalEvents() const
     return std::nullopt;
 }
 
+QString CalendarViewModel::loadedPrimaryGoogleCalendar() const
+{
+    // "primary" names the same calendar at Google; the loaded id says so without relying on it.
+    for (const Calendar &calendar : calendars()) {
+        if (calendar.isPrimary && calendar.googleCalendarId)
+            return *calendar.googleCalendarId;
+    }
+    return primaryCalendarIdentifier();
+}
+
 QString CalendarViewModel::migrationTarget() const
 {
     if (!m_selectedCalendars.isEmpty()) {
@@ -1519,7 +1529,7 @@ QString CalendarViewModel::migrationTarget() const
         if (selected && selected->googleCalendarId)
             return *selected->googleCalendarId;
     }
-    return primaryCalendarIdentifier();
+    return loadedPrimaryGoogleCalendar();
 }
 
 QCoro::Task<void> CalendarViewModel::syncToAllCalendars()

@@ -365,6 +365,8 @@ private:
     QCoro::Task<bool> performDeletion(CalendarEvent event);
     QCoro::Task<bool> performRestore(CalendarEvent event);
     std::optional<QString> googleTargetForLocalEvents() const;
+    // The loaded primary Google calendar's id, else "primary".
+    QString loadedPrimaryGoogleCalendar() const;
     QString migrationTarget() const;
     QVariantList eventList(const QList<CalendarEvent> &events) const;
     std::optional<CalendarEvent> eventForId(const QString &eventId) const;

@@ -131,20 +131,20 @@ QCoro::Task<void> EmailViewModel::startFullSync()
 QCoro::Task<void> EmailViewModel::syncEmails()
 {
     QPointer<EmailViewModel> self(this);
-    Console::print(QStringLiteral("📱 EmailViewModel: Starting email sync"));
-    setLoading(true);
-    setSyncStatus(QStringLiteral("Syncing emails..."));
     const bool signedIn = m_authManager && m_authManager->user();
-    const bool gmailScope = m_authManager && m_authManager->hasGmailScope();
-    Console::print(QStringLiteral("📱 EmailViewModel: Auth status: ") + boolText(signedIn));
-    Console::print(QStringLiteral("📱 EmailViewModel: Has Gmail scope: ") + boolText(gmailScope));
     if (!signedIn) {
+        // Nobody to fetch mail for: say so on screen, but keep the terminal quiet.
         setSyncStatus(QStringLiteral("Please sign in to Google first"));
         setLoading(false);
-        Console::print(QStringLiteral("📱 EmailViewModel: User not authenticated"));
         Q_EMIT syncFinished();
         co_return;
     }
+    Console::print(QStringLiteral("📱 EmailViewModel: Starting email sync"));
+    setLoading(true);
+    setSyncStatus(QStringLiteral("Syncing emails..."));
+    const bool gmailScope = m_authManager->hasGmailScope();
+    Console::print(QStringLiteral("📱 EmailViewModel: Auth status: ") + boolText(signedIn));
+    Console::print(QStringLiteral("📱 EmailViewModel: Has Gmail scope: ") + boolText(gmailScope));
     if (!gmailScope) {
         setSyncStatus(QStringLiteral("Gmail access not granted - please re-authenticate"));
         setLoading(false);
@@ -215,7 +215,9 @@ void EmailViewModel::startAutoSync()
 QCoro::Task<void> EmailViewModel::runAutoSyncStep()
 {
     QPointer<EmailViewModel> self(this);
-    co_await syncEmails();
+    // The poll idles while nobody is signed in; it fetches again once someone is.
+    if (m_authManager && m_authManager->user())
+        co_await syncEmails();
     // The next wait starts only once this sync has ended, so syncs of the loop never overlap.
     if (self && m_autoSyncTimer)
         m_autoSyncTimer->start(m_autoSyncInterval);

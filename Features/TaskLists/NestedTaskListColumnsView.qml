@@ -43,6 +43,14 @@ Item {
         editPopup.open()
     }
 
+    // One confirmation for every card, built once for the navigator.
+    function confirmDelete(id) {
+        deleteDialog.listId = id
+        deleteDialog.listName = viewModel.taskListById(id).name || ""
+        deleteDialog.message = viewModel.deletionMessage(id)
+        deleteDialog.open()
+    }
+
     objectName: "nestedTaskListColumnsView"
 
     TaskListDetailCache { id: cache; viewModel: nested.viewModel }
@@ -197,6 +205,7 @@ Item {
                     onSelected: nested.pick(listId)
                     onOpenAsRootRequested: nested.pick(listId)
                     onEditRequested: nested.editList(listId)
+                    onDeleteRequested: nested.confirmDelete(listId)
                 }
             }
 
@@ -272,6 +281,7 @@ Item {
                                 onSelected: nested.navigateToChild(listId, level.index)
                                 onOpenAsRootRequested: nested.pick(listId)
                                 onEditRequested: nested.editList(listId)
+                                onDeleteRequested: nested.confirmDelete(listId)
                             }
                         }
                     }
@@ -328,6 +338,52 @@ Item {
                 editPopup.close()
             }
             onCancelRequested: editPopup.close()
+        }
+    }
+
+    Dialog {
+        id: deleteDialog
+
+        property string listId: ""
+        property string listName: ""
+        property string message: ""
+
+        objectName: "deleteListDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        palette.window: Theme.secondaryBackground
+        palette.windowText: Theme.primaryText
+        palette.base: Theme.groupedBackground
+        palette.text: Theme.primaryText
+        palette.button: Theme.groupedBackground
+        palette.buttonText: Theme.primaryText
+        palette.placeholderText: Theme.secondaryText
+        title: "Delete '" + listName + "'?"
+
+        Label {
+            objectName: "deleteListMessage"
+            text: deleteDialog.message
+        }
+
+        footer: DialogButtonBox {
+            Button {
+                objectName: "confirmDeleteButton"
+                text: "Delete"
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: {
+                    deleteDialog.close()
+                    if (nested.expandedPath.indexOf(deleteDialog.listId) >= 0)
+                        nested.goUpTo(nested.expandedPath.indexOf(deleteDialog.listId) - 1)
+                    nested.viewModel.deleteTaskList(deleteDialog.listId)
+                }
+            }
+            Button {
+                objectName: "cancelDeleteButton"
+                text: "Cancel"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                onClicked: deleteDialog.close()
+            }
         }
     }
 }

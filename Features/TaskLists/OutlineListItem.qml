@@ -23,11 +23,6 @@ Column {
 
     objectName: "outlineList_" + name
 
-    Component.onCompleted: {
-        if (columnViewModel)
-            columnViewModel.loadTaskItems()
-    }
-
     Rectangle {
         id: listRow
 
@@ -183,6 +178,14 @@ Column {
                     listId: listId, name: name, icon: icon, color: color,
                     childCount: childCount, outline: node.outline, depth: node.depth + 1
                 })
+                // The initial values above are copies: bound here, a deeper node follows a
+                // rename, a new icon or colour and new sub-lists like a top-level one.
+                onLoaded: {
+                    item.name = Qt.binding(() => name)
+                    item.icon = Qt.binding(() => icon)
+                    item.color = Qt.binding(() => color)
+                    item.childCount = Qt.binding(() => childCount)
+                }
             }
         }
     }

@@ -251,6 +251,21 @@ QVariantList TaskBoardRules::displayedProperties(
     return displayedProperties(*list, *task);
 }
 
+QStringList TaskBoardRules::chipTexts(TaskListDetailViewModel *viewModel, const QString &taskId,
+    const QVariant & /*values*/, const QVariant & /*taskList*/) const
+{
+    const std::optional<TaskItem> task = heldTask(viewModel, taskId);
+    if (!task)
+        return {};
+    QStringList texts;
+    for (const QVariant &chip : displayedProperties(viewModel->taskList(), *task)) {
+        const QVariantMap map = chip.toMap();
+        texts << map.value(QStringLiteral("name")).toString() + QStringLiteral(": ")
+                + map.value(QStringLiteral("value")).toString();
+    }
+    return texts;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Edits
 // ---------------------------------------------------------------------------------------------
@@ -297,14 +312,7 @@ bool TaskBoardRules::duplicateTask(TaskListDetailViewModel *viewModel, const QSt
         return false;
     const qsizetype before = viewModel->taskItems().size();
     viewModel->duplicateTaskItem(*source);
-    if (viewModel->taskItems().size() != before + 1)
-        return false;
-    // The copy arrives last; it belongs under its source.
-    const TaskItem copy = viewModel->taskItems().constLast();
-    const int sourceRow = viewModel->taskItemsModel()->indexOf(source->id);
-    if (sourceRow >= 0 && sourceRow + 1 < int(viewModel->taskItems().size()) - 1)
-        viewModel->moveTaskItem(copy, sourceRow + 1);
-    return true;
+    return viewModel->taskItems().size() == before + 1;
 }
 
 bool TaskBoardRules::renameList(
@@ -346,4 +354,9 @@ QVariantMap TaskBoardRules::saveListEdits(TaskListsViewModel *viewModel, const Q
     if (edited != *list)
         viewModel->updateTaskList(edited);
     return RecordVariant::toMap(edited);
+}
+
+QString TaskBoardRules::countText(int count, const QString &singular, const QString &plural)
+{
+    return QString::number(count) + u' ' + (count == 1 ? singular : plural);
 }

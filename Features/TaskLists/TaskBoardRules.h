@@ -51,6 +51,9 @@ public:
     Q_INVOKABLE static int depthMarkCount(int depth);
     Q_INVOKABLE static double depthBarOpacity(int depth);
 
+    // "1 item", "3 items": the count with the singular or plural noun.
+    Q_INVOKABLE static QString countText(int count, const QString &singular, const QString &plural);
+
     // --- colours and looks ------------------------------------------------------------------
     // The list colour faded for its nesting depth (the shade the lists view model hands out is
     // the colour followed by an alpha byte).
@@ -68,6 +71,11 @@ public:
     static QVariantList displayedProperties(const TaskList &list, const TaskItem &task);
     Q_INVOKABLE QVariantList displayedProperties(const QVariantMap &taskList,
         TaskListDetailViewModel *viewModel, const QString &taskId) const;
+
+    // The row's chips as "Name: value" texts, from the held task and the list's schema. The
+    // last two arguments are only there so a QML binding reads them again when they change.
+    Q_INVOKABLE QStringList chipTexts(TaskListDetailViewModel *viewModel, const QString &taskId,
+        const QVariant &values, const QVariant &taskList) const;
 
     // --- edits ------------------------------------------------------------------------------
     // Advances the held task's status and hands it to the view model; false when not held.

@@ -31,15 +31,20 @@ Rectangle {
     property bool isCreatingNewTask: false
     property string newTaskTitle: ""
     property bool isAddButtonHovered: false
-    property bool showingDeleteConfirmation: deleteDialog.visible
+    readonly property bool showingDeleteConfirmation:
+        deleteDialogLoader.item ? deleteDialogLoader.item.visible : false
     property bool isEditingName: false
     property string editedName: ""
-    property bool showingEditPopover: editPopup.opened
+    readonly property bool showingEditPopover:
+        editPopupLoader.item ? editPopupLoader.item.opened : false
     // Set while one of this column's task rows is dragged.
     property string draggedTaskId: ""
     property int draggedTaskStartIndex: -1
     // Whether the last task drop moved anything.
     property bool lastDropMoved: false
+    // The row a dragged task of this column hovers, and whether a task of another list hovers.
+    property string dropTargetId: ""
+    property bool refusingDrop: false
 
     readonly property bool selected: viewModel !== null && viewModel.selectedTaskListId === listId
     readonly property color listColor: TaskBoardRules.colorFromHexText(listColorHex)
@@ -65,23 +70,30 @@ Rectangle {
     function saveNameChange() {
         TaskBoardRules.renameList(viewModel, listId, nameField.text)
         isEditingName = false
+        releaseFocus()
     }
 
     function cancelNameChange() {
         isEditingName = false
         editedName = ""
+        releaseFocus()
     }
 
     function startCreatingNewTask() {
         isCreatingNewTask = true
-        newTaskFocus.restart()
+        if (taskListView.footerItem)
+            taskListView.footerItem.field.forceActiveFocus()
     }
 
-    // A title that is blank after trimming makes no task and keeps the field open.
+    // A title that is blank after trimming makes no task and keeps the field open. After a
+    // task is made the field stays open and empty for the next one, so typing on loses nothing.
     function createNewTask() {
         if (columnViewModel.createTaskItem(newTaskTitle) === "")
             return
-        cancelNewTask()
+        newTaskTitle = ""
+        if (taskListView.footerItem)
+            taskListView.footerItem.field.text = ""
+        newTaskFocus.restart()
     }
 
     function cancelNewTask() {
@@ -89,16 +101,24 @@ Rectangle {
         if (taskListView.footerItem)
             taskListView.footerItem.field.text = ""
         isCreatingNewTask = false
+        releaseFocus()
+    }
+
+    // A hidden text field keeps the keyboard focus and swallows Ctrl+Z as its own undo; the
+    // column takes the focus back so the keys reach the window's commands again.
+    function releaseFocus() {
+        column.forceActiveFocus()
     }
 
     function openEditPopover() {
-        editForm.taskList = viewModel.taskListById(listId)
-        editForm.fill()
-        editPopup.open()
+        const popup = editPopup()
+        popup.form.taskList = viewModel.taskListById(listId)
+        popup.form.fill()
+        popup.open()
     }
 
     function requestDelete() {
-        deleteDialog.open()
+        deleteDialog().open()
     }
 
     objectName: "taskColumn_" + name
@@ -107,13 +127,10 @@ Rectangle {
     clip: true
     color: Qt.rgba(Theme.groupedBackground.r, Theme.groupedBackground.g,
                    Theme.groupedBackground.b, 0.85)
-    border.width: selected ? 2 : 1
-    border.color: selected ? listColor : Qt.rgba(listColor.r, listColor.g, listColor.b, 0.3)
-
-    Component.onCompleted: {
-        if (columnViewModel)
-            columnViewModel.loadTaskItems()
-    }
+    border.width: selected || refusingDrop ? 2 : 1
+    border.color: refusingDrop ? Theme.destructive
+                               : selected ? listColor
+                                          : Qt.rgba(listColor.r, listColor.g, listColor.b, 0.3)
 
     Timer { id: nameFocus; interval: 100; onTriggered: nameField.forceActiveFocus() }
     Timer {
@@ -123,6 +140,26 @@ Rectangle {
         onTriggered: {
             if (taskListView.footerItem)
                 taskListView.footerItem.field.forceActiveFocus()
+        }
+    }
+
+    // Under everything else of the column: a task of another list dragged over the column ends
+    // here, and the column shows that it does not take it.
+    DropArea {
+        objectName: "columnDropArea"
+        anchors.fill: parent
+        keys: [TaskDropDecision.taskKey]
+        onEntered: (drag) => {
+            const id = drag.source && drag.source.taskId !== undefined ? drag.source.taskId : ""
+            const foreign = id !== "" && column.columnViewModel
+                          && column.columnViewModel.taskItems.indexOfId(id) < 0
+            drag.accepted = foreign
+            column.refusingDrop = foreign
+        }
+        onExited: column.refusingDrop = false
+        onDropped: (drop) => {
+            column.refusingDrop = false
+            drop.accepted = false
         }
     }
 
@@ -244,7 +281,7 @@ Rectangle {
                 Text {
                     objectName: "itemCount"
                     visible: !column.isCompact
-                    text: column.taskCount + " items"
+                    text: TaskBoardRules.countText(column.taskCount, "item", "items")
                     color: Theme.secondaryText
                     font.pixelSize: 12
                 }
@@ -295,7 +332,7 @@ Rectangle {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: listMenu.popup(menuButton, 0, menuButton.height)
+                    onClicked: column.listMenu().popup(menuButton, 0, menuButton.height)
                 }
             }
         }
@@ -314,6 +351,10 @@ Rectangle {
         // Rows are dragged to reorder them; the list scrolls with the wheel and its bar.
         interactive: false
         model: column.columnViewModel ? column.columnViewModel.taskItems : null
+        // No current row: a list view hands the focus to its current item, and a first task
+        // made from the footer's field would take the focus away from the field.
+        currentIndex: -1
+        onCurrentIndexChanged: if (currentIndex !== -1) currentIndex = -1
         ScrollBar.vertical: ScrollBar {}
 
         WheelHandler {
@@ -345,16 +386,48 @@ Rectangle {
                 objectName: "taskDropArea"
                 anchors.fill: parent
                 keys: [TaskDropDecision.taskKey]
+                // Hovering only shows where the task would land; the one move happens on the
+                // drop. A task of another list is refused, and the column shows it.
                 onEntered: (drag) => {
-                    if (drag.source && drag.source.taskId !== undefined)
-                        TaskDropDecision.moveTaskOnto(column.columnViewModel, drag.source.taskId,
-                                                      slot.taskId)
+                    const id = drag.source && drag.source.taskId !== undefined
+                             ? drag.source.taskId : ""
+                    // Another list's task goes on to the column's own area, which refuses it.
+                    if (id === "" || column.columnViewModel.taskItems.indexOfId(id) < 0) {
+                        drag.accepted = false
+                        return
+                    }
+                    column.dropTargetId = slot.taskId
+                }
+                onExited: {
+                    if (column.dropTargetId === slot.taskId)
+                        column.dropTargetId = ""
                 }
                 // A drop reports success only when the task changed place.
                 onDropped: (drop) => {
-                    drop.accepted = column.columnViewModel.taskItems.indexOfId(
-                                column.draggedTaskId) !== column.draggedTaskStartIndex
+                    column.dropTargetId = ""
+                    const id = drop.source && drop.source.taskId !== undefined
+                             ? drop.source.taskId : ""
+                    drop.accepted = id !== ""
+                            && column.columnViewModel.taskItems.indexOfId(id) >= 0
+                            && TaskDropDecision.moveTaskOnto(column.columnViewModel, id,
+                                                             slot.taskId)
                 }
+            }
+
+            // Where the dragged task would land.
+            Rectangle {
+                objectName: "dropIndicator"
+                visible: column.dropTargetId === slot.taskId && column.draggedTaskId !== ""
+                         && column.draggedTaskId !== slot.taskId
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                height: 2
+                radius: 1
+                color: column.listColor
+                y: slot.index > column.draggedTaskStartIndex ? slot.height - height : 0
+                z: 1
             }
 
             TaskItemRow {
@@ -371,9 +444,13 @@ Rectangle {
                 isImportant: slot.isImportant
                 childListId: slot.childListId
                 childListColorHex: slot.childListColorHex
+                propertyValues: slot.model.properties
                 columnViewModel: column.columnViewModel
                 isCompact: column.isCompact
-                onDeleteRequested: column.columnViewModel.deleteTaskItem(slot.taskId)
+                onDeleteRequested: {
+                    column.releaseFocus()
+                    column.columnViewModel.deleteTaskItem(slot.taskId)
+                }
                 onConvertToSubListRequested: {
                     column.columnViewModel.toggleSubList(slot.taskId, slot.childListId === "",
                                                          column.viewModel)
@@ -531,87 +608,122 @@ Rectangle {
         }
     }
 
-    Menu {
-        id: listMenu
+    // The menu, the confirmation and the editor are made when first opened, not with every
+    // column.
+    Loader { id: listMenuLoader; active: false; sourceComponent: listMenuComponent }
+    Loader { id: deleteDialogLoader; active: false; sourceComponent: deleteDialogComponent }
+    Loader { id: editPopupLoader; active: false; sourceComponent: editPopupComponent }
 
-        objectName: "listMenu"
-
-        MenuItem { text: "Edit List"; onTriggered: column.openEditPopover() }
-        MenuItem { text: "Duplicate List"; onTriggered: column.viewModel.duplicateTaskList(column.listId) }
-        MenuSeparator {}
-        MenuItem { text: "Delete List"; onTriggered: column.requestDelete() }
+    function listMenu() {
+        listMenuLoader.active = true
+        return listMenuLoader.item
     }
 
-    Dialog {
-        id: deleteDialog
+    function deleteDialog() {
+        deleteDialogLoader.active = true
+        return deleteDialogLoader.item
+    }
 
-        objectName: "deleteListDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        palette.window: Theme.secondaryBackground
-        palette.windowText: Theme.primaryText
-        palette.base: Theme.groupedBackground
-        palette.text: Theme.primaryText
-        palette.button: Theme.groupedBackground
-        palette.buttonText: Theme.primaryText
-        palette.placeholderText: Theme.secondaryText
-        title: "Delete '" + column.name + "'?"
+    function editPopup() {
+        editPopupLoader.active = true
+        return editPopupLoader.item
+    }
 
-        Label {
-            text: "This will permanently delete the list and all its tasks."
-        }
+    Component {
+        id: listMenuComponent
 
-        footer: DialogButtonBox {
-            Button {
-                objectName: "confirmDeleteButton"
-                text: "Delete"
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                onClicked: {
-                    deleteDialog.close()
-                    column.viewModel.deleteTaskList(column.listId)
+            Menu {
+                id: listMenu
+
+                objectName: "listMenu"
+
+                MenuItem { text: "Edit List"; onTriggered: column.openEditPopover() }
+                MenuItem { text: "Duplicate List"; onTriggered: column.viewModel.duplicateTaskList(column.listId) }
+                MenuSeparator {}
+                MenuItem { text: "Delete List"; onTriggered: column.requestDelete() }
+            }
+    }
+
+    Component {
+        id: deleteDialogComponent
+
+            Dialog {
+                id: deleteDialog
+
+                objectName: "deleteListDialog"
+                parent: Overlay.overlay
+                anchors.centerIn: parent
+                modal: true
+                palette.window: Theme.secondaryBackground
+                palette.windowText: Theme.primaryText
+                palette.base: Theme.groupedBackground
+                palette.text: Theme.primaryText
+                palette.button: Theme.groupedBackground
+                palette.buttonText: Theme.primaryText
+                palette.placeholderText: Theme.secondaryText
+                title: "Delete '" + column.name + "'?"
+
+                Label {
+                    objectName: "deleteListMessage"
+                    text: deleteDialog.visible ? column.viewModel.deletionMessage(column.listId) : ""
+                }
+
+                footer: DialogButtonBox {
+                    Button {
+                        objectName: "confirmDeleteButton"
+                        text: "Delete"
+                        DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                        onClicked: {
+                            deleteDialog.close()
+                            column.viewModel.deleteTaskList(column.listId)
+                        }
+                    }
+                    Button {
+                        objectName: "cancelDeleteButton"
+                        text: "Cancel"
+                        DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                        onClicked: deleteDialog.close()
+                    }
                 }
             }
-            Button {
-                objectName: "cancelDeleteButton"
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-                onClicked: deleteDialog.close()
-            }
-        }
     }
 
-    Popup {
-        id: editPopup
+    Component {
+        id: editPopupComponent
 
-        objectName: "editListPopup"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        palette.window: Theme.secondaryBackground
-        palette.windowText: Theme.primaryText
-        palette.base: Theme.groupedBackground
-        palette.text: Theme.primaryText
-        palette.button: Theme.groupedBackground
-        palette.buttonText: Theme.primaryText
-        palette.placeholderText: Theme.secondaryText
-        padding: 0
-        background: Rectangle {
-            radius: 10
-            color: Theme.secondaryBackground
-            border.color: Theme.border
-        }
+            Popup {
+                id: editPopup
 
-        TaskListEditPopover {
-            id: editForm
+                objectName: "editListPopup"
+                readonly property alias form: editForm
+                parent: Overlay.overlay
+                anchors.centerIn: parent
+                modal: true
+                palette.window: Theme.secondaryBackground
+                palette.windowText: Theme.primaryText
+                palette.base: Theme.groupedBackground
+                palette.text: Theme.primaryText
+                palette.button: Theme.groupedBackground
+                palette.buttonText: Theme.primaryText
+                palette.placeholderText: Theme.secondaryText
+                padding: 0
+                background: Rectangle {
+                    radius: 10
+                    color: Theme.secondaryBackground
+                    border.color: Theme.border
+                }
 
-            availableColors: column.viewModel ? column.viewModel.cachedAvailableColors : []
-            onSaveRequested: (name, description, icon, color) => {
-                TaskBoardRules.saveListEdits(column.viewModel, column.listId, name, description,
-                                             icon, color)
-                editPopup.close()
+                TaskListEditPopover {
+                    id: editForm
+
+                    availableColors: column.viewModel ? column.viewModel.cachedAvailableColors : []
+                    onSaveRequested: (name, description, icon, color) => {
+                        TaskBoardRules.saveListEdits(column.viewModel, column.listId, name, description,
+                                                     icon, color)
+                        editPopup.close()
+                    }
+                    onCancelRequested: editPopup.close()
+                }
             }
-            onCancelRequested: editPopup.close()
-        }
     }
 }

@@ -16,12 +16,18 @@ Item {
     required property string childListId
     required property string childListColorHex
     property TaskListDetailViewModel columnViewModel: null
+    // The task's property values as its model row gives them; the chips follow them.
+    property var propertyValues: ({})
+    readonly property var chips: isCompact || !columnViewModel ? []
+        : TaskBoardRules.chipTexts(columnViewModel, taskId, propertyValues,
+                                   columnViewModel.taskList)
     property bool isCompact: false
     property bool canConvert: true
 
     property bool isHovered: hover.hovered
     property bool isEditingTitle: false
-    property bool showingTaskPropertyEditor: propertyEditor.opened
+    readonly property bool showingTaskPropertyEditor:
+        propertyEditorLoader.item ? propertyEditorLoader.item.opened : false
     readonly property bool isCompleted: status === "Completed"
     readonly property bool hasChildList: childListId !== ""
 
@@ -43,12 +49,15 @@ Item {
 
     function commitTitle() {
         isEditingTitle = false
+        // The hidden field would keep the focus and take Ctrl+Z for itself.
+        row.forceActiveFocus()
         TaskBoardRules.renameTask(columnViewModel, taskId, titleField.text)
     }
 
     function cancelTitle() {
         titleField.text = row.title
         isEditingTitle = false
+        row.forceActiveFocus()
     }
 
     function openPropertyEditor() {
@@ -58,9 +67,10 @@ Item {
         if (task === undefined || task === null)
             return
         editPropertiesRequested(taskId)
-        propertyEditor.task = task
-        propertyEditor.taskList = columnViewModel.editableTaskList()
-        propertyEditor.open()
+        const editor = propertyEditor()
+        editor.task = task
+        editor.taskList = columnViewModel.editableTaskList()
+        editor.open()
     }
 
     objectName: "taskRow_" + title
@@ -84,7 +94,7 @@ Item {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onClicked: (mouse) => {
             if (mouse.button === Qt.RightButton) {
-                contextMenu.popup()
+                row.contextMenu().popup()
                 return
             }
             singleClick.restart()
@@ -144,74 +154,114 @@ Item {
             }
         }
 
-        Row {
-            id: titleLine
+        Column {
+            id: textBlock
 
             width: content.width - x - trailing.width - content.spacing
-            spacing: 6
+            spacing: 4
             anchors.verticalCenter: parent.verticalCenter
 
-            Item {
-                objectName: "childListMarker"
-                visible: row.hasChildList
-                width: 14
-                height: 14
-                anchors.verticalCenter: parent.verticalCenter
+            Row {
+                id: titleLine
 
-                SymbolImage {
-                    anchors.centerIn: parent
-                    name: "folder.fill"
-                    size: 12
-                    color: TaskBoardRules.colorFromHexText(row.childListColorHex !== ""
-                                                           ? row.childListColorHex
-                                                           : Theme.defaultCategoryColorHex)
+                width: textBlock.width
+                spacing: 6
+
+                Item {
+                    objectName: "childListMarker"
+                    visible: row.hasChildList
+                    width: 14
+                    height: 14
+                    anchors.verticalCenter: parent.verticalCenter
+
+                    SymbolImage {
+                        anchors.centerIn: parent
+                        name: "folder.fill"
+                        size: 12
+                        color: TaskBoardRules.colorFromHexText(row.childListColorHex !== ""
+                                                               ? row.childListColorHex
+                                                               : Theme.defaultCategoryColorHex)
+                    }
+
+                    MouseArea {
+                        id: markerArea
+
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: row.navigateToChildRequested()
+                    }
+
+                    ToolTip.visible: markerArea.containsMouse
+                    ToolTip.text: "Open sub-list"
+                    ToolTip.delay: 500
                 }
 
-                MouseArea {
-                    id: markerArea
+                Text {
+                    id: titleText
 
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: row.navigateToChildRequested()
+                    objectName: "titleText"
+                    visible: !row.isEditingTitle
+                    width: Math.min(implicitWidth, titleLine.width - (row.hasChildList ? 20 : 0))
+                    text: row.title
+                    textFormat: Text.PlainText
+                    color: row.isCompleted ? Theme.secondaryText : Theme.primaryText
+                    font.pixelSize: row.isCompact ? 12 : 14
+                    font.weight: row.hasChildList ? Font.Medium : Font.Normal
+                    font.strikeout: row.isCompleted
+                    maximumLineCount: row.isCompact ? 1 : 2
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
                 }
 
-                ToolTip.visible: markerArea.containsMouse
-                ToolTip.text: "Open sub-list"
-                ToolTip.delay: 500
+                TextField {
+                    id: titleField
+
+                    objectName: "titleField"
+                    visible: row.isEditingTitle
+                    width: titleLine.width - (row.hasChildList ? 20 : 0)
+                    placeholderText: "Task title"
+                    font.pixelSize: row.isCompact ? 12 : 14
+                    background: null
+                    color: Theme.primaryText
+                    padding: 0
+                    Keys.onReturnPressed: row.commitTitle()
+                    Keys.onEnterPressed: row.commitTitle()
+                    Keys.onEscapePressed: row.cancelTitle()
+                }
             }
 
-            Text {
-                id: titleText
+            Flow {
+                objectName: "propertyChips"
+                visible: row.chips.length > 0
+                width: textBlock.width
+                spacing: 4
 
-                objectName: "titleText"
-                visible: !row.isEditingTitle
-                width: Math.min(implicitWidth, titleLine.width - (row.hasChildList ? 20 : 0))
-                text: row.title
-                textFormat: Text.PlainText
-                color: row.isCompleted ? Theme.secondaryText : Theme.primaryText
-                font.pixelSize: row.isCompact ? 12 : 14
-                font.weight: row.hasChildList ? Font.Medium : Font.Normal
-                font.strikeout: row.isCompleted
-                maximumLineCount: row.isCompact ? 1 : 2
-                wrapMode: Text.Wrap
-                elide: Text.ElideRight
-            }
+                Repeater {
+                    model: row.chips
+                    delegate: Rectangle {
+                        required property string modelData
 
-            TextField {
-                id: titleField
+                        objectName: "propertyChip"
+                        implicitWidth: chipLabel.implicitWidth + 12
+                        implicitHeight: chipLabel.implicitHeight + 4
+                        width: implicitWidth
+                        height: implicitHeight
+                        radius: 4
+                        color: Qt.rgba(0x8C / 255, 0xD9 / 255, 0x7B / 255, 0.15)
 
-                objectName: "titleField"
-                visible: row.isEditingTitle
-                width: titleLine.width - (row.hasChildList ? 20 : 0)
-                placeholderText: "Task title"
-                font.pixelSize: row.isCompact ? 12 : 14
-                background: null
-                color: Theme.primaryText
-                padding: 0
-                Keys.onReturnPressed: row.commitTitle()
-                Keys.onEnterPressed: row.commitTitle()
-                Keys.onEscapePressed: row.cancelTitle()
+                        Text {
+                            id: chipLabel
+
+                            x: 6
+                            y: 2
+                            text: parent.modelData
+                            textFormat: Text.PlainText
+                            font.pixelSize: Theme.captionSize
+                            color: Theme.spring
+                        }
+                    }
+                }
             }
         }
 
@@ -232,7 +282,10 @@ Item {
 
             Row {
                 objectName: "hoverActions"
-                visible: row.isHovered
+                // Hidden, the actions keep their place: the title and chips keep their width
+                // and the row its height, so rows do not jump under the pointer.
+                opacity: row.isHovered ? 1 : 0
+                enabled: row.isHovered
                 spacing: 4
                 anchors.verticalCenter: parent.verticalCenter
 
@@ -244,7 +297,7 @@ Item {
                     tip: row.hasChildList ? "Convert back to Task" : "Convert to Sub-List"
                     onActivated: {
                         if (row.hasChildList)
-                            convertBackDialog.open()
+                            row.convertBackDialog().open()
                         else
                             row.convertToSubListRequested()
                     }
@@ -291,88 +344,121 @@ Item {
         }
     }
 
-    Menu {
-        id: contextMenu
+    // The menu, the confirmation and the editor are made when first opened: built for every
+    // row up front they cost more than the rows themselves.
+    Loader { id: contextMenuLoader; active: false; sourceComponent: contextMenuComponent }
+    Loader { id: convertBackLoader; active: false; sourceComponent: convertBackComponent }
+    Loader { id: propertyEditorLoader; active: false; sourceComponent: propertyEditorComponent }
 
-        objectName: "taskContextMenu"
-
-        MenuItem {
-            text: row.hasChildList ? "Convert back to Task" : "Convert to Sub-List"
-            onTriggered: {
-                if (row.hasChildList)
-                    convertBackDialog.open()
-                else if (row.canConvert)
-                    row.convertToSubListRequested()
-            }
-        }
-        MenuSeparator {}
-        MenuItem {
-            text: "Duplicate"
-            onTriggered: TaskBoardRules.duplicateTask(row.columnViewModel, row.taskId)
-        }
-        MenuItem {
-            text: "Edit Properties"
-            onTriggered: row.openPropertyEditor()
-        }
-        MenuSeparator {}
-        MenuItem {
-            text: "Delete"
-            onTriggered: row.deleteRequested()
-        }
+    function contextMenu() {
+        contextMenuLoader.active = true
+        return contextMenuLoader.item
     }
 
-    Dialog {
-        id: convertBackDialog
+    function convertBackDialog() {
+        convertBackLoader.active = true
+        return convertBackLoader.item
+    }
 
-        objectName: "convertBackDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        palette.window: Theme.secondaryBackground
-        palette.windowText: Theme.primaryText
-        palette.base: Theme.groupedBackground
-        palette.text: Theme.primaryText
-        palette.button: Theme.groupedBackground
-        palette.buttonText: Theme.primaryText
-        palette.placeholderText: Theme.secondaryText
-        title: "Convert back to Task?"
+    function propertyEditor() {
+        propertyEditorLoader.active = true
+        return propertyEditorLoader.item
+    }
 
-        Label {
-            width: 320
-            wrapMode: Text.Wrap
-            text: "This will convert the sub-list back to a regular task. Any items in the sub-list will be preserved at the same level."
-        }
+    Component {
+        id: contextMenuComponent
 
-        footer: DialogButtonBox {
-            Button {
-                text: "Convert to Task"
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                onClicked: {
-                    convertBackDialog.close()
-                    row.convertToSubListRequested()
+            Menu {
+                id: contextMenu
+
+                objectName: "taskContextMenu"
+
+                MenuItem {
+                    text: row.hasChildList ? "Convert back to Task" : "Convert to Sub-List"
+                    onTriggered: {
+                        if (row.hasChildList)
+                            row.convertBackDialog().open()
+                        else if (row.canConvert)
+                            row.convertToSubListRequested()
+                    }
+                }
+                MenuSeparator {}
+                MenuItem {
+                    text: "Duplicate"
+                    onTriggered: TaskBoardRules.duplicateTask(row.columnViewModel, row.taskId)
+                }
+                MenuItem {
+                    text: "Edit Properties"
+                    onTriggered: row.openPropertyEditor()
+                }
+                MenuSeparator {}
+                MenuItem {
+                    text: "Delete"
+                    onTriggered: row.deleteRequested()
                 }
             }
-            Button {
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-                onClicked: convertBackDialog.close()
-            }
-        }
     }
 
-    TaskPropertyEditorPopover {
-        id: propertyEditor
+    Component {
+        id: convertBackComponent
 
-        objectName: "propertyEditor"
-        y: row.height
-        x: 16
-        // Filled from the list's view model each time the editor opens, so it never starts
-        // from an older copy of the task.
-        task: null
-        taskList: null
-        onSaved: edited => {
-            if (row.columnViewModel)
-                row.columnViewModel.saveEditedTask(edited)
-        }
+            Dialog {
+                id: convertBackDialog
+
+                objectName: "convertBackDialog"
+                parent: Overlay.overlay
+                anchors.centerIn: parent
+                modal: true
+                palette.window: Theme.secondaryBackground
+                palette.windowText: Theme.primaryText
+                palette.base: Theme.groupedBackground
+                palette.text: Theme.primaryText
+                palette.button: Theme.groupedBackground
+                palette.buttonText: Theme.primaryText
+                palette.placeholderText: Theme.secondaryText
+                title: "Convert back to Task?"
+
+                Label {
+                    width: 320
+                    wrapMode: Text.Wrap
+                    text: "This will convert the sub-list back to a regular task. Any items in the sub-list will be preserved at the same level."
+                }
+
+                footer: DialogButtonBox {
+                    Button {
+                        text: "Convert to Task"
+                        DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                        onClicked: {
+                            convertBackDialog.close()
+                            row.convertToSubListRequested()
+                        }
+                    }
+                    Button {
+                        text: "Cancel"
+                        DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                        onClicked: convertBackDialog.close()
+                    }
+                }
+            }
+    }
+
+    Component {
+        id: propertyEditorComponent
+
+            TaskPropertyEditorPopover {
+                id: propertyEditor
+
+                objectName: "propertyEditor"
+                y: row.height
+                x: 16
+                // Filled from the list's view model each time the editor opens, so it never starts
+                // from an older copy of the task.
+                task: null
+                taskList: null
+                onSaved: edited => {
+                    if (row.columnViewModel)
+                        row.columnViewModel.saveEditedTask(edited)
+                }
+            }
     }
 }

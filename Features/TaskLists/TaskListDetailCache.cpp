@@ -2,8 +2,8 @@
 
 #include "Features/TaskLists/TaskListDetailViewModel.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
+#include "Features/TaskLists/TaskStore.h"
 
-#include <QQmlEngine>
 
 TaskListDetailCache::TaskListDetailCache(QObject *parent) : QObject(parent)
 { }
@@ -21,16 +21,14 @@ TaskListDetailViewModel *TaskListDetailCache::viewModelFor(const QString &listId
     const std::optional<QUuid> id = uuidFromText(QStringView(listId));
     if (!id)
         return nullptr;
-    if (TaskListDetailViewModel *cached = m_entries.value(*id))
-        return cached;
-    const std::optional<TaskList> list = m_viewModel ? m_viewModel->taskList(*id) : std::nullopt;
-    if (!list)
+    if (!m_viewModel)
         return nullptr;
-    auto *created = new TaskListDetailViewModel(*list, this);
-    QQmlEngine::setObjectOwnership(created, QQmlEngine::CppOwnership);
-    m_entries.insert(*id, created);
-    Q_EMIT countChanged();
-    return created;
+    TaskListDetailViewModel *model = m_viewModel->taskStore()->detailViewModel(*id);
+    if (model && !m_entries.contains(*id)) {
+        m_entries.insert(*id);
+        Q_EMIT countChanged();
+    }
+    return model;
 }
 
 bool TaskListDetailCache::contains(const QString &listId) const
@@ -54,12 +52,10 @@ void TaskListDetailCache::retainOnly(const QStringList &listIds)
     }
     bool changed = false;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (keep.contains(it.key())) {
+        if (keep.contains(*it)) {
             ++it;
             continue;
         }
-        // Views may still hold it for the rest of this event.
-        it.value()->deleteLater();
         it = m_entries.erase(it);
         changed = true;
     }

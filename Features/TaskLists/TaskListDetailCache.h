@@ -3,15 +3,16 @@
 #include "Features/TaskLists/TaskListDetailViewModel.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
 
-#include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
 
-// One presentation's detail view models, one per list id, so rebuilding the presentation does
-// not read every list's tasks again. The cache owns them; dropping an entry deletes it.
+// The lists one presentation shows, each bound to its one live view model in the task store of
+// the lists view model. The store owns those view models: dropping an entry here forgets the
+// list for this presentation only; other presentations and undo keep finding it in the store.
 class TaskListDetailCache : public QObject
 {
     Q_OBJECT
@@ -42,5 +43,5 @@ Q_SIGNALS:
 
 private:
     QPointer<TaskListsViewModel> m_viewModel;
-    QHash<QUuid, TaskListDetailViewModel *> m_entries;
+    QSet<QUuid> m_entries;
 };

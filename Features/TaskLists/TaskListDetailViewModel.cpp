@@ -82,6 +82,22 @@ TaskListDetailViewModel::TaskListDetailViewModel(const TaskList &taskList, QObje
     subscribeToTaskUpdates();
 }
 
+TaskListDetailViewModel::TaskListDetailViewModel(
+    const TaskList &taskList, TaskStore *store, QObject *parent)
+    : QObject(parent), m_taskList(taskList), m_taskItems(new TaskItemListModel(this)),
+      m_store(store)
+{
+    loadTaskItems();
+    subscribeToTaskUpdates();
+}
+
+void TaskListDetailViewModel::followTaskList(const TaskList &list)
+{
+    if (list.id != m_taskList.id || list == m_taskList)
+        return;
+    setTaskList(list);
+}
+
 // ---------------------------------------------------------------------------------------------
 // State
 // ---------------------------------------------------------------------------------------------
@@ -501,18 +517,22 @@ bool TaskListDetailViewModel::updateTaskFields(const QString &id, const QVariant
     return true;
 }
 
-void TaskListDetailViewModel::deleteTaskItem(const TaskItem &task)
+void TaskListDetailViewModel::deleteTaskItem(const TaskItem &given)
 {
+    // A copy: the caller's reference may be one of the rows removed below.
+    const TaskItem task = given;
     DeletedTasksArchive::shared().archiveTask(task, m_taskList, ArchivedTask::DeletionSource::user);
 
     const QList<TaskItem> stored = m_localStorage.loadTaskItems(m_taskList.id);
     const bool wasStored = std::any_of(
         stored.cbegin(), stored.cend(), [&](const TaskItem &each) { return each.id == task.id; });
     bool wasHeld = false;
+    int heldRow = -1;
     for (int i = int(taskItems().size()) - 1; i >= 0; --i) {
         if (taskItems().at(i).id == task.id) {
             m_taskItems->removeAt(i);
             wasHeld = true;
+            heldRow = i;
         }
     }
     if (wasHeld)
@@ -522,7 +542,7 @@ void TaskListDetailViewModel::deleteTaskItem(const TaskItem &task)
         Q_EMIT selectedItemsChanged();
     // Undoing a deletion that removed nothing would bring back a task that was not there.
     if (wasHeld || wasStored)
-        TaskUndoActions::registerTaskDeletion(task, this);
+        TaskUndoActions::registerTaskDeletion(task, this, heldRow);
 }
 
 void TaskListDetailViewModel::deleteTaskItem(const QString &id)
@@ -544,26 +564,42 @@ void TaskListDetailViewModel::deleteSelectedItems()
 
 void TaskListDetailViewModel::duplicateTaskItem(const TaskItem &source)
 {
-    qint64 largest = -1;
-    for (const TaskItem &task : taskItems())
-        largest = std::max(largest, task.position);
+    const int sourceRow = m_taskItems->indexOf(source.id);
+    if (sourceRow < 0)
+        return;
+    const TaskItem held = taskItems().at(sourceRow);
     TaskItem copy;
     copy.id = QUuid::createUuid();
-    copy.listId = source.listId;
-    copy.title = source.title + QStringLiteral(" (Copy)");
-    copy.description = source.description;
-    copy.dueDate = source.dueDate;
-    copy.priority = source.priority;
+    copy.listId = held.listId;
+    copy.title = held.title + QStringLiteral(" (Copy)");
+    copy.description = held.description;
+    copy.dueDate = held.dueDate;
+    copy.priority = held.priority;
     copy.status = TaskStatus::pending;
     copy.isImportant = false;
-    copy.tags = source.tags;
-    copy.properties = source.properties;
-    copy.position = largest + 1;
+    copy.tags = held.tags;
+    copy.properties = held.properties;
     copy.createdAt = Clock::now();
-    copy.updatedAt = Clock::now();
-    m_taskItems->append(copy);
+    // The copied Status property would still say what the source's status is.
+    copy.syncTaskFieldsToProperties();
+
+    // Just after its source: the later tasks move one place down, so no position is shared and
+    // none runs past the others.
+    copy.position = held.position + 1;
+    QList<TaskItem> shifted;
+    for (int i = 0; i < int(taskItems().size()); ++i) {
+        TaskItem later = taskItems().at(i);
+        if (later.id != held.id && later.position >= copy.position) {
+            later.position += 1;
+            m_taskItems->replace(i, later);
+            shifted << later;
+        }
+    }
+    m_taskItems->insert(sourceRow + 1, copy);
     itemsChanged();
-    m_localStorage.saveTaskItem(copy);
+    shifted << copy;
+    saveTogether(shifted);
+    TaskUndoActions::registerTaskCreation(copy, this);
 }
 
 void TaskListDetailViewModel::duplicateTaskItem(const QString &id)
@@ -615,10 +651,14 @@ bool TaskListDetailViewModel::moveTaskItem(const TaskItem &task, int destination
     const int count = int(taskItems().size());
     destination = std::clamp(destination, 0, count);
     const int target = current < destination ? destination - 1 : destination;
+    if (target == current)
+        return false;
     // The held task moves, not the caller's copy: a row's copy may predate the latest edit.
+    const TaskItem held = taskItems().at(current);
     m_taskItems->move(current, target);
     renumberAndSave();
-    return target != current;
+    TaskUndoActions::registerTaskMove(held, current, target, this);
+    return true;
 }
 
 bool TaskListDetailViewModel::moveTaskItem(const QString &id, int destination)
@@ -639,11 +679,28 @@ void TaskListDetailViewModel::moveTaskFromIndex(int from, int to)
     TaskUndoActions::registerTaskMove(task, from, to, this);
 }
 
-void TaskListDetailViewModel::restoreTaskItem(const TaskItem &task)
+void TaskListDetailViewModel::restoreTaskItem(const TaskItem &task, int row)
 {
-    m_taskItems->append(task);
+    if (m_taskItems->indexOf(task.id) >= 0)
+        return;
+    const int count = int(taskItems().size());
+    if (row < 0 || row > count) {
+        row = 0;
+        while (row < count && taskItems().at(row).position <= task.position)
+            ++row;
+    }
+    m_taskItems->insert(row, task);
     itemsChanged();
-    m_localStorage.saveTaskItem(task);
+
+    // In the file too it goes back among the others by its position, not to the end.
+    QList<TaskItem> stored = m_localStorage.loadTaskItems(m_taskList.id);
+    stored.erase(std::remove_if(stored.begin(), stored.end(),
+                     [&](const TaskItem &each) { return each.id == task.id; }),
+        stored.end());
+    const auto at = std::find_if(stored.begin(), stored.end(),
+        [&](const TaskItem &each) { return each.position > task.position; });
+    stored.insert(at, task);
+    m_localStorage.saveTaskItems(stored, m_taskList.id);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -700,6 +757,7 @@ void TaskListDetailViewModel::toggleSubList(
         return;
     const QUuid childId = *task.childListId;
     const QList<TaskItem> childTasks = m_localStorage.loadTaskItems(childId);
+    QHash<QUuid, QUuid> containerIds; // the child task's id -> its moved copy's id
     for (const TaskItem &childTask : childTasks) {
         // A new identity in this list; what the user gave the task (tags, property values,
         // its age) comes along. Placed after the highest position: a position already in use
@@ -712,13 +770,27 @@ void TaskListDetailViewModel::toggleSubList(
         moved.listId = m_taskList.id;
         moved.position = largest + 1;
         moved.updatedAt = Clock::now();
-        moved.childListId.reset();
-        moved.childListColorHex.reset();
+        // A task that contains a list of its own keeps it: the deeper list moves up with it.
+        containerIds.insert(childTask.id, moved.id);
         m_taskItems->append(moved);
         m_localStorage.saveTaskItem(moved);
         m_localStorage.deleteTaskItem(childTask.id, childId);
     }
     itemsChanged();
+    // The sub-list's own sub-lists now hang under this list, linked to their moved containers,
+    // so deleting the folded sub-list below takes none of them with it.
+    for (const TaskList &deeper : parentViewModel->getChildLists(childId)) {
+        TaskList reattached = deeper;
+        reattached.parentListId = m_taskList.id;
+        if (deeper.parentContainerTaskId) {
+            const auto container = containerIds.constFind(*deeper.parentContainerTaskId);
+            if (container != containerIds.cend())
+                reattached.parentContainerTaskId = *container;
+        }
+        reattached.updatedAt = Clock::now();
+        m_localStorage.saveTaskList(reattached);
+        parentViewModel->adoptTaskList(reattached);
+    }
     if (const std::optional<TaskList> child = parentViewModel->taskList(childId))
         parentViewModel->deleteTaskList(*child);
 
@@ -757,6 +829,7 @@ void TaskListDetailViewModel::addProperty(const PropertyDefinition &definition)
     list.updatedAt = Clock::now();
     setTaskList(list);
     m_localStorage.saveTaskList(m_taskList);
+    Q_EMIT taskListEdited(m_taskList);
 }
 
 bool TaskListDetailViewModel::addProperty(const QVariantMap &definition)
@@ -783,6 +856,7 @@ void TaskListDetailViewModel::removeProperty(const QUuid &definitionId)
     list.updatedAt = Clock::now();
     setTaskList(list);
     m_localStorage.saveTaskList(m_taskList);
+    Q_EMIT taskListEdited(m_taskList);
 
     if (!name)
         return;
@@ -805,6 +879,7 @@ void TaskListDetailViewModel::updateTaskList(const TaskList &list)
 {
     setTaskList(list);
     m_localStorage.saveTaskList(list);
+    Q_EMIT taskListEdited(m_taskList);
 }
 
 bool TaskListDetailViewModel::updateTaskList(const QVariantMap &changes)

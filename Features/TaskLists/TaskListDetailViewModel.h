@@ -17,6 +17,7 @@
 #include <optional>
 
 class TaskListsViewModel;
+class TaskStore;
 // The meta-object code needs the full type of the invokable's parent view model.
 Q_MOC_INCLUDE("Features/TaskLists/TaskListsViewModel.h")
 
@@ -25,8 +26,9 @@ Q_MOC_INCLUDE("Features/TaskLists/TaskListsViewModel.h")
 // change is written at once; creations, updates, deletions and index moves go on the app-wide
 // undo history. Task edits made in the calendar arrive through the task update bus.
 //
-// One instance per shown list. Instances of the same list share nothing in memory and see
-// each other's changes when they load again.
+// The task store holds one instance per list for the whole application and every view of the
+// list binds to it; undo finds it there by the list's id. An instance made without a store (a
+// test, a QML-made one) stands alone and shares nothing in memory with others.
 class TaskListDetailViewModel : public QObject
 {
     Q_OBJECT
@@ -62,6 +64,13 @@ public:
     explicit TaskListDetailViewModel(QObject *parent = nullptr);
     // Loads the list's tasks before it returns and starts listening to the bus.
     explicit TaskListDetailViewModel(const TaskList &taskList, QObject *parent = nullptr);
+    // The store's instance of that list.
+    TaskListDetailViewModel(const TaskList &taskList, TaskStore *store, QObject *parent);
+
+    // The store that holds this instance; null for one made alone.
+    TaskStore *taskStore() const { return m_store; }
+    // Takes in the list as the lists view model now holds it (a rename, a list-editor save).
+    void followTaskList(const TaskList &list);
 
     // --- state ----------------------------------------------------------------------------------
     const TaskList &taskList() const { return m_taskList; }
@@ -136,8 +145,9 @@ public:
     void setFilter(const std::optional<FilterConfiguration> &configuration);
 
     // --- for undo -------------------------------------------------------------------------------
-    // Appends the task as it was and writes it back to its list's file.
-    void restoreTaskItem(const TaskItem &task);
+    // Puts the task back as it was, among the rows and in the file where its position puts it,
+    // or at `row` of the rows when given.
+    void restoreTaskItem(const TaskItem &task, int row = -1);
 
 Q_SIGNALS:
     void taskListChanged();
@@ -151,6 +161,8 @@ Q_SIGNALS:
     void activeFilterOnlyChanged();
     void completedFilterOnlyChanged();
     void filteredTaskItemsChanged();
+    // The list as this view model just stored it (schema or list edit).
+    void taskListEdited(const TaskList &list);
 
 private:
     void subscribeToTaskUpdates();
@@ -183,4 +195,5 @@ private:
     bool m_completedFilterOnly = false;
     LocalStorage m_localStorage;
     bool m_subscribed = false;
+    TaskStore *m_store = nullptr;
 };

@@ -20,6 +20,8 @@ Item {
     signal selected()
     signal openAsRootRequested()
     signal editRequested()
+    // The navigator asks for a confirmation first.
+    signal deleteRequested()
 
     objectName: "navigationCard_" + name
     width: columnWidth - 32
@@ -91,7 +93,7 @@ Item {
                 SymbolImage { name: "folder.fill"; size: 11; color: Theme.secondaryText }
                 Text {
                     objectName: "subListCount"
-                    text: card.childCount + " sub-lists"
+                    text: TaskBoardRules.countText(card.childCount, "sub-list", "sub-lists")
                     color: Theme.secondaryText
                     font.pixelSize: 11
                 }
@@ -122,6 +124,6 @@ Item {
         MenuItem { text: "Edit List"; onTriggered: card.editRequested() }
         MenuItem { text: "Duplicate List"; onTriggered: card.viewModel.duplicateTaskList(card.listId) }
         MenuSeparator {}
-        MenuItem { text: "Delete List"; onTriggered: card.viewModel.deleteTaskList(card.listId) }
+        MenuItem { text: "Delete List"; onTriggered: card.deleteRequested() }
     }
 }

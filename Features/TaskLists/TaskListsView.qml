@@ -99,6 +99,8 @@ Item {
                 width: 220
                 anchors.verticalCenter: parent.verticalCenter
                 placeholderText: "Search lists..."
+                placeholderTextColor: Theme.secondaryText
+                color: Theme.primaryText
                 text: screen.searchText
                 onTextEdited: screen.searchText = text
             }

@@ -1,18 +1,23 @@
 #include "Features/TaskLists/TaskListsViewModel.h"
 
 #include "Features/TaskLists/RecordVariant.h"
+#include "Features/TaskLists/TaskBoardRules.h"
+#include "Features/TaskLists/TaskStore.h"
 #include "Features/TaskLists/TaskUndoActions.h"
 #include "Services/DeletedTasksArchive.h"
 #include "Services/TaskSyncService.h"
 #include "Utilities/ColorTheme.h"
 
 #include <QCoro/QCoroTimer>
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include <algorithm>
 #include <chrono>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcTaskLists, "com.Halvern.Tovrela.TaskLists")
 
 std::optional<QUuid> optionalUuid(const QString &text)
 {
@@ -97,6 +102,35 @@ void TaskListsViewModel::setSelectedList(const std::optional<TaskList> &list)
     Q_EMIT selectedListChanged();
 }
 
+TaskStore *TaskListsViewModel::taskStore()
+{
+    if (!m_taskStore)
+        new TaskStore(this, this); // attaches itself
+    return m_taskStore;
+}
+
+TaskStore *TaskListsViewModel::attachedTaskStore() const
+{
+    return m_taskStore;
+}
+
+void TaskListsViewModel::setTaskStore(TaskStore *store)
+{
+    m_taskStore = store;
+}
+
+void TaskListsViewModel::adoptTaskList(const TaskList &list)
+{
+    const int row = m_taskLists->indexOf(list.id);
+    if (row < 0 || taskLists().at(row) == list)
+        return;
+    m_taskLists->replace(row, list);
+    listsChanged();
+    if (m_selectedList && m_selectedList->id == list.id)
+        setSelectedList(list);
+    updateCachedAvailableColors();
+}
+
 void TaskListsViewModel::setTaskLists(const QList<TaskList> &lists)
 {
     m_taskLists->setItems(lists);
@@ -161,7 +195,36 @@ QCoro::Task<void> TaskListsViewModel::loadTaskLists()
 
 void TaskListsViewModel::startLoadTaskLists()
 {
-    [[maybe_unused]] QCoro::Task<void> task = loadTaskLists();
+    // Nobody awaits this load, so a failure is reported here: logged, and shown through
+    // errorMessage, never dropped with the task.
+    [[maybe_unused]] QCoro::Task<void> task
+        = [](QPointer<TaskListsViewModel> self) -> QCoro::Task<void> {
+        QString failure;
+        try {
+            if (self) {
+                QCoro::Task<void> load = self->loadTaskLists();
+                co_await std::move(load);
+            }
+            co_return;
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        } catch (...) {
+            failure = QStringLiteral("unknown error");
+        }
+        qCWarning(lcTaskLists) << "Loading the task lists failed:" << failure;
+        if (self)
+            self->reportLoadFailure(failure);
+    }(QPointer(this));
+}
+
+void TaskListsViewModel::reportLoadFailure(const QString &failure)
+{
+    if (m_isLoading) {
+        m_isLoading = false;
+        Q_EMIT isLoadingChanged();
+    }
+    m_errorMessage = QStringLiteral("Failed to load task lists: ") + failure;
+    Q_EMIT errorMessageChanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -441,6 +504,29 @@ void TaskListsViewModel::deleteTaskList(const TaskList &list)
     TaskUndoActions::registerTaskListDeletion(list, tasks, this, deletion);
 }
 
+QString TaskListsViewModel::deletionMessage(const QString &listId)
+{
+    const std::optional<QUuid> id = optionalUuid(listId);
+    const std::optional<TaskList> list = id ? taskList(*id) : std::nullopt;
+    if (!list)
+        return {};
+    const QList<DeletedDescendant> descendants = collectDescendants(list->id);
+    qsizetype tasks = m_localStorage.loadTaskItems(list->id).size();
+    for (const DeletedDescendant &descendant : descendants)
+        tasks += descendant.tasks.size();
+    const QString taskText = TaskBoardRules::countText(
+        int(tasks), QStringLiteral("task"), QStringLiteral("tasks"));
+    QString message = QStringLiteral("This will permanently delete the list");
+    if (descendants.isEmpty())
+        return message + (tasks == 0 ? QString() : QStringLiteral(" and its ") + taskText) + u'.';
+    message += tasks == 0 ? QStringLiteral(" and its ") : QStringLiteral(", its ");
+    message += TaskBoardRules::countText(
+        int(descendants.size()), QStringLiteral("sub-list"), QStringLiteral("sub-lists"));
+    if (tasks > 0)
+        message += QStringLiteral(" and ") + taskText;
+    return message + u'.';
+}
+
 void TaskListsViewModel::deleteTaskList(const QString &id)
 {
     const std::optional<QUuid> uuid = optionalUuid(id);
@@ -482,6 +568,26 @@ void TaskListsViewModel::restoreDeletion(const ListDeletion &deletion)
             TaskSyncService::UpdateAction::updated);
 }
 
+void TaskListsViewModel::restoreTaskList(
+    const TaskList &list, const QList<TaskItem> &tasks, const ListDeletion &deletion)
+{
+    if (m_taskLists->indexOf(list.id) >= 0)
+        return;
+    // The tasks first: the list's model is made as soon as a view sees the list again, and it
+    // reads the file then.
+    m_localStorage.saveTaskItems(tasks, list.id);
+    // Back where it was: before the first list that sorted after it.
+    int row = 0;
+    while (row < taskLists().size() && taskLists().at(row).sortOrder <= list.sortOrder)
+        ++row;
+    m_taskLists->insert(row, list);
+    m_localStorage.saveTaskList(list);
+    listsChanged();
+    setSelectedList(list);
+    updateCachedAvailableColors();
+    restoreDeletion(deletion);
+}
+
 void TaskListsViewModel::duplicateTaskList(const TaskList &source)
 {
     const QString color = getAvailableColorForTaskList(std::nullopt).value_or(source.color);
@@ -514,14 +620,27 @@ void TaskListsViewModel::moveTaskList(const QUuid &id, int destination)
         return;
     const int target
         = std::clamp(source < destination ? destination - 1 : destination, 0, count - 1);
-    m_taskLists->move(source, target);
+    moveTaskListToIndex(id, target);
+}
+
+void TaskListsViewModel::moveTaskListToIndex(const QUuid &id, int to)
+{
+    const int source = m_taskLists->indexOf(id);
+    const int count = int(taskLists().size());
+    if (source < 0 || to < 0 || to >= count || to == source)
+        return;
+    const QString name = taskLists().at(source).name;
+    m_taskLists->move(source, to);
     for (int i = 0; i < count; ++i) {
         TaskList list = taskLists().at(i);
+        if (list.sortOrder == i)
+            continue;
         list.sortOrder = i;
         m_taskLists->replace(i, list);
         m_localStorage.saveTaskList(list);
     }
     listsChanged();
+    TaskUndoActions::registerTaskListMove(id, name, source, to, this);
 }
 
 void TaskListsViewModel::moveTaskList(const QString &id, int destination)

@@ -7,11 +7,15 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
+
+class TaskStore;
+Q_MOC_INCLUDE("Features/TaskLists/TaskStore.h")
 
 // Owns every task list, top-level and nested: loads them and repairs their order, makes the
 // default list on an empty store, creates, updates, duplicates, reorders and deletes lists,
@@ -42,6 +46,9 @@ class TaskListsViewModel : public QObject
     // The app-wide history is the one in use; these stay false.
     Q_PROPERTY(bool canUndo READ canUndo CONSTANT)
     Q_PROPERTY(bool canRedo READ canRedo CONSTANT)
+    // The owner of the lists' task models. The composition root attaches its own; a lists view
+    // model made alone makes one on first ask.
+    Q_PROPERTY(TaskStore *taskStore READ taskStore CONSTANT)
 
 public:
     explicit TaskListsViewModel(QObject *parent = nullptr);
@@ -60,6 +67,9 @@ public:
     bool canUndo() const { return false; }
     bool canRedo() const { return false; }
     std::optional<TaskList> taskList(const QUuid &id) const;
+    TaskStore *taskStore();
+    TaskStore *attachedTaskStore() const;
+    void setTaskStore(TaskStore *store);
 
     // --- loading --------------------------------------------------------------------------------
     QCoro::Task<void> loadTaskLists();
@@ -78,6 +88,10 @@ public:
     // "" when no colour is free; editingId "" for a new list.
     Q_INVOKABLE QString getAvailableColorForTaskList(const QString &editingId) const;
     Q_INVOKABLE static QString getDepthShade(const QString &color, int depth);
+
+    // What deleting that list takes with it, for its confirmation: "This will permanently delete
+    // the list and its 3 tasks." or with its sub-lists and all their tasks counted.
+    Q_INVOKABLE QString deletionMessage(const QString &listId);
 
     // --- changes --------------------------------------------------------------------------------
     void createTaskList(TaskList list);
@@ -110,6 +124,15 @@ public:
     };
     // Puts back the sub-lists and the container link a deletion removed.
     void restoreDeletion(const ListDeletion &deletion);
+    // Brings back a removed list in its old place with these tasks and what its deletion took
+    // with it. The tasks are written before the list appears, so its model loads them.
+    void restoreTaskList(
+        const TaskList &list, const QList<TaskItem> &tasks, const ListDeletion &deletion = {});
+    // Takes in a list as its own model just stored it (a schema or list edit), without writing
+    // or registering anything.
+    void adoptTaskList(const TaskList &list);
+    // Puts the list at index `to` of the lists (the index it has after the move).
+    void moveTaskListToIndex(const QUuid &id, int to);
 
     // The palette entry the fewest of these lists carry, the earlier one on a tie.
     static QString leastUsedPaletteColor(const QList<TaskList> &lists);
@@ -126,6 +149,7 @@ Q_SIGNALS:
 
 private:
     void updateCachedAvailableColors();
+    void reportLoadFailure(const QString &failure);
     void setTaskLists(const QList<TaskList> &lists);
     void setSelectedList(const std::optional<TaskList> &list);
     void listsChanged();
@@ -148,4 +172,5 @@ private:
     std::optional<QString> m_errorMessage;
     QStringList m_cachedAvailableColors;
     LocalStorage m_localStorage;
+    QPointer<TaskStore> m_taskStore;
 };

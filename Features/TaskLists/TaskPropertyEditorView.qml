@@ -39,7 +39,17 @@ Rectangle {
             Layout.fillWidth: true
             Layout.margins: 12
 
-            Item { Layout.fillWidth: true }
+            // Which task is being edited: several rows' editors look alike otherwise.
+            Text {
+                objectName: "editorTitle"
+                Layout.fillWidth: true
+                text: view.task ? view.task.title : ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Theme.primaryText
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+            }
             ProminentButton {
                 objectName: "doneButton"
                 text: "Done"

@@ -1,23 +1,54 @@
 #include "Features/TaskLists/TaskUndoActions.h"
 
 #include "Features/TaskLists/TaskListDetailViewModel.h"
+#include "Features/TaskLists/TaskStore.h"
 #include "Services/AppUndoManager.h"
 #include "Services/LocalStorage.h"
 
 #include <QPointer>
 
+#include <memory>
+
+namespace {
+
+// Where a task action finds its list when it runs: through the store by the list's id, or,
+// for a view model made outside any store, that view model while it lives.
+class ListTarget
+{
+public:
+    explicit ListTarget(TaskListDetailViewModel *viewModel)
+        : m_store(viewModel ? viewModel->taskStore() : nullptr),
+          m_listId(viewModel ? viewModel->taskList().id : QUuid()), m_viewModel(viewModel)
+    { }
+
+    TaskListDetailViewModel *resolve() const
+    {
+        if (m_store)
+            return m_store->detailViewModel(m_listId);
+        return m_viewModel;
+    }
+
+private:
+    QPointer<TaskStore> m_store;
+    QUuid m_listId;
+    QPointer<TaskListDetailViewModel> m_viewModel;
+};
+
+} // namespace
+
 void TaskUndoActions::registerTaskCreation(const TaskItem &task, TaskListDetailViewModel *viewModel)
 {
+    const ListTarget target(viewModel);
     AppUndoManager::shared().registerAction(UndoableAction(
         QStringLiteral("Create Task: ") + task.title,
-        [viewModel = QPointer(viewModel), task]() -> QCoro::Task<void> {
-            if (viewModel)
-                viewModel->deleteTaskItem(task);
+        [target, task]() -> QCoro::Task<void> {
+            if (TaskListDetailViewModel *model = target.resolve())
+                model->deleteTaskItem(task);
             co_return;
         },
-        [viewModel = QPointer(viewModel), task]() -> QCoro::Task<void> {
-            if (viewModel)
-                viewModel->restoreTaskItem(task);
+        [target, task]() -> QCoro::Task<void> {
+            if (TaskListDetailViewModel *model = target.resolve())
+                model->restoreTaskItem(task);
             co_return;
         }));
 }
@@ -25,32 +56,35 @@ void TaskUndoActions::registerTaskCreation(const TaskItem &task, TaskListDetailV
 void TaskUndoActions::registerTaskUpdate(
     const TaskItem &oldTask, const TaskItem &newTask, TaskListDetailViewModel *viewModel)
 {
+    const ListTarget target(viewModel);
     AppUndoManager::shared().registerAction(UndoableAction(
         QStringLiteral("Update Task: ") + newTask.title,
-        [viewModel = QPointer(viewModel), oldTask]() -> QCoro::Task<void> {
-            if (viewModel)
-                viewModel->updateTaskItem(oldTask);
+        [target, oldTask]() -> QCoro::Task<void> {
+            if (TaskListDetailViewModel *model = target.resolve())
+                model->updateTaskItem(oldTask);
             co_return;
         },
-        [viewModel = QPointer(viewModel), newTask]() -> QCoro::Task<void> {
-            if (viewModel)
-                viewModel->updateTaskItem(newTask);
+        [target, newTask]() -> QCoro::Task<void> {
+            if (TaskListDetailViewModel *model = target.resolve())
+                model->updateTaskItem(newTask);
             co_return;
         }));
 }
 
-void TaskUndoActions::registerTaskDeletion(const TaskItem &task, TaskListDetailViewModel *viewModel)
+void TaskUndoActions::registerTaskDeletion(
+    const TaskItem &task, TaskListDetailViewModel *viewModel, int index)
 {
+    const ListTarget target(viewModel);
     AppUndoManager::shared().registerAction(UndoableAction(
         QStringLiteral("Delete Task: ") + task.title,
-        [viewModel = QPointer(viewModel), task]() -> QCoro::Task<void> {
-            if (viewModel)
-                viewModel->restoreTaskItem(task);
+        [target, task, index]() -> QCoro::Task<void> {
+            if (TaskListDetailViewModel *model = target.resolve())
+                model->restoreTaskItem(task, index);
             co_return;
         },
-        [viewModel = QPointer(viewModel), task]() -> QCoro::Task<void> {
-            if (viewModel)
-                viewModel->deleteTaskItem(task);
+        [target, task]() -> QCoro::Task<void> {
+            if (TaskListDetailViewModel *model = target.resolve())
+                model->deleteTaskItem(task);
             co_return;
         }));
 }
@@ -58,16 +92,17 @@ void TaskUndoActions::registerTaskDeletion(const TaskItem &task, TaskListDetailV
 void TaskUndoActions::registerTaskMove(
     const TaskItem &task, int fromIndex, int toIndex, TaskListDetailViewModel *viewModel)
 {
+    const ListTarget target(viewModel);
     AppUndoManager::shared().registerAction(UndoableAction(
         QStringLiteral("Move Task: ") + task.title,
-        [viewModel = QPointer(viewModel), fromIndex, toIndex]() -> QCoro::Task<void> {
-            if (viewModel)
-                viewModel->moveTaskFromIndex(toIndex, fromIndex);
+        [target, fromIndex, toIndex]() -> QCoro::Task<void> {
+            if (TaskListDetailViewModel *model = target.resolve())
+                model->moveTaskFromIndex(toIndex, fromIndex);
             co_return;
         },
-        [viewModel = QPointer(viewModel), fromIndex, toIndex]() -> QCoro::Task<void> {
-            if (viewModel)
-                viewModel->moveTaskFromIndex(fromIndex, toIndex);
+        [target, fromIndex, toIndex]() -> QCoro::Task<void> {
+            if (TaskListDetailViewModel *model = target.resolve())
+                model->moveTaskFromIndex(fromIndex, toIndex);
             co_return;
         }));
 }
@@ -75,16 +110,20 @@ void TaskUndoActions::registerTaskMove(
 void TaskUndoActions::registerTaskListCreation(
     const TaskList &taskList, TaskListsViewModel *viewModel)
 {
+    // Tasks the list holds when its creation is undone come back with it on redo: undoing a
+    // creation must never cost work the user cannot get back.
+    auto tasksAtUndo = std::make_shared<QList<TaskItem>>();
     AppUndoManager::shared().registerAction(UndoableAction(
         QStringLiteral("Create List: ") + taskList.name,
-        [viewModel = QPointer(viewModel), taskList]() -> QCoro::Task<void> {
-            if (viewModel)
-                viewModel->deleteTaskList(taskList);
-            co_return;
+        [viewModel = QPointer(viewModel), taskList, tasksAtUndo]() -> QCoro::Task<void> {
+            if (!viewModel)
+                co_return;
+            *tasksAtUndo = LocalStorage().loadTaskItems(taskList.id);
+            viewModel->deleteTaskList(taskList);
         },
-        [viewModel = QPointer(viewModel), taskList]() -> QCoro::Task<void> {
+        [viewModel = QPointer(viewModel), taskList, tasksAtUndo]() -> QCoro::Task<void> {
             if (viewModel)
-                viewModel->createTaskList(taskList);
+                viewModel->restoreTaskList(taskList, *tasksAtUndo);
             co_return;
         }));
 }
@@ -113,17 +152,30 @@ void TaskUndoActions::registerTaskListDeletion(const TaskList &taskList,
     AppUndoManager::shared().registerAction(UndoableAction(
         QStringLiteral("Delete List: ") + taskList.name,
         [viewModel = QPointer(viewModel), taskList, tasks, deletion]() -> QCoro::Task<void> {
-            if (!viewModel)
-                co_return;
-            viewModel->createTaskList(taskList);
-            LocalStorage storage;
-            for (const TaskItem &task : tasks)
-                storage.saveTaskItem(task);
-            viewModel->restoreDeletion(deletion);
+            if (viewModel)
+                viewModel->restoreTaskList(taskList, tasks, deletion);
+            co_return;
         },
         [viewModel = QPointer(viewModel), taskList]() -> QCoro::Task<void> {
             if (viewModel)
                 viewModel->deleteTaskList(taskList);
+            co_return;
+        }));
+}
+
+void TaskUndoActions::registerTaskListMove(const QUuid &listId, const QString &name,
+    int fromIndex, int toIndex, TaskListsViewModel *viewModel)
+{
+    AppUndoManager::shared().registerAction(UndoableAction(
+        QStringLiteral("Move List: ") + name,
+        [viewModel = QPointer(viewModel), listId, fromIndex]() -> QCoro::Task<void> {
+            if (viewModel)
+                viewModel->moveTaskListToIndex(listId, fromIndex);
+            co_return;
+        },
+        [viewModel = QPointer(viewModel), listId, toIndex]() -> QCoro::Task<void> {
+            if (viewModel)
+                viewModel->moveTaskListToIndex(listId, toIndex);
             co_return;
         }));
 }

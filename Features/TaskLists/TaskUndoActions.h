@@ -8,9 +8,11 @@
 
 class TaskListDetailViewModel;
 
-// The undo actions of task and list changes. Each one captures copies of the records and a
-// weak reference to the view model that made the change; its callbacks call that view model's
-// ordinary operations again, and do nothing once the view model is gone.
+// The undo actions of task and list changes. Each one captures copies of the records and the
+// list's id. A task action finds the list's live model through the task store again when it
+// runs, so it works whatever view was rebuilt or list restored in between; only a view model
+// made outside any store is held directly (weakly). List actions call the lists view model that
+// made the change.
 class TaskUndoActions
 {
 public:
@@ -19,7 +21,9 @@ public:
     static void registerTaskCreation(const TaskItem &task, TaskListDetailViewModel *viewModel);
     static void registerTaskUpdate(
         const TaskItem &oldTask, const TaskItem &newTask, TaskListDetailViewModel *viewModel);
-    static void registerTaskDeletion(const TaskItem &task, TaskListDetailViewModel *viewModel);
+    // index: where the task stood in its list's rows.
+    static void registerTaskDeletion(
+        const TaskItem &task, TaskListDetailViewModel *viewModel, int index = -1);
     static void registerTaskMove(
         const TaskItem &task, int fromIndex, int toIndex, TaskListDetailViewModel *viewModel);
 
@@ -29,4 +33,6 @@ public:
     // deletion holds the sub-lists and the container link that went with the list.
     static void registerTaskListDeletion(const TaskList &taskList, const QList<TaskItem> &tasks,
         TaskListsViewModel *viewModel, const TaskListsViewModel::ListDeletion &deletion = {});
+    static void registerTaskListMove(const QUuid &listId, const QString &name, int fromIndex,
+        int toIndex, TaskListsViewModel *viewModel);
 };

@@ -43,13 +43,12 @@ private Q_SLOTS:
         QCOMPARE(redo.count(), 2);
     }
 
-    void settingsItemWaitsForTheEdgeTabs()
+    // Each choice of "Edge Toggle Settings..." asks for another window.
+    void settingsItemAsksEveryTime()
     {
         MenuCommands commands;
+        QVERIFY(commands.edgeToggleSettingsAvailable());
         QSignalSpy requested(&commands, &MenuCommands::edgeToggleSettingsRequested);
-        commands.showEdgeToggleSettings();
-        QCOMPARE(requested.count(), 0);
-        commands.setEdgeToggleSettingsAvailable(true);
         commands.showEdgeToggleSettings();
         commands.showEdgeToggleSettings();
         QCOMPARE(requested.count(), 2);

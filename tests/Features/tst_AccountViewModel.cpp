@@ -60,6 +60,51 @@ private Q_SLOTS:
         QCOMPARE(AccountViewModel::statusColor(state).name(QColor::HexRgb).toUpper(), hex);
     }
 
+    // Each way a sign-in can fail shows its own reason on the screen, never a bare
+    // "Sign-in failed".
+    void signInFailuresSayWhy_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no client id configured")
+            << "unconfigured" << "Google Sign-In is not configured. Missing client ID.";
+        QTest::newRow("no browser could be opened")
+            << "no browser" << "Could not open the web browser for Google sign-in.";
+        QTest::newRow("cancelled in the browser")
+            << "denied" << "The user canceled the sign-in flow.";
+        QTest::newRow("cancelled on the screen") << "cancelled" << "The sign-in was cancelled.";
+        QTest::newRow("token exchange refused")
+            << "wrong secret"
+            << "Google refused this program's sign-in client (invalid_client): Unauthorized";
+    }
+
+    void signInFailuresSayWhy()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, reason);
+        GoogleTestSession session(failure != u"unconfigured");
+        session.browserAvailable = failure != u"no browser";
+        session.server.denyConsent = failure == u"denied";
+        session.followRedirects = failure != u"cancelled";
+        if (failure == u"wrong secret")
+            session.server.clientSecret = QStringLiteral("GOCSPX-rotated");
+        AccountViewModel account;
+        account.setAuthManager(session.manager.get());
+        QVERIFY(account.failureReason().isEmpty() || failure == u"unconfigured");
+
+        account.signIn(this);
+        if (failure == u"cancelled") {
+            QTRY_VERIFY(!session.openedURLs.isEmpty());
+            QTRY_VERIFY(account.signInPending());
+            account.cancelSignIn();
+        }
+        QTRY_COMPARE(account.authState(), GoogleAuthManager::AuthState::signInFailed);
+        QCOMPARE(account.failureReason(), reason);
+        QVERIFY(!account.signedIn());
+        QVERIFY(!account.signInPending());
+        QCOMPARE(account.authStateDescription(), QStringLiteral("Sign-in failed"));
+    }
+
     void userWithoutProfileIsShownAsUser()
     {
         GoogleTestSession session;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTimeZone>
 
 #include <functional>
@@ -63,6 +64,14 @@ QList<CalendarEvent> titled(const QList<CalendarEvent> &events, const QString &t
             matching.append(event);
     }
     return matching;
+}
+
+QByteArray readFixture(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
 }
 
 QStringList icsFiles(const QString &root)
@@ -423,6 +432,72 @@ private Q_SLOTS:
         QCOMPARE(free.size(), 2);
         QCOMPARE(free[0], (DateInterval {local(2026, 1, 5, 8), local(2026, 1, 5, 9)}));
         QCOMPARE(free[1], (DateInterval {local(2026, 1, 5, 12), local(2026, 1, 5, 14)}));
+    }
+
+    void oneInvitationInTwoCalendarsGetsTwoIdsAndEditsStayApart()
+    {
+        const QString fixture = QFINDTESTDATA("../fixtures/ical/invitation-in-two-calendars.ics");
+        const QByteArray original = readFixture(fixture);
+        writeAll(m_root + u"/personal/invitation.ics"_qs, original);
+        writeAll(m_root + u"/work/invitation.ics"_qs, original);
+        const QList<CalendarEvent> events
+            = awaitTask(m_service->getEventsForDateRange(inZone("UTC", 2025, 3, 1, 0),
+                inZone("UTC", 2025, 4, 1, 0)));
+        QCOMPARE(events.size(), 2);
+        QVERIFY(events[0].id != events[1].id);
+        CalendarEvent inWork = events[0].calendarId == u"work"_qs ? events[0] : events[1];
+        inWork.title = u"Project review (work copy)"_qs;
+        QVERIFY(awaitTask(m_service->updateEvent(inWork)));
+        QCOMPARE(readFixture(m_root + u"/personal/invitation.ics"_qs), original);
+        QVERIFY(readFixture(m_root + u"/work/invitation.ics"_qs).contains("SUMMARY:Project review (work copy)"));
+        QCOMPARE(icsFiles(m_root).size(), 2);
+    }
+
+    void aTitleEditKeepsTheTimesAsWritten_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("floating") << u"floating-time.ics"_qs << QByteArray("DTSTART:20250310T090000\r\n");
+        QTest::newRow("zone of the file's own")
+            << u"zone-defined-in-file.ics"_qs
+            << QByteArray("DTSTART;TZID=Office Time:20250310T090000\r\n");
+    }
+
+    void aTitleEditKeepsTheTimesAsWritten()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QByteArray, start);
+        const QString path = m_root + u"/personal/"_qs + fixture;
+        writeAll(path, readFixture(QFINDTESTDATA(u"../fixtures/ical/"_qs + fixture)));
+        QList<CalendarEvent> events = awaitTask(m_service->getEventsForDateRange(
+            inZone("UTC", 2025, 3, 9, 0), inZone("UTC", 2025, 3, 12, 0)));
+        QCOMPARE(events.size(), 1);
+        events[0].title = u"Renamed"_qs;
+        QVERIFY(awaitTask(m_service->updateEvent(events[0])));
+        const QByteArray written = readFixture(path);
+        QVERIFY2(written.contains(start), written.constData());
+        QVERIFY(written.contains("SUMMARY:Renamed"));
+    }
+
+    void readingALargeFolderLeavesTheWindowResponsive()
+    {
+        for (int i = 0; i < 3000; ++i) {
+            writeAll(m_root + u"/personal/e%1.ics"_qs.arg(i),
+                "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\nBEGIN:VEVENT\r\n"
+                "UID:e" + QByteArray::number(i) + "\r\nDTSTART:20260105T090000Z\r\n"
+                "DTEND:20260105T100000Z\r\nRRULE:FREQ=DAILY;COUNT=3\r\nSUMMARY:Many\r\n"
+                "END:VEVENT\r\nEND:VCALENDAR\r\n");
+        }
+        // The main thread's event loop keeps turning while the store reads.
+        int turns = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+        ticker.start(0);
+        const QList<CalendarEvent> events = awaitTask(
+            m_service->getEventsForDateRange(local(2026, 1, 1), local(2026, 2, 1)));
+        ticker.stop();
+        QCOMPARE(events.size(), 9000);
+        QVERIFY2(turns > 1, qPrintable(QString::number(turns)));
     }
 
 private:

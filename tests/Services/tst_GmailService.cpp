@@ -167,6 +167,84 @@ private Q_SLOTS:
         QCOMPARE(threads[2].messages.first().body, QStringLiteral("body text"));
     }
 
+    // A conversation with replies, as Gmail gives it: oldest message first, labels per message,
+    // previews HTML-escaped, a draft reply not sent yet.
+    void aThreadWithRepliesShowsItsNewestMessage()
+    {
+        using Message = FakeGoogleServer::Message;
+        const qint64 day = 1'767'225'600'000; // 2026-01-01
+        Thread conversation;
+        conversation.id = QStringLiteral("conv");
+        conversation.snippet = QStringLiteral("Fine by me & see you at 3 <sharp>");
+        conversation.messages = {
+            Message {QStringLiteral("m1"), QString::number(day),
+                {{"From", "Ada <ada@example.com>"}, {"To", "me@x.org"}, {"Subject", "Lunch?"},
+                    {"Date", "Thu, 1 Jan 2026 10:00:00 +0000"}},
+                {"INBOX"}, QStringLiteral("Shall we have lunch on Friday?")},
+            Message {QStringLiteral("m2"), QString::number(day + 3'600'000),
+                {{"From", "me@x.org"}, {"To", "Ada <ada@example.com>"}, {"Subject", "Re: Lunch?"}},
+                {"SENT"}, QStringLiteral("Friday works. Where's good?")},
+            Message {QStringLiteral("m3"), QString::number(day + 7'200'000),
+                {{"From", "Bo <bo@example.com>"}, {"To", "me@x.org"}, {"Subject", "Re: Lunch?"}},
+                {"INBOX", "UNREAD", "CATEGORY_PERSONAL"},
+                QStringLiteral("Fine by me & see you at 3 <sharp>")},
+            Message {QStringLiteral("m4"), QString::number(day + 9'000'000),
+                {{"From", "me@x.org"}, {"To", "Bo <bo@example.com>"}, {"Subject", "Re: Lunch?"}},
+                {"DRAFT"}, QStringLiteral("Half-written")},
+        };
+        Thread older = makeThread("older", day - 86'400'000, {{"Subject", "Tom's \"notes\""}},
+            QStringLiteral("Tom's \"notes\""));
+        Thread sentOnly;
+        sentOnly.id = QStringLiteral("sent");
+        sentOnly.messages = {Message {QStringLiteral("s1"), QString::number(day + 10'000'000),
+            {{"From", "me@x.org"}, {"To", "x@example.com"}, {"Subject", "Invoice"}}, {"SENT"},
+            QStringLiteral("Attached")}};
+        Thread draftOnly;
+        draftOnly.id = QStringLiteral("draft");
+        draftOnly.messages = {Message {QStringLiteral("d1"), QString::number(day + 11'000'000),
+            {{"From", "me@x.org"}, {"Subject", "Idea"}}, {"DRAFT"}, QStringLiteral("Maybe")}};
+        m_session->server.threads = {older, conversation, sentOnly, draftOnly};
+
+        const QList<EmailThread> threads = fetch();
+
+        // Sorted by the newest message; the user's own sent mail and drafts are no received mail.
+        QCOMPARE(ids(threads), (QStringList {"conv", "older"}));
+        const EmailThread &thread = threads[0];
+        QCOMPARE(thread.subject, QStringLiteral("Re: Lunch?"));
+        QCOMPARE(thread.lastUpdated.timeIntervalSince1970(), (day + 7'200'000) / 1000.0);
+        QCOMPARE(thread.participants,
+            (QStringList {"Bo <bo@example.com>", "me@x.org", "Ada <ada@example.com>"}));
+        QVERIFY(!thread.isRead);
+        QCOMPARE(thread.messages.size(), 3);
+        const EmailMessage &newest = thread.messages.last();
+        QCOMPARE(newest.id, QStringLiteral("m3"));
+        QCOMPARE(newest.sender, QStringLiteral("Bo <bo@example.com>"));
+        QCOMPARE(newest.body, QStringLiteral("Fine by me & see you at 3 <sharp>"));
+        QVERIFY(!newest.isRead);
+        QVERIFY(thread.messages.first().isRead);
+        QCOMPARE(thread.messages[1].body, QStringLiteral("Friday works. Where's good?"));
+        QCOMPARE(threads[1].subject, QStringLiteral("Tom's \"notes\""));
+        QCOMPARE(threads[1].messages.first().body, QStringLiteral("Tom's \"notes\""));
+        QVERIFY(threads[1].isRead);
+        // Only the shown headers were asked for: the Date header never came.
+        const auto detail = m_session->server.requestsTo("/gmail/v1/users/me/threads/conv");
+        QCOMPARE(detail.first().query.allQueryItemValues("metadataHeaders"),
+            (QStringList {"From", "To", "Subject"}));
+    }
+
+    void aTokenGoogleTurnsDownIsRefreshedOnce()
+    {
+        m_session->server.threads = {makeThread("one", 1000, {{"Subject", "Hi"}})};
+        const QString old = m_session->server.lastIssuedAccessToken();
+        // Google stops accepting the token before its time (revoked on another device).
+        m_session->server.rejectAccessToken(old);
+        const int grants = m_session->server.refreshGrantCount();
+        QCOMPARE(ids(fetch()), QStringList {"one"});
+        QCOMPARE(m_session->server.refreshGrantCount(), grants + 1);
+        QVERIFY(m_session->manager->accessToken() != old);
+        QVERIFY(m_session->manager->user());
+    }
+
     void internalDates_data()
     {
         QTest::addColumn<QString>("text");
@@ -195,8 +273,9 @@ private Q_SLOTS:
         QCOMPARE(details.first().encodedPath,
             QStringLiteral("/gmail/v1/users/me/threads/a%2Fb%23c%3Fd"));
         QCOMPARE(details.first().query.toString(QUrl::FullyEncoded),
-            QStringLiteral(
-                "format=metadata&fields=id%2Cmessages(id%2CinternalDate%2Cpayload(headers))"));
+            QStringLiteral("format=metadata&metadataHeaders=From&metadataHeaders=To"
+                           "&metadataHeaders=Subject"
+                           "&fields=id%2Cmessages(id%2CinternalDate%2ClabelIds%2Csnippet%2Cpayload%2Fheaders)"));
     }
 
     void threadWithOtherStatusOrNoMessagesIsSkipped()
@@ -319,6 +398,34 @@ private Q_SLOTS:
         QCOMPARE(model.syncStatus(), status);
         QCOMPARE(model.threadCount(), 2);
         QVERIFY(m_session->server.requestsTo("/gmail").isEmpty());
+    }
+
+    // While nobody is signed in the poll fetches nothing and prints nothing; it fetches again
+    // once someone signs in.
+    void pollIsQuietWhileSignedOut()
+    {
+        Clock::setManual(Date::fromTimeIntervalSince1970(1'750'000'000));
+        QCoro::waitFor(m_session->manager->signOut());
+        m_session->server.clearRequests();
+        m_session->consoleLines.clear();
+        EmailViewModel model(m_session->manager.get(), m_session->server.gmailBaseURL());
+        QSignalSpy synced(&model, &EmailViewModel::syncFinished);
+        model.loadEmails();
+        QVERIFY(synced.wait(5000));
+        for (int i = 0; i < 3; ++i) {
+            Clock::advance(30);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(m_session->server.requestsTo("/gmail").isEmpty());
+        QVERIFY2(m_session->consoleLines.filter("EmailViewModel").isEmpty(),
+            qPrintable(m_session->consoleLines.join(u'\n')));
+
+        m_session->server.threads = {makeThread("after", 2000, {{"Subject", "Hi"}})};
+        QVERIFY(m_session->signIn());
+        synced.clear();
+        Clock::advance(30);
+        QVERIFY(synced.wait(5000));
+        QCOMPARE(ids(model.emailThreads()), QStringList {"after"});
     }
 
     void selectThreadMarksTheStoredCopyRead()

@@ -6,9 +6,12 @@
 #include "Utilities/Clock.h"
 #include "tests/fakes/GoogleTestSession.h"
 
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using AuthState = GoogleAuthManager::AuthState;
 
@@ -78,8 +81,10 @@ private Q_SLOTS:
 
         const QUrlQuery consent(session.openedURLs.value(0));
         QCOMPARE(consent.queryItemValue("code_challenge_method"), QStringLiteral("S256"));
-        QVERIFY(consent.queryItemValue("scope", QUrl::FullyDecoded)
-                    .contains("https://www.googleapis.com/auth/gmail.modify"));
+        // Nothing changes mail: the read-only mail scope is the only one asked for.
+        const QString scopes = consent.queryItemValue("scope", QUrl::FullyDecoded);
+        QVERIFY(scopes.contains("https://www.googleapis.com/auth/gmail.readonly"));
+        QVERIFY(!scopes.contains("https://www.googleapis.com/auth/gmail.modify"));
 
         // A new start finds the stored sign-in and gets a fresh token for it.
         auth = session.restart();
@@ -280,6 +285,74 @@ private Q_SLOTS:
         QCOMPARE(session.server.refreshGrantCount(), 1);
     }
 
+    // The program's own client is refused (its secret rotated, the client deleted): asking
+    // again cannot help, so the session ends with Google's reason, once, and the user's grant
+    // stays stored for when the configuration is fixed.
+    void aRefusedClientIsNotRetried()
+    {
+        GoogleTestSession session;
+        session.server.tokenLifetime = 500;
+        QVERIFY(session.signIn());
+        GoogleAuthManager &auth = *session.manager;
+        session.server.clientSecret = QStringLiteral("GOCSPX-rotated");
+        const int before = session.server.tokenRequestCount();
+        QCoro::waitFor(auth.refreshTokenIfNeeded());
+        QTRY_COMPARE(auth.authState(), AuthState::signInFailed);
+        QVERIFY(!auth.user());
+        QCOMPARE(auth.lastError(),
+            std::optional<QString>(
+                "Google refused this program's sign-in client (invalid_client): Unauthorized"));
+        QVERIFY(!refreshTokenInKeychain().isEmpty());
+        Clock::advance(3600);
+        QTest::qWait(20);
+        QCOMPARE(session.server.tokenRequestCount(), before + 1);
+    }
+
+    // The consent page is handed to xdg-open ourselves: a missing or failing opener is a
+    // failure to report, and neither its output nor Qt's messages show the address.
+    void theSystemBrowserOpensWithoutShowingTheAddress_data()
+    {
+        QTest::addColumn<QString>("script"); // empty: no xdg-open at all
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("no xdg-open") << QString() << false;
+        QTest::newRow("no browser found")
+            << "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3" << false;
+        QTest::newRow("opened") << "echo \"$1\" > \"$0.opened\"; echo \"$1\"; exit 0" << true;
+    }
+
+    void theSystemBrowserOpensWithoutShowingTheAddress()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, opened);
+        QTemporaryDir bin;
+        if (!script.isEmpty()) {
+            QFile opener(bin.filePath("xdg-open"));
+            QVERIFY(opener.open(QIODevice::WriteOnly));
+            opener.write("#!/bin/sh\n" + script.toUtf8() + "\n");
+            opener.close();
+            opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8());
+        const auto restorePath = qScopeGuard([path] { qputenv("PATH", path); });
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { messages.append(text); });
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        const QUrl url(QStringLiteral(
+            "http://127.0.0.1:1/o/oauth2/v2/auth?client_id=secret-client&state=secret-state"));
+
+        QCOMPARE(QCoro::waitFor(GoogleSignInClient::openSystemBrowser(url)), opened);
+
+        QVERIFY(messages.filter("secret-").isEmpty());
+        if (opened) {
+            QFile record(bin.filePath("xdg-open.opened"));
+            QVERIFY(record.open(QIODevice::ReadOnly));
+            QCOMPARE(record.readAll().trimmed(), url.toEncoded());
+        }
+    }
+
     void signOutClearsTheStoredSession()
     {
         QCOMPARE(GoogleTestSession::writeKeychain(foreignService, "default", "theirs"), 0);
@@ -308,21 +381,42 @@ private Q_SLOTS:
         QTRY_COMPARE(auth.authState(), AuthState::noSessionFound);
     }
 
+    // Neither our console lines nor Qt's own messages carry a token, code, state, secret, the
+    // sign-in address or the full client id, through successes and failures alike.
     void noSecretReachesTheConsole()
     {
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { messages.append(text); });
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
         GoogleTestSession session;
+        session.server.denyConsent = true;
+        session.manager->signIn(this);
+        QTRY_COMPARE(session.manager->authState(), AuthState::signInFailed);
+        session.server.denyConsent = false;
+        session.browserAvailable = false;
+        session.manager->signIn(this);
+        QTRY_COMPARE(session.manager->lastError(),
+            std::optional<QString>("Could not open the web browser for Google sign-in."));
+        session.browserAvailable = true;
         session.server.tokenLifetime = 500;
         QVERIFY(session.signIn());
         QCoro::waitFor(session.manager->refreshTokenIfNeeded());
         QTRY_COMPARE(session.server.refreshGrantCount(), 1);
         QTRY_VERIFY(session.consoleLines.contains("✅ Token refreshed successfully"));
-        const QString all = session.consoleLines.join('\n');
+        const QString all = (session.consoleLines + messages).join('\n');
         QVERIFY(!all.contains("fake-access-"));
         QVERIFY(!all.contains("fake-refresh-"));
         QVERIFY(!all.contains("fake-code-"));
         QVERIFY(!all.contains(session.server.clientID));
-        const QString state = QUrlQuery(session.openedURLs.value(0)).queryItemValue("state");
-        QVERIFY(!state.isEmpty() && !all.contains(state));
+        QVERIFY(!all.contains(session.server.clientSecret));
+        QVERIFY(!all.contains(session.server.authorizationEndpoint().toString()));
+        QVERIFY(!all.contains("code_challenge"));
+        for (const QUrl &opened : session.openedURLs) {
+            const QString state = QUrlQuery(opened).queryItemValue("state");
+            QVERIFY(!state.isEmpty() && !all.contains(state));
+        }
     }
 };
 

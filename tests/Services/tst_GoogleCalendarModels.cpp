@@ -153,9 +153,11 @@ private Q_SLOTS:
                                 << false << utc("2026-07-03T08:00:00Z")
                                 << utc("2026-07-03T09:00:00Z");
         QTest::newRow("fractional seconds")
-            << QByteArray(R"({"dateTime":"2026-07-03T10:00:00.000Z"})")
-            << QByteArray(R"({"dateTime":"2026-07-03T11:00:00Z"})") << false << false << Date()
-            << Date();
+            << QByteArray(R"({"dateTime":"2026-07-03T10:00:00.250+02:00"})")
+            << QByteArray(R"({"dateTime":"2026-07-03T11:00:00.000Z"})") << true << false
+            << utc("2026-07-03T08:00:00Z").addingTimeInterval(0.25) << utc("2026-07-03T11:00:00Z");
+        QTest::newRow("cancelled instance, no times") << QByteArray() << QByteArray() << false
+                                                      << false << Date() << Date();
         QTest::newRow("no date at all")
             << QByteArray("{}") << QByteArray(R"({"dateTime":"2026-07-03T11:00:00Z"})") << false
             << false << Date() << Date();
@@ -172,8 +174,10 @@ private Q_SLOTS:
         QFETCH(bool, allDay);
         QFETCH(Date, startTime);
         QFETCH(Date, endTime);
-        const auto event
-            = decodeEvent("{\"start\":" + start + ",\"end\":" + end + "}").toCalendarEvent(u"c"_qs);
+        const QByteArray json = start.isEmpty()
+            ? QByteArray(R"({"id":"x_20260703","status":"cancelled"})")
+            : "{\"start\":" + start + ",\"end\":" + end + "}";
+        const auto event = decodeEvent(json).toCalendarEvent(u"c"_qs);
         QCOMPARE(event.has_value(), converted);
         if (!event)
             return;
@@ -232,11 +236,13 @@ private Q_SLOTS:
     void wrongTypesFailTheWholeDocument_data()
     {
         QTest::addColumn<QByteArray>("json");
-        QTest::newRow("no start") << QByteArray(R"({"end":{"date":"2026-01-02"}})");
+        QTest::newRow("start a text") << QByteArray(R"({"start":"today","end":{"date":"2026-01-02"}})");
         QTest::newRow("summary a number") << QByteArray(
             R"({"summary":3,"start":{"date":"2026-01-01"},"end":{"date":"2026-01-02"}})");
-        QTest::newRow("organizer without email") << QByteArray(
-            R"({"organizer":{},"start":{"date":"2026-01-01"},"end":{"date":"2026-01-02"}})");
+        QTest::newRow("organizer email a number") << QByteArray(
+            R"({"organizer":{"email":1},"start":{"date":"2026-01-01"},"end":{"date":"2026-01-02"}})");
+        QTest::newRow("private properties not texts") << QByteArray(
+            R"({"extendedProperties":{"private":{"a":1}},"start":{"date":"2026-01-01"},"end":{"date":"2026-01-02"}})");
     }
 
     void wrongTypesFailTheWholeDocument()
@@ -292,8 +298,8 @@ private Q_SLOTS:
         QVERIFY(!body.start.dateTime && !body.start.timeZone && !body.end.dateTime);
         // And read back, the same days come out.
         GoogleEvent google;
-        google.start.date = body.start.date;
-        google.end.date = body.end.date;
+        google.start = GoogleEventDate {std::nullopt, body.start.date, std::nullopt};
+        google.end = GoogleEventDate {std::nullopt, body.end.date, std::nullopt};
         const CalendarEvent read = *google.toCalendarEvent(u"c"_qs);
         QCOMPARE(GoogleEventCreate::from(read).end.date, endDay);
     }
@@ -341,6 +347,105 @@ private Q_SLOTS:
         CalendarEvent event = timedEvent();
         event.color = color;
         QCOMPARE(GoogleEventCreate::from(event).colorId, colorId);
+    }
+
+    void guestsKeepWhoTheyAre()
+    {
+        const CalendarEvent event = *decodeEvent(
+            R"({"start":{"date":"2026-01-01"},"end":{"date":"2026-01-02"},"attendees":[)"
+            R"({"email":"me@example.com","self":true,"responseStatus":"declined"},)"
+            R"({"email":"room@resource.calendar.google.com","resource":true},)"
+            R"({"displayName":"A group Google could not expand"}]})")
+                                        .toCalendarEvent(u"c"_qs);
+        QCOMPARE(event.attendees.size(), 2);
+        QVERIFY(event.attendees[0].isSelf && !event.attendees[0].isResource);
+        QCOMPARE(event.attendees[0].responseStatus, AttendeeResponse::declined);
+        QVERIFY(event.attendees[1].isResource && !event.attendees[1].isSelf);
+    }
+
+    void eventColours_data()
+    {
+        QTest::addColumn<QByteArray>("colorId");
+        QTest::addColumn<std::optional<QString>>("calendarColor");
+        QTest::addColumn<QString>("color");
+        QTest::newRow("own colour") << QByteArray(R"(,"colorId":"11")")
+                                    << std::optional<QString>(u"#9fe1e7"_qs) << "#C7513A";
+        QTest::newRow("calendar's colour") << QByteArray() << std::optional<QString>(u"#9fe1e7"_qs)
+                                           << "#9fe1e7";
+        QTest::newRow("calendar unknown") << QByteArray() << std::optional<QString>() << "#3788d8";
+    }
+
+    void eventColours()
+    {
+        QFETCH(QByteArray, colorId);
+        QFETCH(std::optional<QString>, calendarColor);
+        QFETCH(QString, color);
+        const auto event
+            = decodeEvent(R"({"start":{"date":"2026-01-01"},"end":{"date":"2026-01-02"})" + colorId
+                + "}")
+                  .toCalendarEvent(u"c"_qs, calendarColor);
+        QCOMPARE(event->color, color);
+    }
+
+    void taskBlockMarkersTravelAsPrivateProperties()
+    {
+        CalendarEvent block = timedEvent();
+        const QUuid list = QUuid::createUuid();
+        block.markAsTaskBlock(list);
+        block.metadata->insert(u"note"_qs, u"stays here"_qs);
+        const QByteArray body = encode(block);
+        const QByteArray markers = "\"extendedProperties\":{\"private\":{\"isTaskBlock\":\"true\","
+                                   "\"taskListId\":\""
+            + list.toString(QUuid::WithoutBraces).toUpper().toUtf8() + "\"}}";
+        QVERIFY2(body.contains(markers), body.constData());
+        QVERIFY(!body.contains("stays here"));
+
+        const CalendarEvent read = *decodeEvent(
+            R"({"start":{"date":"2026-01-01"},"end":{"date":"2026-01-02"},"extendedProperties":)"
+            "{\"private\":{\"isTaskBlock\":\"true\",\"taskListId\":\""
+            + list.toString(QUuid::WithoutBraces).toUpper().toUtf8()
+            + "\",\"crmId\":\"7\"},\"shared\":{\"isTaskBlock\":\"true\"}}}")
+                                       .toCalendarEvent(u"c"_qs);
+        QVERIFY(read.isTaskBlock());
+        QCOMPARE(read.taskListId(), list);
+        QCOMPARE(read.metadata->size(), 2);
+        // Shared properties are anyone's to write; they mark nothing.
+        const CalendarEvent shared = *decodeEvent(
+            R"({"start":{"date":"2026-01-01"},"end":{"date":"2026-01-02"},)"
+            R"("extendedProperties":{"shared":{"isTaskBlock":"true"}}})")
+                                         .toCalendarEvent(u"c"_qs);
+        QVERIFY(!shared.isTaskBlock());
+    }
+
+    void untitledEventsAreWrittenUntitled()
+    {
+        CalendarEvent event = timedEvent();
+        event.title.clear();
+        QVERIFY(!encode(event).contains("summary"));
+    }
+
+    void zoneNames_data()
+    {
+        QTest::addColumn<std::optional<QString>>("given");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("IANA") << std::optional<QString>(u"Europe/Berlin"_qs) << "Europe/Berlin";
+        QTest::newRow("Etc") << std::optional<QString>(u"Etc/GMT-3"_qs) << "Etc/GMT-3";
+        QTest::newRow("UTC") << std::optional<QString>(u"UTC"_qs) << "UTC";
+        QTest::newRow("Windows") << std::optional<QString>(u"W. Europe Standard Time"_qs)
+                                 << "Europe/Berlin";
+        QTest::newRow("abbreviation") << std::optional<QString>(u"PST"_qs) << "America/Los_Angeles";
+        QTest::newRow("POSIX rule") << std::optional<QString>(u"PST8PDT,M3.2.0,M11.1.0"_qs)
+                                    << "America/Los_Angeles";
+        QTest::newRow("localtime") << std::optional<QString>(u"localtime"_qs)
+                                   << "America/Los_Angeles";
+        QTest::newRow("none") << std::optional<QString>() << "America/Los_Angeles";
+    }
+
+    void zoneNames()
+    {
+        QFETCH(std::optional<QString>, given);
+        QFETCH(QString, name);
+        QCOMPARE(googleTimeZoneName(given), name);
     }
 
     void theGoogleTimeText()

@@ -1,5 +1,6 @@
 #include "Models/JSONCoding.h"
 #include "Services/CalendarError.h"
+#include "Services/GoogleCalendarModels.h"
 #include "Services/GoogleCalendarService.h"
 #include "Services/TransportError.h"
 #include "Utilities/Console.h"
@@ -10,7 +11,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkReply>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTcpServer>
 
 #include <functional>
@@ -32,6 +35,54 @@ QJsonObject timedEvent(const QString &summary, const QString &start, const QStri
     return QJsonObject {{QStringLiteral("summary"), summary},
         {QStringLiteral("start"), QJsonObject {{QStringLiteral("dateTime"), start}}},
         {QStringLiteral("end"), QJsonObject {{QStringLiteral("dateTime"), end}}}};
+}
+
+// An event as Google keeps it with everything this program does not model: an untitled
+// focus block someone else organised, with guests' answers, a room, reminders, other programs'
+// extended properties, its own colour, free time, an end in another zone and a start written
+// with fractional seconds.
+QJsonObject richEvent()
+{
+    return QJsonDocument::fromJson(R"({
+        "id": "rich1",
+        "start": {"dateTime": "2026-01-05T09:00:00.000+01:00", "timeZone": "Europe/Berlin"},
+        "end": {"dateTime": "2026-01-05T06:30:00-05:00", "timeZone": "America/New_York"},
+        "description": "Agenda",
+        "location": "Main office",
+        "status": "tentative",
+        "transparency": "transparent",
+        "visibility": "private",
+        "colorId": "5",
+        "eventType": "default",
+        "guestsCanModify": true,
+        "guestsCanInviteOthers": false,
+        "guestsCanSeeOtherGuests": false,
+        "anyoneCanAddSelf": false,
+        "organizer": {"email": "boss@example.com", "displayName": "Boss"},
+        "attendees": [
+            {"email": "boss@example.com", "organizer": true, "responseStatus": "accepted"},
+            {"email": "ada@example.com", "self": true, "responseStatus": "declined",
+             "comment": "On leave"},
+            {"email": "c_188@resource.calendar.google.com", "displayName": "Room 4.1",
+             "resource": true, "responseStatus": "accepted"},
+            {"email": "bo@example.com", "optional": true, "responseStatus": "tentative",
+             "additionalGuests": 1}
+        ],
+        "reminders": {"useDefault": false,
+                      "overrides": [{"method": "email", "minutes": 1440},
+                                    {"method": "popup", "minutes": 5}]},
+        "extendedProperties": {"private": {"crmId": "4711"}, "shared": {"room": "4.1"}},
+        "conferenceData": {"conferenceId": "abc-defg-hij",
+                           "conferenceSolution": {"key": {"type": "hangoutsMeet"}}},
+        "source": {"url": "https:\/\/example.com\/t\/1", "title": "Ticket"}
+    })").object();
+}
+
+QJsonObject withoutBookkeeping(QJsonObject event)
+{
+    for (const char *key : {"etag", "updated", "sequence"})
+        event.remove(QLatin1String(key));
+    return event;
 }
 
 CalendarEvent sampleEvent()
@@ -83,7 +134,7 @@ QByteArray methodOf(const QString &name)
     if (name == u"createEvent")
         return "POST";
     if (name == u"updateEvent")
-        return "PUT";
+        return "PATCH";
     if (name == u"deleteEvent")
         return "DELETE";
     return "GET";
@@ -105,6 +156,14 @@ private Q_SLOTS:
         m_token = m_calendar->accessToken;
         m_service = std::make_unique<GoogleCalendarService>(
             [this] { return m_token; }, m_calendar->baseURL());
+        m_refreshes = 0;
+        m_refreshWorks = false;
+        m_service->setTokenRefresher([this](QString) -> QCoro::Task<bool> {
+            ++m_refreshes;
+            co_return m_refreshWorks;
+        });
+        // Pauses of a few milliseconds instead of seconds.
+        m_service->setRetryPolicy({4, 0.005, 0.02});
         // The server-side copy of the event the update and delete rows act on.
         QJsonObject stored = timedEvent(QStringLiteral("Stored"),
             QStringLiteral("2026-01-01T10:00:00Z"), QStringLiteral("2026-01-01T11:00:00Z"));
@@ -186,7 +245,7 @@ private Q_SLOTS:
     void droppedEventsAreNotCounted()
     {
         QJsonObject broken = timedEvent(QStringLiteral("Broken"),
-            QStringLiteral("2026-01-03T09:00:00.500Z"), QStringLiteral("2026-01-03T10:00:00Z"));
+            QStringLiteral("2026-01-03 09:00"), QStringLiteral("2026-01-03T10:00:00Z"));
         m_calendar->addEvent(holidayCalendar, broken);
         const QList<CalendarEvent> events = awaitTask(m_service->fetchEvents(
             holidayCalendar, at("2026-01-01T00:00:00Z"), at("2026-02-01T00:00:00Z")));
@@ -241,6 +300,235 @@ private Q_SLOTS:
                 QStringLiteral("Review"));
     }
 
+    // Read and saved without a change, an event comes back exactly as it was, and no write is
+    // even sent.
+    void anUntouchedEventComesBackIdentical()
+    {
+        const QJsonObject before = m_calendar->addEvent(holidayCalendar, richEvent());
+        const QList<CalendarEvent> events = awaitTask(m_service->fetchEvents(
+            holidayCalendar, at("2026-01-05T00:00:00Z"), at("2026-01-06T00:00:00Z")));
+        QCOMPARE(events.size(), 1);
+        const CalendarEvent &read = events.first();
+        QCOMPARE(read.title, QStringLiteral("(No Title)"));
+        QCOMPARE(read.startTime, at("2026-01-05T08:00:00Z"));
+        QCOMPARE(read.endTime, at("2026-01-05T11:30:00Z"));
+
+        QVERIFY(awaitTask(m_service->updateEvent(read, holidayCalendar)));
+
+        QCOMPARE(*m_calendar->event(holidayCalendar, QStringLiteral("rich1")), before);
+        QCOMPARE(m_calendar->requestCount("PATCH"), 0);
+        QCOMPARE(m_calendar->requestCount("PUT"), 0);
+    }
+
+    // An edit sends only what it changed: everything else of the event stays as Google had it,
+    // the missing title included.
+    void anEditKeepsWhatItDoesNotEdit_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QStringList>("changed"); // members of the stored event that differ
+        QTest::newRow("moved an hour") << "move" << QStringList {"end", "start"};
+        QTest::newRow("renamed") << "title" << QStringList {"summary"};
+        QTest::newRow("guest added") << "guest" << QStringList {"attendees"};
+        QTest::newRow("marked as a task block") << "block" << QStringList {"extendedProperties"};
+        QTest::newRow("zone given as a Windows name") << "zone" << QStringList {"end", "start"};
+    }
+
+    void anEditKeepsWhatItDoesNotEdit()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QStringList, changed);
+        const QJsonObject before = withoutBookkeeping(m_calendar->addEvent(holidayCalendar, richEvent()));
+        CalendarEvent event = awaitTask(m_service->fetchEvents(holidayCalendar,
+            at("2026-01-05T00:00:00Z"), at("2026-01-06T00:00:00Z"))).first();
+        const QUuid list = QUuid::createUuid();
+        if (edit == u"move") {
+            event.startTime = event.startTime.addingTimeInterval(3600);
+            event.endTime = event.endTime.addingTimeInterval(3600);
+        } else if (edit == u"title") {
+            event.title = QStringLiteral("Focus");
+        } else if (edit == u"guest") {
+            EventAttendee guest;
+            guest.email = QStringLiteral("new@example.com");
+            guest.displayName = QStringLiteral("New");
+            event.attendees.append(guest);
+        } else if (edit == u"block") {
+            event.markAsTaskBlock(list);
+        } else if (edit == u"zone") {
+            event.timeZone = QStringLiteral("W. Europe Standard Time");
+            event.startTime = event.startTime.addingTimeInterval(1800);
+        }
+
+        QVERIFY(awaitTask(m_service->updateEvent(event, holidayCalendar)));
+
+        const QJsonObject after
+            = withoutBookkeeping(*m_calendar->event(holidayCalendar, QStringLiteral("rich1")));
+        QStringList differing;
+        for (const QString &key : before.keys() + after.keys()) {
+            if (before.value(key) != after.value(key) && !differing.contains(key))
+                differing.append(key);
+        }
+        differing.sort();
+        QCOMPARE(differing, changed);
+        QVERIFY(!after.contains(u"summary") || edit == u"title");
+        const QJsonObject start = after.value(u"start").toObject();
+        const QJsonObject end = after.value(u"end").toObject();
+        if (edit == u"move") {
+            QCOMPARE(start.value(u"dateTime").toString(), QStringLiteral("2026-01-05T09:00:00Z"));
+            QCOMPARE(start.value(u"timeZone").toString(), QStringLiteral("Europe/Berlin"));
+            // The end keeps its own zone.
+            QCOMPARE(end.value(u"timeZone").toString(), QStringLiteral("America/New_York"));
+        }
+        if (edit == u"zone")
+            QCOMPARE(start.value(u"timeZone").toString(), QStringLiteral("Europe/Berlin"));
+        if (edit == u"guest") {
+            const QJsonArray guests = after.value(u"attendees").toArray();
+            QCOMPARE(guests.size(), 5);
+            // Everyone's answer and the room are as they were; the newcomer is added.
+            for (int i = 0; i < 4; ++i)
+                QCOMPARE(guests[i], before.value(u"attendees").toArray()[i]);
+            QCOMPARE(guests[4].toObject().value(u"email").toString(), QStringLiteral("new@example.com"));
+        }
+        if (edit == u"block") {
+            const QJsonObject own = after.value(u"extendedProperties").toObject().value(u"private").toObject();
+            QCOMPARE(own.value(u"crmId").toString(), QStringLiteral("4711"));
+            QCOMPARE(own.value(u"isTaskBlock").toString(), QStringLiteral("true"));
+            QCOMPARE(own.value(u"taskListId").toString(), list.toString(QUuid::WithoutBraces).toUpper());
+            QCOMPARE(after.value(u"extendedProperties").toObject().value(u"shared"),
+                before.value(u"extendedProperties").toObject().value(u"shared"));
+            // Read back, the block is a block of the same list.
+            const CalendarEvent reread = awaitTask(m_service->fetchEvents(holidayCalendar,
+                at("2026-01-05T00:00:00Z"), at("2026-01-06T00:00:00Z"))).first();
+            QVERIFY(reread.isTaskBlock());
+            QCOMPARE(reread.taskListId(), list);
+        }
+        // Nothing was replaced wholesale.
+        QCOMPARE(m_calendar->requestCount("PUT"), 0);
+    }
+
+    // What a whole-resource PUT of the write body would do to the same event: the fake is as
+    // unforgiving as Google, so this is what the update above must not do.
+    void aReplacingWriteLosesWhatItLeavesOut()
+    {
+        m_calendar->addEvent(holidayCalendar, richEvent());
+        const CalendarEvent event = awaitTask(m_service->fetchEvents(holidayCalendar,
+            at("2026-01-05T00:00:00Z"), at("2026-01-06T00:00:00Z"))).first();
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(m_calendar->baseURL() + QStringLiteral("/calendars/")
+            + QString::fromLatin1(GoogleCalendarService::encodedPathSegment(holidayCalendar))
+            + QStringLiteral("/events/rich1")));
+        request.setRawHeader("Authorization", "Bearer " + m_calendar->accessToken.toUtf8());
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        QNetworkReply *reply
+            = network.put(request, JSONEncoder().encode(GoogleEventCreate::from(event)));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        reply->deleteLater();
+        const QJsonObject after = *m_calendar->event(holidayCalendar, QStringLiteral("rich1"));
+        QCOMPARE(after.value(u"summary").toString(), QStringLiteral("(No Title)"));
+        QVERIFY(!after.contains(u"transparency"));
+        QVERIFY(!after.contains(u"extendedProperties"));
+        QVERIFY(!after.contains(u"conferenceData"));
+        QCOMPARE(after.value(u"reminders").toObject(), QJsonObject({{"useDefault", true}}));
+        for (const QJsonValue &guest : after.value(u"attendees").toArray())
+            QVERIFY(!guest.toObject().contains(u"responseStatus"));
+    }
+
+    // Someone else changed the event between the read and the write: the etag no longer
+    // matches, so the event is read again and the edit applied to what is there now.
+    void aConcurrentChangeIsReadAgain()
+    {
+        m_calendar->addEvent(holidayCalendar, richEvent());
+        CalendarEvent event = awaitTask(m_service->fetchEvents(holidayCalendar,
+            at("2026-01-05T00:00:00Z"), at("2026-01-06T00:00:00Z"))).first();
+        event.title = QStringLiteral("Focus");
+        m_calendar->failRequests("PATCH", 412, FakeGoogleCalendar::errorBody(412, "Precondition Failed"));
+        m_calendar->changeEvent(holidayCalendar, QStringLiteral("rich1"),
+            QJsonObject {{QStringLiteral("location"), QStringLiteral("Annex")}});
+        m_server->clearRequests();
+
+        QVERIFY(awaitTask(m_service->updateEvent(event, holidayCalendar)));
+
+        QStringList methods;
+        for (const auto &request : m_server->requestsTo(QStringLiteral("/calendar/v3/")))
+            methods.append(QString::fromLatin1(request.method));
+        QCOMPARE(methods, (QStringList {"GET", "PATCH", "GET", "PATCH"}));
+        const QJsonObject after = *m_calendar->event(holidayCalendar, QStringLiteral("rich1"));
+        QCOMPARE(after.value(u"summary").toString(), QStringLiteral("Focus"));
+        QCOMPARE(after.value(u"location").toString(), QStringLiteral("Annex"));
+        // Each write names the etag of the read before it.
+        const auto requests = m_server->requestsTo(QStringLiteral("/calendar/v3/"));
+        QVERIFY(!requests[1].headers.value("if-match").isEmpty());
+        QVERIFY(!requests[3].headers.value("if-match").isEmpty());
+    }
+
+    // Optional members missing, as Google's description allows: a calendar without time zone
+    // or summary, a page without items, a cancelled instance carrying only its id.
+    void sparseAnswersAreRead()
+    {
+        m_calendar->calendars = {
+            QJsonObject {{"id", "sparse"}},
+            QJsonObject {{"id", "shared@example.com"}, {"summary", "Team"},
+                {"summaryOverride", "My team"}, {"backgroundColor", "#9fe1e7"},
+                {"accessRole", "writer"}, {"timeZone", "Europe/Berlin"}},
+        };
+        const QList<Calendar> calendars = awaitTask(m_service->fetchCalendars());
+        QCOMPARE(calendars.size(), 2);
+        QCOMPARE(calendars[0].name, QStringLiteral("sparse"));
+        QVERIFY(!calendars[0].timeZone.isEmpty());
+        QCOMPARE(calendars[0].accessRole, CalendarAccessRole::reader);
+        QCOMPARE(calendars[1].name, QStringLiteral("My team"));
+        QCOMPARE(calendars[1].accessRole, CalendarAccessRole::writer);
+
+        QVERIFY(awaitTask(m_service->fetchEvents(QStringLiteral("sparse"),
+            at("2026-01-01T00:00:00Z"), at("2026-02-01T00:00:00Z"))).isEmpty());
+
+        m_calendar->addEvent(QStringLiteral("shared@example.com"),
+            QJsonObject {{"id", "series_20260106"}, {"status", "cancelled"}});
+        m_calendar->addEvent(QStringLiteral("shared@example.com"),
+            timedEvent(QStringLiteral("Stand-up"), QStringLiteral("2026-01-07T09:00:00.125Z"),
+                QStringLiteral("2026-01-07T09:15:00Z")));
+        const QList<CalendarEvent> events = awaitTask(m_service->fetchEvents(
+            QStringLiteral("shared@example.com"), at("2026-01-01T00:00:00Z"), at("2026-02-01T00:00:00Z")));
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0].startTime, at("2026-01-07T09:00:00Z").addingTimeInterval(0.125));
+        // No colour of its own: the calendar's, and an edit writes none back.
+        QCOMPARE(events[0].color, QStringLiteral("#9fe1e7"));
+        CalendarEvent renamed = events[0];
+        renamed.title = QStringLiteral("Daily");
+        QVERIFY(awaitTask(m_service->updateEvent(renamed, QStringLiteral("shared@example.com"))));
+        const QByteArray patch = m_server->requestsTo(QStringLiteral("/calendar/v3/")).last().body;
+        QCOMPARE(patch, QByteArray(R"({"summary":"Daily"})"));
+    }
+
+    // Whatever the event or the system says, Google is sent an IANA zone name.
+    void theZoneSentIsAnIANAName_data()
+    {
+        QTest::addColumn<std::optional<QString>>("zone");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("IANA") << std::optional<QString>(u"Asia/Tokyo"_qs) << "Asia/Tokyo";
+        QTest::newRow("Windows") << std::optional<QString>(u"Tokyo Standard Time"_qs) << "Asia/Tokyo";
+        QTest::newRow("abbreviation") << std::optional<QString>(u"CEST"_qs) << QString();
+        QTest::newRow("POSIX rule") << std::optional<QString>(u"CET-1CEST,M3.5.0,M10.5.0/3"_qs) << QString();
+        QTest::newRow("none") << std::optional<QString>() << QString();
+    }
+
+    void theZoneSentIsAnIANAName()
+    {
+        QFETCH(std::optional<QString>, zone);
+        QFETCH(QString, sent);
+        CalendarEvent event = sampleEvent();
+        event.googleEventId.reset();
+        event.timeZone = zone;
+        // The fake refuses what Google refuses: abbreviations, POSIX rules, "localtime".
+        QVERIFY(awaitTask(m_service->createEvent(event, holidayCalendar)));
+        const QJsonObject body = QJsonDocument::fromJson(
+            m_server->requestsTo(QStringLiteral("/calendar/v3/")).last().body).object();
+        const QString name = body.value(u"start").toObject().value(u"timeZone").toString();
+        QCOMPARE(name, sent.isEmpty() ? googleTimeZoneName() : sent);
+        QVERIFY(name == u"UTC" || name.contains(u'/'));
+    }
+
     void idsTravelAsOnePathSegment_data()
     {
         QTest::addColumn<QString>("name");
@@ -264,79 +552,147 @@ private Q_SLOTS:
 
         QVERIFY(awaitTask(operation(name)(*m_service, QStringLiteral("a#b/c"))));
 
+        // An update reads the stored event before it sends the change.
         const auto requests = m_server->requestsTo(QStringLiteral("/calendar/v3/"));
-        QCOMPARE(requests.size(), 1);
-        QCOMPARE(requests[0].encodedPath, path);
-        QCOMPARE(requests[0].captures.value(0), QStringLiteral("a#b/c"));
+        QCOMPARE(requests.size(), name == u"updateEvent" ? 2 : 1);
+        for (const auto &request : requests) {
+            QCOMPARE(request.encodedPath, path);
+            QCOMPARE(request.captures.value(0), QStringLiteral("a#b/c"));
+        }
     }
 
-    void failures_data()
+    // Every answer of Google that is not a plain success, for every operation: what the caller
+    // gets, and how often the failing request was sent (retries) and the token refreshed.
+    void googleAnswers_data()
     {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("method"); // of the request that is answered so
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("accessDenied");
-        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<bool>("refreshWorks");
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<bool>("signInRequired");
         QTest::addColumn<QString>("description");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("refreshes");
 
-        const QByteArray message = FakeGoogleCalendar::errorBody(0, QStringLiteral("M"));
-        const QString generic = QStringLiteral(
-            "Failed to save calendar data: The operation couldn’t be completed. (GoogleCalendar "
-            "error %1.)");
+        const auto body = [](int status, const char *message, const char *reason = "") {
+            return FakeGoogleCalendar::errorBody(
+                status, QString::fromUtf8(message), QString::fromUtf8(reason));
+        };
+        const QString save = QStringLiteral("Failed to save calendar data: ");
+        const QString read = QStringLiteral("Failed to read calendar data: ");
         const QString signIn = CalendarError::googleSignInRequired().errorDescription();
-        QTest::newRow("create 400 message") << "createEvent" << 400 << message << false << 400
-                                            << "Failed to save calendar data: Bad request: M";
-        QTest::newRow("create 400 empty") << "createEvent" << 400 << QByteArray() << false << 400
-                                          << "Failed to save calendar data: Invalid event data";
-        QTest::newRow("create 403 message")
-            << "createEvent" << 403 << message << false << 403 << "Failed to save calendar data: M";
-        QTest::newRow("create 403 other shape")
-            << "createEvent" << 403 << QByteArray(R"({"error":{"message":7}})") << false << 403
-            << "Failed to save calendar data: Insufficient permissions to access calendar";
-        QTest::newRow("create 401") << "createEvent" << 401 << message << true << 0 << signIn;
-        QTest::newRow("create 404 message")
-            << "createEvent" << 404 << message << false << 404
-            << "Failed to save calendar data: Google Calendar API error: M";
-        QTest::newRow("create 500 no JSON")
-            << "createEvent" << 500 << QByteArray("<html>oops</html>") << false << 500
-            << "Failed to save calendar data: Google Calendar API error (HTTP 500)";
-        QTest::newRow("update 401") << "updateEvent" << 401 << message << true << 0 << signIn;
-        QTest::newRow("update 404")
-            << "updateEvent" << 404 << message << false << 404 << generic.arg(404);
-        QTest::newRow("delete 404")
-            << "deleteEvent" << 404 << message << false << 404 << generic.arg(404);
-        QTest::newRow("delete 410")
-            << "deleteEvent" << 410 << message << false << 410 << generic.arg(410);
-        QTest::newRow("fetchEvents 503")
-            << "fetchEvents" << 503 << message << false << 503 << generic.arg(503);
-        QTest::newRow("fetchEvents 401") << "fetchEvents" << 401 << message << true << 0 << signIn;
-        QTest::newRow("fetchCalendars 403")
-            << "fetchCalendars" << 403 << message << false << 403 << generic.arg(403);
-        QTest::newRow("fetchCalendars 502")
-            << "fetchCalendars" << 502 << QByteArray() << false << 502 << generic.arg(502);
+        const QByteArray invalid = body(401, "Invalid Credentials");
+        const QByteArray rate = body(403, "Rate Limit Exceeded", "rateLimitExceeded");
+        const QByteArray userRate = body(403, "User Rate Limit Exceeded", "userRateLimitExceeded");
+        const QByteArray quota = body(429, "Quota exceeded for quota metric 'Queries'");
+        const QByteArray forbidden = body(403, "You need to have writer access to this calendar.", "requiredAccessLevel");
+
+        // Messages from the body, for reading and saving alike.
+        QTest::newRow("create 400 message") << "createEvent" << QByteArray("POST") << 400
+            << body(400, "Invalid time zone definition for start time.") << 1 << false << false << false
+            << save + "Bad request: Invalid time zone definition for start time." << 1 << 0;
+        QTest::newRow("create 400 empty") << "createEvent" << QByteArray("POST") << 400 << QByteArray()
+            << 1 << false << false << false << save + "Invalid event data" << 1 << 0;
+        QTest::newRow("create 403 message") << "createEvent" << QByteArray("POST") << 403 << forbidden
+            << 1 << false << false << false
+            << save + "You need to have writer access to this calendar." << 1 << 0;
+        QTest::newRow("create 403 other shape") << "createEvent" << QByteArray("POST") << 403
+            << QByteArray(R"({"error":{"message":7}})") << 1 << false << false << false
+            << save + "Insufficient permissions to access calendar" << 1 << 0;
+        QTest::newRow("create 500 no JSON") << "createEvent" << QByteArray("POST") << 500
+            << QByteArray("<html>oops</html>") << 1 << false << false << false
+            << save + "Google Calendar API error (HTTP 500)" << 1 << 0;
+        QTest::newRow("update 404 on reading") << "updateEvent" << QByteArray("GET") << 404
+            << body(404, "Not Found") << 1 << false << false << false
+            << save + "Google Calendar API error: Not Found" << 1 << 0;
+        QTest::newRow("update 400 on saving") << "updateEvent" << QByteArray("PATCH") << 400
+            << body(400, "The specified time range is empty.", "timeRangeEmpty") << 1 << false
+            << false << false << save + "Bad request: The specified time range is empty." << 1 << 0;
+        QTest::newRow("delete 404") << "deleteEvent" << QByteArray("DELETE") << 404
+            << body(404, "Not Found") << 1 << false << false << false
+            << save + "Google Calendar API error: Not Found" << 1 << 0;
+        QTest::newRow("fetchEvents 503") << "fetchEvents" << QByteArray("GET") << 503
+            << body(503, "The service is currently unavailable.") << 1 << false << false << false
+            << read + "Google Calendar API error: The service is currently unavailable." << 1 << 0;
+        QTest::newRow("fetchCalendars 403") << "fetchCalendars" << QByteArray("GET") << 403
+            << body(403, "Calendar usage limits exceeded.", "quotaExceeded") << 1 << false << false
+            << false << read + "Calendar usage limits exceeded." << 1 << 0;
+        QTest::newRow("fetchCalendars 502 empty") << "fetchCalendars" << QByteArray("GET") << 502
+            << QByteArray() << 1 << false << false << false
+            << read + "Google Calendar API error (HTTP 502)" << 1 << 0;
+        QTest::newRow("fetchCalendars OAuth-style body") << "fetchCalendars" << QByteArray("GET")
+            << 400 << QByteArray(R"({"error":"invalid_request","error_description":"Bad page."})")
+            << 1 << false << false << false << read + "Bad request: Bad page." << 1 << 0;
+
+        // 410 on a delete: already gone, which is what was asked.
+        QTest::newRow("delete 410") << "deleteEvent" << QByteArray("DELETE") << 410
+            << body(410, "Resource has been deleted") << 1 << false << true << false << QString()
+            << 1 << 0;
+
+        // 401: one refresh, then the request again; a sign-in only when that did not help.
+        for (const char *name : {"createEvent", "updateEvent", "deleteEvent", "fetchEvents", "fetchCalendars"}) {
+            const QByteArray method = methodOf(QString::fromLatin1(name));
+            QTest::addRow("%s 401, refreshed", name) << name << method << 401 << invalid << 1
+                << true << true << false << QString() << 2 << 1;
+            QTest::addRow("%s 401, refresh fails", name) << name << method << 401 << invalid << 1
+                << false << false << true << signIn << 1 << 1;
+            QTest::addRow("%s 401 twice", name) << name << method << 401 << invalid << 2 << true
+                << false << true << signIn << 2 << 1;
+        }
+
+        // Rate limits: pauses and a bounded number of retries (four), then the failure.
+        QTest::newRow("create 403 rate limit once") << "createEvent" << QByteArray("POST") << 403
+            << rate << 1 << false << true << false << QString() << 2 << 0;
+        QTest::newRow("update 403 user rate limit twice") << "updateEvent" << QByteArray("PATCH")
+            << 403 << userRate << 2 << false << true << false << QString() << 3 << 0;
+        QTest::newRow("fetchEvents 429 four times") << "fetchEvents" << QByteArray("GET") << 429
+            << quota << 4 << false << true << false << QString() << 5 << 0;
+        QTest::newRow("delete 429 for good") << "deleteEvent" << QByteArray("DELETE") << 429
+            << quota << 9 << false << false << false
+            << save + "Google Calendar API error: Quota exceeded for quota metric 'Queries'" << 5
+            << 0;
+        QTest::newRow("fetchCalendars 403 rate limit for good") << "fetchCalendars"
+            << QByteArray("GET") << 403 << rate << 9 << false << false << false
+            << read + "Rate Limit Exceeded" << 5 << 0;
+        QTest::newRow("create 403 without a rate-limit reason is not retried") << "createEvent"
+            << QByteArray("POST") << 403 << forbidden << 9 << false << false << false
+            << save + "You need to have writer access to this calendar." << 1 << 0;
     }
 
-    void failures()
+    void googleAnswers()
     {
         QFETCH(QString, name);
+        QFETCH(QByteArray, method);
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        QFETCH(bool, accessDenied);
-        QFETCH(int, code);
+        QFETCH(int, times);
+        QFETCH(bool, refreshWorks);
+        QFETCH(bool, succeeds);
+        QFETCH(bool, signInRequired);
         QFETCH(QString, description);
-        m_calendar->failRequests(methodOf(name), status, body);
+        QFETCH(int, sent);
+        QFETCH(int, refreshes);
+        m_refreshWorks = refreshWorks;
+        m_calendar->failRequests(method, status, body, times);
         try {
-            awaitTask(operation(name)(*m_service, holidayCalendar));
-            QFAIL("the operation succeeded");
+            const bool result = awaitTask(operation(name)(*m_service, holidayCalendar));
+            QVERIFY2(succeeds, "the operation succeeded");
+            QVERIFY(result);
         } catch (const CalendarError &error) {
-            QCOMPARE(error.isAccessDenied(), accessDenied);
+            QVERIFY2(!succeeds, qPrintable(error.errorDescription()));
+            QCOMPARE(error.isGoogleSignInRequired(), signInRequired);
             QCOMPARE(error.errorDescription(), description);
-            if (!accessDenied) {
+            if (!signInRequired) {
                 QCOMPARE(error.kind(), CalendarError::Kind::saveFailed);
                 QCOMPARE(error.underlyingError()->domain, QStringLiteral("GoogleCalendar"));
-                QCOMPARE(error.underlyingError()->code, code);
+                QCOMPARE(error.underlyingError()->code, status);
             }
         }
+        QCOMPARE(m_calendar->requestCount(method), sent);
+        QCOMPARE(m_refreshes, refreshes);
     }
 
     void signedOutMakesNoRequest_data()
@@ -392,9 +748,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("not JSON") << QByteArray("<html>");
-        QTest::newRow("no items") << QByteArray("{\"kind\":\"calendar#calendarList\"}");
-        QTest::newRow("entry without summary")
-            << QByteArray(R"({"items":[{"id":"a","timeZone":"UTC","accessRole":"owner"}]})");
+        QTest::newRow("items not a list") << QByteArray(R"({"items":{"id":"a"}})");
+        QTest::newRow("entry without id")
+            << QByteArray(R"({"items":[{"summary":"A","timeZone":"UTC","accessRole":"owner"}]})");
         QTest::newRow("wrong type") << QByteArray(
             R"({"items":[{"id":"a","summary":"A","timeZone":"UTC","accessRole":"owner","primary":"yes"}]})");
     }
@@ -411,10 +767,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("not JSON") << QByteArray("{\"items\": [");
-        QTest::newRow("no items") << QByteArray("{\"kind\":\"calendar#events\"}");
-        QTest::newRow("attendee without email")
+        QTest::newRow("items not a list") << QByteArray("{\"kind\":\"calendar#events\",\"items\":7}");
+        QTest::newRow("attendee email a number")
             << QByteArray(R"({"items":[{"start":{"date":"2026-01-01"},"end":{"date":"2026-01-02"},)"
-                          R"("attendees":[{"displayName":"Ada"}]}]})");
+                          R"("attendees":[{"email":7}]}]})");
     }
 
     void malformedEventListIsASaveFailure()
@@ -454,6 +810,8 @@ private Q_SLOTS:
     }
 
 private:
+    int m_refreshes = 0;
+    bool m_refreshWorks = false;
     QStringList m_lines;
     std::unique_ptr<FakeGoogleServer> m_server;
     std::unique_ptr<FakeGoogleCalendar> m_calendar;

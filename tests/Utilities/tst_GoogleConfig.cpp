@@ -207,7 +207,7 @@ private Q_SLOTS:
         QTest::newRow("white space only")
             << " \n " << QString() << QStringList {"No Google client ID found in configuration"};
         QTest::newRow("upper case") << "123-ABC" << QString()
-                                    << QStringList {"Invalid client ID format: 123-ABC",
+                                    << QStringList {"Invalid client ID format: " + GoogleConfig::maskClientID("123-ABC"),
                                            "Expected format: 123456789-xxxxx" + suffix};
     }
 
@@ -233,11 +233,12 @@ private Q_SLOTS:
         QTest::newRow("reversed key, no scheme list")
             << infoPlistWith(reversed, std::nullopt)
             << QStringList {"Info.plist GIDClientID is using reversed format (URL scheme format)",
-                   "Should be: " + id, "Currently: " + reversed};
+                   "Should be: " + GoogleConfig::maskClientID(id),
+                   "Currently: com.googleusercontent.apps.****"};
         QTest::newRow("other key, empty scheme list")
             << infoPlistWith(QStringLiteral("66-other") + suffix, QStringList())
             << QStringList {"Info.plist GIDClientID doesn't match configured client ID",
-                   "URL scheme not found or incorrect in Info.plist", "Expected: " + reversed};
+                   "URL scheme not found or incorrect in Info.plist", "Expected: com.googleusercontent.apps.****"};
     }
 
     void propertyListChecks()

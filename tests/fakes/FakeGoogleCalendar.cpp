@@ -1,6 +1,7 @@
 #include "tests/fakes/FakeGoogleCalendar.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -42,38 +43,37 @@ FakeGoogleCalendar::FakeGoogleCalendar(FakeGoogleServer &server) : m_server(serv
 {
     const QString events = QStringLiteral("/calendar/v3/calendars/([^/]+)/events");
     const QString event = QStringLiteral("/calendar/v3/calendars/([^/]+)/events/([^/]+)");
-    server.addRoute("GET", QStringLiteral("/calendar/v3/users/me/calendarList"),
-        [this](const Request &request) {
+    const auto route = [this, &server](const QByteArray &method, const QString &pattern,
+                           Response (FakeGoogleCalendar::*handler)(const Request &)) {
+        server.addRoute(method, pattern, [this, handler](const Request &request) {
             if (auto refused = check(request))
                 return *refused;
-            return listCalendars(request);
+            return (this->*handler)(request);
         });
-    server.addRoute("GET", events, [this](const Request &request) {
-        if (auto refused = check(request))
-            return *refused;
-        return listEvents(request);
-    });
-    server.addRoute("POST", events, [this](const Request &request) {
-        if (auto refused = check(request))
-            return *refused;
-        return insertEvent(request);
-    });
-    server.addRoute("PUT", event, [this](const Request &request) {
-        if (auto refused = check(request))
-            return *refused;
-        return updateEvent(request);
-    });
-    server.addRoute("DELETE", event, [this](const Request &request) {
-        if (auto refused = check(request))
-            return *refused;
-        return deleteEvent(request);
-    });
+    };
+    route("GET", QStringLiteral("/calendar/v3/users/me/calendarList"),
+        &FakeGoogleCalendar::listCalendars);
+    route("GET", events, &FakeGoogleCalendar::listEvents);
+    route("POST", events, &FakeGoogleCalendar::insertEvent);
+    route("GET", event, &FakeGoogleCalendar::getEvent);
+    route("PUT", event, &FakeGoogleCalendar::updateEvent);
+    route("PATCH", event, &FakeGoogleCalendar::patchEvent);
+    route("DELETE", event, &FakeGoogleCalendar::deleteEvent);
 }
 
-QByteArray FakeGoogleCalendar::errorBody(int status, const QString &message)
+QByteArray FakeGoogleCalendar::errorBody(int status, const QString &message, const QString &reason)
 {
-    return toJson(QJsonObject {{QStringLiteral("error"),
-        QJsonObject {{QStringLiteral("code"), status}, {QStringLiteral("message"), message}}}});
+    return FakeGoogleServer::errorBody(status, message, reason);
+}
+
+int FakeGoogleCalendar::requestCount(const QByteArray &method) const
+{
+    int count = 0;
+    for (const Request &request : m_server.requestsTo(QStringLiteral("/calendar/v3/"))) {
+        if (request.method == method)
+            ++count;
+    }
+    return count;
 }
 
 void FakeGoogleCalendar::failRequests(
@@ -82,13 +82,76 @@ void FakeGoogleCalendar::failRequests(
     m_failures.append(Failure {method, after, count, status, body});
 }
 
+QString FakeGoogleCalendar::nextEtag()
+{
+    return QStringLiteral("\"31%1\"").arg(++m_serial, 8, 10, QLatin1Char('0'));
+}
+
+QString FakeGoogleCalendar::nowStamp()
+{
+    // Google's timestamps carry milliseconds.
+    return QDateTime::currentDateTimeUtc().addMSecs(++m_serial).toString(Qt::ISODateWithMs);
+}
+
 QJsonObject FakeGoogleCalendar::addEvent(const QString &calendarId, QJsonObject event)
 {
     if (!event.contains(u"id"))
         event.insert(QStringLiteral("id"), QStringLiteral("fake%1").arg(++m_serial));
-    event.insert(QStringLiteral("etag"), QStringLiteral("\"%1\"").arg(++m_serial));
+    const QString stamp = nowStamp();
+    const QJsonObject owner {{QStringLiteral("email"), QStringLiteral("ada@example.com")},
+        {QStringLiteral("self"), true}};
+    const QList<QPair<QString, QJsonValue>> filled {{QStringLiteral("kind"), "calendar#event"},
+        {QStringLiteral("status"), "confirmed"},
+        {QStringLiteral("htmlLink"), "https://www.google.com/calendar/event?eid=ZmFrZQ"},
+        {QStringLiteral("created"), stamp}, {QStringLiteral("updated"), stamp},
+        {QStringLiteral("creator"), owner}, {QStringLiteral("organizer"), owner},
+        {QStringLiteral("iCalUID"), event.value(u"id").toString() + QStringLiteral("@google.com")},
+        {QStringLiteral("sequence"), 0},
+        {QStringLiteral("reminders"), QJsonObject {{QStringLiteral("useDefault"), true}}},
+        {QStringLiteral("eventType"), "default"}};
+    for (const auto &[key, value] : filled) {
+        if (!event.contains(key))
+            event.insert(key, value);
+    }
+    event.insert(QStringLiteral("etag"), nextEtag());
     m_events[calendarId].append(event);
     return event;
+}
+
+std::optional<QJsonObject> FakeGoogleCalendar::event(
+    const QString &calendarId, const QString &id) const
+{
+    for (const QJsonObject &stored : m_events.value(calendarId)) {
+        if (stored.value(u"id").toString() == id)
+            return stored;
+    }
+    return std::nullopt;
+}
+
+void FakeGoogleCalendar::changeEvent(
+    const QString &calendarId, const QString &id, const QJsonObject &members)
+{
+    for (QJsonObject &stored : m_events[calendarId]) {
+        if (stored.value(u"id").toString() != id)
+            continue;
+        stored = merged(stored, members);
+        stored.insert(QStringLiteral("etag"), nextEtag());
+        stored.insert(QStringLiteral("updated"), nowStamp());
+    }
+}
+
+QJsonObject FakeGoogleCalendar::merged(QJsonObject target, const QJsonObject &patch)
+{
+    for (auto it = patch.begin(); it != patch.end(); ++it) {
+        if (it.value().isNull())
+            target.remove(it.key());
+        else if (it.value().isObject() && target.value(it.key()).isObject())
+            target.insert(
+                it.key(), merged(target.value(it.key()).toObject(), it.value().toObject()));
+        else
+            target.insert(it.key(), it.value());
+    }
+    return target;
 }
 
 std::optional<Response> FakeGoogleCalendar::check(const Request &request)
@@ -122,7 +185,10 @@ Response FakeGoogleCalendar::listCalendars(const Request &request)
     for (int i = *offset; i < end; ++i)
         items.append(calendars[i]);
     QJsonObject body {{QStringLiteral("kind"), QStringLiteral("calendar#calendarList")},
-        {QStringLiteral("items"), items}};
+        {QStringLiteral("etag"), QStringLiteral("\"p33g\"")}};
+    // "items" is optional in Google's description, and left out of an empty page.
+    if (!items.isEmpty())
+        body.insert(QStringLiteral("items"), items);
     if (end < calendars.size())
         body.insert(QStringLiteral("nextPageToken"), QStringLiteral("page-%1").arg(end));
     return Response::json(toJson(body));
@@ -141,6 +207,11 @@ Response FakeGoogleCalendar::listEvents(const Request &request)
         request.query.queryItemValue(QStringLiteral("timeMax"), QUrl::FullyDecoded), Qt::ISODate);
     QList<QJsonObject> matching;
     for (const QJsonObject &event : m_events.value(request.captures.value(0))) {
+        // A cancelled instance of a series carries only its id and status.
+        if (!event.value(u"start").isObject()) {
+            matching.append(event);
+            continue;
+        }
         const QDateTime start = instant(event.value(u"start").toObject());
         const QDateTime end = instant(event.value(u"end").toObject());
         if ((!to.isValid() || start < to) && (!from.isValid() || end > from))
@@ -159,10 +230,44 @@ Response FakeGoogleCalendar::listEvents(const Request &request)
     for (int i = *offset; i < end; ++i)
         items.append(matching[i]);
     QJsonObject body {{QStringLiteral("kind"), QStringLiteral("calendar#events")},
-        {QStringLiteral("items"), items}};
+        {QStringLiteral("etag"), QStringLiteral("\"p32c\"")},
+        {QStringLiteral("summary"), request.captures.value(0)},
+        {QStringLiteral("updated"), nowStamp()},
+        {QStringLiteral("timeZone"), QStringLiteral("Europe/Berlin")},
+        {QStringLiteral("accessRole"), QStringLiteral("owner")},
+        {QStringLiteral("defaultReminders"),
+            QJsonArray {QJsonObject {{QStringLiteral("method"), QStringLiteral("popup")},
+                {QStringLiteral("minutes"), 10}}}}};
+    if (!items.isEmpty())
+        body.insert(QStringLiteral("items"), items);
     if (end < matching.size())
         body.insert(QStringLiteral("nextPageToken"), QStringLiteral("page-%1").arg(end));
     return Response::json(toJson(body));
+}
+
+std::optional<Response> FakeGoogleCalendar::invalidBody(const QJsonObject &event) const
+{
+    if (!event.value(u"start").isObject() || !event.value(u"end").isObject())
+        return Response::json(errorBody(400, QStringLiteral("Missing time")), 400);
+    for (const char *side : {"start", "end"}) {
+        const QJsonObject date = event.value(QLatin1String(side)).toObject();
+        if (!date.contains(u"date") && !date.contains(u"dateTime"))
+            return Response::json(errorBody(400, QStringLiteral("Missing time")), 400);
+        // Google takes only IANA zone names.
+        const QString zone = date.value(u"timeZone").toString();
+        if (date.contains(u"timeZone")
+            && ((!zone.contains(u'/') && zone != u"UTC") || !QTimeZone(zone.toUtf8()).isValid()))
+            return Response::json(errorBody(400,
+                                      QStringLiteral("Invalid time zone definition for %1 time.")
+                                          .arg(QLatin1String(side)),
+                                      QStringLiteral("invalid")),
+                400);
+    }
+    if (instant(event.value(u"end").toObject()) < instant(event.value(u"start").toObject()))
+        return Response::json(errorBody(400, QStringLiteral("The specified time range is empty."),
+                                  QStringLiteral("timeRangeEmpty")),
+            400);
+    return std::nullopt;
 }
 
 Response FakeGoogleCalendar::insertEvent(const Request &request)
@@ -170,46 +275,108 @@ Response FakeGoogleCalendar::insertEvent(const Request &request)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        return Response::json(errorBody(400, QStringLiteral("Parse Error")), 400);
+        return Response::json(errorBody(400, QStringLiteral("Parse Error"), "parseError"), 400);
     QJsonObject event = document.object();
-    if (!event.value(u"start").isObject() || !event.value(u"end").isObject())
-        return Response::json(errorBody(400, QStringLiteral("Missing time")), 400);
+    if (auto refused = invalidBody(event))
+        return *refused;
     event.remove(QStringLiteral("id"));
     event.insert(QStringLiteral("status"), QStringLiteral("confirmed"));
     ++m_inserts;
     return Response::json(toJson(addEvent(request.captures.value(0), event)));
 }
 
-Response FakeGoogleCalendar::updateEvent(const Request &request)
+QJsonObject *FakeGoogleCalendar::find(const Request &request, Response &refusal)
 {
-    QList<QJsonObject> &events = m_events[request.captures.value(0)];
     const QString id = request.captures.value(1);
-    for (QJsonObject &stored : events) {
+    for (QJsonObject &stored : m_events[request.captures.value(0)]) {
         if (stored.value(u"id").toString() != id)
             continue;
-        QJsonObject event = QJsonDocument::fromJson(request.body).object();
-        event.insert(QStringLiteral("id"), id);
-        event.insert(QStringLiteral("etag"), QStringLiteral("\"%1\"").arg(++m_serial));
-        stored = event;
-        return Response::json(toJson(event));
+        const QByteArray ifMatch = request.headers.value("if-match");
+        if (!ifMatch.isEmpty() && ifMatch != "*"
+            && ifMatch != stored.value(u"etag").toString().toUtf8()) {
+            refusal = Response::json(errorBody(412, QStringLiteral("Precondition Failed")), 412);
+            return nullptr;
+        }
+        return &stored;
     }
-    return Response::json(errorBody(404, QStringLiteral("Not Found")), 404);
+    refusal = m_deletedIds.contains(id)
+        ? Response::json(errorBody(410, QStringLiteral("Resource has been deleted")), 410)
+        : Response::json(errorBody(404, QStringLiteral("Not Found")), 404);
+    return nullptr;
+}
+
+Response FakeGoogleCalendar::getEvent(const Request &request)
+{
+    Response refusal;
+    const QJsonObject *stored = find(request, refusal);
+    return stored ? Response::json(toJson(*stored)) : refusal;
+}
+
+Response FakeGoogleCalendar::updateEvent(const Request &request)
+{
+    return storeEdit(request, true);
+}
+
+Response FakeGoogleCalendar::patchEvent(const Request &request)
+{
+    return storeEdit(request, false);
+}
+
+Response FakeGoogleCalendar::storeEdit(const Request &request, bool replaceWhole)
+{
+    Response refusal;
+    QJsonObject *stored = find(request, refusal);
+    if (!stored)
+        return refusal;
+    const QJsonDocument document = QJsonDocument::fromJson(request.body);
+    if (!document.isObject())
+        return Response::json(errorBody(400, QStringLiteral("Parse Error"), "parseError"), 400);
+    QJsonObject event = document.object();
+    if (replaceWhole) {
+        // The whole resource is replaced: only what Google manages itself survives, and what
+        // the body leaves out takes Google's defaults.
+        for (const char *kept : {"id", "kind", "htmlLink", "created", "creator", "organizer",
+                 "iCalUID", "recurringEventId", "originalStartTime"}) {
+            if (stored->contains(QLatin1String(kept)))
+                event.insert(QLatin1String(kept), stored->value(QLatin1String(kept)));
+        }
+        if (!event.contains(u"status"))
+            event.insert(QStringLiteral("status"), QStringLiteral("confirmed"));
+        if (!event.contains(u"reminders"))
+            event.insert(
+                QStringLiteral("reminders"), QJsonObject {{QStringLiteral("useDefault"), true}});
+        if (!event.contains(u"eventType"))
+            event.insert(QStringLiteral("eventType"), QStringLiteral("default"));
+    } else {
+        for (const char *managed : {"id", "etag", "created", "updated", "creator", "iCalUID"})
+            event.remove(QLatin1String(managed));
+        event = merged(*stored, event);
+    }
+    if (auto refused = invalidBody(event))
+        return *refused;
+    event.insert(QStringLiteral("sequence"), stored->value(u"sequence").toInt() + 1);
+    event.insert(QStringLiteral("updated"), nowStamp());
+    event.insert(QStringLiteral("etag"), nextEtag());
+    *stored = event;
+    return Response::json(toJson(event));
 }
 
 Response FakeGoogleCalendar::deleteEvent(const Request &request)
 {
+    Response refusal;
+    const QJsonObject *stored = find(request, refusal);
+    if (!stored)
+        return refusal;
     QList<QJsonObject> &events = m_events[request.captures.value(0)];
     const QString id = request.captures.value(1);
     for (qsizetype i = 0; i < events.size(); ++i) {
-        if (events[i].value(u"id").toString() != id)
-            continue;
-        events.removeAt(i);
-        m_deletedIds.insert(id);
-        Response response = Response::json({}, 204);
-        response.contentType = "text/plain";
-        return response;
+        if (events[i].value(u"id").toString() == id) {
+            events.removeAt(i);
+            break;
+        }
     }
-    if (m_deletedIds.contains(id))
-        return Response::json(errorBody(410, QStringLiteral("Resource has been deleted")), 410);
-    return Response::json(errorBody(404, QStringLiteral("Not Found")), 404);
+    m_deletedIds.insert(id);
+    Response response = Response::json({}, 204);
+    response.contentType = "text/plain";
+    return response;
 }

@@ -8,8 +8,11 @@
 #include <QSet>
 #include <QString>
 
-// Google Calendar v3 on the fake server: calendarList, and the events list, insert, update
-// and delete of a calendar, with paging through nextPageToken and failures on demand.
+// Google Calendar v3 on the fake server, answering as Google does: calendarList, and the
+// events list, get, insert, update (PUT replaces the whole resource: what the body leaves out
+// is gone), patch (merges: objects member by member, arrays whole, null clears) and delete of
+// a calendar, with paging through nextPageToken, etags (If-Match gives 412 on a stale one),
+// 410 for an event deleted before, and failures on demand with Google's error bodies.
 // Requests must carry `accessToken` (or the token the fake's OAuth side issued last).
 class FakeGoogleCalendar
 {
@@ -29,8 +32,15 @@ public:
     QByteArray calendarListBody;
     QByteArray eventListBody;
 
-    // Stores an event as if made in Google; it gets an id (when it has none) and an etag.
+    // Stores an event as if made in Google; it gets an id (when it has none), an etag and the
+    // members Google fills in (kind, status, created/updated with milliseconds, creator and
+    // organizer, iCalUID, sequence, reminders, eventType) unless the event has them.
     QJsonObject addEvent(const QString &calendarId, QJsonObject event);
+    std::optional<QJsonObject> event(const QString &calendarId, const QString &id) const;
+    // Changes a stored event as another device would (new etag).
+    void changeEvent(const QString &calendarId, const QString &id, const QJsonObject &members);
+    // Google's recursive merge of a PATCH body.
+    static QJsonObject merged(QJsonObject target, const QJsonObject &patch);
     QList<QJsonObject> eventsOf(const QString &calendarId) const
     {
         return m_events.value(calendarId);
@@ -42,7 +52,8 @@ public:
     void failRequests(const QByteArray &method, int status, const QByteArray &body = {},
         int count = 1, int after = 0);
 
-    static QByteArray errorBody(int status, const QString &message);
+    static QByteArray errorBody(int status, const QString &message, const QString &reason = {});
+    int requestCount(const QByteArray &method) const;
 
 private:
     struct Failure
@@ -58,7 +69,16 @@ private:
     FakeGoogleServer::Response listCalendars(const FakeGoogleServer::Request &request);
     FakeGoogleServer::Response listEvents(const FakeGoogleServer::Request &request);
     FakeGoogleServer::Response insertEvent(const FakeGoogleServer::Request &request);
+    FakeGoogleServer::Response getEvent(const FakeGoogleServer::Request &request);
     FakeGoogleServer::Response updateEvent(const FakeGoogleServer::Request &request);
+    FakeGoogleServer::Response patchEvent(const FakeGoogleServer::Request &request);
+    // PUT (replaceWhole) or PATCH of a stored event.
+    FakeGoogleServer::Response storeEdit(const FakeGoogleServer::Request &request, bool replaceWhole);
+    // The stored event a request names, or the answer Google gives when there is none.
+    QJsonObject *find(const FakeGoogleServer::Request &request, FakeGoogleServer::Response &refusal);
+    std::optional<FakeGoogleServer::Response> invalidBody(const QJsonObject &event) const;
+    QString nextEtag();
+    QString nowStamp();
     FakeGoogleServer::Response deleteEvent(const FakeGoogleServer::Request &request);
 
     FakeGoogleServer &m_server;

@@ -98,7 +98,7 @@ void FakeGoogleServer::dispatch(const QHttpServerRequest &request, QHttpServerRe
         recorded.headers.insert(name.toLower(), value);
     recorded.body = request.body();
 
-    Response response = Response::json(R"({"error":{"code":404,"message":"Not Found"}})", 404);
+    Response response = Response::json(errorBody(404, QStringLiteral("Not Found")), 404);
     bool matched = false;
     for (const Route &route : m_routes) {
         if (route.method != recorded.method)
@@ -185,7 +185,16 @@ void FakeGoogleServer::installOAuthRoutes()
         }
         const QUrlQuery form = request.form();
         if (form.queryItemValue("client_id", QUrl::FullyDecoded) != clientID)
-            return Response::json(R"({"error":"invalid_client"})", 401);
+            return Response::json(
+                R"({"error":"invalid_client","error_description":"The OAuth client was not found."})",
+                401);
+        if (!form.hasQueryItem("client_secret"))
+            return Response::json(
+                R"({"error":"invalid_request","error_description":"client_secret is missing."})",
+                400);
+        if (form.queryItemValue("client_secret", QUrl::FullyDecoded) != clientSecret)
+            return Response::json(
+                R"({"error":"invalid_client","error_description":"Unauthorized"})", 401);
         const QString grant = form.queryItemValue("grant_type");
         if (grant == u"authorization_code") {
             const QString code = form.queryItemValue("code", QUrl::FullyDecoded);
@@ -232,51 +241,145 @@ void FakeGoogleServer::installOAuthRoutes()
 
 // --- Gmail -------------------------------------------------------------------------------
 
-QByteArray FakeGoogleServer::detailJsonFor(const Thread &thread)
+QByteArray FakeGoogleServer::errorBody(int code, const QString &message, const QString &reason)
 {
-    QJsonArray headers;
-    for (const auto &[name, value] : thread.headers)
-        headers.append(QJsonObject {{"name", name}, {"value", value}});
-    const QJsonObject message {{"id", thread.id + QStringLiteral("-m1")},
-        {"internalDate", thread.internalDate}, {"payload", QJsonObject {{"headers", headers}}}};
-    return QJsonDocument(QJsonObject {{"id", thread.id}, {"messages", QJsonArray {message}}})
-        .toJson(QJsonDocument::Compact);
+    const auto status = [code]() -> const char * {
+        switch (code) {
+        case 400: return "INVALID_ARGUMENT";
+        case 401: return "UNAUTHENTICATED";
+        case 403: return "PERMISSION_DENIED";
+        case 404: return "NOT_FOUND";
+        case 409: return "ABORTED";
+        case 410: return "NOT_FOUND";
+        case 412: return "FAILED_PRECONDITION";
+        case 429: return "RESOURCE_EXHAUSTED";
+        case 503: return "UNAVAILABLE";
+        default: return "INTERNAL";
+        }
+    };
+    const auto defaultReason = [code]() -> const char * {
+        switch (code) {
+        case 400: return "invalid";
+        case 401: return "authError";
+        case 403: return "forbidden";
+        case 404: return "notFound";
+        case 410: return "deleted";
+        case 412: return "conditionNotMet";
+        case 429: return "rateLimitExceeded";
+        case 503: return "backendError";
+        default: return "backendError";
+        }
+    };
+    const QString why = reason.isEmpty() ? QLatin1String(defaultReason()) : reason;
+    const QJsonObject detail {{"domain", code == 403 || code == 429 ? "usageLimits" : "global"},
+        {"reason", why}, {"message", message}};
+    const QJsonObject error {{"code", code}, {"message", message},
+        {"errors", QJsonArray {detail}}, {"status", QLatin1String(status())}};
+    return QJsonDocument(QJsonObject {{"error", error}}).toJson(QJsonDocument::Compact);
+}
+
+QString FakeGoogleServer::htmlEscaped(const QString &text)
+{
+    QString escaped = text.toHtmlEscaped();
+    escaped.replace(u'\'', QStringLiteral("&#39;"));
+    return escaped;
+}
+
+QByteArray FakeGoogleServer::detailJsonFor(const Thread &thread, const QUrlQuery &query)
+{
+    QList<Message> messages = thread.messages;
+    if (messages.isEmpty()) {
+        Message only;
+        only.id = thread.id + QStringLiteral("-m1");
+        only.internalDate = thread.internalDate;
+        only.headers = thread.headers;
+        only.snippet = thread.snippet.value_or(QString());
+        messages.append(only);
+    }
+    // format=metadata with metadataHeaders gives only those headers (names compared without
+    // case); a "fields" mask drops every member it does not name.
+    QStringList wanted;
+    for (const QString &name : query.allQueryItemValues("metadataHeaders", QUrl::FullyDecoded))
+        wanted.append(name.toLower());
+    const QString fields = query.queryItemValue("fields", QUrl::FullyDecoded);
+    const auto masked = [&fields](const char *member) {
+        return !fields.isEmpty() && !fields.contains(QLatin1String(member));
+    };
+    QJsonArray list;
+    for (const Message &message : messages) {
+        QJsonArray headers;
+        for (const auto &[name, value] : message.headers) {
+            if (wanted.isEmpty() || wanted.contains(name.toLower()))
+                headers.append(QJsonObject {{"name", name}, {"value", value}});
+        }
+        QJsonObject entry {{"id", message.id}, {"threadId", thread.id},
+            {"internalDate", message.internalDate},
+            {"payload", QJsonObject {{"mimeType", "multipart/alternative"}, {"headers", headers}}},
+            {"labelIds", QJsonArray::fromStringList(message.labelIds)},
+            {"snippet", htmlEscaped(message.snippet)}, {"sizeEstimate", 4096},
+            {"historyId", "123456"}};
+        if (masked("labelIds"))
+            entry.remove("labelIds");
+        if (masked("snippet"))
+            entry.remove("snippet");
+        if (masked("threadId"))
+            entry.remove("threadId");
+        if (masked("sizeEstimate"))
+            entry.remove("sizeEstimate");
+        if (masked("historyId"))
+            entry.remove("historyId");
+        list.append(entry);
+    }
+    QJsonObject body {{"id", thread.id}, {"messages", list}, {"historyId", "123456"}};
+    if (masked("historyId"))
+        body.remove("historyId");
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 
 void FakeGoogleServer::installGmailRoutes()
 {
     addRoute("GET", QStringLiteral("/gmail/v1/users/me/threads"), [this](const Request &request) {
         if (!isValidAccessToken(request.bearerToken()))
-            return Response::json(R"({"error":{"code":401,"message":"Invalid Credentials"}})", 401);
+            return Response::json(errorBody(401, QStringLiteral("Invalid Credentials")), 401);
         if (threadListStatus != 200)
             return Response::json(
-                R"({"error":{"code":500,"message":"Backend Error"}})", threadListStatus);
+                errorBody(threadListStatus, QStringLiteral("Backend Error")), threadListStatus);
         if (!threadListBody.isEmpty())
             return Response::json(threadListBody);
         QJsonArray list;
         for (const Thread &thread : threads) {
             QJsonObject entry {{"id", thread.id}};
             if (thread.snippet)
-                entry.insert("snippet", *thread.snippet);
+                entry.insert("snippet", htmlEscaped(*thread.snippet));
+            entry.insert("historyId", "123456");
             list.append(entry);
         }
-        return Response::json(
-            QJsonDocument(QJsonObject {{"threads", list}, {"resultSizeEstimate", list.size()}})
-                .toJson(QJsonDocument::Compact));
+        // Gmail leaves "threads" out of an empty answer.
+        QJsonObject body {{"resultSizeEstimate", list.size()}};
+        if (!list.isEmpty())
+            body.insert("threads", list);
+        return Response::json(QJsonDocument(body).toJson(QJsonDocument::Compact));
     });
 
     addRoute("GET", QStringLiteral("/gmail/v1/users/me/threads/([^/]+)"),
         [this](const Request &request) {
             if (!isValidAccessToken(request.bearerToken()))
-                return Response::json(R"({"error":{"code":401}})", 401);
+                return Response::json(errorBody(401,
+                                          QStringLiteral("Request had invalid authentication "
+                                                         "credentials.")),
+                    401);
             for (const Thread &thread : threads) {
                 if (thread.id != request.captures.value(0))
                     continue;
                 if (thread.detailStatus != 200)
-                    return Response::json(R"({"error":{"code":404}})", thread.detailStatus);
-                return Response::json(
-                    thread.detailJson.isEmpty() ? detailJsonFor(thread) : thread.detailJson);
+                    return Response::json(
+                        errorBody(thread.detailStatus, QStringLiteral("Requested entity was not found.")),
+                        thread.detailStatus);
+                return Response::json(thread.detailJson.isEmpty()
+                        ? detailJsonFor(thread, request.query)
+                        : thread.detailJson);
             }
-            return Response::json(R"({"error":{"code":404}})", 404);
+            return Response::json(
+                errorBody(404, QStringLiteral("Requested entity was not found.")), 404);
         });
 }

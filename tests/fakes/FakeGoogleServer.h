@@ -66,6 +66,8 @@ public:
 
     // --- OAuth --------------------------------------------------------------------------
     QString clientID = QStringLiteral("123456789-fakeclient.apps.googleusercontent.com");
+    // A Desktop client: the token endpoint wants its secret with every grant.
+    QString clientSecret = QStringLiteral("GOCSPX-fake-desktop-secret");
     int tokenLifetime = 3600;
     // Granted scopes; empty means every requested scope.
     std::optional<QStringList> grantedScopes;
@@ -79,25 +81,42 @@ public:
     void failTokenRequests(int count, int status = 503);
     // Every refresh grant answers invalid_grant, as for a revoked or expired grant.
     void revokeRefreshTokens() { m_revoked = true; }
+    // Google stops accepting an access token before its time (revoked elsewhere).
+    void rejectAccessToken(const QString &token) { m_accessTokens.removeAll(token); }
     int tokenRequestCount() const { return m_tokenRequests; }
     int refreshGrantCount() const { return m_refreshGrants; }
     QString lastIssuedAccessToken() const { return m_lastAccessToken; }
 
     // --- Gmail --------------------------------------------------------------------------
+    struct Message
+    {
+        QString id;
+        QString internalDate = QStringLiteral("0");
+        QList<QPair<QString, QString>> headers;
+        QStringList labelIds {QStringLiteral("INBOX")};
+        QString snippet; // plain text; served HTML-escaped, as Gmail does
+    };
     struct Thread
     {
         QString id;
-        std::optional<QString> snippet;
+        std::optional<QString> snippet; // of the list entry, served HTML-escaped
         QByteArray detailJson; // the body of threads/<id>; built from fields when empty
         int detailStatus = 200;
+        // One message made of these when `messages` is empty.
         QString internalDate = QStringLiteral("0");
         QList<QPair<QString, QString>> headers;
+        QList<Message> messages; // oldest first, as Gmail lists them
     };
     QList<Thread> threads;
     int threadListStatus = 200;
     QByteArray threadListBody; // replaces the generated list when set
 
-    static QByteArray detailJsonFor(const Thread &thread);
+    // The body Gmail gives for threads.get with that query (format, metadataHeaders, fields).
+    static QByteArray detailJsonFor(const Thread &thread, const QUrlQuery &query = {});
+    static QString htmlEscaped(const QString &text);
+    // An error body as Google's JSON APIs write it: code, message, errors[] with domain and
+    // reason, and the status word ("UNAUTHENTICATED", "PERMISSION_DENIED", ...).
+    static QByteArray errorBody(int code, const QString &message, const QString &reason = {});
 
 private:
     struct Route

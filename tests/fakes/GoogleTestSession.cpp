@@ -11,11 +11,15 @@
 GoogleTestSession::GoogleTestSession(bool configured, QObject *parent) : QObject(parent)
 {
     Console::setSink([this](const QString &line) { consoleLines.append(line); });
+    // A Desktop client's secret, which Google's token endpoint asks for.
+    qputenv("GOOGLE_CLIENT_SECRET", server.clientSecret.toUtf8());
     Secrets::Sources sources;
     const QString clientID = configured ? server.clientID : QString();
     sources.environment = [clientID](const QString &key) {
         return key == u"GOOGLE_IOS_CLIENT_ID" ? clientID : QString();
     };
+    // No per-user file: the client id comes from the environment above only.
+    sources.secretsPlistPath = QStringLiteral("/nonexistent/Secrets.plist");
     secrets = std::make_unique<Secrets>(sources);
     config = std::make_unique<GoogleConfig>(*secrets, QVariantMap());
     restart();
@@ -32,13 +36,15 @@ GoogleAuthManager *GoogleTestSession::restart()
     manager.reset();
     auto *client = new GoogleSignInClient(GoogleSignInClient::Endpoints {
         server.authorizationEndpoint(), server.tokenEndpoint(), server.userInfoEndpoint()});
-    client->setBrowserOpener([this](const QUrl &url) {
+    client->setBrowserOpener([this](const QUrl &url) -> QCoro::Task<bool> {
+        if (!browserAvailable)
+            co_return false;
         openedURLs.append(url);
         if (followRedirects) {
             QNetworkReply *reply = m_browser.get(QNetworkRequest(url));
             connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
         }
-        return true;
+        co_return true;
     });
     manager = std::make_unique<GoogleAuthManager>(*config, client);
     return manager.get();

@@ -29,6 +29,8 @@ public:
 
     // When false, the browser only records the consent URL; the test answers it itself.
     bool followRedirects = true;
+    // When false, opening the browser fails, as on a machine without one.
+    bool browserAvailable = true;
     QList<QUrl> openedURLs;
     QStringList consoleLines;
 

@@ -80,7 +80,8 @@ TestCase {
 
     // Presses on the item and moves the pointer in the window's own coordinates: the dragged
     // item moves along, so its local coordinates would not stay put.
-    function dragBy(item, startX, startY, dx, dy) {
+    // duringDrag, when given, runs with the pointer resting at the end, before the release.
+    function dragBy(item, startX, startY, dx, dy, duringDrag) {
         const start = item.mapToItem(testCase, startX, startY)
         mousePress(testCase, start.x, start.y)
         const steps = 12
@@ -93,6 +94,8 @@ TestCase {
         wait(50)
         mouseMove(testCase, start.x + dx, start.y + dy + 1)
         wait(50)
+        if (duringDrag)
+            duringDrag()
         mouseRelease(testCase, start.x + dx, start.y + dy + 1)
         wait(50)
     }
@@ -169,8 +172,13 @@ TestCase {
         const column = columnNamed(view, "Work")
         const first = rowTitled(view, "One")
         const rowHeight = first.height
-        dragBy(first, 60, rowHeight / 2, 0, rowHeight * 3 + 4)
+        // Nothing moves while the row is carried; the drop moves it once.
+        dragBy(first, 60, rowHeight / 2, 0, rowHeight * 3 + 4, () => {
+            compare(taskTitles(column), ["One", "Two", "Three", "Four"])
+            compare(column.dropTargetId, column.columnViewModel.taskItems.get(3).id)
+        })
         compare(taskTitles(column), ["Two", "Three", "Four", "One"])
+        compare(column.dropTargetId, "")
         verify(column.lastDropMoved)
         compare(column.draggedTaskId, "")
         // The dragged row is the same delegate, back in its list.
@@ -213,14 +221,17 @@ TestCase {
     function test_deletingAListAsksFirst() {
         const view = createScreen([{ name: "Keep", tasks: [] }, { name: "Old", tasks: ["x"] }])
         const column = columnNamed(view, "Old")
-        const menu = findChild(column, "listMenu")
-        const dialog = findChild(column, "deleteListDialog")
+        verify(!findChild(column, "deleteListDialog"))
 
         mouseClick(findChild(column, "listMenuButton"))
+        const menu = findChild(column, "listMenu")
         tryVerify(() => menu.opened)
         mouseClick(menu.itemAt(3))
+        const dialog = findChild(column, "deleteListDialog")
         tryVerify(() => dialog.opened)
         compare(dialog.title, "Delete 'Old'?")
+        compare(findChild(dialog, "deleteListMessage").text,
+                "This will permanently delete the list and its 1 task.")
         mouseClick(findChild(dialog, "cancelDeleteButton"))
         tryVerify(() => !dialog.visible)
         compare(boardNames(view), ["Keep", "Old"])
@@ -234,7 +245,7 @@ TestCase {
         compare(boardNames(view), ["Keep"])
     }
 
-    function test_newTaskBlankTitleKeepsTheFieldOpen() {
+    function test_newTaskReturnKeepsTheFieldOpenForTheNext() {
         const view = createScreen([{ name: "Work", tasks: [] }])
         const column = columnNamed(view, "Work")
         mouseClick(findChild(column, "addTaskButton"))
@@ -248,16 +259,22 @@ TestCase {
         field.selectAll()
         typeText("Buy stamps")
         keyClick(Qt.Key_Return)
-        verify(!column.isCreatingNewTask)
+        // Made, and the field is open and empty for the next one: typing on loses nothing.
         compare(taskTitles(column), ["Buy stamps"])
-        mouseClick(findChild(column, "addTaskButton"))
-        // The field takes the focus a moment after it opens.
-        wait(150)
-        tryVerify(() => field.activeFocus)
+        verify(column.isCreatingNewTask)
+        compare(field.text, "")
+        verify(field.activeFocus)
+        typeText("Post letter")
+        keyClick(Qt.Key_Return)
+        compare(taskTitles(column), ["Buy stamps", "Post letter"])
+        verify(field.activeFocus)
         typeText("Never mind")
         keyClick(Qt.Key_Escape)
         verify(!column.isCreatingNewTask)
-        compare(column.taskCount, 1)
+        compare(column.taskCount, 2)
+        // The hidden field gives the focus back: left with it, it would take Ctrl+Z as its own.
+        verify(!field.activeFocus)
+        verify(column.activeFocus)
     }
 
     function test_renameListReturnAndEscape() {
@@ -386,7 +403,7 @@ TestCase {
         compare(nested.objectName, "nestedTaskListColumnsView")
         const card = findChild(nested, "navigationCard_Home")
         verify(card)
-        compare(findChild(card, "subListCount").text, "1 sub-lists")
+        compare(findChild(card, "subListCount").text, "1 sub-list")
         mouseClick(card)
         compare(nested.expandedPath, [view.findListId("Home")])
         compare(findChild(nested, "depthText").text, "Depth 1")
@@ -438,8 +455,10 @@ TestCase {
         compare(boardNames(view), ["Work", "New List"])
 
         const column = columnNamed(view, "Work")
-        const menu = findChild(column, "listMenu")
+        // Made when first opened.
+        verify(!findChild(column, "listMenu"))
         mouseClick(findChild(column, "listMenuButton"))
+        const menu = findChild(column, "listMenu")
         tryVerify(() => menu.opened)
         mouseClick(menu.itemAt(0))
         const popup = findChild(column, "editListPopup")
@@ -468,9 +487,12 @@ TestCase {
         const actions = findChild(row, "hoverActions")
         // Whatever the pointer rested on after the previous test, start from outside the row.
         mouseMove(view, view.width - 2, view.height - 2)
-        tryVerify(() => !actions.visible)
+        tryVerify(() => actions.opacity === 0 && !actions.enabled)
+        const height = row.height
         mouseMove(row, row.width / 2, row.height / 2)
-        tryVerify(() => actions.visible)
+        tryVerify(() => actions.opacity === 1 && actions.enabled)
+        // Showing the actions changes neither the row's height nor its layout.
+        compare(row.height, height)
         // The row lays its trailing controls out again once the actions show.
         waitForRendering(row)
         mouseClick(findChild(row, "deleteButton"))
@@ -493,8 +515,10 @@ TestCase {
         const alpha = columnNamed(view, "Alpha")
         const beta = columnNamed(view, "Beta")
         const row = rowTitled(view, "One")
-        // Over the other list's column and onto its task: neither the lists nor the tasks move.
-        dragBy(row, 60, row.height / 2, 340, 0)
+        // Over the other list's column and onto its task: the column shows the drop is
+        // refused, and neither the lists nor the tasks move.
+        dragBy(row, 60, row.height / 2, 340, 0, () => verify(beta.refusingDrop))
+        verify(!beta.refusingDrop)
         compare(boardNames(view), ["Alpha", "Beta"])
         compare(taskTitles(alpha), ["One", "Two"])
         compare(taskTitles(beta), ["Three"])

@@ -85,6 +85,8 @@ TestCase {
 
     function test_doneWithoutEditsHandsOutTheTaskOnce() {
         const panel = createPanel()
+        // The header names the task being edited.
+        compare(findChild(panel, "editorTitle").text, TaskFixtures.sampleTask().title)
         const closeSpy = createTemporaryObject(signalSpyComponent, testCase,
                                                { target: panel, signalName: "dismissRequested" })
         const edited = done(panel)

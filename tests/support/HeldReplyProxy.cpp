@@ -19,6 +19,16 @@ HeldReplyProxy::HeldReplyProxy(QUrl target, QObject *parent)
     });
 }
 
+void HeldReplyProxy::shutdown()
+{
+    m_held.clear();
+    m_server.close();
+    const QList<QTcpSocket *> sockets = m_buffers.keys();
+    for (QTcpSocket *socket : sockets)
+        socket->abort();
+    m_network.clearConnectionCache();
+}
+
 QUrl HeldReplyProxy::url(const QString &path) const
 {
     QUrl url;

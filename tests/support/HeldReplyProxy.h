@@ -21,6 +21,10 @@ public:
     // target: the server's root, e.g. http://127.0.0.1:1234
     explicit HeldReplyProxy(QUrl target, QObject *parent = nullptr);
 
+    // Closes every connection on both sides; owners call it (and let events run) before the
+    // target server goes, so the server never deletes a connection that is still closing.
+    void shutdown();
+
     // The relay's root; append the same paths as on the target.
     QUrl url(const QString &path) const;
 

@@ -22,6 +22,7 @@
 
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QSettings>
 
 namespace {
 
@@ -183,6 +184,19 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
         account->setAuthManager(session->manager.get());
         session->manager->signIn(this);
         properties.insert(QStringLiteral("viewModel"), QVariant::fromValue(account));
+    } else if (viewName.startsWith(QLatin1String("AccountView#"))) {
+        // A sign-in that fails against the fake Google server, the screen saying why:
+        // #refused (the token exchange turned down), #nobrowser, #cancelled, #unconfigured.
+        const QString failure = viewName.section(u'#', 1);
+        auto *session = new GoogleTestSession(failure != u"unconfigured", this);
+        session->browserAvailable = failure != u"nobrowser";
+        session->server.denyConsent = failure == u"cancelled";
+        if (failure == u"refused")
+            session->server.clientSecret = QStringLiteral("GOCSPX-rotated");
+        auto *account = new AccountViewModel(this);
+        account->setAuthManager(session->manager.get());
+        session->manager->signIn(this);
+        properties.insert(QStringLiteral("viewModel"), QVariant::fromValue(account));
     } else if (viewName == QLatin1String("AccountView")) {
         // Signed out, with a configured client: the screen a new user sees first.
         Secrets::Sources sources;
@@ -207,6 +221,13 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
     }
     if (viewName == QLatin1String("ContentView#tasklists"))
         storeTaskListFixtures();
+    // The floating sidebar's content with the fixture lists; "#both" switches the task lists
+    // on beside today's timeline, "#nested" also picks the nested presentation.
+    if (viewName.startsWith(QLatin1String("CompactSidebarView"))) {
+        storeTaskListFixtures();
+        if (viewName.endsWith(QLatin1String("#nested")))
+            QSettings().setValue(QStringLiteral("sidebarTaskListViewMode"), true);
+    }
     if (viewName.startsWith(QLatin1String("TaskListsView"))) {
         storeTaskListFixtures();
         if (viewName.endsWith(QLatin1String("#nested"))) {
@@ -224,6 +245,11 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
 
 void ScreenshotFixtures::arrange(const QString &viewName, QObject *root)
 {
+    if (viewName.startsWith(QLatin1String("CompactSidebarView#"))) {
+        if (QObject *pane = findNamed(root, QStringLiteral("calendarSidebarView")))
+            pane->setProperty("showTaskLists", true);
+        return;
+    }
     // The main content with the rail's "Task Lists" chosen.
     if (viewName == QLatin1String("ContentView#tasklists")) {
         if (QObject *sidebar = findNamed(root, QStringLiteral("sidebar")))
@@ -267,16 +293,22 @@ QStringList ScreenshotFixtures::knownViews()
 {
     return {QStringLiteral("Main"), QStringLiteral("LoadingView"), QStringLiteral("ContentView"),
         QStringLiteral("ContentView#tasklists"), QStringLiteral("SidebarView"),
-        QStringLiteral("AccountView"), QStringLiteral("TaskPropertyEditorView"),
+        QStringLiteral("AccountView"), QStringLiteral("AccountView#refused"),
+        QStringLiteral("AccountView#nobrowser"), QStringLiteral("AccountView#cancelled"),
+        QStringLiteral("AccountView#unconfigured"), QStringLiteral("TaskPropertyEditorView"),
         QStringLiteral("TaskTableView"), QStringLiteral("TaskListsView"),
         QStringLiteral("TaskListsView#nested"), QStringLiteral("TaskListsView#outline"),
         QStringLiteral("TaskListsView#reorder"), QStringLiteral("TaskListsView#edit"),
-        QStringLiteral("TaskListsView#delete"), QStringLiteral("IdealWeekColorPicker")};
+        QStringLiteral("TaskListsView#delete"), QStringLiteral("IdealWeekColorPicker"),
+        QStringLiteral("CompactSidebarView"), QStringLiteral("CompactSidebarView#both"),
+        QStringLiteral("CompactSidebarView#nested"), QStringLiteral("EdgeToggleSettingsView"),
+        QStringLiteral("EdgeToggleSettingsSection"), QStringLiteral("EdgeTabView")};
 }
 
 int ScreenshotFixtures::settleMilliseconds(const QString &viewName) const
 {
-    if (viewName == QLatin1String("AccountView") && signedInAccount())
+    if ((viewName == QLatin1String("AccountView") && signedInAccount())
+        || viewName.startsWith(QLatin1String("AccountView#")))
         return 2000;
     // The preload takes at least 0.3 seconds before the main content shows.
     if (viewName.startsWith(QLatin1String("Main")))

@@ -236,8 +236,9 @@ private Q_SLOTS:
         QCOMPARE(joined(storedTasks(home.id)), QString("AB"));
         QCOMPARE(archiveSize(), archived + 1);
         redo();
-        QCOMPARE(joined(viewModel->taskItems()), QString("ABX"));
-        QCOMPARE(storedTasks(home.id).last(), x);
+        // Back where it was made, in the rows and in the file.
+        QCOMPARE(joined(viewModel->taskItems()), QString("AXB"));
+        QCOMPARE(storedTasks(home.id).at(1), x);
         QCOMPARE(undoNames(), QStringList {"Create Task: X"});
         QVERIFY(!AppUndoManager::shared().canRedo());
     }
@@ -380,7 +381,7 @@ private Q_SLOTS:
 
     // --- deletion -----------------------------------------------------------------------------
 
-    void deletionArchivesAndUndoAppendsTheTask()
+    void deletionArchivesAndUndoPutsTheTaskBack()
     {
         QScopedPointer<TaskListDetailViewModel> viewModel(withTasks("ABC", nullptr));
         const TaskItem a = viewModel->taskItems().first();
@@ -394,9 +395,9 @@ private Q_SLOTS:
         QCOMPARE(undoNames(), QStringList {"Delete Task: A"});
 
         undo();
-        QCOMPARE(joined(viewModel->taskItems()), QString("BCA"));
-        QCOMPARE(viewModel->taskItems().last(), a);
-        QCOMPARE(joined(storedTasks(home.id)), QString("BCA"));
+        QCOMPARE(joined(viewModel->taskItems()), QString("ABC"));
+        QCOMPARE(viewModel->taskItems().first(), a);
+        QCOMPARE(joined(storedTasks(home.id)), QString("ABC"));
         redo();
         QCOMPARE(joined(storedTasks(home.id)), QString("BC"));
         QCOMPARE(archiveSize(), archived + 2);
@@ -422,7 +423,7 @@ private Q_SLOTS:
         QVERIFY(viewModel->selectedItems().isEmpty());
     }
 
-    void duplicateAppendsAPendingCopy()
+    void duplicateStoresAPendingCopyAfterItsSource()
     {
         TaskItem source = task(home, "Report", 4);
         source.status = TaskStatus::completed;
@@ -439,10 +440,10 @@ private Q_SLOTS:
         QCOMPARE(copy.isImportant, false);
         QCOMPARE(copy.tags, source.tags);
         QCOMPARE(copy.properties.value("Pages"), PropertyValue::number(3));
-        QCOMPARE(copy.properties.value("Status"), PropertyValue::select("Completed"));
+        QCOMPARE(copy.properties.value("Status"), PropertyValue::select("Pending"));
         QCOMPARE(copy.position, 5);
         QCOMPARE(storedTasks(home.id).last(), copy);
-        QVERIFY(undoNames().isEmpty());
+        QCOMPARE(undoNames(), QStringList {"Create Task: Report (Copy)"});
     }
 
     // --- moves --------------------------------------------------------------------------------
@@ -478,7 +479,12 @@ private Q_SLOTS:
             [](const TaskItem &a, const TaskItem &b) { return a.position < b.position; });
         QCOMPARE(joined(stored), order);
         QCOMPARE(resets.count(), 0);
-        QVERIFY(undoNames().isEmpty());
+        // A drop is undoable like every other change; a drop that moved nothing is not.
+        QCOMPARE(undoNames(), moved ? QStringList {"Move Task: " + task.title} : QStringList {});
+        if (!moved)
+            return;
+        undo();
+        QCOMPARE(joined(viewModel->taskItems()), QString("ABCD"));
     }
 
     // The row's copy may be older than the held task; the held one is what moves.

@@ -285,7 +285,11 @@ private Q_SLOTS:
         QCOMPARE(names(byOrder).join(""), order);
         QCOMPARE(moves.count(), 1);
         QCOMPARE(resets.count(), 0);
-        QCOMPARE(AppUndoManager::shared().canUndo(), false);
+        // Reorders are undoable like every other change.
+        QCOMPARE(AppUndoManager::shared().undoStackNames().size(), 1);
+        QCOMPARE(AppUndoManager::shared().undoStackNames().first().left(11), QString("Move List: "));
+        QCoro::waitFor(AppUndoManager::shared().undo());
+        QCOMPARE(names(viewModel.taskLists()).join(""), QString("ABCD"));
     }
 
     void filteredListsAreTopLevelMatchesBySortOrder()
@@ -385,8 +389,9 @@ private Q_SLOTS:
         QCOMPARE(AppUndoManager::shared().undoMessage(), QString("Delete List: Doomed"));
 
         undo();
-        QCOMPARE(names(viewModel.taskLists()), (QStringList {"First", "New List", "Doomed"}));
-        QCOMPARE(viewModel.taskLists().last().sortOrder, 4);
+        // Back in its place, with its own sort order.
+        QCOMPARE(names(viewModel.taskLists()), (QStringList {"First", "Doomed", "New List"}));
+        QCOMPARE(viewModel.taskList(doomed.id)->sortOrder, 2);
         QCOMPARE(viewModel.selectedList()->id, doomed.id);
         QCOMPARE(titles(storedTasks(doomed.id)), (QStringList {"One", "Two", "Three"}));
         QCOMPARE(archivedTasks().size(), archivedBefore + 3);

@@ -1,0 +1,75 @@
+import QtQuick
+import Tovrela
+
+// The day timeline's layer of event blocks, placed by exact time at the host's hour height and
+// side by side where they overlap; the event area starts right of the hour labels. A sideways
+// drag here never moves an event to another day: only this day is on screen.
+Item {
+    id: eventGrid
+
+    property date date
+    property CalendarViewModel viewModel
+    property real hourLabelWidth: 50
+    property real hourHeight: 60
+    property TaskListsViewModel taskListsViewModel
+    property bool showTasks: true
+    property EventPopoverManager popoverManager
+    readonly property int count: layout.count
+
+    signal eventMoved(string eventId, date newStart)
+    signal eventResized(string eventId, date newStart, date newEnd)
+    signal eventTapped(var event)
+    signal eventDeleted(var event)
+    signal eventUpdated(var event)
+    signal taskUpdated(var task)
+
+    DayEventLayoutModel {
+        id: layout
+
+        viewModel: eventGrid.viewModel
+        taskListsViewModel: eventGrid.showTasks ? eventGrid.taskListsViewModel : null
+        date: eventGrid.date
+        availableWidth: Math.max(0, eventGrid.width - eventGrid.hourLabelWidth)
+        hourHeight: eventGrid.hourHeight
+        wholeMinutes: false
+    }
+
+    Repeater {
+        model: layout
+
+        EventView {
+            required property var model
+
+            x: eventGrid.hourLabelWidth + model.blockX
+            y: model.blockY
+            width: model.blockWidth
+            height: model.blockHeight
+            event: model.event
+            eventId: model.eventId
+            title: model.title
+            blockColor: model.color
+            startTime: model.startTime
+            endTime: model.endTime
+            timeRange: model.timeRange
+            location: model.location
+            isRecurring: model.isRecurring
+            status: model.status
+            isLocal: model.isLocal
+            isTaskBlock: model.isTaskBlock
+            accessibilityLabel: model.accessibilityLabel
+            columnIndex: model.column
+            totalColumns: model.totalColumns
+            hourHeight: eventGrid.hourHeight
+            multiDay: false
+            popoverManager: eventGrid.popoverManager
+            viewModel: eventGrid.viewModel
+
+            onEventMoved: (id, start) => eventGrid.eventMoved(id, start)
+            onEventResized: (id, start, end) => eventGrid.eventResized(id, start, end)
+            onEventTapped: e => eventGrid.eventTapped(e)
+            onEventDeleted: e => eventGrid.eventDeleted(e)
+            onEventUpdated: e => eventGrid.eventUpdated(e)
+            onTaskUpdated: t => eventGrid.taskUpdated(t)
+        }
+    }
+}

@@ -1,0 +1,224 @@
+#include "Features/Calendar/DayEventLayoutModel.h"
+
+#include "Features/Calendar/CalendarViewModel.h"
+#include "Features/Calendar/EventBlockContent.h"
+#include "Features/Calendar/TimelineGeometry.h"
+#include "Features/TaskLists/TaskListsViewModel.h"
+#include "Utilities/Clock.h"
+
+#include <algorithm>
+
+DayEventLayoutModel::DayEventLayoutModel(QObject *parent) : QAbstractListModel(parent) { }
+
+void DayEventLayoutModel::setViewModel(CalendarViewModel *viewModel)
+{
+    if (m_viewModel == viewModel)
+        return;
+    for (const auto &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_viewModel = viewModel;
+    if (viewModel) {
+        m_connections.append(connect(viewModel, &CalendarViewModel::eventsRevisionChanged, this,
+            &DayEventLayoutModel::reload));
+        m_connections.append(connect(viewModel, &CalendarViewModel::calendarsChanged, this,
+            &DayEventLayoutModel::reload));
+    }
+    Q_EMIT viewModelChanged();
+    reload();
+}
+
+void DayEventLayoutModel::setTaskListsViewModel(TaskListsViewModel *model)
+{
+    if (m_taskListsViewModel == model)
+        return;
+    if (m_taskListsViewModel)
+        disconnect(m_taskListsViewModel, nullptr, this, nullptr);
+    m_taskListsViewModel = model;
+    if (model)
+        connect(model, &TaskListsViewModel::taskListsChanged, this, &DayEventLayoutModel::reload);
+    Q_EMIT taskListsViewModelChanged();
+    reload();
+}
+
+void DayEventLayoutModel::setDate(const QDateTime &date)
+{
+    if (m_date == date)
+        return;
+    m_date = date;
+    Q_EMIT dateChanged();
+    reload();
+}
+
+void DayEventLayoutModel::setAvailableWidth(double width)
+{
+    if (qFuzzyCompare(m_availableWidth + 1.0, width + 1.0))
+        return;
+    m_availableWidth = width;
+    Q_EMIT availableWidthChanged();
+    relayout();
+}
+
+void DayEventLayoutModel::setHourHeight(double hourHeight)
+{
+    if (!(hourHeight > 0.0) || qFuzzyCompare(m_hourHeight, hourHeight))
+        return;
+    m_hourHeight = hourHeight;
+    Q_EMIT hourHeightChanged();
+    relayout();
+}
+
+void DayEventLayoutModel::setWholeMinutes(bool whole)
+{
+    if (m_wholeMinutes == whole)
+        return;
+    m_wholeMinutes = whole;
+    Q_EMIT wholeMinutesChanged();
+    relayout();
+}
+
+void DayEventLayoutModel::setEvents(const QList<CalendarEvent> &events)
+{
+    m_ownEvents = events;
+    reload();
+}
+
+QList<CalendarEvent> DayEventLayoutModel::dayEvents() const
+{
+    if (!m_date.isValid())
+        return {};
+    const Date day = Date::fromDateTime(m_date);
+    QList<CalendarEvent> events;
+    if (m_viewModel) {
+        events = m_viewModel->eventsFor(day);
+    } else {
+        const UserCalendar calendar = UserCalendar::current();
+        for (const CalendarEvent &event : m_ownEvents) {
+            if (TimelineGeometry::isSameDay(event.startTime, day, calendar))
+                events.append(event);
+        }
+    }
+    events.removeIf([](const CalendarEvent &event) { return event.isAllDay; });
+    return events;
+}
+
+void DayEventLayoutModel::reload()
+{
+    const QList<CalendarEvent> events = dayEvents();
+    const auto columns = EventOverlapCalculator::calculate(events);
+    const QList<TaskList> lists
+        = m_taskListsViewModel ? m_taskListsViewModel->taskLists() : QList<TaskList>();
+    const QList<Calendar> calendars = m_viewModel ? m_viewModel->calendars() : QList<Calendar>();
+
+    QList<Block> rows;
+    rows.reserve(events.size());
+    for (const CalendarEvent &event : events) {
+        const auto found = columns.constFind(event.id);
+        if (found == columns.cend())
+            continue;
+        Block block;
+        block.event = event;
+        block.columns = found.value();
+        const bool own = EventBlockContent::isOwnEvent(event, calendars);
+        block.isTaskBlock = EventBlockContent::isTaskBlock(event, lists, own);
+        block.taskListId = EventBlockContent::taskListId(event, lists, own);
+        rows.append(block);
+    }
+    const bool countChanges = rows.size() != m_rows.size();
+    beginResetModel();
+    m_rows = rows;
+    layoutBlocks();
+    endResetModel();
+    if (countChanges)
+        Q_EMIT countChanged();
+}
+
+void DayEventLayoutModel::relayout()
+{
+    layoutBlocks();
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1),
+            {XRole, YRole, WidthRole, HeightRole});
+}
+
+void DayEventLayoutModel::layoutBlocks()
+{
+    if (!m_date.isValid())
+        return;
+    const Date day = Date::fromDateTime(m_date);
+    const UserCalendar calendar = UserCalendar::current();
+    const double scale = m_hourHeight / 60.0;
+    for (Block &block : m_rows) {
+        const auto span = m_wholeMinutes
+            ? TimelineGeometry::dayColumnSpan(block.event, day, calendar)
+            : TimelineGeometry::eventGridSpan(block.event, day, calendar);
+        const double width = m_availableWidth / double(std::max<qint64>(block.columns.totalColumns, 1));
+        block.x = width * double(block.columns.column);
+        block.y = span.top * scale;
+        block.width = width;
+        block.height = span.height * scale;
+    }
+}
+
+int DayEventLayoutModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant DayEventLayoutModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
+        return {};
+    const Block &block = m_rows.at(index.row());
+    const CalendarEvent &event = block.event;
+    const QTimeZone zone = UserCalendar::current().timeZone;
+    switch (role) {
+    case EventIdRole: return uuidText(event.id);
+    case TitleRole: return event.title;
+    case StartTimeRole: return event.startTime.toDateTime().toTimeZone(zone);
+    case EndTimeRole: return event.endTime.toDateTime().toTimeZone(zone);
+    case LocationRole: return event.location ? QVariant(*event.location) : QVariant();
+    case ColorRole: return EventBlockContent::colorHex(event);
+    case CalendarIdRole: return event.calendarId.value_or(QString());
+    case IsRecurringRole: return event.recurrenceRule.has_value();
+    case StatusRole: return rawValue(event.status);
+    case IsTaskBlockRole: return block.isTaskBlock;
+    case TaskListIdRole: return block.taskListId ? uuidText(*block.taskListId) : QString();
+    case IsLocalRole: return EventBlockContent::showsLocalMark(event);
+    case TimeRangeRole: return EventBlockContent::timeRange(event, zone);
+    case AccessibilityLabelRole:
+        return EventBlockContent::accessibilityLabel(event, Clock::now(), zone);
+    case XRole: return block.x;
+    case YRole: return block.y;
+    case WidthRole: return block.width;
+    case HeightRole: return block.height;
+    case ColumnRole: return int(block.columns.column);
+    case TotalColumnsRole: return int(block.columns.totalColumns);
+    case EventRole: return CalendarViewModel::eventToMap(event);
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> DayEventLayoutModel::roleNames() const
+{
+    return {{EventIdRole, "eventId"}, {TitleRole, "title"}, {StartTimeRole, "startTime"},
+        {EndTimeRole, "endTime"}, {LocationRole, "location"}, {ColorRole, "color"},
+        {CalendarIdRole, "calendarId"}, {IsRecurringRole, "isRecurring"}, {StatusRole, "status"},
+        {IsTaskBlockRole, "isTaskBlock"}, {TaskListIdRole, "taskListId"}, {IsLocalRole, "isLocal"},
+        {TimeRangeRole, "timeRange"}, {AccessibilityLabelRole, "accessibilityLabel"},
+        {XRole, "blockX"}, {YRole, "blockY"}, {WidthRole, "blockWidth"}, {HeightRole, "blockHeight"},
+        {ColumnRole, "column"}, {TotalColumnsRole, "totalColumns"}, {EventRole, "event"}};
+}
+
+QVariantMap DayEventLayoutModel::get(int row) const
+{
+    QVariantMap map;
+    if (row < 0 || row >= m_rows.size())
+        return map;
+    const auto names = roleNames();
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        map.insert(QString::fromUtf8(it.value()), data(index(row), it.key()));
+    return map;
+}
+
+DayEventLayoutModel::~DayEventLayoutModel() = default;

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "Models/CalendarEvent.h"
+#include "Utilities/EventOverlapCalculator.h"
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class CalendarViewModel;
+class TaskListsViewModel;
+
+// The timed events of one day as placed blocks: the day's events from the calendar view model,
+// all-day ones left out, laid side by side by the overlap layout and measured at the host's
+// hour height. The week's day columns count whole minutes; the day timeline's event grid
+// exact ones. Events crossing midnight are clipped to the day.
+class DayEventLayoutModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(CalendarViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
+    Q_PROPERTY(TaskListsViewModel *taskListsViewModel READ taskListsViewModel WRITE
+            setTaskListsViewModel NOTIFY taskListsViewModelChanged)
+    Q_PROPERTY(QDateTime date READ date WRITE setDate NOTIFY dateChanged)
+    Q_PROPERTY(double availableWidth READ availableWidth WRITE setAvailableWidth NOTIFY
+            availableWidthChanged)
+    Q_PROPERTY(double hourHeight READ hourHeight WRITE setHourHeight NOTIFY hourHeightChanged)
+    Q_PROPERTY(bool wholeMinutes READ wholeMinutes WRITE setWholeMinutes NOTIFY wholeMinutesChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        EventIdRole = Qt::UserRole + 1,
+        TitleRole,
+        StartTimeRole,
+        EndTimeRole,
+        LocationRole,
+        ColorRole,
+        CalendarIdRole,
+        IsRecurringRole,
+        StatusRole,
+        IsTaskBlockRole,
+        TaskListIdRole,
+        IsLocalRole,
+        TimeRangeRole,
+        AccessibilityLabelRole,
+        XRole,
+        YRole,
+        WidthRole,
+        HeightRole,
+        ColumnRole,
+        TotalColumnsRole,
+        EventRole,
+    };
+    Q_ENUM(Role)
+
+    explicit DayEventLayoutModel(QObject *parent = nullptr);
+    ~DayEventLayoutModel() override;
+
+    CalendarViewModel *viewModel() const { return m_viewModel; }
+    void setViewModel(CalendarViewModel *viewModel);
+    TaskListsViewModel *taskListsViewModel() const { return m_taskListsViewModel; }
+    void setTaskListsViewModel(TaskListsViewModel *model);
+    QDateTime date() const { return m_date; }
+    void setDate(const QDateTime &date);
+    double availableWidth() const { return m_availableWidth; }
+    void setAvailableWidth(double width);
+    double hourHeight() const { return m_hourHeight; }
+    void setHourHeight(double hourHeight);
+    bool wholeMinutes() const { return m_wholeMinutes; }
+    void setWholeMinutes(bool whole);
+    int count() const { return int(m_rows.size()); }
+
+    // Without a view model the model lays out these events (tests, benchmarks).
+    void setEvents(const QList<CalendarEvent> &events);
+
+    struct Block
+    {
+        CalendarEvent event;
+        EventOverlapCalculator::ColumnInfo columns;
+        double x = 0.0;
+        double y = 0.0;
+        double width = 0.0;
+        double height = 0.0;
+        bool isTaskBlock = false;
+        std::optional<QUuid> taskListId;
+    };
+    const QList<Block> &blocks() const { return m_rows; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    Q_INVOKABLE QVariantMap get(int row) const;
+
+Q_SIGNALS:
+    void viewModelChanged();
+    void taskListsViewModelChanged();
+    void dateChanged();
+    void availableWidthChanged();
+    void hourHeightChanged();
+    void wholeMinutesChanged();
+    void countChanged();
+
+private:
+    void reload();
+    void relayout();
+    void layoutBlocks();
+    QList<CalendarEvent> dayEvents() const;
+
+    QPointer<CalendarViewModel> m_viewModel;
+    QPointer<TaskListsViewModel> m_taskListsViewModel;
+    QList<QMetaObject::Connection> m_connections;
+    QDateTime m_date;
+    double m_availableWidth = 0.0;
+    double m_hourHeight = 60.0;
+    bool m_wholeMinutes = true;
+    QList<CalendarEvent> m_ownEvents;
+    QList<Block> m_rows;
+};

@@ -1,0 +1,209 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tovrela
+
+// The panel that creates or edits an event: title, all-day, start and end, location, colour
+// and notes. It saves nothing itself: Save hands the whole event to the host, then asks to be
+// closed; Delete (edit mode) hands back the event as it was given.
+Rectangle {
+    id: panel
+
+    // Edit mode when an event is given; otherwise create mode from createStart/createEnd.
+    property var event: null
+    property date createStart: new Date()
+    property var createEnd: null
+    property CalendarViewModel viewModel
+    readonly property bool isEditing: event !== null
+    readonly property alias draft: draft
+
+    signal eventSaved(var event)
+    signal eventDeleted(var event)
+    signal cancelled()
+
+    width: 400
+    height: 480
+    radius: 12
+    color: Theme.groupedBackground
+    focus: true
+
+    Keys.onEscapePressed: cancelled()
+
+    EventEditorDraft { id: draft }
+    Component.onCompleted: {
+        if (event !== null)
+            draft.loadEvent(event, viewModel)
+        else
+            draft.loadNew(createStart, createEnd === null ? new Date(NaN) : createEnd, viewModel)
+    }
+
+    function save() {
+        const result = draft.savePanel()
+        if (result.id === undefined)
+            return
+        eventSaved(result)
+        cancelled()
+    }
+
+    Shortcut { sequence: "Ctrl+Return"; enabled: draft.title.trim() !== ""; onActivated: panel.save() }
+    Shortcut { sequence: "Ctrl+Escape"; onActivated: panel.cancelled() }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 16
+            Text {
+                text: panel.isEditing ? "Edit Event" : "New Event"
+                font.pixelSize: 15
+                font.weight: Font.Medium
+                color: Theme.primaryText
+            }
+            Item { Layout.fillWidth: true }
+            AbstractButton {
+                contentItem: SymbolImage { name: "xmark.circle.fill"; size: 16; color: Theme.secondaryText }
+                onClicked: panel.cancelled()
+            }
+        }
+        Rectangle { Layout.fillWidth: true; height: 1; color: TimelineMath.fade(Theme.secondaryText, 0.2) }
+
+        ScrollView {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: availableWidth
+
+            ColumnLayout {
+                x: 16
+                width: parent.width - 32
+                spacing: 16
+
+                ColumnLayout {
+                    Layout.topMargin: 16
+                    spacing: 6
+                    Text { text: "Title"; color: Theme.secondaryText; font.pixelSize: 13 }
+                    TextField {
+                        objectName: "panelTitle"
+                        Layout.preferredWidth: 360
+                        placeholderText: "Event title"
+                        text: draft.title
+                        onTextEdited: draft.title = text
+                    }
+                }
+                ColumnLayout {
+                    spacing: 8
+                    Switch {
+                        objectName: "panelAllDay"
+                        text: "All Day"
+                        checked: draft.isAllDay
+                        onToggled: draft.isAllDay = checked
+                    }
+                    EventDateField {
+                        visible: draft.isAllDay
+                        label: "Date"
+                        showsTime: false
+                        value: draft.startDate
+                        onPicked: date => draft.startDate = date
+                    }
+                    EventDateField {
+                        visible: !draft.isAllDay
+                        label: "Start"
+                        value: draft.startDate
+                        onPicked: date => draft.startDate = date
+                    }
+                    EventDateField {
+                        visible: !draft.isAllDay
+                        label: "End"
+                        value: draft.endDate
+                        onPicked: date => draft.endDate = date
+                    }
+                }
+                ColumnLayout {
+                    spacing: 6
+                    Text { text: "Location"; color: Theme.secondaryText; font.pixelSize: 13 }
+                    TextField {
+                        Layout.preferredWidth: 360
+                        placeholderText: "Add location"
+                        text: draft.location
+                        onTextEdited: draft.location = text
+                    }
+                }
+                ColumnLayout {
+                    spacing: 8
+                    Text { text: "Color"; color: Theme.secondaryText; font.pixelSize: 13 }
+                    Row {
+                        spacing: 8
+                        Repeater {
+                            model: Theme.categoryColorHexes
+
+                            Rectangle {
+                                required property string modelData
+
+                                width: 24; height: 24; radius: 12
+                                color: TimelineMath.hexColor(modelData)
+                                border.width: 2
+                                border.color: draft.selectedColor === modelData ? Theme.accent : "transparent"
+                                TapHandler { onTapped: draft.selectedColor = parent.modelData }
+                            }
+                        }
+                    }
+                }
+                ColumnLayout {
+                    spacing: 6
+                    Text { text: "Notes"; color: Theme.secondaryText; font.pixelSize: 13 }
+                    TextArea {
+                        Layout.preferredWidth: 360
+                        Layout.minimumHeight: 60
+                        Layout.bottomMargin: 16
+                        text: draft.notes
+                        wrapMode: TextEdit.Wrap
+                        onTextChanged: if (text !== draft.notes) draft.notes = text
+                    }
+                }
+            }
+        }
+
+        Text {
+            visible: draft.errorMessage !== ""
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            text: draft.errorMessage
+            color: Theme.error
+            font.pixelSize: 12
+        }
+        Rectangle { Layout.fillWidth: true; height: 1; color: TimelineMath.fade(Theme.secondaryText, 0.2) }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 16
+            Button {
+                visible: panel.isEditing
+                text: "Delete"
+                palette.buttonText: "red"
+                onClicked: deleteAlert.open()
+            }
+            Item { Layout.fillWidth: true }
+            Button { text: "Cancel"; onClicked: panel.cancelled() }
+            Button {
+                objectName: "panelSave"
+                text: "Save"
+                highlighted: true
+                enabled: draft.title.trim() !== ""
+                onClicked: panel.save()
+            }
+        }
+    }
+
+    Dialog {
+        id: deleteAlert
+
+        anchors.centerIn: parent
+        modal: true
+        title: "Delete Event"
+        standardButtons: Dialog.Cancel | Dialog.Ok
+        Label { text: "Are you sure you want to delete this event? This action cannot be undone."; wrapMode: Text.Wrap; width: 300 }
+        Component.onCompleted: standardButton(Dialog.Ok).text = "Delete"
+        onAccepted: if (panel.event !== null) panel.eventDeleted(panel.event)
+    }
+}

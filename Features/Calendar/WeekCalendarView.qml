@@ -1,0 +1,199 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tovrela
+
+// The calendar screen's week mode: the day header row, the all-day strip and the scrolling
+// grid of day columns, with the task-list colour panel on the left and the sign-in, panel
+// and sync commands. Moves, resizes, popover saves and task edits go to the calendar view
+// model; creation, editing and deletion requests go to the host.
+Item {
+    id: page
+
+    required property CalendarViewModel viewModel
+    property EventPopoverManager popoverManager
+    property GoogleAuthManager authManager
+    // The page's own task lists and ideal week unless the host hands it others.
+    property TaskListsViewModel taskListsViewModel: ownTaskLists
+    property IdealWeekViewModel idealWeekViewModel: ownIdealWeek
+    property bool showColorPicker: true
+    readonly property alias weekGrid: weekGrid
+
+    signal eventCreated(var event)
+    signal eventTapped(var event)
+    signal eventDeleted(var event)
+
+    TaskListsViewModel { id: ownTaskLists }
+    IdealWeekViewModel { id: ownIdealWeek }
+    TaskBlockSelection {
+        id: selection
+
+        idealWeekViewModel: page.idealWeekViewModel
+        taskListsViewModel: page.taskListsViewModel
+    }
+
+    Component.onCompleted: {
+        if (viewModel.eventsModel.count === 0)
+            viewModel.startLoadEvents()
+        taskListsViewModel.startLoadTaskLists()
+        viewModel.startLoadScheduledTasks()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // The page's commands.
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.margins: 8
+            spacing: 8
+
+            Item { Layout.fillWidth: true }
+            Button {
+                visible: page.authManager !== null && !page.authManager.signedIn
+                text: "Sign in with Google"
+                ToolTip.visible: hovered
+                ToolTip.text: "Sign in with Google to sync calendars"
+                onClicked: page.authManager.signIn(page.Window.window)
+            }
+            Button {
+                objectName: "panelToggle"
+                text: "Task Lists"
+                ToolTip.visible: hovered
+                ToolTip.text: page.showColorPicker ? "Hide Task Lists" : "Show Task Lists"
+                onClicked: page.showColorPicker = !page.showColorPicker
+            }
+            Button {
+                text: "Sync"
+                ToolTip.visible: hovered
+                ToolTip.text: "Sync with Google Calendar"
+                onClicked: page.viewModel.startFullSync()
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            // The colour panel: a list's colour chosen here makes drags create its task blocks.
+            Rectangle {
+                visible: page.showColorPicker
+                Layout.preferredWidth: 180
+                Layout.fillHeight: true
+                color: TimelineMath.fade(Theme.secondaryBackground, 0.5)
+
+                ListView {
+                    id: colorList
+
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    spacing: 4
+                    clip: true
+                    model: page.taskListsViewModel.taskLists
+                    header: Text {
+                        text: "Task Lists"
+                        color: Theme.secondaryText
+                        font.pixelSize: 12
+                        bottomPadding: 6
+                    }
+                    delegate: Rectangle {
+                        id: listRow
+
+                        required property var model
+                        readonly property string listColor: model.color
+                        readonly property bool chosen: page.idealWeekViewModel.selectedColor === listColor
+
+                        width: colorList.width
+                        height: 26
+                        radius: 4
+                        color: chosen ? TimelineMath.hexColor(listRow.listColor, 0.3) : "transparent"
+
+                        Row {
+                            anchors.verticalCenter: parent.verticalCenter
+                            x: 6
+                            spacing: 6
+                            Rectangle {
+                                width: 12; height: 12; radius: 6
+                                anchors.verticalCenter: parent.verticalCenter
+                                color: TimelineMath.hexColor(listRow.listColor)
+                            }
+                            Text {
+                                text: listRow.model.name
+                                color: Theme.primaryText
+                                font.pixelSize: 12
+                            }
+                        }
+                        TapHandler {
+                            onTapped: {
+                                if (listRow.chosen) {
+                                    page.idealWeekViewModel.selectedColor = ""
+                                    page.idealWeekViewModel.selectedTaskListId = ""
+                                } else {
+                                    page.idealWeekViewModel.selectedColor = listRow.listColor
+                                    page.idealWeekViewModel.selectedTaskListId = listRow.model.id
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            Rectangle {
+                visible: page.showColorPicker
+                Layout.preferredWidth: 1
+                Layout.fillHeight: true
+                color: TimelineMath.fade(Theme.secondaryText, 0.2)
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 0
+
+                WeekDayHeaderView {
+                    Layout.fillWidth: true
+                    Layout.rightMargin: TimelineMath.scrollbarWidth
+                    days: page.viewModel.daysInWeek
+                }
+                Rectangle { Layout.fillWidth: true; height: 1; color: TimelineMath.fade(Theme.secondaryText, 0.2) }
+                AllDayEventsView {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: implicitHeight
+                    days: page.viewModel.daysInWeek
+                    viewModel: page.viewModel
+                    rowHeight: 22
+                    eventCornerRadius: 4
+                    onEventTapped: event => page.eventTapped(event)
+                }
+                Rectangle { Layout.fillWidth: true; height: 1; color: TimelineMath.fade(Theme.secondaryText, 0.2) }
+                WeekGridView {
+                    id: weekGrid
+
+                    objectName: "weekGridView"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    days: page.viewModel.daysInWeek
+                    includeCurrentTimeIndicator: true
+                    taskListCreationEnabled: page.showColorPicker && selection.hasColor
+                    selectedTaskListId: selection.taskListId
+                    selectedColor: selection.color
+                    selectedListName: selection.listName
+                    onEventCreated: event => page.eventCreated(event)
+                    onTaskBlockCreated: (event, listId) => page.viewModel.createTaskBlockEvent(event, listId)
+                    dayContent: DayColumnView {
+                        viewModel: page.viewModel
+                        taskListsViewModel: page.taskListsViewModel
+                        popoverManager: page.popoverManager
+                        onEventMoved: (id, start) => page.viewModel.moveEvent(id, start)
+                        onEventResized: (id, start, end) => page.viewModel.resizeEvent(id, start, end)
+                        onEventTapped: event => page.eventTapped(event)
+                        onEventDeleted: event => page.eventDeleted(event)
+                        onEventUpdated: event => page.viewModel.updateEvent(event, true)
+                        onTaskUpdated: task => page.viewModel.updateTaskFromCalendar(task)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,235 @@
+import QtQuick
+import QtQuick.Controls
+import Tovrela
+
+// The scrolling 24-hour body of the week page: hour labels, one column per day, hour lines
+// and day separators, today's tint, the current-time line and the drag layer that turns a
+// press-and-drag on an empty part of a day into a new event, or into a task block while a
+// list colour is chosen. One point per minute.
+ScrollView {
+    id: grid
+
+    required property var days
+    property bool includeCurrentTimeIndicator: true
+    property bool taskListCreationEnabled: false
+    property string selectedTaskListId: ""
+    property string selectedColor: ""
+    property string selectedListName: ""
+    // Whether anyone receives the results; without a receiver the drag layer is absent.
+    property bool handlesEventCreation: true
+    property bool handlesTaskBlockCreation: true
+    // Builds one day's content; it gets `date` and is framed to the day width.
+    property Component dayContent
+
+    readonly property real hourHeight: TimelineMath.hourHeight
+    readonly property real labelWidth: TimelineMath.hourLabelWidth
+    readonly property real dayWidth: (availableWidth - labelWidth) / 7
+    readonly property bool dragLayerPresent: taskListCreationEnabled ? handlesTaskBlockCreation
+                                                                    : handlesEventCreation
+    readonly property alias creationManager: creationManager
+    readonly property alias taskListCreationManager: taskListCreationManager
+    readonly property Flickable flickable: contentItem
+
+    signal eventCreated(var event)
+    signal taskBlockCreated(var event, string taskListId)
+
+    clip: true
+    contentWidth: availableWidth
+    contentHeight: hourHeight * 24
+    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+
+    EventCreationManager { id: creationManager }
+    TaskListEventCreationManager { id: taskListCreationManager }
+    CurrentTimeTicker { id: ticker; alignedToMinute: true }
+
+    // Opens with 13:00 at 13/24 of the visible height, each time the grid comes on screen.
+    function scrollToInitialPosition() {
+        initialScroll.to = TimelineMath.weekGridInitialOffset(contentHeight, height)
+        initialScroll.restart()
+    }
+
+    NumberAnimation {
+        id: initialScroll
+
+        target: grid.flickable
+        property: "contentY"
+        duration: 300
+        easing.type: Easing.OutQuad
+    }
+
+    Component.onCompleted: Qt.callLater(scrollToInitialPosition)
+
+    Item {
+        id: content
+
+        objectName: "weekGrid"
+        width: grid.availableWidth
+        height: grid.hourHeight * 24
+
+        // 1: today's tint.
+        Repeater {
+            model: grid.days
+
+            Rectangle {
+                required property var modelData
+                required property int index
+
+                x: grid.labelWidth + grid.dayWidth * index
+                width: grid.dayWidth
+                height: content.height
+                color: TimelineMath.isToday(modelData) ? Qt.rgba(1, 1, 1, 0.03) : "transparent"
+            }
+        }
+
+        // 2: the drag layer, one area per day; the day is the column of the press.
+        Repeater {
+            model: grid.dragLayerPresent ? grid.days : []
+
+            MouseArea {
+                id: dayArea
+
+                required property var modelData
+                required property int index
+
+                objectName: "dragLayer" + index
+                x: grid.labelWidth + grid.dayWidth * index
+                width: grid.dayWidth
+                height: content.height
+                preventStealing: true
+
+                function change(mouse) {
+                    const useTaskBlock = grid.taskListCreationEnabled && grid.selectedColor !== ""
+                    const manager = useTaskBlock ? taskListCreationManager : creationManager
+                    if (!manager.isCreating) {
+                        const start = TimelineMath.weekGridDragStart(modelData, pressY, grid.hourHeight)
+                        if (isNaN(start.getTime()))
+                            return
+                        if (useTaskBlock)
+                            taskListCreationManager.startCreating(start, grid.selectedTaskListId,
+                                grid.selectedColor, grid.selectedListName)
+                        else
+                            creationManager.startCreating(start)
+                    } else {
+                        const end = TimelineMath.weekGridDragEnd(modelData, mouse.y, grid.hourHeight)
+                        if (!isNaN(end.getTime()))
+                            manager.updateCreating(end)
+                    }
+                }
+
+                property real pressY: 0
+
+                onPressed: mouse => { pressY = mouse.y; change(mouse) }
+                onPositionChanged: mouse => change(mouse)
+                onReleased: {
+                    if (!grid.taskListCreationEnabled) {
+                        const event = creationManager.finish()
+                        if (event.id !== undefined)
+                            grid.eventCreated(event)
+                    } else {
+                        const result = taskListCreationManager.finish()
+                        if (result.event !== undefined)
+                            grid.taskBlockCreated(result.event, result.taskListId)
+                    }
+                }
+                onCanceled: {
+                    creationManager.cancelCreating()
+                    taskListCreationManager.finish()
+                }
+            }
+        }
+
+        // 3: hour lines.
+        Repeater {
+            model: 25
+
+            Rectangle {
+                required property int index
+
+                y: index * grid.hourHeight
+                width: content.width
+                height: 0.5
+                color: TimelineMath.fade(Theme.secondaryText, 0.25)
+            }
+        }
+
+        // 4: day separators.
+        Repeater {
+            model: 8
+
+            Rectangle {
+                required property int index
+
+                x: grid.labelWidth + grid.dayWidth * index
+                width: 0.5
+                height: content.height
+                color: TimelineMath.fade(Theme.secondaryText, 0.15)
+            }
+        }
+
+        // 5: the current-time line, redrawn at each minute.
+        Item {
+            id: currentTimeLine
+
+            objectName: "currentTimeLine"
+            visible: grid.includeCurrentTimeIndicator
+            y: TimelineMath.currentTimeOffset(ticker.now, grid.hourHeight)
+            width: content.width
+            z: 5
+
+            Rectangle { width: parent.width; height: 0.5; color: "red" }
+            Rectangle { x: -3; y: -3; width: 6; height: 6; radius: 3; color: "red" }
+        }
+
+        // 6: the preview of a creation.
+        PreviewEventView {
+            objectName: "creationPreview"
+            days: grid.days
+            dayWidth: grid.dayWidth
+            z: 6
+            visible: dayIndex >= 0 && (creationManager.hasPreview || taskListCreationManager.hasPreview)
+            start: creationManager.hasPreview ? creationManager.previewStart
+                                              : taskListCreationManager.previewStart
+            end: creationManager.hasPreview ? creationManager.previewEnd
+                                            : taskListCreationManager.previewEnd
+        }
+
+        // 7: hour labels and the days' content, in front.
+        Column {
+            z: 7
+            Repeater {
+                model: 24
+
+                Item {
+                    required property int index
+
+                    width: grid.labelWidth
+                    height: grid.hourHeight
+
+                    Text {
+                        anchors.right: parent.right
+                        anchors.rightMargin: 4
+                        y: 2
+                        text: TimelineMath.hourLabel(parent.index)
+                        font.pixelSize: 10
+                        color: Theme.color("#8CD97B")
+                    }
+                }
+            }
+        }
+        Repeater {
+            model: grid.dayContent ? grid.days : []
+
+            Loader {
+                required property var modelData
+                required property int index
+
+                z: 7
+                x: grid.labelWidth + grid.dayWidth * index
+                width: grid.dayWidth
+                height: content.height
+                sourceComponent: grid.dayContent
+                onLoaded: item.date = Qt.binding(() => modelData)
+            }
+        }
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <memory>
+#include <optional>
+
+// The text of an .ics file as its lines and components, so a save writes back every line it
+// did not change exactly as it was: properties libical cannot read, folding, order and case.
+namespace ics {
+
+struct IcsComponent;
+
+// One content line as it stands in the file (continuation lines and line ends included), or
+// one nested component.
+struct IcsEntry
+{
+    QByteArray name; // the property name, upper case; empty for a component
+    QByteArray raw;
+    std::shared_ptr<IcsComponent> component;
+};
+
+struct IcsComponent
+{
+    QByteArray name; // "VEVENT", upper case
+    QByteArray begin; // the BEGIN line as written
+    QByteArray end; // the END line as written; empty when the file lacks it
+    QList<IcsEntry> entries;
+
+    QByteArray text() const;
+    // The unfolded text of the first property with this name.
+    std::optional<QByteArray> unfolded(const QByteArray &name) const;
+    QList<std::shared_ptr<IcsComponent>> children(const QByteArray &name) const;
+};
+
+struct IcsDocument
+{
+    // The top components in file order (normally one VCALENDAR; a bare VEVENT file has that
+    // VEVENT), plus text around them that belongs to none.
+    QList<IcsEntry> top;
+
+    static IcsDocument parse(const QByteArray &data);
+    QByteArray text() const;
+    // The VCALENDAR, or the bare component of a file without one.
+    std::shared_ptr<IcsComponent> calendar() const;
+};
+
+QByteArray unfold(const QByteArray &raw);
+// Where the content line starting at `from` ends: past its physical line and every
+// continuation line after it; `folded` tells whether there were any.
+qsizetype contentLineEnd(const QByteArray &data, qsizetype from, bool *folded = nullptr);
+
+} // namespace ics

@@ -1,0 +1,557 @@
+#include "Platform/SystemCalendarStore/IcsFileWriter.h"
+
+#include "Models/AllDaySpan.h"
+#include "Platform/SystemCalendarError.h"
+#include "Platform/SystemCalendarStore/Libical.h"
+#include "Utilities/Clock.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QSet>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace ics {
+
+const char *const kProductId = "-//Halvern//Tovrela//EN";
+
+namespace {
+
+void setTextProperty(icalcomponent *vevent, icalproperty_kind kind, const QString &value)
+{
+    // Compared unescaped: a text with a comma or a line break is stored escaped.
+    icalproperty *existing = icalcomponent_get_first_property(vevent, kind);
+    if (existing && !icalcomponent_get_next_property(vevent, kind)
+        && text(icalvalue_get_text(icalproperty_get_value(existing))) == value)
+        return;
+    if (!existing && value.isEmpty())
+        return;
+    while (icalproperty *property = icalcomponent_get_first_property(vevent, kind)) {
+        icalcomponent_remove_property(vevent, property);
+        icalproperty_free(property);
+    }
+    if (value.isEmpty())
+        return;
+    const QByteArray utf8 = value.toUtf8();
+    icalproperty *property = nullptr;
+    switch (kind) {
+    case ICAL_SUMMARY_PROPERTY: property = icalproperty_new_summary(utf8.constData()); break;
+    case ICAL_DESCRIPTION_PROPERTY:
+        property = icalproperty_new_description(utf8.constData());
+        break;
+    case ICAL_LOCATION_PROPERTY: property = icalproperty_new_location(utf8.constData()); break;
+    default: return;
+    }
+    icalcomponent_add_property(vevent, property);
+}
+
+icalproperty *utcStamp(icalproperty_kind kind)
+{
+    const QDateTime now = Clock::now().toDateTime().toUTC();
+    icaltimetype t = fromNaive(QDateTime(now.date(), now.time(), Qt::UTC), false);
+    t.zone = icaltimezone_get_utc_timezone();
+    switch (kind) {
+    case ICAL_DTSTAMP_PROPERTY: return icalproperty_new_dtstamp(t);
+    case ICAL_CREATED_PROPERTY: return icalproperty_new_created(t);
+    default: return icalproperty_new_lastmodified(t);
+    }
+}
+
+void writeTimes(icalcomponent *vevent, const SystemEvent &event, const SystemEvent *before)
+{
+    const bool unchanged = before && before->isAllDay == event.isAllDay
+        && SystemEvent::sameDateTime(before->startDate, event.startDate)
+        && SystemEvent::sameDateTime(before->endDate, event.endDate);
+    if (unchanged)
+        return;
+    removeProperties(vevent, ICAL_DTSTART_PROPERTY);
+    removeProperties(vevent, ICAL_DTEND_PROPERTY);
+    removeProperties(vevent, ICAL_DURATION_PROPERTY);
+    icalcomponent_add_property(
+        vevent, timeProperty(ICAL_DTSTART_PROPERTY, event.startDate, event.isAllDay));
+    QDateTime end = event.endDate;
+    if (event.isAllDay)
+        end = AllDaySpan::of(event.startDate, event.endDate).endExclusive.startOfDay(Qt::LocalTime);
+    icalcomponent_add_property(vevent, timeProperty(ICAL_DTEND_PROPERTY, end, event.isAllDay));
+}
+
+} // namespace
+
+void validate(const SystemEvent &event)
+{
+    if (!event.startDate.isValid())
+        throw SystemCalendarError(
+            SystemCalendarError::Kind::invalidEvent, QStringLiteral("The event has no start"));
+    if (event.endDate.isValid() && event.endDate < event.startDate)
+        throw SystemCalendarError(SystemCalendarError::Kind::invalidEvent,
+            QStringLiteral("The event ends before it starts"));
+    if (!event.recurrenceRule.trimmed().isEmpty()) {
+        const QByteArray body = ruleBody(event.recurrenceRule).toUtf8();
+        icalerror_clear_errno();
+        const icalrecurrencetype rule = icalrecurrencetype_from_string(body.constData());
+        if (rule.freq == ICAL_NO_RECURRENCE || icalerrno != ICAL_NO_ERROR) {
+            icalerror_clear_errno();
+            throw SystemCalendarError(SystemCalendarError::Kind::invalidEvent,
+                u"The recurrence rule cannot be read: "_qs + event.recurrenceRule);
+        }
+    }
+}
+
+void writeRule(icalcomponent *vevent, const SystemEvent &event, const SystemEvent *before)
+{
+    if (before && before->recurrenceRule == event.recurrenceRule)
+        return;
+    removeProperties(vevent, ICAL_RRULE_PROPERTY);
+    if (event.recurrenceRule.trimmed().isEmpty())
+        return;
+    const QByteArray body = ruleBody(event.recurrenceRule).toUtf8();
+    icalcomponent_add_property(
+        vevent, icalproperty_new_rrule(icalrecurrencetype_from_string(body.constData())));
+}
+
+QString ruleBody(const QString &recurrenceRule)
+{
+    QString body = recurrenceRule.trimmed();
+    if (body.startsWith(u"RRULE:", Qt::CaseInsensitive))
+        body = body.mid(6);
+    return body;
+}
+
+void removeProperties(icalcomponent *component, icalproperty_kind kind)
+{
+    while (icalproperty *property = icalcomponent_get_first_property(component, kind)) {
+        icalcomponent_remove_property(component, property);
+        icalproperty_free(property);
+    }
+}
+
+icalproperty *timeProperty(icalproperty_kind kind, const QDateTime &value, bool isDate)
+{
+    icaltimetype t = icaltime_null_time();
+    QByteArray tzid;
+    if (isDate) {
+        t = fromNaive(QDateTime(value.date(), QTime(0, 0), Qt::UTC), true);
+    } else {
+        QDateTime local = value;
+        // Offset-only zones ("UTC+01:00") mean nothing to other programs: those become UTC.
+        if (value.timeSpec() == Qt::TimeZone && value.timeZone().id() != "UTC"
+            && QTimeZone::isTimeZoneIdAvailable(value.timeZone().id())) {
+            tzid = value.timeZone().id();
+        } else if (value.timeSpec() == Qt::LocalTime) {
+            tzid = QTimeZone::systemTimeZoneId();
+            local = value.toTimeZone(QTimeZone::systemTimeZone());
+        } else {
+            local = value.toUTC();
+        }
+        if (tzid.isEmpty() || tzid == "UTC") {
+            local = value.toUTC();
+            tzid.clear();
+        }
+        t = fromNaive(QDateTime(local.date(), local.time(), Qt::UTC), false);
+        if (tzid.isEmpty())
+            t.zone = icaltimezone_get_utc_timezone();
+    }
+    icalproperty *property = nullptr;
+    switch (kind) {
+    case ICAL_DTSTART_PROPERTY: property = icalproperty_new_dtstart(t); break;
+    case ICAL_DTEND_PROPERTY: property = icalproperty_new_dtend(t); break;
+    case ICAL_RECURRENCEID_PROPERTY: property = icalproperty_new_recurrenceid(t); break;
+    case ICAL_EXDATE_PROPERTY: property = icalproperty_new_exdate(t); break;
+    default: return nullptr;
+    }
+    if (!tzid.isEmpty())
+        icalproperty_add_parameter(property, icalparameter_new_tzid(tzid.constData()));
+    if (isDate)
+        icalproperty_add_parameter(property, icalparameter_new_value(ICAL_VALUE_DATE));
+    return property;
+}
+
+// The same instant in the form of the series' DTSTART (its zone, or a date), so EXDATE and
+// RECURRENCE-ID match what other programs expand.
+icalproperty *seriesTimeProperty(
+    icalproperty_kind kind, const QDateTime &instant, const DecodedEvent &master)
+{
+    const bool isDate = master.event.isAllDay;
+    if (isDate)
+        return timeProperty(kind, instant.toLocalTime(), true);
+    switch (master.startContext.kind) {
+    case TimeContext::Kind::zone:
+        return timeProperty(kind, instant.toTimeZone(master.startContext.zone), false);
+    case TimeContext::Kind::embeddedZone: {
+        icaltimetype t = localFields(instant, master.startContext, false);
+        icalproperty *property = kind == ICAL_EXDATE_PROPERTY ? icalproperty_new_exdate(t)
+                                                              : icalproperty_new_recurrenceid(t);
+        icalproperty_add_parameter(property, icalparameter_new_tzid(master.startContext.tzid));
+        return property;
+    }
+    case TimeContext::Kind::floating: {
+        icaltimetype t = localFields(instant, master.startContext, false);
+        return kind == ICAL_EXDATE_PROPERTY ? icalproperty_new_exdate(t)
+                                            : icalproperty_new_recurrenceid(t);
+    }
+    case TimeContext::Kind::utc: break;
+    }
+    return timeProperty(kind, instant.toUTC(), false);
+}
+
+void stamp(icalcomponent *vevent, bool isNew)
+{
+    removeProperties(vevent, ICAL_DTSTAMP_PROPERTY);
+    removeProperties(vevent, ICAL_LASTMODIFIED_PROPERTY);
+    icalcomponent_add_property(vevent, utcStamp(ICAL_DTSTAMP_PROPERTY));
+    icalcomponent_add_property(vevent, utcStamp(ICAL_LASTMODIFIED_PROPERTY));
+    if (isNew) {
+        icalcomponent_add_property(vevent, utcStamp(ICAL_CREATED_PROPERTY));
+        return;
+    }
+    icalproperty *sequence = icalcomponent_get_first_property(vevent, ICAL_SEQUENCE_PROPERTY);
+    if (sequence)
+        icalproperty_set_sequence(sequence, icalproperty_get_sequence(sequence) + 1);
+    else
+        icalcomponent_add_property(vevent, icalproperty_new_sequence(1));
+}
+
+void writeBasics(icalcomponent *vevent, const SystemEvent &event, const SystemEvent *before)
+{
+    setTextProperty(vevent, ICAL_SUMMARY_PROPERTY, event.title);
+    setTextProperty(vevent, ICAL_DESCRIPTION_PROPERTY, event.notes);
+    setTextProperty(vevent, ICAL_LOCATION_PROPERTY, event.location);
+    writeTimes(vevent, event, before);
+}
+
+QString sanitisedFileStem(const QString &uid)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9@._+=-]"));
+    QString stem = uid;
+    stem.replace(unsafe, QStringLiteral("_"));
+    if (stem.startsWith(u'.'))
+        stem[0] = u'_';
+    if (stem != uid || stem.size() > 120 || stem.isEmpty()) {
+        // Two UIDs that differ only in unsafe characters must not share a file.
+        const QByteArray hash
+            = QCryptographicHash::hash(uid.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+        stem = stem.left(80) + u'-' + QString::fromLatin1(hash);
+    }
+    return stem;
+}
+
+QByteArray serialised(icalcomponent *vcalendar, qint64 &libicalNs)
+{
+    LibicalTimer timer(libicalNs);
+    char *text = icalcomponent_as_ical_string_r(vcalendar);
+    QByteArray data(text);
+    icalmemory_free_buffer(text);
+    return data;
+}
+
+void writeAtomically(const QString &path, const QByteArray &data)
+{
+    QSaveFile output(path);
+    if (!output.open(QIODevice::WriteOnly) || output.write(data) != data.size()
+        || !output.commit())
+        throw SystemCalendarError(SystemCalendarError::Kind::writeFailed,
+            u"Could not write "_qs + path + u": "_qs + output.errorString());
+}
+
+void writeSmallFile(const QString &path, const QString &content)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content.toUtf8() + '\n') < 0
+        || !file.commit())
+        throw SystemCalendarError(SystemCalendarError::Kind::writeFailed,
+            u"Could not write "_qs + path + u": "_qs + file.errorString());
+}
+
+void removeFileFromDisk(const QString &path)
+{
+    if (!QFile::remove(path) && QFileInfo::exists(path))
+        throw SystemCalendarError(
+            SystemCalendarError::Kind::writeFailed, u"Could not remove "_qs + path);
+}
+
+namespace {
+
+QByteArray keyOf(icalproperty *property)
+{
+    return QByteArray(icalproperty_get_property_name(property)).toUpper();
+}
+
+QByteArray propertyText(icalproperty *property)
+{
+    char *text = icalproperty_as_ical_string_r(property);
+    QByteArray result(text);
+    icalmemory_free_buffer(text);
+    return result;
+}
+
+// What libical marks as an error is never written: the original line stays instead.
+bool isErrorMark(const QByteArray &key)
+{
+    return key.startsWith("X-LIC-");
+}
+
+QByteArray written(icalproperty *property)
+{
+    icalproperty_remove_parameter_by_kind(property, ICAL_XLICERRORTYPE_PARAMETER);
+    icalproperty_remove_parameter_by_kind(property, ICAL_XLICCOMPARETYPE_PARAMETER);
+    return propertyText(property);
+}
+
+// The component alone, as libical reads it.
+icalcomponent *parsedComponent(const IcsComponent &component)
+{
+    const QByteArray text = component.text();
+    icalcomponent *parsed = icalparser_parse_string(text.constData());
+    if (parsed && icalcomponent_isa(parsed) == ICAL_XROOT_COMPONENT) {
+        icalcomponent *inner = icalcomponent_get_first_component(parsed, ICAL_ANY_COMPONENT);
+        if (inner)
+            icalcomponent_remove_component(parsed, inner);
+        icalcomponent_free(parsed);
+        parsed = inner;
+    }
+    return parsed;
+}
+
+} // namespace
+
+QByteArray rewrittenComponent(
+    const IcsComponent &component, icalcomponent *original, icalcomponent *edited)
+{
+    // The properties of each name are compared as libical writes them; only the names whose
+    // properties differ are written anew, in the place of their first line.
+    QHash<QByteArray, QByteArray> before;
+    QHash<QByteArray, QList<icalproperty *>> after;
+    QList<QByteArray> order;
+    if (original) {
+        for (icalproperty *p = icalcomponent_get_first_property(original, ICAL_ANY_PROPERTY); p;
+             p = icalcomponent_get_next_property(original, ICAL_ANY_PROPERTY))
+            before[keyOf(p)] += propertyText(p);
+    }
+    QHash<QByteArray, QByteArray> afterText;
+    for (icalproperty *p = icalcomponent_get_first_property(edited, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(edited, ICAL_ANY_PROPERTY)) {
+        const QByteArray key = keyOf(p);
+        if (!after.contains(key))
+            order.append(key);
+        after[key].append(p);
+        afterText[key] += propertyText(p);
+    }
+    QSet<QByteArray> changed;
+    for (auto it = afterText.cbegin(); it != afterText.cend(); ++it) {
+        if (!isErrorMark(it.key()) && before.value(it.key()) != it.value())
+            changed.insert(it.key());
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!isErrorMark(it.key()) && !afterText.contains(it.key()))
+            changed.insert(it.key());
+    }
+    QSet<QByteArray> done;
+    const auto emitKey = [&](const QByteArray &key) {
+        QByteArray text;
+        for (icalproperty *p : after.value(key))
+            text += written(p);
+        done.insert(key);
+        return text;
+    };
+    QByteArray result = component.begin;
+    QByteArray children;
+    for (const IcsEntry &entry : component.entries) {
+        if (entry.component) {
+            children += entry.component->text();
+        } else if (!changed.contains(entry.name)) {
+            result += entry.raw;
+        } else if (!done.contains(entry.name)) {
+            result += emitKey(entry.name);
+        }
+    }
+    for (const QByteArray &key : order) {
+        if (changed.contains(key) && !done.contains(key))
+            result += emitKey(key);
+    }
+    result += children;
+    if (!result.endsWith('\n'))
+        result += "\r\n";
+    result += component.end.isEmpty() ? "END:" + component.name + "\r\n" : component.end;
+    return result;
+}
+
+EditableCalendar EditableCalendar::from(const IcsDocument &document)
+{
+    EditableCalendar editable;
+    editable.vcalendar.reset(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+    editable.document = document;
+    const std::shared_ptr<IcsComponent> calendar = document.calendar();
+    if (!calendar)
+        return editable;
+    QList<std::shared_ptr<IcsComponent>> parts;
+    if (calendar->name == "VCALENDAR") {
+        for (const IcsEntry &entry : calendar->entries) {
+            if (entry.component)
+                parts.append(entry.component);
+        }
+    } else {
+        parts.append(calendar);
+    }
+    for (const std::shared_ptr<IcsComponent> &part : parts) {
+        if (part->name != "VEVENT" && part->name != "VTIMEZONE")
+            continue;
+        if (part->name == "VTIMEZONE") {
+            // Zones the system knows, and refused ones, are not needed to write times.
+            const QByteArray tzid = part->unfolded("TZID").value_or(QByteArray()).mid(5);
+            bool refused = false;
+            for (const auto &rule : {QByteArray("STANDARD"), QByteArray("DAYLIGHT")}) {
+                for (const auto &observance : part->children(rule)) {
+                    const QByteArray frequency
+                        = observance->unfolded("RRULE").value_or(QByteArray()).toUpper();
+                    for (const char *fine : {"SECONDLY", "MINUTELY", "HOURLY", "DAILY", "WEEKLY"})
+                        refused = refused || frequency.contains(fine);
+                }
+            }
+            if (refused || zoneNamed(tzid).isValid())
+                continue;
+        }
+        icalcomponent *parsed = parsedComponent(*part);
+        if (!parsed) {
+            // Kept as it is, and it keeps its file.
+            editable.unparsedEvents += part->name == "VEVENT" ? 1 : 0;
+            continue;
+        }
+        icalcomponent_add_component(editable.vcalendar.get(), parsed);
+        if (part->name == "VEVENT") {
+            editable.events.append({part, parsed});
+            // Parsed again rather than cloned: libical writes a clone's values differently.
+            editable.originals.push_back(ComponentPtr(parsedComponent(*part)));
+        }
+    }
+    return editable;
+}
+
+QByteArray EditableCalendar::text() const
+{
+    QSet<icalcomponent *> present;
+    QList<icalcomponent *> added;
+    QSet<icalcomponent *> known;
+    for (const auto &[part, component] : events)
+        known.insert(component);
+    for (icalcomponent *vevent
+         = icalcomponent_get_first_component(vcalendar.get(), ICAL_VEVENT_COMPONENT);
+         vevent; vevent = icalcomponent_get_next_component(vcalendar.get(), ICAL_VEVENT_COMPONENT)) {
+        present.insert(vevent);
+        if (!known.contains(vevent))
+            added.append(vevent);
+    }
+    const auto rewrite = [&](const IcsComponent &part) -> QByteArray {
+        for (size_t i = 0; i < size_t(events.size()); ++i) {
+            if (events[qsizetype(i)].first.get() != &part)
+                continue;
+            if (!present.contains(events[qsizetype(i)].second))
+                return {};
+            return rewrittenComponent(part, originals[i].get(), events[qsizetype(i)].second);
+        }
+        return part.text();
+    };
+    const auto addedText = [&]() {
+        QByteArray text;
+        for (icalcomponent *vevent : added) {
+            // A new changed occurrence starts from its series' text.
+            const IcsComponent *base = nullptr;
+            icalcomponent *baseOriginal = nullptr;
+            const QByteArray uid(icalcomponent_get_uid(vevent));
+            for (size_t i = 0; i < size_t(events.size()) && !base; ++i) {
+                if (uid == icalcomponent_get_uid(originals[i].get())
+                    && !icalcomponent_get_first_property(
+                        originals[i].get(), ICAL_RECURRENCEID_PROPERTY)) {
+                    base = events[qsizetype(i)].first.get();
+                    baseOriginal = originals[i].get();
+                }
+            }
+            if (base) {
+                IcsComponent withoutChildren = *base;
+                withoutChildren.entries.clear();
+                for (const IcsEntry &entry : base->entries) {
+                    if (!entry.component)
+                        withoutChildren.entries.append(entry);
+                }
+                text += rewrittenComponent(withoutChildren, baseOriginal, vevent);
+            } else {
+                text += propertyTextOfComponent(vevent);
+            }
+        }
+        return text;
+    };
+    const std::shared_ptr<IcsComponent> calendar = document.calendar();
+    QByteArray result;
+    for (const IcsEntry &entry : document.top) {
+        if (!entry.component) {
+            result += entry.raw;
+            continue;
+        }
+        if (entry.component != calendar) {
+            result += entry.component->text();
+            continue;
+        }
+        if (calendar->name != "VCALENDAR") {
+            // A bare event: it stays bare unless a second component joins it.
+            const QByteArray own = rewrite(*calendar);
+            if (added.isEmpty()) {
+                result += own;
+            } else {
+                result += QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:") + kProductId
+                    + "\r\n" + own + addedText() + "END:VCALENDAR\r\n";
+            }
+            continue;
+        }
+        result += calendar->begin;
+        for (const IcsEntry &inner : calendar->entries)
+            result += inner.component ? rewrite(*inner.component) : inner.raw;
+        result += addedText();
+        if (!result.endsWith('\n'))
+            result += "\r\n";
+        result += calendar->end.isEmpty() ? QByteArray("END:VCALENDAR\r\n") : calendar->end;
+    }
+    return result;
+}
+
+QByteArray EditableCalendar::textOf(const QString &uid) const
+{
+    QByteArray result = QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:") + kProductId + "\r\n";
+    const std::shared_ptr<IcsComponent> calendar = document.calendar();
+    if (calendar && calendar->name == "VCALENDAR") {
+        for (const auto &zone : calendar->children("VTIMEZONE"))
+            result += zone->text();
+    }
+    const QByteArray utf8 = uid.toUtf8();
+    for (size_t i = 0; i < size_t(events.size()); ++i) {
+        if (utf8 == icalcomponent_get_uid(events[qsizetype(i)].second))
+            result += rewrittenComponent(
+                *events[qsizetype(i)].first, originals[i].get(), events[qsizetype(i)].second);
+    }
+    return result + "END:VCALENDAR\r\n";
+}
+
+bool EditableCalendar::holdsOtherComponents() const
+{
+    if (unparsedEvents > 0)
+        return true;
+    const std::shared_ptr<IcsComponent> calendar = document.calendar();
+    if (!calendar || calendar->name != "VCALENDAR")
+        return icalcomponent_get_first_component(vcalendar.get(), ICAL_VEVENT_COMPONENT);
+    for (const IcsEntry &entry : calendar->entries) {
+        if (entry.component && entry.component->name != "VTIMEZONE"
+            && entry.component->name != "VEVENT")
+            return true;
+    }
+    return icalcomponent_get_first_component(vcalendar.get(), ICAL_VEVENT_COMPONENT);
+}
+
+QByteArray propertyTextOfComponent(icalcomponent *component)
+{
+    char *text = icalcomponent_as_ical_string_r(component);
+    QByteArray result(text);
+    icalmemory_free_buffer(text);
+    return result;
+}
+
+} // namespace ics

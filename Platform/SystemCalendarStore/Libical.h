@@ -1,0 +1,42 @@
+#pragma once
+
+#include <libical/ical.h>
+
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QString>
+
+#include <memory>
+
+// What every room of the system calendar store shares: owning libical handles, the time
+// spent in libical, and the store's log category.
+namespace ics {
+
+Q_DECLARE_LOGGING_CATEGORY(lcSystemCalendar)
+
+struct ComponentDeleter
+{
+    void operator()(icalcomponent *component) const { icalcomponent_free(component); }
+};
+using ComponentPtr = std::unique_ptr<icalcomponent, ComponentDeleter>;
+
+// Adds the time spent in its scope to a running total.
+class LibicalTimer
+{
+public:
+    explicit LibicalTimer(qint64 &total) : m_total(total) { m_timer.start(); }
+    ~LibicalTimer() { m_total += m_timer.nsecsElapsed(); }
+    LibicalTimer(const LibicalTimer &) = delete;
+    LibicalTimer &operator=(const LibicalTimer &) = delete;
+
+private:
+    qint64 &m_total;
+    QElapsedTimer m_timer;
+};
+
+inline QString text(const char *value)
+{
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+} // namespace ics

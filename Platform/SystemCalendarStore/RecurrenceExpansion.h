@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Platform/SystemCalendarStore/CachedFile.h"
+
+#include <QElapsedTimer>
+
+#include <utility>
+#include <vector>
+
+// Recurrence expansion of the system calendar store: the occurrences of a series in a range,
+// with its exceptions, extra dates and changed occurrences, within a bounded amount of work.
+namespace ics {
+
+using Found = std::vector<std::pair<qint64, SystemEvent>>; // by start, for sorting
+
+// The work one query may do: a series that repeats every minute, or a rule libical expands
+// slowly, must not keep a query (and the window waiting for it) busy or fill the memory.
+class ExpansionBudget
+{
+public:
+    static constexpr int kOccurrencesPerSeries = 5000; // shown per series and query
+    static constexpr qint64 kOccurrencesPerQuery = 50000;
+    static constexpr qint64 kSteps = 2000000; // iterator steps per query
+    static constexpr qint64 kNanoseconds = 2000000000; // 2 s of expansion per query
+
+    ExpansionBudget() { m_clock.start(); }
+    // One iterator step; false once the query has spent its work.
+    bool step();
+    bool occurrence();
+    bool exhausted() const { return m_exhausted; }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_steps = 0;
+    qint64 m_occurrences = 0;
+    bool m_exhausted = false;
+};
+
+bool isExcluded(const CachedSeries &series, const QDateTime &occurrence);
+void expand(const CachedSeries &series, const QDateTime &from, const QDateTime &to, qint64 fromMs,
+    qint64 toMs, Found &out, ExpansionBudget &budget, qint64 &libicalNs);
+
+} // namespace ics

@@ -1,0 +1,157 @@
+import QtQuick
+import QtTest
+import Tovrela
+
+// The floating sidebar's pane and the edge-tab settings section, used as a user would.
+Item {
+    id: root
+
+    width: 380
+    height: 720
+
+    Component {
+        id: paneComponent
+        CalendarSidebarView { width: 380; height: 690 }
+    }
+
+    Component {
+        id: sectionComponent
+        EdgeToggleSettingsSection { width: 640 }
+    }
+
+    function findNamed(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        const children = item.children
+        for (let i = 0; i < children.length; ++i) {
+            const found = findNamed(children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    TestCase {
+        name: "CalendarSidebarView"
+        when: windowShown
+
+        function init() {
+            SidebarSettings.showCalendar = true
+            SidebarSettings.splitRatio = 0.5
+        }
+
+        function test_switchesChooseTheBody() {
+            const pane = createTemporaryObject(paneComponent, root)
+            verify(pane)
+            // The task lists start off on every new pane; the calendar keeps its stored choice.
+            verify(findNamed(pane, "calendarOnlyContainer").visible)
+            verify(!findNamed(pane, "splitStack").visible)
+
+            mouseClick(findNamed(pane, "taskListsSwitch"))
+            verify(pane.showTaskLists)
+            verify(findNamed(pane, "splitStack").visible)
+            verify(findNamed(pane, "resizableDivider").visible)
+            verify(findNamed(pane, "sidebarTaskListsPane"))
+
+            mouseClick(findNamed(pane, "calendarSwitch"))
+            compare(SidebarSettings.showCalendar, false)
+            verify(!findNamed(pane, "calendarContainer").visible)
+            verify(!findNamed(pane, "resizableDivider").visible)
+
+            mouseClick(findNamed(pane, "taskListsSwitch"))
+            verify(findNamed(pane, "emptyHint").visible)
+            compare(findNamed(pane, "emptyHint").text, "Enable Calendar or Task Lists to see content")
+        }
+
+        function test_theSplitFillsTheBody() {
+            const pane = createTemporaryObject(paneComponent, root)
+            pane.showTaskLists = true
+            const calendar = findNamed(pane, "calendarContainer")
+            const lists = findNamed(pane, "taskListsContainer")
+            const body = findNamed(pane, "splitStack").parent
+            tryVerify(() => calendar.height > 100)
+            // Both containers, the divider and the top margin take the body's whole height.
+            fuzzyCompare(calendar.height + lists.height + 20 + 8, body.height, 1)
+            fuzzyCompare(calendar.height, lists.height + 8, 1)
+        }
+
+        function test_aDividerDragMovesTheSplitFromWhereItStarted() {
+            const pane = createTemporaryObject(paneComponent, root)
+            pane.showTaskLists = true
+            const available = pane.splitPaneHeight - SidebarPaneLayout.reservedHeight
+            pane.startDividerDrag()
+            pane.dragDivider(20)
+            pane.dragDivider(40)
+            fuzzyCompare(SidebarSettings.splitRatio, 0.5 + 40 / available, 1e-9)
+            pane.dragDivider(10000)
+            compare(SidebarSettings.splitRatio, 0.8)
+        }
+
+        function test_statusAndAddEvent() {
+            const pane = createTemporaryObject(paneComponent, root)
+            compare(findNamed(pane, "syncStatusText").text, "Synced")
+            mouseClick(findNamed(pane, "addEventButton"))
+            verify(pane.showingEventEditor)
+            compare(pane.eventEditingMode.mode, "create")
+            const start = pane.eventEditingMode.start
+            compare(start.getMinutes(), 0)
+            verify(start.getTime() > Date.now())
+        }
+    }
+
+    TestCase {
+        name: "EdgeToggleSettingsSection"
+        when: windowShown
+
+        function init() {
+            SidebarSettings.edgeToggleEnabled = true
+        }
+
+        function cleanup() {
+            SidebarSettings.autoHide = false
+            SidebarSettings.edgePosition = "left"
+            EdgeToggleManager.uninstall()
+        }
+
+        function test_hideAfterShowsOnlyWithAutoHide() {
+            const section = createTemporaryObject(sectionComponent, root)
+            verify(!findNamed(section, "hideAfterRow").visible)
+            mouseClick(findNamed(section, "autoHideSwitch"))
+            compare(SidebarSettings.autoHide, true)
+            verify(findNamed(section, "hideAfterRow").visible)
+            verify(findNamed(section, "hideAfterSlider").visible)
+        }
+
+        function test_aStoredBottomSelectsNeitherPosition() {
+            SidebarSettings.edgePosition = "bottom"
+            const section = createTemporaryObject(sectionComponent, root)
+            verify(!findNamed(section, "position_left").selected)
+            verify(!findNamed(section, "position_right").selected)
+            SidebarSettings.edgePosition = "right"
+            verify(findNamed(section, "position_right").selected)
+        }
+
+        function test_theSwitchInstallsAndRemovesTheTabs() {
+            EdgeToggleManager.install()
+            const section = createTemporaryObject(sectionComponent, root)
+            const toggle = findNamed(section, "showEdgeSidebarSwitch")
+            verify(toggle.checked)
+            mouseClick(toggle)
+            compare(EdgeToggleManager.isInstalled, false)
+            compare(SidebarSettings.edgeToggleEnabled, false)
+            // Everything but the switch is disabled and dimmed.
+            compare(findNamed(section, "tabSizeGroup").enabled, false)
+            compare(findNamed(section, "tabSizeGroup").opacity, 0.5)
+            mouseClick(toggle)
+            compare(EdgeToggleManager.isInstalled, true)
+            compare(SidebarSettings.edgeToggleEnabled, true)
+        }
+
+        function test_theShortcutIsShownAsStored() {
+            const section = createTemporaryObject(sectionComponent, root)
+            compare(findNamed(section, "shortcutText").text, "cmd+shift+s")
+        }
+    }
+}

@@ -1,0 +1,224 @@
+import QtQuick
+import QtTest
+import Tovrela
+import TovrelaTest
+
+TestCase {
+    id: testCase
+
+    name: "WeekCalendarView"
+    width: 1200
+    height: 900
+    visible: true
+    when: windowShown
+
+    property var apps: null
+    property var created: []
+    property var tapped: []
+
+    Component {
+        id: pageComponent
+
+        WeekCalendarView {
+            width: 1200
+            height: 900
+            popoverManager: EventPopoverManager {}
+            onEventCreated: event => testCase.created.push(event)
+            onEventTapped: event => testCase.tapped.push(event)
+        }
+    }
+
+    function init() {
+        // Thursday 14 January 2027, 10:30 local time on the manual clock.
+        Fixtures.setManualClock()
+        created = []
+        tapped = []
+    }
+
+    function cleanup() {
+        Fixtures.resetClock()
+    }
+
+    function makePage() {
+        apps = Fixtures.makeAppViewModels()
+        const page = createTemporaryObject(pageComponent, testCase, {viewModel: apps.calendarViewModel})
+        verify(page)
+        waitForRendering(page)
+        return page
+    }
+
+    function dayIndexOf(page, date) {
+        const days = page.viewModel.daysInWeek
+        for (let i = 0; i < days.length; ++i) {
+            if (days[i].getDate() === date.getDate())
+                return i
+        }
+        return -1
+    }
+
+    // The grid scrolled so minute `minute` sits 200 points below the grid's top edge.
+    function showMinute(page, minute) {
+        const grid = page.weekGrid
+        // After the opening scroll.
+        wait(400)
+        grid.flickable.contentY = Math.max(0, minute - 200)
+        waitForRendering(grid)
+        return grid
+    }
+
+    function addEvent(page, start, end, extra) {
+        const vm = page.viewModel
+        let map = vm.newEventMap(start, end)
+        for (const key in extra)
+            map[key] = extra[key]
+        const before = vm.localEventsModel.count
+        vm.addEvent(map)
+        tryVerify(() => vm.localEventsModel.count === before + 1, 3000)
+        return vm.localEventsModel.get(before)
+    }
+
+    function blockOf(page, eventId) {
+        let found = null
+        const visit = item => {
+            if (found)
+                return
+            if (item.eventId === eventId && item.eventMoved !== undefined)
+                found = item
+            for (let i = 0; i < item.children.length; ++i)
+                visit(item.children[i])
+        }
+        visit(page)
+        return found
+    }
+
+    function test_pressDragReleaseCreatesANewEventOnQuarterHours() {
+        const page = makePage()
+        page.showColorPicker = false
+        const grid = showMinute(page, 600)
+        const index = dayIndexOf(page, page.viewModel.daysInWeek[2])
+        const layer = findChild(grid, "dragLayer" + index)
+        verify(layer)
+        mousePress(layer, 20, 607)
+        const preview = findChild(grid, "creationPreview")
+        tryCompare(preview, "visible", true)
+        mouseMove(layer, 20, 652)
+        compare(grid.creationManager.previewEnd.getHours(), 11)
+        compare(grid.creationManager.previewEnd.getMinutes(), 0)
+        mouseRelease(layer, 20, 652)
+        compare(created.length, 1)
+        compare(created[0].title, "New Event")
+        compare(created[0].startTime.getHours(), 10)
+        compare(created[0].startTime.getMinutes(), 0)
+        compare(created[0].endTime.getHours(), 11)
+        compare(created[0].endTime.getMinutes(), 0)
+        compare(created[0].startTime.getDate(), page.viewModel.daysInWeek[2].getDate())
+        verify(!preview.visible)
+        verify(!grid.creationManager.isCreating)
+
+        // A press without movement: 30 minutes from the quarter at or before the press.
+        mouseClick(layer, 20, 687)
+        compare(created.length, 2)
+        compare(created[1].startTime.getHours(), 11)
+        compare(created[1].startTime.getMinutes(), 15)
+        compare((created[1].endTime - created[1].startTime) / 60000, 30)
+    }
+
+    function test_aChosenListColourMakesTheDragATaskBlock() {
+        const page = makePage()
+        const lists = page.taskListsViewModel
+        tryVerify(() => lists.taskLists.count > 0, 3000)
+        const list = lists.taskLists.get(0)
+        page.idealWeekViewModel.selectedColor = list.color
+        page.idealWeekViewModel.selectedTaskListId = list.id
+        const grid = showMinute(page, 540)
+        verify(grid.taskListCreationEnabled)
+        const layer = findChild(grid, "dragLayer1")
+        mousePress(layer, 20, 545)
+        compare(grid.taskListCreationManager.previewEnd.getHours(), 10)
+        mouseRelease(layer, 20, 545)
+        compare(created.length, 0)
+        const day = page.viewModel.daysInWeek[1]
+        tryVerify(() => page.viewModel.eventsForDate(day).some(e => e.isTaskBlock), 3000)
+        const block = page.viewModel.eventsForDate(day).find(e => e.isTaskBlock)
+        compare(block.title, list.name)
+        compare(block.taskListId, list.id)
+        compare(block.startTime.getHours(), 9)
+        compare((block.endTime - block.startTime) / 60000, 60)
+    }
+
+    function test_currentTimeLineMovesEachMinute() {
+        const page = makePage()
+        const line = findChild(page.weekGrid, "currentTimeLine")
+        const now = page.viewModel.currentDate
+        compare(line.y, now.getHours() * 60 + now.getMinutes())
+        const before = line.y
+        // To the next minute boundary, then one more minute.
+        Fixtures.advanceClock(60 - now.getSeconds())
+        tryCompare(line, "y", before + 1)
+        Fixtures.advanceClock(60)
+        tryCompare(line, "y", before + 2)
+    }
+
+    function test_moveAndResizeSnapAndKeepTheDuration() {
+        const page = makePage()
+        page.showColorPicker = false
+        const day = page.viewModel.daysInWeek[3]
+        const start = new Date(day.getFullYear(), day.getMonth(), day.getDate(), 10, 0)
+        const end = new Date(day.getFullYear(), day.getMonth(), day.getDate(), 11, 0)
+        const event = addEvent(page, start, end, {title: "Review"})
+        showMinute(page, 600)
+        let block = null
+        tryVerify(() => (block = blockOf(page, event.id)) !== null, 3000)
+        waitForRendering(block)
+        // Down 31 points: a half hour later, the hour kept.
+        mousePress(block, 20, 20)
+        mouseMove(block, 20, 35)
+        mouseMove(block, 20, 51)
+        verify(block.isDragging)
+        mouseRelease(block, 20, 51)
+        tryVerify(() => page.viewModel.eventById(event.id).startTime.getMinutes() === 30, 3000)
+        let moved = page.viewModel.eventById(event.id)
+        compare(moved.startTime.getHours(), 10)
+        compare((moved.endTime - moved.startTime) / 60000, 60)
+
+        // The bottom edge dragged 40 points down: the end goes to the nearest quarter.
+        tryVerify(() => (block = blockOf(page, event.id)) !== null && block.y > 620, 3000)
+        waitForRendering(block)
+        const bottom = block.height - 2
+        mousePress(block, 30, bottom)
+        mouseMove(block, 30, bottom + 15)
+        mouseMove(block, 30, bottom + 40)
+        verify(block.isResizingBottom)
+        mouseRelease(block, 30, bottom + 40)
+        tryVerify(() => page.viewModel.eventById(event.id).endTime.getHours() === 12, 3000)
+        moved = page.viewModel.eventById(event.id)
+        compare(moved.endTime.getMinutes(), 15)
+        compare(moved.startTime.getMinutes(), 30)
+    }
+
+    function test_singleAndDoubleClicksDoNotBothFire() {
+        const page = makePage()
+        page.showColorPicker = false
+        const day = page.viewModel.daysInWeek[4]
+        const event = addEvent(page,
+            new Date(day.getFullYear(), day.getMonth(), day.getDate(), 10, 0),
+            new Date(day.getFullYear(), day.getMonth(), day.getDate(), 11, 0), {title: "Clicks"})
+        showMinute(page, 600)
+        let block = null
+        tryVerify(() => (block = blockOf(page, event.id)) !== null, 3000)
+        waitForRendering(block)
+        const manager = page.popoverManager
+
+        mouseDoubleClickSequence(block, 30, 30)
+        compare(tapped.length, 1)
+        compare(tapped[0].id, event.id)
+        wait(Qt.styleHints.mouseDoubleClickInterval + 100)
+        compare(manager.activePopoverId, "", "a double click also toggled the popover")
+
+        mouseClick(block, 30, 30)
+        compare(manager.activePopoverId, "", "the single click is taken only after the interval")
+        tryCompare(manager, "activePopoverId", event.id, 2000)
+        compare(tapped.length, 1)
+        verify(block.isShowingPopover)
+    }
+}
