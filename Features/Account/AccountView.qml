@@ -170,7 +170,7 @@ Rectangle {
                             Layout.fillWidth: true
                             text: root.viewModel.failureReason
                             wrapMode: Text.Wrap
-                            color: root.terracotta
+                            color: Theme.terracotta
                             font.pixelSize: 12
                         }
                     }

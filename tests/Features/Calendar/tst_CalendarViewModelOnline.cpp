@@ -369,7 +369,8 @@ private Q_SLOTS:
         QCOMPARE(answered, result);
         QCOMPARE(viewModel->errorMessage().value_or(QString()).left(error.size()), error);
         if (error.isEmpty())
-            QVERIFY2(!viewModel->errorMessage(), qPrintable(*viewModel->errorMessage()));
+            QVERIFY2(!viewModel->errorMessage(),
+                qPrintable(viewModel->errorMessage().value_or(QString())));
         // Only what happened is undoable.
         QCOMPARE(AppUndoManager::shared().canUndo(), answered);
         if (!signedIn)
