@@ -169,9 +169,10 @@ void Logger::handleMessage(QtMsgType type, const QMessageLogContext &context, co
     static const QByteArray prefix = QByteArrayLiteral(TOVRELA_BUNDLE_ID ".");
     const char *name = context.category ? context.category : "";
     const bool ours = std::strncmp(name, prefix.constData(), std::size_t(prefix.size())) == 0;
-    // Detail may name the user's events and lists: it is for the terminal of whoever enabled
-    // it, never for a file that outlives the session.
-    if (ours && !writingOwnMessage && std::strcmp(name, lcDetail().categoryName()) != 0) {
+    // Detail (lcDetail and any other "….Detail" category) may name the user's events and lists:
+    // it is for the terminal of whoever enabled it, never for a file that outlives the session.
+    const QByteArrayView category(name);
+    if (ours && !writingOwnMessage && !category.endsWith(".Detail")) {
         QString label;
         const LogCategory category = categoryOfName(QString::fromUtf8(name + prefix.size()), label);
         shared().m_fileLogger.log(

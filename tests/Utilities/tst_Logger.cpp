@@ -259,7 +259,8 @@ private Q_SLOTS:
         Console::setSink({});
         logger.fileLogger().waitForPendingWrites();
 
-        QCOMPARE(terminal, QStringList {QStringLiteral("\n⚠️ Configuration Issues:\r\x1b[2Jforged")});
+        QCOMPARE(terminal,
+            QStringList {QStringLiteral("\n⚠️ Configuration Issues:\r\x1b[2Jforged")});
         QCOMPARE(QString::fromUtf8(readAll(logPath)),
             QStringLiteral("[%1] [INFO] [General] [tst_Logger.cpp:%2] "
                            "consoleLinesReachTheTerminalAndTheFile - \\u000a⚠️ Configuration "
@@ -289,6 +290,8 @@ private Q_SLOTS:
         qCWarning(lcSymbols).noquote() << "Unknown symbol";
         qCWarning(lcGeneral).noquote() << "odd\nline";
         qCDebug(lcDetail).noquote() << "Task list 'Private' has same color";
+        static QLoggingCategory areaDetail("com.Halvern.Tovrela.Calendar.Detail");
+        qCDebug(areaDetail).noquote() << "Event 'Private' moved";
         QLoggingCategory::setFilterRules(QString());
         static QLoggingCategory foreign("other.library");
         qCWarning(foreign) << "not ours";
@@ -307,7 +310,7 @@ private Q_SLOTS:
 
         // The terminal (here the test's handler) still gets every message.
         QMutexLocker lock(&capturedMutex);
-        QCOMPARE(captured.size(), 5);
+        QCOMPARE(captured.size(), 6);
     }
 
     void exportAndClear()
