@@ -23,10 +23,11 @@ Item {
             taskListsOpened = true
     }
 
-    // Screens this version does not have yet stand as placeholders.
+    // Screens this version does not have yet stand as placeholders; so does the calendar of a
+    // content view shown without the composition root, which owns the calendar's state.
     readonly property var placeholders: ({
         calendar: { title: "Calendar", symbol: "calendar",
-                    message: "The calendar is not part of this version yet." }
+                    message: "The calendar needs the application's calendar state." }
     })
 
     function placeholderText(field) {
@@ -109,7 +110,8 @@ Item {
             active: contentView.currentScreen !== "" && contentView.currentScreen !== "tasklists"
             visible: active
             sourceComponent: contentView.currentScreen === "account" ? accountScreen
-                                                                      : placeholderScreen
+                           : contentView.currentScreen === "calendar" && contentView.appViewModels
+                             ? calendarScreen : placeholderScreen
         }
     }
 
@@ -136,6 +138,15 @@ Item {
             viewModel: AccountViewModel {
                 authManager: contentView.auth
             }
+        }
+    }
+
+    Component {
+        id: calendarScreen
+
+        CalendarView {
+            viewModel: contentView.appViewModels.calendarViewModel
+            auth: contentView.auth
         }
     }
 

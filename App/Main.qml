@@ -16,6 +16,9 @@ ApplicationWindow {
         onUndoRequested: AppUndoManager.startUndo()
         onRedoRequested: AppUndoManager.startRedo()
         onEdgeToggleSettingsRequested: EdgeToggleManager.showSettings()
+        // Ctrl+Z takes a calendar deletion's pending toast back first.
+        calendarUndoManager: window.appViewModels ? window.appViewModels.calendarViewModel.undoManager
+                                                  : null
     }
     readonly property bool isLoading: appViewModels ? appViewModels.isLoading : false
 

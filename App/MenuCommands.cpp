@@ -2,6 +2,7 @@
 
 #include "Features/EdgeToggle/EdgeToggleManager.h"
 #include "Features/EdgeToggle/SidebarSettings.h"
+#include "Services/CalendarUndoManager.h"
 
 #include <QSettings>
 
@@ -29,6 +30,46 @@ void MenuCommands::setCanUndo(bool canUndo)
         return;
     m_canUndo = canUndo;
     emit undoStateChanged();
+}
+
+bool MenuCommands::canUndo() const
+{
+    return m_canUndo || !pendingDeletionName().isEmpty();
+}
+
+CalendarUndoManager *MenuCommands::calendarUndoManager() const
+{
+    return m_calendarUndo;
+}
+
+void MenuCommands::setCalendarUndoManager(CalendarUndoManager *manager)
+{
+    if (m_calendarUndo == manager)
+        return;
+    if (m_calendarUndo)
+        disconnect(m_calendarUndo, nullptr, this, nullptr);
+    m_calendarUndo = manager;
+    if (m_calendarUndo) {
+        connect(m_calendarUndo, &CalendarUndoManager::canUndoChanged, this,
+            &MenuCommands::undoStateChanged);
+        connect(m_calendarUndo, &CalendarUndoManager::undoMessageChanged, this,
+            &MenuCommands::undoStateChanged);
+    }
+    emit undoStateChanged();
+}
+
+QString MenuCommands::pendingDeletionName() const
+{
+    if (!m_calendarUndo || !m_calendarUndo->canUndo())
+        return {};
+    const auto event = m_calendarUndo->pendingEvent();
+    return event ? QStringLiteral("Delete Event: ") + event->title : QString();
+}
+
+QString MenuCommands::undoTitle() const
+{
+    const QString pending = pendingDeletionName();
+    return QStringLiteral("Undo ") + (pending.isEmpty() ? m_undoMessage : pending);
 }
 
 void MenuCommands::setCanRedo(bool canRedo)
@@ -84,6 +125,13 @@ void MenuCommands::setEdgeToggleSettingsAvailable(bool available)
 
 void MenuCommands::undo()
 {
+    const QString pending = pendingDeletionName();
+    // The toast's deletion is also on the app-wide stack; when it is the newest entry there,
+    // that entry restores it (through the shared record) and leaves the stack in step.
+    if (!pending.isEmpty() && !(m_canUndo && m_undoMessage == pending)) {
+        [[maybe_unused]] QCoro::Task<void> task = m_calendarUndo->performUndo();
+        return;
+    }
     if (m_canUndo)
         emit undoRequested();
 }

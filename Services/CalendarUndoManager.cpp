@@ -2,6 +2,8 @@
 
 #include "Utilities/Clock.h"
 
+#include <QPointer>
+
 CalendarUndoManager &CalendarUndoManager::shared()
 {
     static CalendarUndoManager *instance = new CalendarUndoManager();
@@ -39,6 +41,41 @@ QCoro::Task<std::shared_ptr<CalendarUndoManager::Deletion>>
 CalendarUndoManager::scheduleEventDeletion(
     CalendarEvent event, Action deleteAction, Action restoreAction)
 {
+    QPointer<CalendarUndoManager> self(this);
+    if (deleteAction) {
+        auto deletion = deleteAction();
+        co_await std::move(deletion);
+    }
+    if (!self)
+        co_return std::shared_ptr<Deletion>();
+    co_return offer(std::move(event), std::move(restoreAction));
+}
+
+QCoro::Task<std::shared_ptr<CalendarUndoManager::Deletion>>
+CalendarUndoManager::deleteAndOfferUndo(
+    CalendarEvent event, DeleteAction deleteAction, Action restoreAction)
+{
+    QPointer<CalendarUndoManager> self(this);
+    bool deleted = true;
+    if (deleteAction) {
+        auto deletion = deleteAction();
+        deleted = co_await std::move(deletion);
+    }
+    if (!self || !deleted)
+        co_return std::shared_ptr<Deletion>();
+    co_return offer(std::move(event), std::move(restoreAction));
+}
+
+std::optional<CalendarEvent> CalendarUndoManager::pendingEvent() const
+{
+    if (!m_pending)
+        return std::nullopt;
+    return m_pending->event();
+}
+
+std::shared_ptr<CalendarUndoManager::Deletion> CalendarUndoManager::offer(
+    CalendarEvent event, Action restoreAction)
+{
     clearUndo();
     const QString title = event.title;
     auto deletion
@@ -51,9 +88,7 @@ CalendarUndoManager::scheduleEventDeletion(
     m_undoTimer->setSingleShot(true);
     connect(m_undoTimer, &ClockTimer::timeout, this, &CalendarUndoManager::clearUndo);
     m_undoTimer->start(undoTimeoutDuration);
-    if (deleteAction)
-        co_await deleteAction();
-    co_return deletion;
+    return deletion;
 }
 
 QCoro::Task<bool> CalendarUndoManager::restore(std::shared_ptr<Deletion> deletion)

@@ -55,10 +55,19 @@ public:
     // Seconds until the toast goes; negative when nothing is pending.
     double remainingTime() const;
 
-    // Fills the slot for the event (dropping an earlier pending deletion), then awaits the
-    // deletion. The record is what an app-wide undo action of the same deletion should hold.
+    using DeleteAction = std::function<QCoro::Task<bool>()>;
+
+    // Awaits the deletion, then fills the slot for the event (dropping an earlier pending
+    // deletion): a toast may only offer to undo what happened. The record is what an app-wide
+    // undo action of the same deletion should hold.
     QCoro::Task<std::shared_ptr<Deletion>> scheduleEventDeletion(
         CalendarEvent event, Action deleteAction, Action restoreAction);
+    // The same for a deletion that answers whether it happened: when it did not, the slot is
+    // left as it was and no record comes back.
+    QCoro::Task<std::shared_ptr<Deletion>> deleteAndOfferUndo(
+        CalendarEvent event, DeleteAction deleteAction, Action restoreAction);
+    // The event whose deletion the toast offers to undo.
+    std::optional<CalendarEvent> pendingEvent() const;
     // Runs the pending restoration, if there is one, after emptying the slot.
     QCoro::Task<void> performUndo();
     // Restores this deletion unless it was restored already; true when it ran now.
@@ -74,6 +83,8 @@ Q_SIGNALS:
 
 private:
     QString undoMessageText() const { return m_undoMessage.value_or(QString()); }
+
+    std::shared_ptr<Deletion> offer(CalendarEvent event, Action restoreAction);
 
     std::shared_ptr<Deletion> m_pending;
     std::optional<QString> m_undoMessage;

@@ -51,6 +51,7 @@ public:
     explicit TaskSchedulingService(Sources sources, QObject *parent = nullptr);
     ~TaskSchedulingService() override;
 
+    // Keeps the current rule for own events when `sources` brings none.
     void setSources(Sources sources);
     void setOwnEventRule(std::function<bool(const CalendarEvent &)> isOwnEvent);
 
@@ -82,6 +83,8 @@ public:
     static std::optional<TaskList> blockList(
         const CalendarEvent &event, const QList<TaskList> &lists, bool isOwnEvent);
     static bool isLocalEvent(const CalendarEvent &event);
+    // The rule in force for this service.
+    bool isOwnEvent(const CalendarEvent &event) const { return m_sources.isOwnEvent(event); }
 
 Q_SIGNALS:
     void isLoadingChanged();

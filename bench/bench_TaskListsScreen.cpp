@@ -114,12 +114,23 @@ struct Screen
 
 Screen *screen = nullptr;
 
+// Items in the visual tree whose object name starts with the prefix ("" counts all of them).
+int countItems(const QQuickItem *item, const char *prefix)
+{
+    int count = item->objectName().startsWith(QLatin1String(prefix)) ? 1 : 0;
+    for (const QQuickItem *child : item->childItems())
+        count += countItems(child, prefix);
+    return count;
+}
+
 void BM_OpenTaskListsToFirstFrame(benchmark::State &state)
 {
     for (auto _ : state) {
         screen->open();
         state.PauseTiming();
         state.counters["rss_MB"] = residentMegabytes();
+        state.counters["task_rows"] = countItems(screen->view, "taskRow_");
+        state.counters["items"] = countItems(screen->view, "");
         screen->close();
         state.ResumeTiming();
     }

@@ -14,6 +14,7 @@
 #include "Services/GoogleCalendarService.h"
 #include "Services/LocalCalendarServiceOffline.h"
 #include "Services/LocalCalendarStorage.h"
+#include "Services/TaskSchedulingService.h"
 #include "Services/TaskSyncService.h"
 #include "Services/TransportError.h"
 #include "Utilities/Clock.h"
@@ -172,6 +173,12 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
                                                        : &CalendarVisibilityStore::shared();
     m_undoManager
         = m_dependencies.undoManager ? m_dependencies.undoManager : &CalendarUndoManager::shared();
+
+    m_taskSchedulingService = new TaskSchedulingService(this);
+    QPointer<CalendarViewModel> guarded(this);
+    m_taskSchedulingService->setOwnEventRule([guarded](const CalendarEvent &event) {
+        return guarded && guarded->isOwnEvent(event);
+    });
 
     m_eventsModel = new CalendarEventListModel(this);
     m_localEventsModel = new CalendarEventListModel(this);
@@ -448,6 +455,24 @@ QString CalendarViewModel::currentMonthYear() const
 {
     return QLocale().toString(inZone(m_currentDate, m_calendar.timeZone).date(),
         QStringLiteral("MMMM yyyy"));
+}
+
+QString CalendarViewModel::weekTitle() const
+{
+    const QDate first = dayOf(startOfWeek(m_currentDate, m_calendar), m_calendar);
+    const QLocale locale;
+    return QStringLiteral("Week of ") + locale.toString(first, QStringLiteral("MMM d"))
+        + QStringLiteral("-") + locale.toString(first.addDays(6), QStringLiteral("MMM d"));
+}
+
+QDateTime CalendarViewModel::today() const
+{
+    return inZone(Clock::now(), m_calendar.timeZone);
+}
+
+int CalendarViewModel::pendingUploadCount() const
+{
+    return int(localEvents().size() + m_localOfflineService->getEventsForMigration().size());
 }
 
 QDateTime CalendarViewModel::weekStart() const
@@ -1418,11 +1443,23 @@ QCoro::Task<bool> CalendarViewModel::createTaskBlockEvent(
 
 QCoro::Task<void> CalendarViewModel::loadScheduledTasks()
 {
-    // Packing tasks into blocks belongs to the task scheduling service, which is not part of
-    // this program yet: the blocks of the week are announced for whoever packs them.
-    for (const Date &day : daysInWeek())
+    // The week of currentDate, whichever day or range the calling view shows.
+    for (const Date &day : daysInWeek()) {
+        m_taskSchedulingService->loadAndScheduleTasksForEvents(day, eventsFor(day));
         Q_EMIT scheduledTasksNeeded(inZone(day, m_calendar.timeZone));
+    }
     co_return;
+}
+
+bool CalendarViewModel::isOwnEvent(const CalendarEvent &event) const
+{
+    if (event.calendarId == localCalendarIdentifier()
+        || event.calendarId == LocalCalendarServiceOffline::calendarIdentifier())
+        return true;
+    const std::optional<Calendar> calendar = calendarWithId(event.calendarId);
+    return calendar
+        && (calendar->accessRole == CalendarAccessRole::owner
+            || calendar->accessRole == CalendarAccessRole::writer);
 }
 
 void CalendarViewModel::updateTaskFromCalendar(const TaskItem &task)

@@ -33,10 +33,13 @@ class ClockTimer;
 class GoogleAuthManager;
 class GoogleCalendarService;
 class LocalCalendarServiceOffline;
+class TaskSchedulingService;
 struct TaskItem;
 Q_MOC_INCLUDE("Features/Calendar/CalendarEventListModel.h")
 Q_MOC_INCLUDE("Features/Calendar/CalendarListModel.h")
+Q_MOC_INCLUDE("Services/CalendarMigrationService.h")
 Q_MOC_INCLUDE("Services/CalendarUndoManager.h")
+Q_MOC_INCLUDE("Services/TaskSchedulingService.h")
 
 // The calendar state every calendar view works through (the month grid, the week page, the
 // day timeline, the floating sidebar's day pane, the assistant's calendar tool), one instance
@@ -93,6 +96,13 @@ class CalendarViewModel : public CalendarEventOperations
     Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
     Q_PROPERTY(bool showTasksInCalendar READ showTasksInCalendar WRITE setShowTasksInCalendar
             NOTIFY showTasksInCalendarChanged)
+    // The upload of offline events to Google, for the screen's progress strip.
+    Q_PROPERTY(CalendarMigrationService *migrationService READ migrationService CONSTANT)
+    // Now, on the program's clock (read afresh each time currentDate changes).
+    Q_PROPERTY(QDateTime today READ today NOTIFY currentDateChanged)
+    // Packs the task lists' open tasks into the task blocks of the shown week; this view
+    // model's own (loadScheduledTasks fills it).
+    Q_PROPERTY(TaskSchedulingService *taskSchedulingService READ taskSchedulingService CONSTANT)
     // The one-slot deletion undo shared by the calendar screen and the floating sidebar.
     Q_PROPERTY(CalendarUndoManager *undoManager READ undoManager CONSTANT)
 
@@ -108,6 +118,11 @@ class CalendarViewModel : public CalendarEventOperations
     Q_PROPERTY(QVariantList monthGridDays READ monthGridDaysList NOTIFY currentDateChanged)
     // The month title in the user's locale, e.g. "March 2025".
     Q_PROPERTY(QString currentMonthYear READ currentMonthYear NOTIFY currentDateChanged)
+    // "Week of Mar 2-Mar 8" in the user's locale.
+    Q_PROPERTY(QString weekTitle READ weekTitle NOTIFY currentDateChanged)
+    // Events waiting for an upload to Google: the local events and the offline events marked
+    // for migration.
+    Q_PROPERTY(int pendingUploadCount READ pendingUploadCount NOTIFY eventsRevisionChanged)
     // Qt::DayOfWeek of the user's first weekday (1 Monday ... 7 Sunday).
     Q_PROPERTY(int firstDayOfWeek READ firstDayOfWeek CONSTANT)
 
@@ -190,6 +205,10 @@ public:
     CalendarService *localCalendarService() const { return m_localCalendarService; }
     LocalCalendarServiceOffline *localOfflineService() const { return m_localOfflineService; }
     CalendarMigrationService *migrationService() const { return m_migrationService; }
+    TaskSchedulingService *taskSchedulingService() const { return m_taskSchedulingService; }
+    // A user's own event: one made here, an offline one, or one of a calendar the user may
+    // write to. Only these may be task blocks.
+    bool isOwnEvent(const CalendarEvent &event) const;
 
     // --- date ranges ----------------------------------------------------------------------------
     struct Range
@@ -204,6 +223,9 @@ public:
     // weekday on or after its last day.
     QList<Date> monthGridDays() const;
     QString currentMonthYear() const;
+    QString weekTitle() const;
+    QDateTime today() const;
+    int pendingUploadCount() const;
     int firstDayOfWeek() const { return int(m_calendar.firstDayOfWeek); }
 
     // --- per-day queries ------------------------------------------------------------------------
@@ -321,7 +343,7 @@ Q_SIGNALS:
     // operation: "add", "update", "delete", "move", "resize", "createTaskBlock", "sync",
     // "fullSync", "restore".
     void operationFinished(const QString &operation, const QString &eventId, bool success);
-    // loadScheduledTasks asks whoever packs tasks into task blocks to do so for this day.
+    // Emitted by loadScheduledTasks for each day of the week it has packed.
     void scheduledTasksNeeded(const QDateTime &day);
 
 private:
@@ -382,6 +404,7 @@ private:
     CalendarMigrationService *m_migrationService = nullptr;
     CalendarVisibilityStore *m_visibilityStore = nullptr;
     CalendarUndoManager *m_undoManager = nullptr;
+    TaskSchedulingService *m_taskSchedulingService = nullptr;
     UserCalendar m_calendar;
 
     CalendarEventListModel *m_eventsModel = nullptr;

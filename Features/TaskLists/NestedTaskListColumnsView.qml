@@ -349,6 +349,8 @@ Item {
         property string message: ""
 
         objectName: "deleteListDialog"
+        // A fixed width: measured from its title and buttons the dialog loops on its width.
+        implicitWidth: 380
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
@@ -363,6 +365,8 @@ Item {
 
         Label {
             objectName: "deleteListMessage"
+            width: 320
+            wrapMode: Text.Wrap
             text: deleteDialog.message
         }
 

@@ -135,9 +135,10 @@ Column {
     }
 
     function openEditor() {
-        editForm.taskList = viewModel.taskListById(listId)
-        editForm.fill()
-        editPopup.open()
+        const popup = editPopup()
+        popup.form.taskList = viewModel.taskListById(listId)
+        popup.form.fill()
+        popup.open()
     }
 
     Column {
@@ -190,36 +191,49 @@ Column {
         }
     }
 
-    Popup {
-        id: editPopup
+    // Made when first opened, not with every node.
+    Loader { id: editPopupLoader; active: false; sourceComponent: editPopupComponent }
 
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        palette.window: Theme.secondaryBackground
-        palette.windowText: Theme.primaryText
-        palette.base: Theme.groupedBackground
-        palette.text: Theme.primaryText
-        palette.button: Theme.groupedBackground
-        palette.buttonText: Theme.primaryText
-        palette.placeholderText: Theme.secondaryText
-        padding: 0
-        background: Rectangle {
-            radius: 10
-            color: Theme.secondaryBackground
-            border.color: Theme.border
-        }
+    function editPopup() {
+        editPopupLoader.active = true
+        return editPopupLoader.item
+    }
 
-        TaskListEditPopover {
-            id: editForm
+    Component {
+        id: editPopupComponent
 
-            availableColors: node.viewModel ? node.viewModel.cachedAvailableColors : []
-            onSaveRequested: (name, description, icon, color) => {
-                TaskBoardRules.saveListEdits(node.viewModel, node.listId, name, description, icon,
-                                             color)
-                editPopup.close()
+        Popup {
+            id: editPopup
+
+            readonly property alias form: editForm
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            modal: true
+            palette.window: Theme.secondaryBackground
+            palette.windowText: Theme.primaryText
+            palette.base: Theme.groupedBackground
+            palette.text: Theme.primaryText
+            palette.button: Theme.groupedBackground
+            palette.buttonText: Theme.primaryText
+            palette.placeholderText: Theme.secondaryText
+            padding: 0
+            background: Rectangle {
+                radius: 10
+                color: Theme.secondaryBackground
+                border.color: Theme.border
             }
-            onCancelRequested: editPopup.close()
+
+            TaskListEditPopover {
+                id: editForm
+
+                availableColors: node.viewModel ? node.viewModel.cachedAvailableColors : []
+                onSaveRequested: (name, description, icon, color) => {
+                    TaskBoardRules.saveListEdits(node.viewModel, node.listId, name, description, icon,
+                                                 color)
+                    editPopup.close()
+                }
+                onCancelRequested: editPopup.close()
+            }
         }
     }
 }

@@ -632,98 +632,100 @@ Rectangle {
     Component {
         id: listMenuComponent
 
-            Menu {
-                id: listMenu
+        Menu {
+            id: listMenu
 
-                objectName: "listMenu"
+            objectName: "listMenu"
 
-                MenuItem { text: "Edit List"; onTriggered: column.openEditPopover() }
-                MenuItem { text: "Duplicate List"; onTriggered: column.viewModel.duplicateTaskList(column.listId) }
-                MenuSeparator {}
-                MenuItem { text: "Delete List"; onTriggered: column.requestDelete() }
-            }
+            MenuItem { text: "Edit List"; onTriggered: column.openEditPopover() }
+            MenuItem { text: "Duplicate List"; onTriggered: column.viewModel.duplicateTaskList(column.listId) }
+            MenuSeparator {}
+            MenuItem { text: "Delete List"; onTriggered: column.requestDelete() }
+        }
     }
 
     Component {
         id: deleteDialogComponent
 
-            Dialog {
-                id: deleteDialog
+        Dialog {
+            id: deleteDialog
 
-                objectName: "deleteListDialog"
-                parent: Overlay.overlay
-                anchors.centerIn: parent
-                modal: true
-                palette.window: Theme.secondaryBackground
-                palette.windowText: Theme.primaryText
-                palette.base: Theme.groupedBackground
-                palette.text: Theme.primaryText
-                palette.button: Theme.groupedBackground
-                palette.buttonText: Theme.primaryText
-                palette.placeholderText: Theme.secondaryText
-                title: "Delete '" + column.name + "'?"
+            objectName: "deleteListDialog"
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            modal: true
+            palette.window: Theme.secondaryBackground
+            palette.windowText: Theme.primaryText
+            palette.base: Theme.groupedBackground
+            palette.text: Theme.primaryText
+            palette.button: Theme.groupedBackground
+            palette.buttonText: Theme.primaryText
+            palette.placeholderText: Theme.secondaryText
+            title: "Delete '" + column.name + "'?"
 
-                Label {
-                    objectName: "deleteListMessage"
-                    text: deleteDialog.visible ? column.viewModel.deletionMessage(column.listId) : ""
+            Label {
+                objectName: "deleteListMessage"
+                width: 320
+                wrapMode: Text.Wrap
+                text: deleteDialog.visible ? column.viewModel.deletionMessage(column.listId) : ""
+            }
+
+            footer: DialogButtonBox {
+                Button {
+                    objectName: "confirmDeleteButton"
+                    text: "Delete"
+                    DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                    onClicked: {
+                        deleteDialog.close()
+                        column.viewModel.deleteTaskList(column.listId)
+                    }
                 }
-
-                footer: DialogButtonBox {
-                    Button {
-                        objectName: "confirmDeleteButton"
-                        text: "Delete"
-                        DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                        onClicked: {
-                            deleteDialog.close()
-                            column.viewModel.deleteTaskList(column.listId)
-                        }
-                    }
-                    Button {
-                        objectName: "cancelDeleteButton"
-                        text: "Cancel"
-                        DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-                        onClicked: deleteDialog.close()
-                    }
+                Button {
+                    objectName: "cancelDeleteButton"
+                    text: "Cancel"
+                    DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                    onClicked: deleteDialog.close()
                 }
             }
+        }
     }
 
     Component {
         id: editPopupComponent
 
-            Popup {
-                id: editPopup
+        Popup {
+            id: editPopup
 
-                objectName: "editListPopup"
-                readonly property alias form: editForm
-                parent: Overlay.overlay
-                anchors.centerIn: parent
-                modal: true
-                palette.window: Theme.secondaryBackground
-                palette.windowText: Theme.primaryText
-                palette.base: Theme.groupedBackground
-                palette.text: Theme.primaryText
-                palette.button: Theme.groupedBackground
-                palette.buttonText: Theme.primaryText
-                palette.placeholderText: Theme.secondaryText
-                padding: 0
-                background: Rectangle {
-                    radius: 10
-                    color: Theme.secondaryBackground
-                    border.color: Theme.border
-                }
-
-                TaskListEditPopover {
-                    id: editForm
-
-                    availableColors: column.viewModel ? column.viewModel.cachedAvailableColors : []
-                    onSaveRequested: (name, description, icon, color) => {
-                        TaskBoardRules.saveListEdits(column.viewModel, column.listId, name, description,
-                                                     icon, color)
-                        editPopup.close()
-                    }
-                    onCancelRequested: editPopup.close()
-                }
+            objectName: "editListPopup"
+            readonly property alias form: editForm
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            modal: true
+            palette.window: Theme.secondaryBackground
+            palette.windowText: Theme.primaryText
+            palette.base: Theme.groupedBackground
+            palette.text: Theme.primaryText
+            palette.button: Theme.groupedBackground
+            palette.buttonText: Theme.primaryText
+            palette.placeholderText: Theme.secondaryText
+            padding: 0
+            background: Rectangle {
+                radius: 10
+                color: Theme.secondaryBackground
+                border.color: Theme.border
             }
+
+            TaskListEditPopover {
+                id: editForm
+
+                availableColors: column.viewModel ? column.viewModel.cachedAvailableColors : []
+                onSaveRequested: (name, description, icon, color) => {
+                    TaskBoardRules.saveListEdits(column.viewModel, column.listId, name, description,
+                                                 icon, color)
+                    editPopup.close()
+                }
+                onCancelRequested: editPopup.close()
+            }
+        }
     }
 }

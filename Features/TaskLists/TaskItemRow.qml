@@ -368,97 +368,97 @@ Item {
     Component {
         id: contextMenuComponent
 
-            Menu {
-                id: contextMenu
+        Menu {
+            id: contextMenu
 
-                objectName: "taskContextMenu"
+            objectName: "taskContextMenu"
 
-                MenuItem {
-                    text: row.hasChildList ? "Convert back to Task" : "Convert to Sub-List"
-                    onTriggered: {
-                        if (row.hasChildList)
-                            row.convertBackDialog().open()
-                        else if (row.canConvert)
-                            row.convertToSubListRequested()
-                    }
-                }
-                MenuSeparator {}
-                MenuItem {
-                    text: "Duplicate"
-                    onTriggered: TaskBoardRules.duplicateTask(row.columnViewModel, row.taskId)
-                }
-                MenuItem {
-                    text: "Edit Properties"
-                    onTriggered: row.openPropertyEditor()
-                }
-                MenuSeparator {}
-                MenuItem {
-                    text: "Delete"
-                    onTriggered: row.deleteRequested()
+            MenuItem {
+                text: row.hasChildList ? "Convert back to Task" : "Convert to Sub-List"
+                onTriggered: {
+                    if (row.hasChildList)
+                        row.convertBackDialog().open()
+                    else if (row.canConvert)
+                        row.convertToSubListRequested()
                 }
             }
+            MenuSeparator {}
+            MenuItem {
+                text: "Duplicate"
+                onTriggered: TaskBoardRules.duplicateTask(row.columnViewModel, row.taskId)
+            }
+            MenuItem {
+                text: "Edit Properties"
+                onTriggered: row.openPropertyEditor()
+            }
+            MenuSeparator {}
+            MenuItem {
+                text: "Delete"
+                onTriggered: row.deleteRequested()
+            }
+        }
     }
 
     Component {
         id: convertBackComponent
 
-            Dialog {
-                id: convertBackDialog
+        Dialog {
+            id: convertBackDialog
 
-                objectName: "convertBackDialog"
-                parent: Overlay.overlay
-                anchors.centerIn: parent
-                modal: true
-                palette.window: Theme.secondaryBackground
-                palette.windowText: Theme.primaryText
-                palette.base: Theme.groupedBackground
-                palette.text: Theme.primaryText
-                palette.button: Theme.groupedBackground
-                palette.buttonText: Theme.primaryText
-                palette.placeholderText: Theme.secondaryText
-                title: "Convert back to Task?"
+            objectName: "convertBackDialog"
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            modal: true
+            palette.window: Theme.secondaryBackground
+            palette.windowText: Theme.primaryText
+            palette.base: Theme.groupedBackground
+            palette.text: Theme.primaryText
+            palette.button: Theme.groupedBackground
+            palette.buttonText: Theme.primaryText
+            palette.placeholderText: Theme.secondaryText
+            title: "Convert back to Task?"
 
-                Label {
-                    width: 320
-                    wrapMode: Text.Wrap
-                    text: "This will convert the sub-list back to a regular task. Any items in the sub-list will be preserved at the same level."
+            Label {
+                width: 320
+                wrapMode: Text.Wrap
+                text: "This will convert the sub-list back to a regular task. Any items in the sub-list will be preserved at the same level."
+            }
+
+            footer: DialogButtonBox {
+                Button {
+                    text: "Convert to Task"
+                    DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                    onClicked: {
+                        convertBackDialog.close()
+                        row.convertToSubListRequested()
+                    }
                 }
-
-                footer: DialogButtonBox {
-                    Button {
-                        text: "Convert to Task"
-                        DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                        onClicked: {
-                            convertBackDialog.close()
-                            row.convertToSubListRequested()
-                        }
-                    }
-                    Button {
-                        text: "Cancel"
-                        DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-                        onClicked: convertBackDialog.close()
-                    }
+                Button {
+                    text: "Cancel"
+                    DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                    onClicked: convertBackDialog.close()
                 }
             }
+        }
     }
 
     Component {
         id: propertyEditorComponent
 
-            TaskPropertyEditorPopover {
-                id: propertyEditor
+        TaskPropertyEditorPopover {
+            id: propertyEditor
 
-                objectName: "propertyEditor"
-                y: row.height
-                x: 16
-                // Filled from the list's view model each time the editor opens, so it never starts
-                // from an older copy of the task.
-                task: null
-                taskList: null
-                onSaved: edited => {
-                    if (row.columnViewModel)
-                        row.columnViewModel.saveEditedTask(edited)
-                }
+            objectName: "propertyEditor"
+            y: row.height
+            x: 16
+            // Filled from the list's view model each time the editor opens, so it never starts
+            // from an older copy of the task.
+            task: null
+            taskList: null
+            onSaved: edited => {
+                if (row.columnViewModel)
+                    row.columnViewModel.saveEditedTask(edited)
             }
+        }
     }
 }

@@ -29,9 +29,9 @@ Item {
         return shownLists.ids()
     }
 
+    // The store keeps every list's model; this board only forgets the lists it no longer shows.
     function refreshCache() {
         const keep = filteredLists.ids()
-        cache.prepare(keep)
         if (specificListId !== "")
             keep.push(specificListId)
         cache.retainOnly(keep)
@@ -52,8 +52,6 @@ Item {
         target: board.viewModel
         function onFilteredTaskListsChanged() { board.refreshCache() }
     }
-
-    Component.onCompleted: cache.prepare(filteredLists.ids())
 
     Flickable {
         id: flick
@@ -115,61 +113,80 @@ Item {
                         }
                     }
 
-                    TaskColumnView {
-                        id: columnView
+                    // A column is made once it comes near the visible part of the board, and
+                    // then kept: the board opens with the columns on screen, not all of them.
+                    // From the index, not x: the row has not placed its children yet when
+                    // they are completed.
+                    readonly property real leftEdge: slot.index * (board.columnWidth + columnsRow.spacing)
+                    readonly property bool nearView: flick.width > 0
+                        && leftEdge + 2 * board.columnWidth >= flick.contentX
+                        && leftEdge <= flick.contentX + flick.width + board.columnWidth
+                    property bool made: false
+                    onNearViewChanged: if (nearView) made = true
+                    Component.onCompleted: if (nearView) made = true
 
-                        property point dragOrigin: Qt.point(0, 0)
-
+                    Loader {
+                        active: slot.made
                         width: board.columnWidth
                         height: slot.height
-                        listId: slot.listId
-                        name: slot.name
-                        listColorHex: slot.color
-                        icon: slot.icon
-                        taskList: slot.taskList
-                        columnWidth: board.columnWidth
-                        columnViewModel: cache.viewModelFor(slot.listId)
-                        viewModel: board.viewModel
-                        idealWeekViewModel: board.idealWeekViewModel
-                        canNavigateToChild: board.canNavigateToChild
-                        listDragEnabled: board.isReorderMode
-                        opacity: board.isReorderMode && board.draggedItem === slot.listId ? 0.5 : 1
-                        onNavigateToChild: (listId) => board.navigateToChild(listId)
+                        sourceComponent: Component {
+                            TaskColumnView {
+                                id: columnView
 
-                        Drag.source: columnView
-                        Drag.keys: [TaskDropDecision.listKey]
-                        Drag.hotSpot.x: width / 2
-                        Drag.hotSpot.y: 30
-                        Drag.mimeData: ({ "text/plain": slot.listId })
+                                property point dragOrigin: Qt.point(0, 0)
 
-                        onListDragActiveChanged: {
-                            // Ended by a drop, so the columns hear of it before the drag state
-                            // is cleared; a cancelled drag clears it the same way.
-                            if (listDragActive) {
-                                dragOrigin = slot.mapToItem(board, 0, 0)
-                                board.draggedItem = slot.listId
-                                board.draggedStartIndex = slot.index
-                                board.lastDropMoved = false
-                                Drag.active = true
-                            } else {
-                                Drag.drop()
-                                Drag.active = false
-                                board.lastDropMoved = shownLists.ids().indexOf(slot.listId)
-                                                      !== board.draggedStartIndex
-                                board.draggedItem = ""
-                                board.draggedStartIndex = -1
-                            }
-                        }
+                                width: board.columnWidth
+                                height: slot.height
+                                listId: slot.listId
+                                name: slot.name
+                                listColorHex: slot.color
+                                icon: slot.icon
+                                taskList: slot.taskList
+                                columnWidth: board.columnWidth
+                                columnViewModel: cache.viewModelFor(slot.listId)
+                                viewModel: board.viewModel
+                                idealWeekViewModel: board.idealWeekViewModel
+                                canNavigateToChild: board.canNavigateToChild
+                                listDragEnabled: board.isReorderMode
+                                opacity: board.isReorderMode && board.draggedItem === slot.listId ? 0.5 : 1
+                                onNavigateToChild: (listId) => board.navigateToChild(listId)
 
-                        states: State {
-                            when: columnView.listDragActive
+                                Drag.source: columnView
+                                Drag.keys: [TaskDropDecision.listKey]
+                                Drag.hotSpot.x: width / 2
+                                Drag.hotSpot.y: 30
+                                Drag.mimeData: ({ "text/plain": slot.listId })
 
-                            ParentChange { target: columnView; parent: board }
-                            PropertyChanges {
-                                target: columnView
-                                x: columnView.dragOrigin.x + columnView.listDragTranslation.x
-                                y: columnView.dragOrigin.y + columnView.listDragTranslation.y
-                                z: 10
+                                onListDragActiveChanged: {
+                                    // Ended by a drop, so the columns hear of it before the drag state
+                                    // is cleared; a cancelled drag clears it the same way.
+                                    if (listDragActive) {
+                                        dragOrigin = slot.mapToItem(board, 0, 0)
+                                        board.draggedItem = slot.listId
+                                        board.draggedStartIndex = slot.index
+                                        board.lastDropMoved = false
+                                        Drag.active = true
+                                    } else {
+                                        Drag.drop()
+                                        Drag.active = false
+                                        board.lastDropMoved = shownLists.ids().indexOf(slot.listId)
+                                                              !== board.draggedStartIndex
+                                        board.draggedItem = ""
+                                        board.draggedStartIndex = -1
+                                    }
+                                }
+
+                                states: State {
+                                    when: columnView.listDragActive
+
+                                    ParentChange { target: columnView; parent: board }
+                                    PropertyChanges {
+                                        target: columnView
+                                        x: columnView.dragOrigin.x + columnView.listDragTranslation.x
+                                        y: columnView.dragOrigin.y + columnView.listDragTranslation.y
+                                        z: 10
+                                    }
+                                }
                             }
                         }
                     }

@@ -10,6 +10,7 @@
 #include "Utilities/Clock.h"
 #include "Utilities/ColorTheme.h"
 #include "Utilities/Console.h"
+#include "Utilities/LogCategories.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -404,9 +405,11 @@ TaskItem TaskListDetailViewModel::makeTask(const QString &title, qint64 position
 
 QString TaskListDetailViewModel::createTaskItem(const QString &title)
 {
-    Console::print(
-        QStringLiteral("DEBUG: TaskListDetailViewModel.createTaskItem called with title: '") + title
-        + u'\'');
+    // Tracing for those who ask for it (the detail category); the title stays out of ordinary
+    // lines.
+    qCDebug(lcDetail).noquote()
+        << QStringLiteral("DEBUG: TaskListDetailViewModel.createTaskItem called with title: '")
+            + logSafeText(title) + u'\'';
     // A task without a title could not be saved by later edits (the bus refuses it), so none
     // is made; the field that asked stays open.
     if (title.trimmed().isEmpty())
@@ -416,13 +419,14 @@ QString TaskListDetailViewModel::createTaskItem(const QString &title)
     for (const TaskItem &task : taskItems())
         largest = std::max(largest, task.position);
     const TaskItem task = makeTask(title, largest + 1);
-    Console::print(QStringLiteral("DEBUG: Created TaskItem with id: ") + uuidText(task.id));
+    qCDebug(lcDetail).noquote()
+        << QStringLiteral("DEBUG: Created TaskItem with id: ") + uuidText(task.id);
     m_taskItems->append(task);
     itemsChanged();
-    Console::print(
-        QStringLiteral("DEBUG: Task count after append: ") + QString::number(taskItems().size()));
+    qCDebug(lcDetail).noquote()
+        << QStringLiteral("DEBUG: Task count after append: ") + QString::number(taskItems().size());
     m_localStorage.saveTaskItem(task);
-    Console::print(QStringLiteral("DEBUG: Task saved to localStorage"));
+    qCDebug(lcDetail).noquote() << QStringLiteral("DEBUG: Task saved to localStorage");
     TaskUndoActions::registerTaskCreation(task, this);
     return uuidText(task.id);
 }

@@ -42,10 +42,12 @@ Item {
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onClicked: (mouse) => {
-            if (mouse.button === Qt.RightButton)
-                cardMenu.popup()
-            else
+            if (mouse.button === Qt.RightButton) {
+                cardMenuLoader.active = true
+                cardMenuLoader.item.popup()
+            } else {
                 card.selected()
+            }
         }
     }
 
@@ -111,19 +113,28 @@ Item {
         color: Theme.secondaryText
     }
 
-    Menu {
-        id: cardMenu
+    // Made when first opened, not with every card.
+    Loader { id: cardMenuLoader; active: false; sourceComponent: cardMenuComponent }
 
-        MenuItem {
-            text: "Open as Root"
-            visible: card.childCount > 0
-            height: visible ? implicitHeight : 0
-            onTriggered: card.openAsRootRequested()
+    Component {
+        id: cardMenuComponent
+
+        Menu {
+            id: cardMenu
+
+            objectName: "cardMenu"
+
+            MenuItem {
+                text: "Open as Root"
+                visible: card.childCount > 0
+                height: visible ? implicitHeight : 0
+                onTriggered: card.openAsRootRequested()
+            }
+            MenuSeparator { visible: card.childCount > 0; height: visible ? implicitHeight : 0 }
+            MenuItem { text: "Edit List"; onTriggered: card.editRequested() }
+            MenuItem { text: "Duplicate List"; onTriggered: card.viewModel.duplicateTaskList(card.listId) }
+            MenuSeparator {}
+            MenuItem { text: "Delete List"; onTriggered: card.deleteRequested() }
         }
-        MenuSeparator { visible: card.childCount > 0; height: visible ? implicitHeight : 0 }
-        MenuItem { text: "Edit List"; onTriggered: card.editRequested() }
-        MenuItem { text: "Duplicate List"; onTriggered: card.viewModel.duplicateTaskList(card.listId) }
-        MenuSeparator {}
-        MenuItem { text: "Delete List"; onTriggered: card.deleteRequested() }
     }
 }

@@ -101,6 +101,12 @@ Item {
                 placeholderText: "Search lists..."
                 placeholderTextColor: Theme.secondaryText
                 color: Theme.primaryText
+                // Its own plate: on the style's light default the theme's text is unreadable.
+                background: Rectangle {
+                    radius: 6
+                    color: Theme.groupedBackground
+                    border.color: Theme.border
+                }
                 text: screen.searchText
                 onTextEdited: screen.searchText = text
             }

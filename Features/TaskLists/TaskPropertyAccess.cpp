@@ -221,7 +221,13 @@ QString TaskPropertyAccess::mediumDateText(
     format.remove(weekday);
     format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
     QString result = locale.toString(dateTime.date(), format.trimmed());
-    if (withTime)
-        result += QStringLiteral(", ") + locale.toString(dateTime.time(), QLocale::ShortFormat);
+    if (withTime) {
+        // Some locales (the C locale among them) put seconds in their short time; a due time
+        // is shown to the minute.
+        QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+        static const QRegularExpression seconds(QStringLiteral("[:.]s{1,2}"));
+        timeFormat.remove(seconds);
+        result += QStringLiteral(", ") + locale.toString(dateTime.time(), timeFormat);
+    }
     return result;
 }

@@ -43,20 +43,36 @@ private Q_SLOTS:
         Clock::reset();
     }
 
-    void aDeletionFillsTheSlotBeforeItRuns()
+    void theSlotIsFilledOnlyAfterTheDeletionRan()
     {
-        bool filledFirst = false;
+        bool filledEarly = true;
         CalendarUndoManager *manager = m_manager.get();
-        auto deleteAction = [manager, &filledFirst]() -> QCoro::Task<void> {
-            filledFirst = manager->canUndo()
-                && manager->undoMessage() == QStringLiteral("Deleted \"Lunch\"");
+        auto deleteAction = [manager, &filledEarly]() -> QCoro::Task<void> {
+            filledEarly = manager->canUndo();
             co_return;
         };
         awaitTask(m_manager->scheduleEventDeletion(
             titled(u"Lunch"_qs), deleteAction, logging(&m_log, u"restore"_qs)));
-        QVERIFY(filledFirst);
+        // While the deletion ran there was nothing to undo yet.
+        QVERIFY(!filledEarly);
+        QVERIFY(m_manager->canUndo());
+        QCOMPARE(m_manager->undoMessage(), u"Deleted \"Lunch\""_qs);
         QVERIFY(m_log.isEmpty());
         QCOMPARE(m_manager->remainingTime(), 60.0);
+    }
+
+    void aDeletionThatFailedOffersNoUndo()
+    {
+        awaitTask(m_manager->scheduleEventDeletion(titled(u"Kept"_qs), {}, {}));
+        const auto record = awaitTask(m_manager->deleteAndOfferUndo(titled(u"Failed"_qs),
+            []() -> QCoro::Task<bool> { co_return false; }, logging(&m_log, u"restore"_qs)));
+        QVERIFY(!record);
+        // The earlier deletion's toast stays as it was.
+        QCOMPARE(m_manager->undoMessage(), u"Deleted \"Kept\""_qs);
+        const auto done = awaitTask(m_manager->deleteAndOfferUndo(titled(u"Done"_qs),
+            []() -> QCoro::Task<bool> { co_return true; }, logging(&m_log, u"restore"_qs)));
+        QVERIFY(done);
+        QCOMPARE(m_manager->pendingEvent()->title, u"Done"_qs);
     }
 
     void theMessageQuotesTheTitle_data()

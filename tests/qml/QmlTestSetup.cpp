@@ -1,6 +1,7 @@
 #include "tests/qml/QmlTestSetup.h"
 
 #include "tests/fakes/TaskFixtures.h"
+#include "tests/support/CalendarScreenFixture.h"
 #include "tests/support/QmlFixtures.h"
 #include "tests/support/QmlWarningGuard.h"
 #include "tests/support/TestEnvironment.h"
@@ -35,6 +36,8 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine *engine)
         warningGuard = std::make_unique<QmlWarningGuard>();
     warningGuard->watch(engine);
     if (!fixtures) {
+        // A calendar screen's world per test: made and dropped by the test itself.
+        qmlRegisterType<CalendarScreenFixture>("TovrelaTest", 1, 0, "CalendarScreenFixture");
         fixtures = std::make_unique<QmlFixtures>();
         qmlRegisterSingletonInstance("TovrelaTest", 1, 0, "Fixtures", fixtures.get());
     }

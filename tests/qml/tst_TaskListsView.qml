@@ -418,6 +418,64 @@ TestCase {
         verify(!findChild(nested, "depthBadge").visible)
     }
 
+    // "Delete List" on a nested card asks first, naming what goes with the list.
+    function test_nestedCardDeletionAsksFirst() {
+        const view = createScreen([{ name: "Home", tasks: ["Garden", "Tidy"] }])
+        const home = columnNamed(view, "Home")
+        home.columnViewModel.toggleSubList(home.columnViewModel.taskItems.get(0).id, true,
+                                           view.viewModel)
+        tryVerify(() => view.findListId("Garden") !== "")
+        wait(50)
+        tryCompare(view.viewModel, "isLoading", false)
+        view.showNestedMode = true
+        view.nestedViewMode = "Columns"
+        const nested = view.presentation
+        const card = findChild(nested, "navigationCard_Home")
+        mouseClick(card, card.width / 2, card.height / 2, Qt.RightButton)
+        const menu = findChild(card, "cardMenu")
+        tryVerify(() => menu.opened)
+        mouseClick(menu.itemAt(5))
+        const dialog = findChild(nested, "deleteListDialog")
+        tryVerify(() => dialog.opened)
+        compare(dialog.title, "Delete 'Home'?")
+        compare(findChild(dialog, "deleteListMessage").text,
+                "This will permanently delete the list, its 1 sub-list and 2 tasks.")
+        mouseClick(findChild(dialog, "cancelDeleteButton"))
+        tryVerify(() => !dialog.visible)
+        verify(view.findListId("Home") !== "")
+
+        mouseClick(card, card.width / 2, card.height / 2, Qt.RightButton)
+        tryVerify(() => menu.opened)
+        mouseClick(menu.itemAt(5))
+        tryVerify(() => dialog.opened)
+        mouseClick(findChild(dialog, "confirmDeleteButton"))
+        tryCompare(view.viewModel.taskLists, "count", 0)
+    }
+
+    // A node below the top level follows its list: a rename, and a sub-list made under it.
+    function test_deeperOutlineNodesFollowTheirLists() {
+        const view = createScreen([{ name: "Home", tasks: ["Garden"] }])
+        const home = columnNamed(view, "Home")
+        home.columnViewModel.toggleSubList(home.columnViewModel.taskItems.get(0).id, true,
+                                           view.viewModel)
+        tryVerify(() => view.findListId("Garden") !== "")
+        wait(50)
+        tryCompare(view.viewModel, "isLoading", false)
+        view.showNestedMode = true
+        view.nestedViewMode = "Outline"
+        const outline = view.presentation
+        mouseClick(findChild(findChild(outline, "outlineList_Home"), "disclosure"))
+        let garden = null
+        tryVerify(() => (garden = findChild(outline, "outlineList_Garden")) !== null)
+        compare(garden.childCount, 0)
+
+        view.viewModel.updateTaskList({ id: view.findListId("Garden"), name: "Yard" })
+        tryVerify(() => findChild(outline, "outlineList_Yard") !== null)
+        const yard = findChild(outline, "outlineList_Yard")
+        view.viewModel.createQuickTaskList(view.findListId("Yard"))
+        tryCompare(yard, "childCount", 1)
+    }
+
     function test_outlineExpandsAndCountsActiveTasks() {
         const view = createScreen([{ name: "Home", tasks: ["Garden", "Tidy", "Cook"] }])
         const home = columnNamed(view, "Home")

@@ -7,6 +7,8 @@
 #include "Utilities/GoogleConfig.h"
 #include "Utilities/Secrets.h"
 #include "tests/fakes/GoogleTestSession.h"
+#include "Features/Calendar/CalendarViewModel.h"
+#include "tests/support/CalendarScreenFixture.h"
 
 #include "Features/TaskLists/TaskTableModel.h"
 #include "tests/fakes/TaskFixtures.h"
@@ -212,6 +214,21 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
         account->setAuthManager(auth);
         properties.insert(QStringLiteral("viewModel"), QVariant::fromValue(account));
     }
+    if (viewName.startsWith(QLatin1String("CalendarView"))) {
+        // The week of 25 March 2026 with overlapping, all-day and busy days; signed in, the
+        // Google calendars of the fake server join the offline events' screen.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        auto *calendar = new CalendarScreenFixture(this);
+        if (signedInAccount())
+            calendar->signIn();
+        else
+            calendar->addSampleEvents();
+        properties.insert(QStringLiteral("viewModel"),
+            QVariant::fromValue(static_cast<QObject *>(calendar->viewModel())));
+        properties.insert(
+            QStringLiteral("auth"), QVariant::fromValue(static_cast<QObject *>(calendar->auth())));
+        m_calendar = calendar;
+    }
     if (viewName == QLatin1String("IdealWeekColorPicker")) {
         // The board's lists own three colours; one free colour is chosen.
         storeTaskListFixtures();
@@ -245,6 +262,19 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
 
 void ScreenshotFixtures::arrange(const QString &viewName, QObject *root)
 {
+    if (viewName == QLatin1String("CalendarView#drawer")) {
+        root->setProperty("showCalendarDrawer", true);
+        return;
+    }
+    if (viewName == QLatin1String("CalendarView#week")) {
+        root->setProperty("isWeekView", true);
+        return;
+    }
+    if (viewName == QLatin1String("CalendarView#toast") && m_calendar) {
+        m_calendar->deleteWithUndo(signedInAccount() ? QStringLiteral("Standup")
+                                                     : QStringLiteral("Dentist"));
+        return;
+    }
     if (viewName.startsWith(QLatin1String("CompactSidebarView#"))) {
         if (QObject *pane = findNamed(root, QStringLiteral("calendarSidebarView")))
             pane->setProperty("showTaskLists", true);
@@ -302,7 +332,9 @@ QStringList ScreenshotFixtures::knownViews()
         QStringLiteral("TaskListsView#delete"), QStringLiteral("IdealWeekColorPicker"),
         QStringLiteral("CompactSidebarView"), QStringLiteral("CompactSidebarView#both"),
         QStringLiteral("CompactSidebarView#nested"), QStringLiteral("EdgeToggleSettingsView"),
-        QStringLiteral("EdgeToggleSettingsSection"), QStringLiteral("EdgeTabView")};
+        QStringLiteral("EdgeToggleSettingsSection"), QStringLiteral("EdgeTabView"),
+        QStringLiteral("CalendarView"), QStringLiteral("CalendarView#drawer"),
+        QStringLiteral("CalendarView#toast"), QStringLiteral("CalendarView#week")};
 }
 
 int ScreenshotFixtures::settleMilliseconds(const QString &viewName) const
@@ -310,6 +342,8 @@ int ScreenshotFixtures::settleMilliseconds(const QString &viewName) const
     if ((viewName == QLatin1String("AccountView") && signedInAccount())
         || viewName.startsWith(QLatin1String("AccountView#")))
         return 2000;
+    if (viewName.startsWith(QLatin1String("CalendarView")))
+        return signedInAccount() ? 1500 : 800;
     // The preload takes at least 0.3 seconds before the main content shows.
     if (viewName.startsWith(QLatin1String("Main")))
         return 1000;

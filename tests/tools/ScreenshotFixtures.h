@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
 
+class CalendarScreenFixture;
 class QQmlEngine;
 
 // Fixture data for the screenshot tool: for a named view, builds the view models it needs
@@ -20,4 +22,8 @@ public:
     int settleMilliseconds(const QString &viewName) const;
     // The views (and variants) this tool has fixtures for.
     static QStringList knownViews();
+
+private:
+    // The calendar screen's world, for the variants that act on it once the view is loaded.
+    QPointer<CalendarScreenFixture> m_calendar;
 };

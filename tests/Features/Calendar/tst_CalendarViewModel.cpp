@@ -9,6 +9,10 @@
 #include "Services/GoogleCalendarService.h"
 #include "Services/LocalCalendarServiceOffline.h"
 #include "Services/LocalCalendarStorage.h"
+#include "Services/LocalStorage.h"
+#include "Services/TaskSchedulingService.h"
+#include "Models/TaskList.h"
+#include "Models/TaskItem.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
 #include "Utilities/GoogleConfig.h"
@@ -489,6 +493,32 @@ private Q_SLOTS:
         QVERIFY(block.isTaskBlock());
         QCOMPARE(block.taskListId(), listId);
         QCOMPARE(block.metadata->value(QStringLiteral("note")), QStringLiteral("x"));
+    }
+
+    void aTaskBlockIsPackedWithItsListsOpenTasks()
+    {
+        TaskList list;
+        list.id = QUuid::createUuid();
+        list.name = QStringLiteral("Writing");
+        LocalStorage storage;
+        storage.saveTaskLists({list});
+        TaskItem task;
+        task.id = QUuid::createUuid();
+        task.listId = list.id;
+        task.title = QStringLiteral("Draft chapter");
+        storage.saveTaskItems({task}, list.id);
+
+        Fixture fixture;
+        auto viewModel = fixture.makeViewModel();
+        QVERIFY(awaitTask(viewModel->createTaskBlockEvent(
+            makeEvent("Writing", at(2026, 3, 25, 13), 120), list.id)));
+        const Date day = at(2026, 3, 25);
+        const QList<ScheduledTask> packed = viewModel->taskSchedulingService()->scheduledTasks(day);
+        QCOMPARE(packed.size(), 1);
+        QCOMPARE(packed.first().task.title, QStringLiteral("Draft chapter"));
+        QCOMPARE(packed.first().startTime, at(2026, 3, 25, 13));
+        // A week other than currentDate's is not packed.
+        QVERIFY(viewModel->taskSchedulingService()->scheduledTasks(at(2026, 4, 1)).isEmpty());
     }
 
     void twoInstancesMeetOnlyThroughTheStore()

@@ -347,8 +347,11 @@ private Q_SLOTS:
                 target.id = QUuid::createUuid();
         } else if (outcome == QStringLiteral("throws")) {
             if (kind == QStringLiteral("google")) {
-                o.google.failRequests(deletion ? "DELETE" : "PATCH", 500,
-                    FakeGoogleCalendar::errorBody(500, QStringLiteral("Backend Error")), 5);
+                // A change goes as PUT or PATCH, depending on what the client sends.
+                for (const QByteArray &method : deletion ? QList<QByteArray> {"DELETE"}
+                                                        : QList<QByteArray> {"PUT", "PATCH"})
+                    o.google.failRequests(method, 500,
+                        FakeGoogleCalendar::errorBody(500, QStringLiteral("Backend Error")), 20);
             } else if (kind == QStringLiteral("system")) {
                 // Removed by another program behind the view model's back.
                 const auto stored = withTitle(o.systemEvents(), QStringLiteral("System event"));
@@ -358,8 +361,6 @@ private Q_SLOTS:
                 target.id = QUuid::createUuid();
             }
         }
-        const bool outcomeFalse = outcome != QStringLiteral("ok");
-        Q_UNUSED(outcomeFalse);
 
         o.session.server.clearRequests();
         CalendarEvent renamed = target;
@@ -369,8 +370,7 @@ private Q_SLOTS:
         QCOMPARE(answered, result);
         QCOMPARE(viewModel->errorMessage().value_or(QString()).left(error.size()), error);
         if (error.isEmpty())
-            QVERIFY2(!viewModel->errorMessage(),
-                qPrintable(viewModel->errorMessage().value_or(QString())));
+            QVERIFY2(!viewModel->errorMessage(), qPrintable(viewModel->errorMessage().value_or(QString())));
         // Only what happened is undoable.
         QCOMPARE(AppUndoManager::shared().canUndo(), answered);
         if (!signedIn)

@@ -8,6 +8,7 @@
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
 #include "Utilities/ColorTheme.h"
+#include "Utilities/Console.h"
 #include "tests/support/RecordBuilders.h"
 #include "tests/support/TaskStoreFixture.h"
 #include "tests/support/TestEnvironment.h"
@@ -174,6 +175,18 @@ private Q_SLOTS:
         QCOMPARE(viewModel.taskItems().last().id, created.id);
         QCOMPARE(storedTasks(home.id).last(), created);
         QCOMPARE(undoNames(), QStringList {"Create Task:   Buy milk "});
+    }
+
+    // Creating a task prints no tracing and no title unless the detail category is enabled.
+    void creatingATaskIsQuiet()
+    {
+        QStringList lines;
+        Console::setSink([&lines](const QString &line) { lines.append(line); });
+        TaskListDetailViewModel viewModel(home);
+        QVERIFY(!viewModel.createTaskItem("Call the lawyer").isEmpty());
+        Console::setSink({});
+        QVERIFY2(lines.filter("DEBUG").isEmpty() && lines.filter("lawyer").isEmpty(),
+            qPrintable(lines.join(u'\n')));
     }
 
     // An untitled task could never be saved by later edits, so none is made.

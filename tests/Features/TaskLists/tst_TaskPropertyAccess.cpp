@@ -164,6 +164,10 @@ private Q_SLOTS:
             << "due date" << us << true << "Mar 5, 2024";
         QTest::newRow("german") << "Deadline" << de << true << "5. M\u00e4rz 2024";
         QTest::newRow("no date") << "Deadline" << us << false << "Select date...";
+        // The C locale's short time has seconds; a due time shows to the minute.
+        QTest::newRow("due date, C locale")
+            << "Due Date" << QLocale::c() << true << "5 Mar 2024, 14:30";
+        QTest::newRow("due date, german") << "Due Date" << de << true << "5. M\u00e4rz 2024, 14:30";
     }
 
     void dateTexts()

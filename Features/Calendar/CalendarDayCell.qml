@@ -1,0 +1,147 @@
+import QtQuick
+import QtQuick.Controls
+import Tovrela
+
+// One day of the month grid: its number (today marked, other months dimmed) and the events
+// that start on it as coloured lines, with "+N more" when they do not all fit. A click on the
+// day hands 09:00 of it to the grid; a line's context menu deletes its event.
+Rectangle {
+    id: cell
+
+    required property var date
+    required property CalendarViewModel viewModel
+    property var events: []
+    property int maxLines: 3
+
+    readonly property bool inShownMonth: viewModel
+        && date.getMonth() === viewModel.currentDate.getMonth()
+        && date.getFullYear() === viewModel.currentDate.getFullYear()
+    readonly property bool isToday: {
+        const now = viewModel ? viewModel.today : new Date()
+        return date.getFullYear() === now.getFullYear() && date.getMonth() === now.getMonth()
+            && date.getDate() === now.getDate()
+    }
+    // With more events than lines, the last line says how many are left out.
+    readonly property int shownCount: events.length > maxLines ? Math.max(0, maxLines - 1)
+                                                               : events.length
+    readonly property int hiddenCount: events.length - shownCount
+
+    signal dayTapped(var date)
+    signal eventTapped(var event)
+    signal eventDeleted(var event)
+
+    color: inShownMonth ? "transparent" : Qt.rgba(0, 0, 0, 0.12)
+    border.color: Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, 0.08)
+    border.width: 1
+
+    TapHandler {
+        onTapped: {
+            const nine = new Date(cell.date.getFullYear(), cell.date.getMonth(),
+                                  cell.date.getDate(), 9, 0, 0)
+            cell.dayTapped(isNaN(nine.getTime()) ? cell.date : nine)
+        }
+    }
+
+    Rectangle {
+        id: badge
+
+        objectName: "dayBadge"
+        x: 4
+        y: 4
+        width: 24
+        height: 24
+        radius: 12
+        color: cell.isToday ? "#78B9E6" : "transparent"
+
+        Text {
+            objectName: "dayNumber"
+            anchors.centerIn: parent
+            text: cell.date.getDate()
+            font.pixelSize: 13
+            font.bold: cell.isToday
+            color: cell.inShownMonth ? Theme.primaryText : Theme.tertiaryText
+            opacity: cell.inShownMonth ? 1.0 : 0.6
+        }
+    }
+
+    Column {
+        anchors.top: badge.bottom
+        anchors.topMargin: 2
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 4
+        anchors.rightMargin: 4
+        spacing: 2
+
+        Repeater {
+            model: cell.events.slice(0, cell.shownCount)
+
+            delegate: Rectangle {
+                id: line
+
+                required property var modelData
+
+                objectName: "eventLine_" + modelData.title
+                width: parent.width
+                height: 16
+                radius: 3
+                readonly property color tint: modelData.color !== "" ? modelData.color
+                                                                     : Theme.defaultCategoryColorHex
+                color: Qt.rgba(tint.r, tint.g, tint.b, 0.28)
+                opacity: cell.inShownMonth ? 1.0 : 0.6
+
+                Rectangle {
+                    width: 3
+                    height: parent.height
+                    radius: 1.5
+                    color: line.tint
+                }
+                Text {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.leftMargin: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: (line.modelData.isAllDay ? "" : Qt.formatTime(line.modelData.startTime, "hh:mm") + " ")
+                          + line.modelData.title
+                    color: Theme.primaryText
+                    font.pixelSize: 10
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                }
+
+                TapHandler {
+                    acceptedButtons: Qt.LeftButton | Qt.RightButton
+                    onTapped: (point, button) => {
+                        if (button === Qt.RightButton)
+                            menu.popup()
+                        else
+                            cell.eventTapped(line.modelData)
+                    }
+                }
+                ToolTip.visible: lineHover.hovered
+                ToolTip.delay: 600
+                ToolTip.text: line.modelData.title
+                HoverHandler { id: lineHover }
+
+                Menu {
+                    id: menu
+
+                    objectName: "eventMenu"
+                    MenuItem {
+                        objectName: "deleteEventItem"
+                        text: "Delete Event"
+                        onTriggered: cell.eventDeleted(line.modelData)
+                    }
+                }
+            }
+        }
+
+        Text {
+            objectName: "moreEvents"
+            visible: cell.hiddenCount > 0
+            text: "+" + cell.hiddenCount + " more"
+            color: Theme.secondaryText
+            font.pixelSize: 10
+        }
+    }
+}

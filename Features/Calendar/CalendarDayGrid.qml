@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Layouts
+import Tovrela
+
+// The month page: weekday labels from the user's first weekday, then the whole weeks that
+// cover the shown month, one cell per day. The cells read their events through the view
+// model's day query, again whenever its events change.
+Item {
+    id: grid
+
+    property CalendarViewModel viewModel: null
+
+    signal dayTapped(var date)
+    signal eventTapped(var event)
+    signal eventDeleted(var event)
+
+    readonly property var days: viewModel ? viewModel.monthGridDays : []
+    readonly property int rows: Math.max(1, Math.ceil(days.length / 7))
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Row {
+            objectName: "weekdayLabels"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 24
+
+            Repeater {
+                model: 7
+                delegate: Text {
+                    required property int index
+
+                    width: grid.width / 7
+                    height: 24
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    // Qt.locale().dayName counts from Sunday = 0; the view model's first
+                    // weekday counts from Monday = 1 to Sunday = 7.
+                    text: grid.viewModel
+                          ? Qt.locale().dayName((grid.viewModel.firstDayOfWeek + index) % 7,
+                                                Locale.ShortFormat)
+                          : ""
+                    color: "#8CD97B"
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                }
+            }
+        }
+
+        Grid {
+            id: cells
+
+            objectName: "dayCells"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            columns: 7
+
+            Repeater {
+                model: grid.days
+
+                delegate: CalendarDayCell {
+                    required property var modelData
+                    required property int index
+
+                    objectName: "dayCell_" + Qt.formatDate(modelData, "yyyy-MM-dd")
+                    date: modelData
+                    viewModel: grid.viewModel
+                    width: cells.width / 7
+                    height: cells.height / grid.rows
+                    maxLines: Math.max(1, Math.floor((height - 34) / 18))
+                    // eventsRevision makes the binding run again whenever events change.
+                    events: grid.viewModel && grid.viewModel.eventsRevision >= 0
+                            ? grid.viewModel.eventsForDate(modelData) : []
+                    onDayTapped: (date) => grid.dayTapped(date)
+                    onEventTapped: (event) => grid.eventTapped(event)
+                    onEventDeleted: (event) => grid.eventDeleted(event)
+                }
+            }
+        }
+    }
+}

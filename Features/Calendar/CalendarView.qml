@@ -1,0 +1,301 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tovrela
+
+// The calendar page of the main window: the offline banner while no Google account is signed
+// in, the toolbar, and the month grid or the week page, with the calendar drawer, the undo
+// toast of deletions and the event editor over them. Everything it shows comes from its
+// calendar view model; it keeps only what is on screen (week or month, drawer open, editor).
+//
+// The week page and the event editor are hosted here: set weekPageComponent to a component
+// whose root has a `viewModel` property and the signals eventCreated(var event),
+// eventTapped(var event) and eventDeleted(var event); set eventEditorComponent to one whose
+// root has `mode` ("create" or "edit"), `event` (an event map) and the signals saved(var
+// event), deleted(var event) and cancelled(). Until they are set the screen opens on the
+// month grid and the toolbar's "+" adds a "New Event" at the next full hour.
+FocusScope {
+    id: screen
+
+    property CalendarViewModel viewModel: null
+    property GoogleAuthManager auth: null
+    property Component weekPageComponent: null
+    property Component eventEditorComponent: null
+
+    property bool isWeekView: weekPageComponent !== null
+    property bool showCalendarDrawer: false
+    // What the editor edits: {mode: "create" | "edit", event: map}; null while it is closed.
+    property var eventEditingMode: null
+    readonly property bool showingEventEditor: eventEditingMode !== null
+    readonly property CalendarUndoManager undoManager: viewModel ? viewModel.undoManager : null
+    readonly property bool signedIn: auth ? auth.signedIn : false
+
+    focus: true
+
+    function loadEventsForVisibleRange() {
+        if (!viewModel)
+            return
+        if (isWeekView) {
+            viewModel.startLoadRange(viewModel.weekStart, viewModel.weekEnd)
+            return
+        }
+        const days = viewModel.monthGridDays
+        if (days.length === 0)
+            return
+        const last = days[days.length - 1]
+        viewModel.startLoadRange(days[0], new Date(last.getFullYear(), last.getMonth(),
+                                                   last.getDate() + 1))
+    }
+
+    function previous() {
+        if (isWeekView) viewModel.previousWeek(); else viewModel.previousMonth()
+    }
+    function next() {
+        if (isWeekView) viewModel.nextWeek(); else viewModel.nextMonth()
+    }
+
+    function handleEventCreated(event) {
+        eventEditingMode = { mode: "create", event: event }
+    }
+    function handleEventTapped(event) {
+        eventEditingMode = { mode: "edit", event: event }
+    }
+    // Deletes at once; the toast offers the undo once the deletion went through.
+    function handleEventDeletion(event) {
+        viewModel.deleteEventWithUndo(event.id)
+    }
+    function handleDayTapped(date) {
+        eventEditingMode = { mode: "create",
+                             event: viewModel.newEventMap(date, new Date(date.getTime() + 3600000)) }
+    }
+    function addEventAtNextHour() {
+        const start = new Date(viewModel.today.getTime() + 3600000)
+        start.setMinutes(0, 0, 0)
+        const event = viewModel.newEventMap(start, new Date(start.getTime() + 3600000))
+        if (eventEditorComponent)
+            eventEditingMode = { mode: "create", event: event }
+        else
+            viewModel.addEvent(event)
+    }
+    function closeEditor() {
+        eventEditingMode = null
+    }
+
+    Component.onCompleted: {
+        if (viewModel && viewModel.shownEventsModel.count === 0)
+            loadEventsForVisibleRange()
+    }
+    onIsWeekViewChanged: loadEventsForVisibleRange()
+    Connections {
+        target: screen.viewModel
+        function onCurrentDateChanged() { screen.loadEventsForVisibleRange() }
+    }
+
+    Keys.onPressed: (event) => {
+        if (!viewModel)
+            return
+        if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier))
+            return
+        switch (event.key) {
+        case Qt.Key_Left: previous(); break
+        case Qt.Key_Right: next(); break
+        case Qt.Key_PageUp: viewModel.previousMonth(); break
+        case Qt.Key_PageDown: viewModel.nextMonth(); break
+        case Qt.Key_T:
+        case Qt.Key_Home: viewModel.goToToday(); break
+        default: return
+        }
+        event.accepted = true
+    }
+
+    GlassBackground {
+        anchors.fill: parent
+        color: Theme.background
+        fillOpacity: 0.85
+    }
+
+    ColumnLayout {
+        id: mainColumn
+
+        anchors.fill: parent
+        spacing: 0
+
+        OfflineBanner {
+            id: banner
+
+            objectName: "offlineBanner"
+            Layout.fillWidth: true
+            visible: screen.viewModel ? screen.viewModel.isOfflineMode : false
+            signedIn: screen.signedIn
+            pendingCount: screen.viewModel ? screen.viewModel.pendingUploadCount : 0
+            onSignInRequested: if (screen.auth) screen.auth.signIn(screen)
+            onSyncRequested: screen.viewModel.startSyncToAllCalendars()
+        }
+
+        Rectangle {
+            objectName: "migrationProgress"
+            Layout.fillWidth: true
+            visible: screen.viewModel && screen.viewModel.migrationService
+                     && screen.viewModel.migrationService.isMigrating
+            implicitHeight: visible ? 36 : 0
+            color: Qt.rgba(Theme.secondaryBackground.r, Theme.secondaryBackground.g,
+                           Theme.secondaryBackground.b, 0.5)
+            RowLayout {
+                anchors.fill: parent
+                anchors.margins: 8
+                BusyIndicator { running: parent.visible; Layout.preferredWidth: 16; Layout.preferredHeight: 16 }
+                Text {
+                    Layout.fillWidth: true
+                    text: screen.viewModel && screen.viewModel.migrationService
+                          ? screen.viewModel.migrationService.migrationStatusDescription : ""
+                    color: Theme.primaryText
+                    font.pixelSize: Theme.captionSize + 1
+                }
+                ProgressBar {
+                    value: screen.viewModel && screen.viewModel.migrationService
+                           ? screen.viewModel.migrationService.migrationProgress : 0
+                }
+            }
+        }
+
+        CalendarToolbar {
+            id: toolbar
+
+            objectName: "calendarToolbar"
+            Layout.fillWidth: true
+            viewModel: screen.viewModel
+            isWeekView: screen.isWeekView
+            drawerOpen: screen.showCalendarDrawer
+            onDrawerToggled: screen.showCalendarDrawer = !screen.showCalendarDrawer
+            onWeekViewChosen: (week) => screen.isWeekView = week
+            onAddEventRequested: screen.addEventAtNextHour()
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            CalendarDayGrid {
+                id: monthGrid
+
+                objectName: "monthGrid"
+                anchors.fill: parent
+                anchors.margins: 8
+                visible: !screen.isWeekView
+                viewModel: screen.viewModel
+                onDayTapped: (date) => { if (screen.eventEditorComponent) screen.handleDayTapped(date) }
+                onEventTapped: (event) => screen.handleEventTapped(event)
+                onEventDeleted: (event) => screen.handleEventDeletion(event)
+            }
+
+            // The week page's place.
+            Loader {
+                id: weekPageHost
+
+                objectName: "weekPageHost"
+                anchors.fill: parent
+                active: screen.isWeekView
+                visible: active
+                sourceComponent: screen.weekPageComponent ? screen.weekPageComponent
+                                                          : weekPagePlaceholder
+                onLoaded: {
+                    if (item && item.hasOwnProperty("viewModel"))
+                        item.viewModel = Qt.binding(() => screen.viewModel)
+                }
+                Connections {
+                    target: weekPageHost.item
+                    ignoreUnknownSignals: true
+                    function onEventCreated(event) { screen.handleEventCreated(event) }
+                    function onEventTapped(event) { screen.handleEventTapped(event) }
+                    function onEventDeleted(event) { screen.handleEventDeletion(event) }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: weekPagePlaceholder
+
+        PlaceholderScreen {
+            title: screen.viewModel ? screen.viewModel.weekTitle : ""
+            symbol: "calendar"
+            message: "The week page is not part of this version yet."
+        }
+    }
+
+    // Clicks beside the open drawer close it.
+    MouseArea {
+        objectName: "outsideTapArea"
+        anchors.fill: parent
+        anchors.leftMargin: drawer.panelWidth
+        visible: screen.showCalendarDrawer
+        onPressed: screen.showCalendarDrawer = false
+    }
+
+    CalendarDrawer {
+        id: drawer
+
+        objectName: "calendarDrawer"
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.topMargin: banner.visible ? banner.height : 0
+        z: 1
+        viewModel: screen.viewModel
+        isVisible: screen.showCalendarDrawer
+        onCloseRequested: screen.showCalendarDrawer = false
+    }
+
+    // The editor's place.
+    Loader {
+        id: eventEditorHost
+
+        objectName: "eventEditorHost"
+        anchors.centerIn: parent
+        z: 2
+        active: screen.showingEventEditor && screen.eventEditorComponent !== null
+        sourceComponent: screen.eventEditorComponent
+        onLoaded: {
+            if (item.hasOwnProperty("mode"))
+                item.mode = screen.eventEditingMode.mode
+            if (item.hasOwnProperty("event"))
+                item.event = screen.eventEditingMode.event
+        }
+        Connections {
+            target: eventEditorHost.item
+            ignoreUnknownSignals: true
+            function onSaved(event) {
+                if (screen.eventEditingMode && screen.eventEditingMode.mode === "edit")
+                    screen.viewModel.updateEvent(event, true)
+                else
+                    screen.viewModel.addEvent(event)
+                screen.closeEditor()
+            }
+            function onDeleted(event) {
+                screen.viewModel.deleteEvent(event.id)
+                screen.closeEditor()
+            }
+            function onCancelled() { screen.closeEditor() }
+        }
+    }
+
+    UndoNotificationView {
+        id: toast
+
+        objectName: "undoToast"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: shown ? 20 : -height
+        z: 3
+        readonly property bool shown: screen.undoManager !== null && screen.undoManager.canUndo
+                                      && screen.undoManager.undoMessage !== ""
+        visible: opacity > 0
+        opacity: shown ? 1 : 0
+        message: screen.undoManager ? screen.undoManager.undoMessage : ""
+        Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+        Behavior on anchors.bottomMargin { NumberAnimation { duration: 300; easing.type: Easing.InOutQuad } }
+        onUndoClicked: screen.viewModel.undoPendingDeletion()
+        onDismissClicked: screen.undoManager.clearUndo()
+    }
+}

@@ -1,0 +1,270 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tovrela
+import TovrelaTest
+
+// The calendar screen used as a new user would, signed out, on an offline store in the test's
+// temporary home with the clock held at Wednesday 25 March 2026, 10:00.
+TestCase {
+    id: testCase
+
+    name: "CalendarView"
+    width: 1200
+    height: 800
+    visible: true
+    when: windowShown
+
+    Component {
+        id: fixtureComponent
+
+        CalendarScreenFixture {}
+    }
+
+    Component {
+        id: screenComponent
+
+        CalendarView {
+            width: testCase.width
+            height: testCase.height
+        }
+    }
+
+    Component {
+        id: commandsComponent
+
+        MenuCommands {}
+    }
+
+    function init() {
+        Fixtures.resetUndoHistory()
+    }
+
+    function makeFixture(withSamples) {
+        const fixture = createTemporaryObject(fixtureComponent, testCase)
+        verify(fixture)
+        if (withSamples)
+            fixture.addSampleEvents()
+        return fixture
+    }
+
+    function makeScreen(fixture) {
+        const screen = createTemporaryObject(screenComponent, testCase,
+                                             { viewModel: fixture.viewModel, auth: fixture.auth })
+        verify(screen)
+        screen.forceActiveFocus()
+        waitForRendering(screen)
+        return screen
+    }
+
+    function cell(screen, isoDay) {
+        let found = null
+        tryVerify(() => (found = findChild(screen, "dayCell_" + isoDay)) !== null)
+        return found
+    }
+
+    function line(screen, title) {
+        let found = null
+        tryVerify(() => (found = findChild(screen, "eventLine_" + title)) !== null)
+        return found
+    }
+
+    function title(screen) {
+        return findChild(screen, "calendarTitle").text
+    }
+
+    function test_monthGridShowsTheMonthAndItsEvents() {
+        const fixture = makeFixture(true)
+        const screen = makeScreen(fixture)
+        verify(findChild(screen, "monthGrid").visible)
+        compare(title(screen), "March 2026")
+        // en_US weeks start on Sunday: 1 March 2026 is a Sunday, so the grid starts on it.
+        compare(findChild(screen, "weekdayLabels").children[0].text, "Sun")
+        const first = fixture.viewModel.monthGridDays[0]
+        compare(first.getDate(), 1)
+        // Today is marked; days of April are dimmed.
+        compare(findChild(cell(screen, "2026-03-25"), "dayBadge").color, Qt.color("#78B9E6"))
+        verify(findChild(cell(screen, "2026-04-03"), "dayNumber").opacity < 1)
+        verify(line(screen, "Dentist"))
+        verify(line(screen, "Conference"))
+        verify(line(screen, "Design review"))
+        verify(line(screen, "1:1 with Sam"))
+        // Five events on Thursday do not fit: the last line counts the rest.
+        const thursday = cell(screen, "2026-03-26")
+        const more = findChild(thursday, "moreEvents")
+        verify(more.visible)
+        compare(more.text, "+" + thursday.hiddenCount + " more")
+        compare(thursday.shownCount + thursday.hiddenCount, 8)
+    }
+
+    function test_navigationByToolbarAndKeyboard() {
+        const fixture = makeFixture(false)
+        const screen = makeScreen(fixture)
+        mouseClick(findChild(screen, "nextButton"))
+        compare(title(screen), "April 2026")
+        keyClick(Qt.Key_PageDown)
+        compare(title(screen), "May 2026")
+        keyClick(Qt.Key_Left)
+        compare(title(screen), "April 2026")
+        keyClick(Qt.Key_PageUp)
+        keyClick(Qt.Key_PageUp)
+        compare(title(screen), "February 2026")
+        mouseClick(findChild(screen, "todayButton"))
+        compare(title(screen), "March 2026")
+        // The week switch names the week; arrows then move by weeks.
+        mouseClick(findChild(screen, "weekSegment"))
+        verify(screen.isWeekView)
+        verify(findChild(screen, "weekPageHost").visible)
+        compare(title(screen), "Week of Mar 22-Mar 28")
+        keyClick(Qt.Key_Right)
+        compare(title(screen), "Week of Mar 29-Apr 4")
+        keyClick(Qt.Key_T)
+        compare(title(screen), "Week of Mar 22-Mar 28")
+        mouseClick(findChild(screen, "monthSegment"))
+        verify(findChild(screen, "monthGrid").visible)
+    }
+
+    function test_theDrawerTogglesCalendarsAndTheChoiceSurvivesARestart() {
+        const fixture = makeFixture(true)
+        let screen = makeScreen(fixture)
+        const drawer = findChild(screen, "calendarDrawer")
+        compare(findChild(drawer, "drawerPanel").width, 0)
+        mouseClick(findChild(screen, "drawerButton"))
+        verify(screen.showCalendarDrawer)
+        tryCompare(findChild(drawer, "drawerPanel"), "width", 280)
+        const row = findChild(drawer, "calendarRow_local-offline-calendar")
+        verify(row)
+        verify(row.isVisible)
+        mouseClick(row)
+        tryCompare(row, "isVisible", false)
+        compare(fixture.storedVisibleIDs(), [])
+        mouseClick(row)
+        tryCompare(row, "isVisible", true)
+        compare(fixture.storedVisibleIDs(), ["local-offline-calendar"])
+        mouseClick(row)
+        tryCompare(row, "isVisible", false)
+        // A click beside the drawer closes it.
+        const outside = findChild(screen, "outsideTapArea")
+        verify(outside.visible)
+        mouseClick(outside, 500, 400)
+        verify(!screen.showCalendarDrawer)
+        tryCompare(findChild(drawer, "drawerPanel"), "width", 0)
+
+        // After a restart the choice is read back before the offline switch stores its own.
+        compare(fixture.storedVisibleIDs(), [])
+        fixture.restart()
+        screen = makeScreen(fixture)
+        mouseClick(findChild(screen, "drawerButton"))
+        const again = findChild(findChild(screen, "calendarDrawer"),
+                                "calendarRow_local-offline-calendar")
+        verify(again)
+        // Signed out the offline calendar is the one shown calendar again.
+        tryCompare(again, "isVisible", true)
+        tryCompare(findChild(screen, "drawerPanel"), "width", 280)
+        mouseClick(findChild(findChild(screen, "calendarDrawer"), "drawerCloseButton"))
+        verify(!screen.showCalendarDrawer)
+    }
+
+    function test_theSyncControlFollowsTheData() {
+        const fixture = makeFixture(false)
+        const screen = makeScreen(fixture)
+        const toolbar = findChild(screen, "calendarToolbar")
+        tryCompare(toolbar, "syncState", "synced")
+        verify(findChild(screen, "syncedCapsule").visible)
+        verify(findChild(screen, "offlineBanner").visible)
+        compare(findChild(screen, "offlineText").text, "Offline Mode - Events stored locally")
+        verify(findChild(screen, "bannerSignInButton").visible)
+        verify(!findChild(screen, "bannerSyncButton").visible)
+
+        // An event made here waits for an upload.
+        mouseClick(findChild(screen, "addEventButton"))
+        tryCompare(fixture.viewModel.localEventsModel, "count", 1)
+        tryCompare(toolbar, "syncState", "sync")
+        const button = findChild(screen, "syncButton")
+        verify(button.visible)
+        verify(button.enabled)
+        compare(findChild(screen, "syncCount").text, "(1)")
+
+        // Signed out the upload keeps the event and says so; the button is off while it runs.
+        mouseClick(button)
+        verify(fixture.viewModel.isSyncing || fixture.viewModel.hasError)
+        if (fixture.viewModel.isSyncing)
+            verify(!button.enabled || toolbar.syncState === "syncing")
+        tryCompare(fixture.viewModel, "isSyncing", false)
+        compare(fixture.viewModel.localEventsModel.count, 1)
+        verify(fixture.viewModel.errorMessage.indexOf("1 event(s) still need Google sync") === 0)
+        compare(toolbar.syncState, "sync")
+    }
+
+    function test_deletionThenUndoFromTheToast() {
+        const fixture = makeFixture(true)
+        const screen = makeScreen(fixture)
+        const toast = findChild(screen, "undoToast")
+        verify(!toast.shown)
+        mouseClick(line(screen, "Dentist"), 10, 8, Qt.RightButton)
+        const item = findChild(line(screen, "Dentist"), "deleteEventItem")
+        tryVerify(() => item.visible)
+        mouseClick(item)
+        tryVerify(() => fixture.offlineTitles().indexOf("Dentist") < 0)
+        tryVerify(() => toast.shown)
+        tryCompare(toast, "opacity", 1)
+        compare(findChild(toast, "undoMessage").text, "Deleted \"Dentist\"")
+        tryVerify(() => findChild(screen, "eventLine_Dentist") === null)
+
+        mouseClick(findChild(toast, "undoButton"))
+        tryVerify(() => !toast.shown)
+        // Back once, in the offline store it was deleted from.
+        tryCompare(fixture.offlineTitles().filter(t => t === "Dentist"), "length", 1)
+        verify(line(screen, "Dentist"))
+        compare(fixture.viewModel.localEventsModel.count, 0)
+        // The menu's Undo then finds nothing more to bring back.
+        const commands = createTemporaryObject(commandsComponent, testCase, {
+            calendarUndoManager: fixture.undoManager,
+            canUndo: AppUndoManager.canUndo,
+            undoMessage: AppUndoManager.undoMessage
+        })
+        commands.undoRequested.connect(() => AppUndoManager.startUndo())
+        commands.undo()
+        wait(100)
+        compare(fixture.offlineTitles().filter(t => t === "Dentist").length, 1)
+    }
+
+    function test_deletionThenUndoFromTheMenu() {
+        Fixtures.resetUndoHistory()
+        const fixture = makeFixture(true)
+        const screen = makeScreen(fixture)
+        const commands = createTemporaryObject(commandsComponent, testCase, {
+            calendarUndoManager: fixture.undoManager
+        })
+        commands.canUndo = Qt.binding(() => AppUndoManager.canUndo)
+        commands.undoMessage = Qt.binding(() => AppUndoManager.undoMessage)
+        commands.undoRequested.connect(() => AppUndoManager.startUndo())
+        verify(!commands.canUndo)
+
+        screen.handleEventDeletion(fixture.viewModel.eventById(line(screen, "Lunch").modelData.id))
+        tryVerify(() => findChild(screen, "undoToast").shown)
+        // The Edit menu names the same deletion the toast offers.
+        verify(commands.canUndo)
+        compare(commands.undoTitle, "Undo Delete Event: Lunch")
+        commands.undo()
+        tryVerify(() => !findChild(screen, "undoToast").shown)
+        tryCompare(fixture.offlineTitles().filter(t => t === "Lunch"), "length", 1)
+        // Undoing again reaches no second copy.
+        commands.undo()
+        wait(100)
+        compare(fixture.offlineTitles().filter(t => t === "Lunch").length, 1)
+        verify(line(screen, "Lunch"))
+    }
+
+    function test_theToastsCloseButtonKeepsTheDeletion() {
+        const fixture = makeFixture(true)
+        const screen = makeScreen(fixture)
+        screen.handleEventDeletion(fixture.viewModel.eventById(line(screen, "Lunch").modelData.id))
+        const toast = findChild(screen, "undoToast")
+        tryVerify(() => toast.shown)
+        tryCompare(toast, "opacity", 1)
+        mouseClick(findChild(toast, "dismissButton"))
+        tryVerify(() => !toast.shown)
+        compare(fixture.offlineTitles().indexOf("Lunch"), -1)
+    }
+}
