@@ -80,14 +80,14 @@ Item {
                     padding: 16
                     text: "Welcome to Tovrela"
                     color: Theme.primaryText
-                    font.pixelSize: ShellStyle.largeTitleSize
+                    font.pixelSize: Theme.largeTitleSize
                 }
 
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Select an item from the sidebar"
                     color: Theme.secondaryText
-                    font.pixelSize: ShellStyle.bodySize
+                    font.pixelSize: Theme.bodySize
                 }
             }
         }

@@ -66,7 +66,7 @@ Item {
 
             ToolButton {
                 objectName: "previousMonth"
-                contentItem: SymbolImage { name: "chevron.left"; size: 16; color: ShellStyle.primaryText }
+                contentItem: SymbolImage { name: "chevron.left"; size: 16; color: Theme.primaryText }
                 onClicked: picker.showMonth(picker.shownYear, picker.shownMonth - 1)
             }
             Text {
@@ -74,13 +74,13 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: Qt.locale().standaloneMonthName(picker.shownMonth) + " " + picker.shownYear
-                color: ShellStyle.primaryText
-                font.pixelSize: ShellStyle.bodySize
+                color: Theme.primaryText
+                font.pixelSize: Theme.bodySize
                 font.weight: Font.DemiBold
             }
             ToolButton {
                 objectName: "nextMonth"
-                contentItem: SymbolImage { name: "chevron.right"; size: 16; color: ShellStyle.primaryText }
+                contentItem: SymbolImage { name: "chevron.right"; size: 16; color: Theme.primaryText }
                 onClicked: picker.showMonth(picker.shownYear, picker.shownMonth + 1)
             }
         }
@@ -97,8 +97,8 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     text: Qt.locale().standaloneDayName((picker.firstWeekday + index) % 7,
                                                         Locale.NarrowFormat)
-                    color: ShellStyle.secondaryText
-                    font.pixelSize: ShellStyle.captionSize
+                    color: Theme.secondaryText
+                    font.pixelSize: Theme.captionSize
                 }
             }
 
@@ -118,14 +118,14 @@ Item {
                     width: picker.cellSize
                     height: picker.cellSize - 4
                     radius: 6
-                    color: isSelected ? ShellStyle.accent : dayArea.containsMouse ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+                    color: isSelected ? Theme.accent : dayArea.containsMouse ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
 
                     Text {
                         anchors.centerIn: parent
                         text: dayCell.day.getDate()
-                        font.pixelSize: ShellStyle.bodySize
-                        color: dayCell.isSelected ? ShellStyle.background
-                                                  : dayCell.inMonth ? ShellStyle.primaryText : Qt.rgba(1, 1, 1, 0.3)
+                        font.pixelSize: Theme.bodySize
+                        color: dayCell.isSelected ? Theme.background
+                                                  : dayCell.inMonth ? Theme.primaryText : Qt.rgba(1, 1, 1, 0.3)
                     }
                     MouseArea {
                         id: dayArea
@@ -154,7 +154,7 @@ Item {
             }
             Text {
                 text: ":"
-                color: ShellStyle.primaryText
+                color: Theme.primaryText
             }
             SpinBox {
                 objectName: "minuteBox"

@@ -21,14 +21,14 @@ Rectangle {
             width: 100
             height: 100
             source: "qrc:/Tovrela/App/Resources/OrbanelGraphic.svg"
-            color: ShellStyle.brand
+            color: Theme.brand
         }
 
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Orbanel"
             color: Theme.primaryText
-            font.pixelSize: ShellStyle.largeTitleSize
+            font.pixelSize: Theme.largeTitleSize
             font.weight: Font.DemiBold
         }
 
@@ -58,7 +58,7 @@ Rectangle {
                         width: progressBar.visualPosition * parent.width
                         height: parent.height
                         radius: 3
-                        color: ShellStyle.brand
+                        color: Theme.brand
                     }
                 }
             }
@@ -69,7 +69,7 @@ Rectangle {
                 text: loadingView.message
                 textFormat: Text.PlainText
                 color: Theme.secondaryText
-                font.pixelSize: ShellStyle.captionSize
+                font.pixelSize: Theme.captionSize
             }
         }
     }

@@ -39,7 +39,7 @@ ApplicationWindow {
     palette.text: Theme.primaryText
     palette.button: Theme.groupedBackground
     palette.buttonText: Theme.primaryText
-    palette.highlight: ShellStyle.brand
+    palette.highlight: Theme.brand
     palette.highlightedText: "#FFFFFF"
     palette.light: Theme.groupedBackground
     palette.mid: Theme.secondaryBackground

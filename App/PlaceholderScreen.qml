@@ -17,7 +17,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             name: placeholder.symbol
             size: 48
-            color: ShellStyle.brand
+            color: Theme.brand
         }
 
         Text {
@@ -33,7 +33,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: placeholder.message
             color: Theme.secondaryText
-            font.pixelSize: ShellStyle.bodySize
+            font.pixelSize: Theme.bodySize
         }
     }
 }

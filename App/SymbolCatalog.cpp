@@ -1,11 +1,10 @@
 #include "App/SymbolCatalog.h"
 
+#include "Utilities/LogCategories.h"
+
 #include <QHash>
-#include <QLoggingCategory>
 #include <QMutex>
 #include <QSet>
-
-Q_LOGGING_CATEGORY(lcSymbols, "com.Halvern.Tovrela.UI.Symbols")
 
 namespace {
 

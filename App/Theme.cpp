@@ -1,5 +1,6 @@
 #include "App/Theme.h"
 
+#include "Utilities/AppColorScheme.h"
 #include "Utilities/ColorHex.h"
 #include "Utilities/ColorTheme.h"
 
@@ -74,6 +75,34 @@ QColor Theme::taskMedium()
 QColor Theme::taskLow()
 {
     return ColorTheme::taskLow();
+}
+QColor Theme::spring()
+{
+    return AppColorScheme::spring();
+}
+QColor Theme::pebble()
+{
+    return AppColorScheme::pebble();
+}
+QColor Theme::amber()
+{
+    return AppColorScheme::amber();
+}
+QColor Theme::terracotta()
+{
+    return AppColorScheme::terracotta();
+}
+QColor Theme::sunflower()
+{
+    return AppColorScheme::sunflower();
+}
+QColor Theme::azure()
+{
+    return AppColorScheme::azure();
+}
+QColor Theme::brand()
+{
+    return QColor(0xB5, 0x5A, 0x4B);
 }
 QStringList Theme::categoryColorHexes()
 {

@@ -5,8 +5,9 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-// The theme colours and the list palette for QML, read from ColorTheme so views and C++ share
-// one set of values.
+// The one place views take their look from: the theme colours and the list palette, read from
+// ColorTheme and AppColorScheme so views and C++ share one set of values, the terracotta of the
+// loading mark, the progress bar and the sidebar rail, and the type sizes.
 class Theme : public QObject
 {
     Q_OBJECT
@@ -29,6 +30,17 @@ class Theme : public QObject
     Q_PROPERTY(QColor taskHigh READ taskHigh CONSTANT)
     Q_PROPERTY(QColor taskMedium READ taskMedium CONSTANT)
     Q_PROPERTY(QColor taskLow READ taskLow CONSTANT)
+    // Palette colours some views name directly.
+    Q_PROPERTY(QColor spring READ spring CONSTANT)
+    Q_PROPERTY(QColor pebble READ pebble CONSTANT)
+    Q_PROPERTY(QColor amber READ amber CONSTANT)
+    Q_PROPERTY(QColor terracotta READ terracotta CONSTANT)
+    Q_PROPERTY(QColor sunflower READ sunflower CONSTANT)
+    Q_PROPERTY(QColor azure READ azure CONSTANT)
+    Q_PROPERTY(QColor brand READ brand CONSTANT)
+    Q_PROPERTY(int largeTitleSize READ largeTitleSize CONSTANT)
+    Q_PROPERTY(int bodySize READ bodySize CONSTANT)
+    Q_PROPERTY(int captionSize READ captionSize CONSTANT)
     Q_PROPERTY(QStringList categoryColorHexes READ categoryColorHexes CONSTANT)
     Q_PROPERTY(QString defaultCategoryColorHex READ defaultCategoryColorHex CONSTANT)
 
@@ -53,6 +65,16 @@ public:
     static QColor taskHigh();
     static QColor taskMedium();
     static QColor taskLow();
+    static QColor spring();
+    static QColor pebble();
+    static QColor amber();
+    static QColor terracotta();
+    static QColor sunflower();
+    static QColor azure();
+    static QColor brand();
+    static int largeTitleSize() { return 26; }
+    static int bodySize() { return 13; }
+    static int captionSize() { return 10; }
     static QStringList categoryColorHexes();
     static QString defaultCategoryColorHex();
 

@@ -6,6 +6,7 @@
 #include "Services/Persistence/StorageStatus.h"
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
+#include "Utilities/Logger.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -18,6 +19,8 @@
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
+    // Every line of the program's logging categories reaches the file log as well.
+    Logger::installMessageHandler();
     AppPaths::applyApplicationIdentity();
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/" TOVRELA_BUNDLE_ID ".svg")));
     QGuiApplication::setDesktopFileName(QStringLiteral(TOVRELA_BUNDLE_ID));

@@ -1,5 +1,6 @@
 #include "Models/APILog.h"
 
+#include "Models/JSONCoding.h"
 #include "Models/RecordDecoding.h"
 #include "Utilities/Clock.h"
 

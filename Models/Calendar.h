@@ -2,7 +2,7 @@
 
 #include "Models/CalendarAccessRole.h"
 #include "Models/Date.h"
-#include "Models/JSONCoding.h"
+#include "Models/JSONCodingDeclarations.h"
 
 #include <QColor>
 #include <QString>

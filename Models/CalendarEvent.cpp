@@ -1,5 +1,6 @@
 #include "Models/CalendarEvent.h"
 
+#include "Models/JSONCoding.h"
 #include "Models/RecordDecoding.h"
 
 #include "Models/RecordHasher.h"

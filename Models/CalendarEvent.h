@@ -4,7 +4,7 @@
 #include "Models/EventAttendee.h"
 #include "Models/EventStatus.h"
 #include "Models/EventVisibility.h"
-#include "Models/JSONCoding.h"
+#include "Models/JSONCodingDeclarations.h"
 
 #include <QHash>
 #include <QList>

@@ -1,5 +1,6 @@
 #include "Models/ConversationLog.h"
 
+#include "Models/JSONCoding.h"
 #include "Utilities/Clock.h"
 
 ConversationLog::ConversationLog(QString role, QString content,

@@ -1,5 +1,7 @@
 #include "Models/EmailThread.h"
 
+#include "Models/JSONCoding.h"
+
 boost::json::value JsonCoding<EmailAttachment>::encode(
     const EmailAttachment &value, const CodingContext &context)
 {

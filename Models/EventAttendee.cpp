@@ -1,5 +1,6 @@
 #include "Models/EventAttendee.h"
 
+#include "Models/JSONCoding.h"
 #include "Models/RecordHasher.h"
 
 size_t qHash(const EventAttendee &attendee, size_t seed)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/AttendeeResponse.h"
-#include "Models/JSONCoding.h"
+#include "Models/JSONCodingDeclarations.h"
 
 #include <QString>
 

@@ -1,5 +1,6 @@
 #include "Models/FilterConfiguration.h"
 
+#include "Models/JSONCoding.h"
 #include "Models/RecordHasher.h"
 
 size_t qHash(const FilterConfiguration &configuration, size_t seed)

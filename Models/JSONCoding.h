@@ -260,11 +260,7 @@ struct JsonCoding<QUuid>
     static void write(JsonTextWriter &writer, const QUuid &value, const CodingContext &);
 };
 
-// Upper-case canonical text of a UUID ("E621E1F8-C36C-495A-93FC-0C247A3E6E5F").
-QString uuidText(const QUuid &uuid);
-// Strict reading of the canonical form (either letter case); no braces, no other lengths.
-std::optional<QUuid> uuidFromText(QStringView text);
-std::optional<QUuid> uuidFromText(std::string_view text);
+#include "Models/UuidText.h"
 
 // ---------------------------------------------------------------------------
 // Containers
@@ -575,3 +571,6 @@ public:
         return JsonCoding<T>::decode(parseJson(bytes, &arena), context);
     }
 };
+
+// The stored texts of enumerations, for every record that codes one.
+#include "Models/RawValueEnumCoding.h"

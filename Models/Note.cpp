@@ -1,5 +1,6 @@
 #include "Models/Note.h"
 
+#include "Models/JSONCoding.h"
 #include "Models/RecordDecoding.h"
 
 boost::json::value JsonCoding<Note>::encode(const Note &note, const CodingContext &context)

@@ -1,5 +1,6 @@
 #include "Models/PropertyFilter.h"
 
+#include "Models/JSONCoding.h"
 #include "Models/RecordHasher.h"
 
 size_t qHash(const PropertyFilter &filter, size_t seed)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/FilterCondition.h"
-#include "Models/JSONCoding.h"
+#include "Models/JSONCodingDeclarations.h"
 #include "Models/PropertyValue.h"
 
 #include <QUuid>

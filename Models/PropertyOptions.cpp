@@ -1,5 +1,6 @@
 #include "Models/PropertyOptions.h"
 
+#include "Models/JSONCoding.h"
 #include "Models/RecordHasher.h"
 
 size_t qHash(const PropertyOptions &options, size_t seed)

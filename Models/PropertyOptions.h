@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/DateFormat.h"
-#include "Models/JSONCoding.h"
+#include "Models/JSONCodingDeclarations.h"
 #include "Models/NumberFormat.h"
 #include "Models/SelectOption.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/Date.h"
-#include "Models/JSONCoding.h"
+#include "Models/JSONCodingDeclarations.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,11 +3,11 @@
 // Enumerations whose stored form is a fixed text. An enumeration E takes part by specialising
 // RawValueTable<E> with its texts in declaration order (and hasAllCases when it offers the
 // list of its cases); it then gets rawValue(), fromRawValue<E>(), allCases<E>() and its JSON
-// form. Reading is exact and case-sensitive: a stored text that is not in the table means the
-// file is damaged, so it is never mapped to a neighbouring case.
+// form (Models/RawValueEnumCoding.h, reached through Models/JSONCoding.h). Reading is exact and
+// case-sensitive: a stored text that is not in the table means the file is damaged, so it is
+// never mapped to a neighbouring case.
 
-#include "Models/JSONCoding.h"
-
+#include <QHashFunctions>
 #include <QList>
 #include <QString>
 
@@ -87,31 +87,3 @@ size_t qHashRawValue(E value, size_t seed)
     const std::string_view raw = rawValueView(value);
     return qHash(QLatin1StringView(raw.data(), qsizetype(raw.size())), seed);
 }
-
-template<RawValueEnum E>
-struct JsonCoding<E>
-{
-    static boost::json::value encode(E value, const CodingContext &context)
-    {
-        return boost::json::string(rawValueView(value), context.storage);
-    }
-
-    static void write(JsonTextWriter &writer, E value, const CodingContext &)
-    {
-        writer.string(rawValueView(value));
-    }
-
-    static E decode(const boost::json::value &value, const CodingContext &)
-    {
-        const boost::json::string *string = value.if_string();
-        if (!string)
-            JsonDetail::throwTypeMismatch("a string", value);
-        const std::string_view text(string->data(), string->size());
-        if (const auto result = fromRawValue<E>(text))
-            return *result;
-        const std::string_view type = RawValueTable<E>::typeName;
-        throw DecodingError(QStringLiteral("data corrupted: cannot make %1 from the value \"%2\"")
-                                .arg(QLatin1StringView(type.data(), qsizetype(type.size())),
-                                    QString::fromUtf8(text.data(), qsizetype(text.size()))));
-    }
-};

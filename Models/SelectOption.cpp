@@ -1,5 +1,6 @@
 #include "Models/SelectOption.h"
 
+#include "Models/JSONCoding.h"
 #include "Models/RecordHasher.h"
 
 size_t qHash(const SelectOption &option, size_t seed)

@@ -1,5 +1,6 @@
 #include "Models/SortConfiguration.h"
 
+#include "Models/JSONCoding.h"
 #include "Models/RecordHasher.h"
 
 size_t qHash(const SortConfiguration &configuration, size_t seed)

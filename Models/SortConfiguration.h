@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/JSONCoding.h"
+#include "Models/JSONCodingDeclarations.h"
 
 #include <QUuid>
 

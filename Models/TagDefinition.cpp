@@ -1,5 +1,6 @@
 #include "Models/TagDefinition.h"
 
+#include "Models/JSONCoding.h"
 #include "Models/RecordHasher.h"
 
 size_t qHash(const TagDefinition &tag, size_t seed)

@@ -1,5 +1,6 @@
 #include "Models/TaskItem.h"
 
+#include "Models/JSONCoding.h"
 #include "Models/RecordHasher.h"
 #include "Utilities/Clock.h"
 

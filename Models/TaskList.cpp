@@ -1,5 +1,6 @@
 #include "Models/TaskList.h"
 
+#include "Models/JSONCoding.h"
 #include "Models/RecordHasher.h"
 #include "Models/TaskPriority.h"
 #include "Models/TaskStatus.h"

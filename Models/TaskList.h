@@ -3,7 +3,7 @@
 #include "Models/Date.h"
 #include "Models/ExpandNestedMode.h"
 #include "Models/FilterConfiguration.h"
-#include "Models/JSONCoding.h"
+#include "Models/JSONCodingDeclarations.h"
 #include "Models/PropertyDefinition.h"
 #include "Models/SortConfiguration.h"
 #include "Models/TagDefinition.h"

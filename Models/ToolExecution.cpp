@@ -1,5 +1,6 @@
 #include "Models/ToolExecution.h"
 
+#include "Models/JSONCoding.h"
 #include "Models/RecordDecoding.h"
 
 #include "Models/RecordHasher.h"

@@ -1,5 +1,7 @@
 #include "Models/UserPreferences.h"
 
+#include "Models/JSONCoding.h"
+
 boost::json::value JsonCoding<UserPreferences>::encode(
     const UserPreferences &preferences, const CodingContext &context)
 {

@@ -1,5 +1,6 @@
 #include "Models/ViewConfiguration.h"
 
+#include "Models/JSONCoding.h"
 #include "Models/JsonNumber.h"
 #include "Models/RecordHasher.h"
 

@@ -1,14 +1,13 @@
 #include "Platform/DesktopEntryRegistrar.h"
 
+#include "Utilities/LogCategories.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
-
-Q_LOGGING_CATEGORY(lcRegistrar, "com.Halvern.Tovrela.General")
 
 DesktopEntryRegistrar::DesktopEntryRegistrar()
     : m_applicationsDirectory(
@@ -20,13 +19,13 @@ bool DesktopEntryRegistrar::refresh() const
 {
     const QFileInfo folder(m_applicationsDirectory);
     if (m_applicationsDirectory.isEmpty() || !folder.isDir()) {
-        qCInfo(lcRegistrar) << "No applications folder to refresh";
+        qCInfo(lcGeneral) << "No applications folder to refresh";
         return false;
     }
     const QString program
         = QFileInfo(m_program).isAbsolute() ? m_program : QStandardPaths::findExecutable(m_program);
     if (program.isEmpty()) {
-        qCInfo(lcRegistrar).noquote()
+        qCInfo(lcGeneral).noquote()
             << m_program << "is not installed; desktop entries not refreshed";
         return false;
     }
@@ -37,18 +36,18 @@ bool DesktopEntryRegistrar::refresh() const
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start();
     if (!process.waitForStarted(m_timeoutMilliseconds)) {
-        qCWarning(lcRegistrar).noquote()
+        qCWarning(lcGeneral).noquote()
             << "Could not start" << program << ":" << process.errorString();
         return false;
     }
     if (!process.waitForFinished(m_timeoutMilliseconds)) {
-        qCWarning(lcRegistrar).noquote() << program << "did not finish; stopping it";
+        qCWarning(lcGeneral).noquote() << program << "did not finish; stopping it";
         process.kill();
         process.waitForFinished(1000);
         return false;
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qCWarning(lcRegistrar).noquote()
+        qCWarning(lcGeneral).noquote()
             << program << "failed with exit code" << process.exitCode();
         return false;
     }
@@ -153,14 +152,14 @@ bool DesktopEntryRegistrar::ensureUserEntry(const QString &executable) const
         QFile source(QString::fromLatin1(icon.resource));
         if (!source.open(QIODevice::ReadOnly)
             || !writeFileAtomically(icons + QString::fromLatin1(icon.folder), source.readAll())) {
-            qCWarning(lcRegistrar) << "Could not write the application icon";
+            qCWarning(lcGeneral) << "Could not write the application icon";
             return false;
         }
     }
     if (!writeFileAtomically(ownPath, wanted)) {
-        qCWarning(lcRegistrar) << "Could not write the desktop entry";
+        qCWarning(lcGeneral) << "Could not write the desktop entry";
         return false;
     }
-    qCInfo(lcRegistrar) << "Desktop entry written to the user's applications folder";
+    qCInfo(lcGeneral) << "Desktop entry written to the user's applications folder";
     return true;
 }

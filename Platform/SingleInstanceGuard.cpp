@@ -1,6 +1,7 @@
 #include "Platform/SingleInstanceGuard.h"
 
 #include "Utilities/AppPaths.h"
+#include "Utilities/LogCategories.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QThread>
 
@@ -17,8 +17,6 @@
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
-
-Q_LOGGING_CATEGORY(lcInstance, "com.Halvern.Tovrela.General")
 
 namespace {
 const QByteArray activateMessage = QByteArrayLiteral("activate\n");
@@ -104,7 +102,7 @@ void SingleInstanceGuard::listen()
 {
     const QString folder = socketFolder(&m_madeSocketFolder);
     if (folder.isEmpty()) {
-        qCWarning(lcInstance) << "No private folder for the instance socket; a further launch "
+        qCWarning(lcGeneral) << "No private folder for the instance socket; a further launch "
                                  "will say that this folder is in use";
         return;
     }
@@ -119,7 +117,7 @@ void SingleInstanceGuard::listen()
     auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(m_serverName)) {
-        qCWarning(lcInstance) << "Could not listen for further launches:" << server->errorString();
+        qCWarning(lcGeneral) << "Could not listen for further launches:" << server->errorString();
         delete server;
         return;
     }
@@ -129,7 +127,7 @@ void SingleInstanceGuard::listen()
         QSaveFile file(QDir(each).filePath(addressFileName()));
         if (!file.open(QIODevice::WriteOnly)
             || file.write(QFile::encodeName(m_serverName)) < 0 || !file.commit())
-            qCWarning(lcInstance) << "Could not record the instance address:"
+            qCWarning(lcGeneral) << "Could not record the instance address:"
                                   << file.errorString();
         else
             QFile::setPermissions(

@@ -1,14 +1,13 @@
 #include "Services/AppUndoManager.h"
 
-#include <QLoggingCategory>
+#include "Utilities/LogCategories.h"
+
 #include <QPointer>
 #include <QThread>
 
 #include <exception>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcUndo, "com.Halvern.Tovrela.Undo")
 
 QStringList namesOf(const QList<UndoableAction> &stack)
 {

@@ -1,5 +1,7 @@
 #include "Services/ArchivedTask.h"
 
+#include "Models/JSONCoding.h"
+
 boost::json::value JsonCoding<ArchivedTask>::encode(
     const ArchivedTask &entry, const CodingContext &context)
 {

@@ -5,6 +5,7 @@
 #include "Services/LocalCalendarStorage.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
+#include "Utilities/LogCategories.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
@@ -182,14 +183,21 @@ QCoro::Task<void> CalendarMigrationService::performMigration(QString targetCalen
             // can make a retry send it again.
             m_storage.clearMigratedEvents({event.id});
             ++migratedCount;
-            Console::print(QStringLiteral("✅ Migrated event: ") + event.title);
+            // Ordinary lines name the event by id; its title is detail, off unless enabled.
+            Console::print(QStringLiteral("✅ Migrated event: ") + uuidText(event.id));
+            qCDebug(lcDetail).noquote()
+                << QStringLiteral("✅ Migrated event: ") + logSafeText(event.title);
         } else if (!failure) {
             failed.append(event);
-            Console::print(QStringLiteral("⚠️ Failed to migrate event: ") + event.title);
+            Console::print(QStringLiteral("⚠️ Failed to migrate event: ") + uuidText(event.id));
+            qCDebug(lcDetail).noquote()
+                << QStringLiteral("⚠️ Failed to migrate event: ") + logSafeText(event.title);
         } else {
             failed.append(event);
-            Console::print(QStringLiteral("❌ Error migrating event '") + event.title
+            Console::print(QStringLiteral("❌ Error migrating event '") + uuidText(event.id)
                 + QStringLiteral("': ") + *failure);
+            qCDebug(lcDetail).noquote()
+                << QStringLiteral("❌ Error migrating event '") + logSafeText(event.title) + u'\'';
             if (stop) {
                 setStatus(MigrationStatus::failed(
                     QStringLiteral("Authentication required. Please sign in to Google.")));

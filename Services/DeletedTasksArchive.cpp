@@ -1,5 +1,6 @@
 #include "Services/DeletedTasksArchive.h"
 
+#include "Models/JSONCoding.h"
 #include "Services/Persistence/StorageError.h"
 #include "Services/Persistence/StorageStatus.h"
 #include "Services/Persistence/StoreFile.h"

@@ -1,5 +1,6 @@
 #include "Services/GmailService.h"
 
+#include "Models/JSONCoding.h"
 #include "Services/GmailError.h"
 #include "Services/GmailThreadListResponse.h"
 #include "Services/GoogleAuthManager.h"

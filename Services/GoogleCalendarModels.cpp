@@ -1,6 +1,7 @@
 #include "Services/GoogleCalendarModels.h"
 
 #include "Models/AllDaySpan.h"
+#include "Models/JSONCoding.h"
 #include "Models/RawValueEnum.h"
 #include "Utilities/ColorTheme.h"
 

@@ -1,5 +1,6 @@
 #include "Services/GoogleCalendarService.h"
 
+#include "Models/JSONCoding.h"
 #include "Services/CalendarError.h"
 #include "Services/GoogleAuthManager.h"
 #include "Services/GoogleCalendarModels.h"

@@ -4,6 +4,7 @@
 #include "Utilities/Clock.h"
 #include "Utilities/ColorTheme.h"
 #include "Utilities/Console.h"
+#include "Utilities/LogCategories.h"
 
 #include <QTimeZone>
 
@@ -50,7 +51,10 @@ QCoro::Task<CalendarEvent> LocalCalendarServiceOffline::createLocalEvent(Calenda
     local.needsMigration = true;
     local.localId = uuidText(event.id);
     m_storage.addLocalEvent(local);
-    Console::print(QStringLiteral("📝 Created local event: ") + local.title);
+    // Ordinary lines name the event by id; its title is detail, off unless enabled.
+    Console::print(QStringLiteral("📝 Created local event: ") + uuidText(local.id));
+    qCDebug(lcDetail).noquote() << QStringLiteral("📝 Created local event: ")
+            + logSafeText(local.title);
     co_return local;
 }
 
@@ -64,16 +68,22 @@ QCoro::Task<bool> LocalCalendarServiceOffline::updateLocalEvent(CalendarEvent ev
     if (!local.localId)
         local.localId = uuidText(event.id);
     const bool stored = m_storage.updateLocalEvent(local);
-    if (stored)
-        Console::print(QStringLiteral("✏️ Updated local event: ") + local.title);
+    if (stored) {
+        Console::print(QStringLiteral("✏️ Updated local event: ") + uuidText(local.id));
+        qCDebug(lcDetail).noquote()
+            << QStringLiteral("✏️ Updated local event: ") + logSafeText(local.title);
+    }
     co_return stored;
 }
 
 QCoro::Task<bool> LocalCalendarServiceOffline::deleteLocalEvent(CalendarEvent event)
 {
     const bool removed = m_storage.removeLocalEvent(event.id);
-    if (removed)
-        Console::print(QStringLiteral("🗑️ Deleted local event: ") + event.title);
+    if (removed) {
+        Console::print(QStringLiteral("🗑️ Deleted local event: ") + uuidText(event.id));
+        qCDebug(lcDetail).noquote()
+            << QStringLiteral("🗑️ Deleted local event: ") + logSafeText(event.title);
+    }
     co_return removed;
 }
 

@@ -1,5 +1,6 @@
 #include "Services/LocalCalendarStorage.h"
 
+#include "Models/JSONCoding.h"
 #include "Services/Persistence/StorageStatus.h"
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"

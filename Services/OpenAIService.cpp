@@ -1,5 +1,6 @@
 #include "Services/OpenAIService.h"
 
+#include "Models/JSONCoding.h"
 #include "Utilities/Secrets.h"
 
 #include <QSettings>

@@ -1,5 +1,6 @@
 #include "Services/SettingsService.h"
 
+#include "Models/JSONCoding.h"
 #include "Utilities/Console.h"
 
 #include <QSettings>

@@ -1,5 +1,6 @@
 #include "Services/TaskCompletionTracker.h"
 
+#include "Models/JSONCoding.h"
 #include "Services/NotificationCenter.h"
 #include "Utilities/Clock.h"
 

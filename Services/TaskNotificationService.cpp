@@ -1,5 +1,6 @@
 #include "Services/TaskNotificationService.h"
 
+#include "Models/JSONCoding.h"
 #include "Platform/NotificationError.h"
 #include "Services/NotificationCenter.h"
 #include "Utilities/Console.h"

@@ -3,14 +3,12 @@
 #include "Utilities/AppPaths.h"
 #include "Utilities/CacheFolderCleaner.h"
 #include "Utilities/Clock.h"
+#include "Utilities/LogCategories.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QSet>
 #include <QStandardPaths>
-
-Q_LOGGING_CATEGORY(updateLog, "com.Halvern.Tovrela.UpdateController")
 
 namespace {
 constexpr double cacheMaximumAge = 604800.0;
@@ -52,11 +50,11 @@ void UpdateController::configureUpdater()
 {
     SoftwareUpdater *updater = m_updaterController.get();
     updater->setAutomaticallyChecksForUpdates(false);
-    qCInfo(updateLog) << "Update checking is manual: the updater checks only when asked";
+    qCInfo(lcUpdates) << "Update checking is manual: the updater checks only when asked";
     updater->setUpdateCheckInterval(3600);
     updater->setAutomaticallyDownloadsUpdates(false);
     cleanUpdateCache();
-    qCInfo(updateLog).noquote() << QStringLiteral("Current app version: %1 (%2)")
+    qCInfo(lcUpdates).noquote() << QStringLiteral("Current app version: %1 (%2)")
                                        .arg(QStringLiteral(TOVRELA_VERSION),
                                            QStringLiteral(TOVRELA_BUILD_NUMBER));
 }
@@ -68,7 +66,7 @@ void UpdateController::cleanUpdateCache()
         const QFileInfo folderInfo(folder);
         // A folder that is really a link points somewhere that is not ours.
         if (folderInfo.isSymLink() || !folderInfo.isDir()) {
-            qCDebug(updateLog).noquote()
+            qCDebug(lcUpdates).noquote()
                 << "Updater cache folder not found or inaccessible:" << folder;
             continue;
         }
@@ -88,30 +86,30 @@ void UpdateController::cleanUpdateCache()
             if (!created.isValid() || created >= cutOff)
                 continue;
             CacheFolderCleaner::removeEntry(path);
-            qCDebug(updateLog).noquote() << "Cleaned old updater cache file:" << entry.fileName();
+            qCDebug(lcUpdates).noquote() << "Cleaned old updater cache file:" << entry.fileName();
         }
     }
 }
 
 void UpdateController::didFindValidUpdate(const SoftwareUpdateItem &item)
 {
-    qCInfo(updateLog).noquote() << "Found valid update: version" << item.displayVersionString;
+    qCInfo(lcUpdates).noquote() << "Found valid update: version" << item.displayVersionString;
 }
 
 void UpdateController::didNotFindUpdate()
 {
-    qCInfo(updateLog) << "No updates available";
+    qCInfo(lcUpdates) << "No updates available";
 }
 
 void UpdateController::willDownloadUpdate(const SoftwareUpdateItem &item)
 {
-    qCInfo(updateLog).noquote() << "Starting download of update version"
+    qCInfo(lcUpdates).noquote() << "Starting download of update version"
                                 << item.displayVersionString;
 }
 
 void UpdateController::didDownloadUpdate(const SoftwareUpdateItem &item)
 {
-    qCInfo(updateLog).noquote() << "Successfully downloaded update version"
+    qCInfo(lcUpdates).noquote() << "Successfully downloaded update version"
                                 << item.displayVersionString;
 }
 
@@ -119,18 +117,18 @@ void UpdateController::failedToDownloadUpdate(
     const SoftwareUpdateItem &item, const SoftwareUpdateError &error)
 {
     Q_UNUSED(item);
-    qCCritical(updateLog).noquote() << "Failed to download update:" << error.localizedDescription;
+    qCCritical(lcUpdates).noquote() << "Failed to download update:" << error.localizedDescription;
 }
 
 void UpdateController::willExtractUpdate(const SoftwareUpdateItem &item)
 {
-    qCInfo(updateLog).noquote() << "Starting extraction of update version"
+    qCInfo(lcUpdates).noquote() << "Starting extraction of update version"
                                 << item.displayVersionString;
 }
 
 void UpdateController::didExtractUpdate(const SoftwareUpdateItem &item)
 {
-    qCInfo(updateLog).noquote() << "Successfully extracted update version"
+    qCInfo(lcUpdates).noquote() << "Successfully extracted update version"
                                 << item.displayVersionString;
 }
 
@@ -138,27 +136,27 @@ bool UpdateController::willInstallUpdateOnQuit(
     const SoftwareUpdateItem &item, const std::function<void()> &installNow)
 {
     Q_UNUSED(installNow);
-    qCInfo(updateLog).noquote() << "Update version" << item.displayVersionString
+    qCInfo(lcUpdates).noquote() << "Update version" << item.displayVersionString
                                 << "will install on quit";
     return true;
 }
 
 void UpdateController::didAbortWithError(const SoftwareUpdateError &error)
 {
-    qCCritical(updateLog).noquote() << "Update aborted with error:" << error.localizedDescription;
-    qCCritical(updateLog).noquote()
+    qCCritical(lcUpdates).noquote() << "Update aborted with error:" << error.localizedDescription;
+    qCCritical(lcUpdates).noquote()
         << QStringLiteral("Abort error domain: %1, code: %2").arg(error.domain).arg(error.code);
-    qCCritical(updateLog).noquote() << QStringLiteral("Update error with code: %1 in domain: %2")
+    qCCritical(lcUpdates).noquote() << QStringLiteral("Update error with code: %1 in domain: %2")
                                            .arg(error.code)
                                            .arg(error.domain);
 }
 
 void UpdateController::willRelaunchApplication()
 {
-    qCInfo(updateLog) << "Application will relaunch after update";
+    qCInfo(lcUpdates) << "Application will relaunch after update";
 }
 
 void UpdateController::willShowUpdate(const SoftwareUpdateItem &item)
 {
-    qCInfo(updateLog).noquote() << "Showing update UI for version" << item.displayVersionString;
+    qCInfo(lcUpdates).noquote() << "Showing update UI for version" << item.displayVersionString;
 }

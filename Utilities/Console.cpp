@@ -1,40 +1,13 @@
 #include "Utilities/Console.h"
 
-#include <QMutex>
+#include "Utilities/Logger.h"
 
-#include <cstdio>
-
-namespace {
-
-QMutex &sinkMutex()
+void Console::print(const QString &line, std::source_location location)
 {
-    static QMutex mutex;
-    return mutex;
-}
-
-Console::Sink &currentSink()
-{
-    static Console::Sink sink;
-    return sink;
-}
-
-} // namespace
-
-void Console::print(const QString &line)
-{
-    QMutexLocker lock(&sinkMutex());
-    if (currentSink()) {
-        currentSink()(line);
-        return;
-    }
-    const QByteArray utf8 = line.toUtf8();
-    std::fwrite(utf8.constData(), 1, std::size_t(utf8.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    Logger::shared().print(line, location);
 }
 
 void Console::setSink(Sink sink)
 {
-    QMutexLocker lock(&sinkMutex());
-    currentSink() = std::move(sink);
+    Logger::shared().setTerminalSink(std::move(sink));
 }

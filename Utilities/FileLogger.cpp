@@ -2,6 +2,7 @@
 
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
+#include "Utilities/LogCategories.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,7 +45,8 @@ void FileLogger::log(const QString &text, LogLevel level, LogCategory category)
     const QString timestamp = QLocale::system().toString(
         Clock::now().toDateTime().toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     const QString line = u'[' + timestamp + QStringLiteral("] [") + levelToString(level)
-        + QStringLiteral("] [") + logCategoryText(category) + QStringLiteral("] ") + text + u'\n';
+        + QStringLiteral("] [") + logCategoryText(category) + QStringLiteral("] ") + logSafeText(text)
+        + u'\n';
     QByteArray utf8 = line.toUtf8();
     m_queue.start([this, utf8 = std::move(utf8)] { writeToFile(utf8); });
 }

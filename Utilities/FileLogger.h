@@ -6,9 +6,10 @@
 #include <QString>
 #include <QThreadPool>
 
-// The plain-text log "app_logs.txt" in Documents. Lines are formatted on the caller's thread and
-// appended on one background thread, one append or rotation at a time, so lines never interleave
-// and no append races a rotation. Every failure drops the line silently: logging must never
+// The plain-text log "app_logs.txt" in Documents, one line per message (control characters in a
+// message are escaped). Lines are formatted on the caller's thread and appended on one
+// background thread, one append or rotation at a time, so lines never interleave and no append
+// races a rotation. Every failure drops the line silently: logging must never
 // disturb the caller.
 class FileLogger
 {

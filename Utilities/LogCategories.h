@@ -3,9 +3,26 @@
 #include <QLoggingCategory>
 #include <QString>
 
+// Every logging category of the program, declared here once and named under the bundle
+// identifier. The six the Logger writes to carry the category words of the file log.
+Q_DECLARE_LOGGING_CATEGORY(lcUI)
+Q_DECLARE_LOGGING_CATEGORY(lcNetwork)
+Q_DECLARE_LOGGING_CATEGORY(lcData)
+Q_DECLARE_LOGGING_CATEGORY(lcAuth)
+Q_DECLARE_LOGGING_CATEGORY(lcSync)
+Q_DECLARE_LOGGING_CATEGORY(lcGeneral)
+
+// The areas that report on their own.
+Q_DECLARE_LOGGING_CATEGORY(lcUndo)
+Q_DECLARE_LOGGING_CATEGORY(lcUpdates)
+Q_DECLARE_LOGGING_CATEGORY(lcSecrets)
+Q_DECLARE_LOGGING_CATEGORY(lcSymbols)
+Q_DECLARE_LOGGING_CATEGORY(lcLinks)
+
 // Personal detail (event, task and list titles, e-mail addresses) never goes to the ordinary
 // console lines; where it helps to find a fault it goes here, off unless enabled with
-// QT_LOGGING_RULES="com.Halvern.Tovrela.Detail.debug=true".
+// QT_LOGGING_RULES="com.Halvern.Tovrela.Detail.debug=true". It reaches the terminal only, never
+// the file log.
 Q_DECLARE_LOGGING_CATEGORY(lcDetail)
 
 // A user's text made safe for one log line: control characters (line breaks included) are

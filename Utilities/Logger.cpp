@@ -1,8 +1,13 @@
 #include "Utilities/Logger.h"
 
 #include "Utilities/AppPaths.h"
+#include "Utilities/LogCategories.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -21,6 +26,41 @@ QString plainFunctionName(const char *signature)
     if (space >= 0)
         text = text.mid(space + 1);
     return text;
+}
+
+// Set while the Logger itself hands a message to a logging category, so the message handler
+// does not write to the file log what the Logger already wrote there.
+thread_local bool writingOwnMessage = false;
+
+QtMessageHandler previousMessageHandler = nullptr;
+
+LogLevel levelOfMessage(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg: return LogLevel::debug;
+    case QtInfoMsg: return LogLevel::info;
+    case QtWarningMsg: return LogLevel::defaultLevel;
+    case QtCriticalMsg: return LogLevel::error;
+    case QtFatalMsg: return LogLevel::fault;
+    }
+    return LogLevel::defaultLevel;
+}
+
+// "com.Halvern.Tovrela.UI.Symbols" belongs to UI; a category outside the six words to General,
+// with its own name kept in front of the message.
+LogCategory categoryOfName(QStringView area, QString &label)
+{
+    for (const LogCategory category : allLogCategories) {
+        const QString word = logCategoryText(category);
+        if (area == word)
+            return category;
+        if (area.startsWith(word + u'.')) {
+            label = area.mid(word.size() + 1).toString();
+            return category;
+        }
+    }
+    label = area.toString();
+    return LogCategory::general;
 }
 
 } // namespace
@@ -74,6 +114,7 @@ void Logger::log(const QString &message, LogLevel level, LogCategory category, c
 {
     const QString text = formatMessage(message, file, function, line);
     const QLoggingCategory &logger = categoryLogger(category);
+    writingOwnMessage = true;
     switch (level) {
     case LogLevel::debug: qCDebug(logger).noquote() << text; break;
     case LogLevel::info: qCInfo(logger).noquote() << text; break;
@@ -81,18 +122,80 @@ void Logger::log(const QString &message, LogLevel level, LogCategory category, c
     case LogLevel::error:
     case LogLevel::fault: qCCritical(logger).noquote() << text; break;
     }
+    writingOwnMessage = false;
     m_fileLogger.log(text, level, category);
+}
+
+void Logger::print(const QString &line, std::source_location location)
+{
+    writeTerminal(line);
+    m_fileLogger.log(formatMessage(line, QString::fromUtf8(location.file_name()),
+                         plainFunctionName(location.function_name()), int(location.line())),
+        LogLevel::info, LogCategory::general);
+}
+
+void Logger::setTerminalSink(TerminalSink sink)
+{
+    QMutexLocker lock(&m_terminalMutex);
+    m_terminalSink = std::move(sink);
+}
+
+void Logger::writeTerminal(const QString &line)
+{
+    QMutexLocker lock(&m_terminalMutex);
+    if (m_terminalSink) {
+        m_terminalSink(line);
+        return;
+    }
+    const QByteArray utf8 = line.toUtf8();
+    std::fwrite(utf8.constData(), 1, std::size_t(utf8.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void Logger::installMessageHandler()
+{
+    shared();
+    QtMessageHandler previous = qInstallMessageHandler(&Logger::handleMessage);
+    if (previous == &Logger::handleMessage)
+        return;
+    previousMessageHandler = previous;
+    // The last lines of a run reach the file before the process ends.
+    qAddPostRoutine([] { shared().fileLogger().waitForPendingWrites(); });
+}
+
+void Logger::handleMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    static const QByteArray prefix = QByteArrayLiteral(TOVRELA_BUNDLE_ID ".");
+    const char *name = context.category ? context.category : "";
+    const bool ours = std::strncmp(name, prefix.constData(), std::size_t(prefix.size())) == 0;
+    // Detail (lcDetail and any other "….Detail" category) may name the user's events and lists:
+    // it is for the terminal of whoever enabled it, never for a file that outlives the session.
+    const QByteArrayView category(name);
+    if (ours && !writingOwnMessage && !category.endsWith(".Detail")) {
+        QString label;
+        const LogCategory category = categoryOfName(QString::fromUtf8(name + prefix.size()), label);
+        shared().m_fileLogger.log(
+            label.isEmpty() ? text : u'[' + label + QStringLiteral("] ") + text,
+            levelOfMessage(type), category);
+    }
+    if (previousMessageHandler)
+        previousMessageHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
 }
 
 const QLoggingCategory &Logger::categoryLogger(LogCategory category)
 {
-    const auto index = std::size_t(category);
-    std::call_once(m_loggerOnce[index], [&] {
-        // QLoggingCategory keeps the pointer to its name, so the name lives beside it.
-        m_loggerNames[index] = (m_subsystem + u'.' + logCategoryText(category)).toUtf8();
-        m_loggers[index] = std::make_unique<QLoggingCategory>(m_loggerNames[index].constData());
-    });
-    return *m_loggers[index];
+    switch (category) {
+    case LogCategory::ui: return lcUI();
+    case LogCategory::network: return lcNetwork();
+    case LogCategory::data: return lcData();
+    case LogCategory::auth: return lcAuth();
+    case LogCategory::sync: return lcSync();
+    case LogCategory::general: break;
+    }
+    return lcGeneral();
 }
 
 std::optional<QString> Logger::exportLogs()

@@ -2,16 +2,14 @@
 
 #include "Utilities/AppPaths.h"
 #include "Utilities/InfoPlist.h"
+#include "Utilities/LogCategories.h"
 #include "Utilities/PropertyList.h"
 
-#include <QHostAddress>
-#include <QLoggingCategory>
 #include <QFile>
+#include <QHostAddress>
 #include <QVariantList>
 
 #include <sys/stat.h>
-
-Q_LOGGING_CATEGORY(lcSecrets, "com.Halvern.Tovrela.Secrets", QtInfoMsg)
 
 namespace {
 

@@ -6,6 +6,7 @@
 //
 // Runs in a temporary home: nothing here touches the real Documents folder.
 
+#include "Models/JSONCoding.h"
 #include "Models/TaskItem.h"
 #include "Services/LocalStorage.h"
 #include "Services/Persistence/StoreFile.h"

@@ -8,39 +8,12 @@ Rectangle {
 
     property AccountViewModel viewModel: AccountViewModel {}
 
-    readonly property color background: "#0A1F0A"
-    readonly property color groupedBackground: "#1A2F1A"
-    readonly property color secondaryBackground: "#142514"
-    readonly property color cream: "#F5F0E1"
-    readonly property color primaryText: cream
-    readonly property color secondaryText: Qt.rgba(cream.r, cream.g, cream.b, 0.8)
-    readonly property color tertiaryText: Qt.rgba(cream.r, cream.g, cream.b, 0.6)
-    readonly property color spring: "#8CD97B"
-    readonly property color pebble: "#C9C5B8"
-    readonly property color amber: "#F9A825"
-    readonly property color terracotta: "#C7513A"
-    readonly property color sunflower: "#FCD74C"
-    readonly property color azure: "#78B9E6"
-    readonly property color border: Qt.rgba(spring.r, spring.g, spring.b, 0.4)
-    readonly property color accent: viewModel.signedIn ? spring : pebble
+    readonly property color accent: viewModel.signedIn ? Theme.spring : Theme.pebble
 
-    function statusColor(state) {
-        switch (state) {
-        case 1: case 4: case 5: case 6:
-            return amber
-        case 2: case 7:
-            return spring
-        case 8:
-            return terracotta
-        default:
-            return pebble
-        }
-    }
-
-    color: Qt.rgba(background.r, background.g, background.b, 0.85)
+    color: Qt.rgba(Theme.background.r, Theme.background.g, Theme.background.b, 0.85)
 
     component SectionHeading: Label {
-        color: root.primaryText
+        color: Theme.primaryText
         font.pixelSize: 15
         font.weight: Font.DemiBold
     }
@@ -55,7 +28,7 @@ Rectangle {
         Layout.fillWidth: true
         implicitHeight: rowContent.implicitHeight + 20
         radius: 6
-        color: Qt.rgba(root.secondaryBackground.r, root.secondaryBackground.g, root.secondaryBackground.b, 0.3)
+        color: Qt.rgba(Theme.secondaryBackground.r, Theme.secondaryBackground.g, Theme.secondaryBackground.b, 0.3)
 
         RowLayout {
             id: rowContent
@@ -75,13 +48,13 @@ Rectangle {
             Label {
                 text: row.title
                 font.pixelSize: 13
-                color: root.primaryText
+                color: Theme.primaryText
             }
             Item { Layout.fillWidth: true }
             Label {
                 text: row.status
                 font.pixelSize: 11
-                color: root.secondaryText
+                color: Theme.secondaryText
             }
         }
     }
@@ -101,14 +74,14 @@ Rectangle {
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: "Account"
-                color: root.primaryText
+                color: Theme.primaryText
                 font.pixelSize: 26
                 font.weight: Font.DemiBold
             }
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: 1
-                color: root.border
+                color: Theme.border
             }
         }
 
@@ -132,7 +105,7 @@ Rectangle {
                     Layout.rightMargin: 24
                     implicitHeight: statusContent.implicitHeight + 40
                     radius: 12
-                    color: Qt.rgba(root.groupedBackground.r, root.groupedBackground.g, root.groupedBackground.b, 0.85)
+                    color: Qt.rgba(Theme.groupedBackground.r, Theme.groupedBackground.g, Theme.groupedBackground.b, 0.85)
 
                     ColumnLayout {
                         id: statusContent
@@ -160,14 +133,14 @@ Rectangle {
                                 Label {
                                     objectName: "accountName"
                                     text: root.viewModel.signedIn ? root.viewModel.displayName : "Not Signed In"
-                                    color: root.primaryText
+                                    color: Theme.primaryText
                                     font.pixelSize: 20
                                     font.weight: Font.DemiBold
                                 }
                                 Label {
                                     objectName: "accountDetail"
                                     text: root.viewModel.signedIn ? root.viewModel.email : "Sign in to sync your calendars and email"
-                                    color: root.secondaryText
+                                    color: Theme.secondaryText
                                     font.pixelSize: 13
                                 }
                             }
@@ -181,12 +154,12 @@ Rectangle {
                                 implicitWidth: 8
                                 implicitHeight: 8
                                 radius: 4
-                                color: root.statusColor(root.viewModel.authState)
+                                color: root.viewModel.statusColor
                             }
                             Label {
                                 objectName: "statusCaption"
                                 text: root.viewModel.signedIn ? "Connected to Google" : root.viewModel.authStateDescription
-                                color: root.secondaryText
+                                color: Theme.secondaryText
                                 font.pixelSize: 11
                             }
                         }
@@ -197,7 +170,7 @@ Rectangle {
                             Layout.fillWidth: true
                             text: root.viewModel.failureReason
                             wrapMode: Text.Wrap
-                            color: root.terracotta
+                            color: Theme.terracotta
                             font.pixelSize: 12
                         }
                     }
@@ -260,7 +233,7 @@ Rectangle {
                         onClicked: signOutConfirmation.open()
                         background: Rectangle {
                             radius: 8
-                            color: Qt.rgba(root.secondaryBackground.r, root.secondaryBackground.g, root.secondaryBackground.b, 0.85)
+                            color: Qt.rgba(Theme.secondaryBackground.r, Theme.secondaryBackground.g, Theme.secondaryBackground.b, 0.85)
                         }
                         contentItem: RowLayout {
                             spacing: 8
@@ -269,20 +242,20 @@ Rectangle {
                                 text: "logout"
                                 font.family: "Material Icons"
                                 font.pixelSize: 16
-                                color: root.terracotta
+                                color: Theme.terracotta
                             }
                             Label {
                                 text: "Sign Out"
                                 font.pixelSize: 14
                                 font.weight: Font.Medium
-                                color: root.terracotta
+                                color: Theme.terracotta
                             }
                             Item { Layout.fillWidth: true }
                             Label {
                                 Layout.rightMargin: 16
                                 text: "Clear all data"
                                 font.pixelSize: 11
-                                color: root.tertiaryText
+                                color: Theme.tertiaryText
                             }
                         }
                     }
@@ -306,14 +279,14 @@ Rectangle {
                             icon: "calendar_today"
                             title: "Google Calendar"
                             status: "Connected"
-                            tint: root.sunflower
+                            tint: Theme.sunflower
                         }
                         ServiceRow {
                             objectName: "gmailRow"
                             icon: "mail_outline"
                             title: "Gmail"
                             status: root.viewModel.hasGmailScope ? "Connected" : "Limited Access"
-                            tint: root.viewModel.hasGmailScope ? root.azure : root.amber
+                            tint: root.viewModel.hasGmailScope ? Theme.azure : Theme.amber
                         }
                     }
                 }
@@ -327,7 +300,7 @@ Rectangle {
 
                     Label {
                         text: "Settings"
-                        color: root.primaryText
+                        color: Theme.primaryText
                         font.pixelSize: 17
                         font.weight: Font.DemiBold
                     }
@@ -336,7 +309,7 @@ Rectangle {
                         Layout.fillWidth: true
                         implicitHeight: edgeToggleSettingsSection.implicitHeight + 32
                         radius: 12
-                        color: Qt.rgba(root.groupedBackground.r, root.groupedBackground.g, root.groupedBackground.b, 0.85)
+                        color: Qt.rgba(Theme.groupedBackground.r, Theme.groupedBackground.g, Theme.groupedBackground.b, 0.85)
 
                         EdgeToggleSettingsSection {
                             id: edgeToggleSettingsSection

@@ -1,6 +1,7 @@
 #include "Features/Account/AccountViewModel.h"
 
 #include "Platform/Keychain.h"
+#include "Utilities/AppColorScheme.h"
 #include "Utilities/Console.h"
 
 AccountViewModel::AccountViewModel(QObject *parent) : QObject(parent)
@@ -67,6 +68,25 @@ QString AccountViewModel::email() const
 GoogleAuthManager::AuthState AccountViewModel::authState() const
 {
     return session()->authState();
+}
+
+QColor AccountViewModel::statusColor(GoogleAuthManager::AuthState state)
+{
+    using AuthState = GoogleAuthManager::AuthState;
+    switch (state) {
+    case AuthState::restoringSession:
+    case AuthState::signingIn:
+    case AuthState::awaitingUserInput:
+    case AuthState::processingResponse: return AppColorScheme::amber();
+    case AuthState::sessionRestored:
+    case AuthState::signedIn: return AppColorScheme::spring();
+    case AuthState::signInFailed: return AppColorScheme::terracotta();
+    case AuthState::idle:
+    case AuthState::noSessionFound:
+    case AuthState::signingOut:
+    case AuthState::signedOut: break;
+    }
+    return AppColorScheme::pebble();
 }
 
 QString AccountViewModel::authStateDescription() const

@@ -3,6 +3,7 @@
 #include "Services/GoogleAuthManager.h"
 
 #include <QCoro/QCoroTask>
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -18,7 +19,8 @@ class AccountViewModel : public QObject
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
     Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
     Q_PROPERTY(QString email READ email NOTIFY changed)
-    Q_PROPERTY(int authState READ authStateValue NOTIFY changed)
+    Q_PROPERTY(GoogleAuthManager::AuthState authState READ authState NOTIFY changed)
+    Q_PROPERTY(QColor statusColor READ statusColor NOTIFY changed)
     Q_PROPERTY(QString authStateDescription READ authStateDescription NOTIFY changed)
     Q_PROPERTY(bool hasGmailScope READ hasGmailScope NOTIFY changed)
     // Why the last sign-in failed, while the screen shows that failure; empty otherwise.
@@ -38,7 +40,10 @@ public:
     QString email() const;
     GoogleAuthManager::AuthState authState() const;
     QString authStateDescription() const;
-    int authStateValue() const { return int(authState()); }
+    // The tint of the Google row's status: amber while an operation runs, spring once connected,
+    // terracotta after a failed sign-in, pebble otherwise.
+    QColor statusColor() const { return statusColor(authState()); }
+    static QColor statusColor(GoogleAuthManager::AuthState state);
     bool hasGmailScope() const;
     QString failureReason() const;
     bool signInPending() const;

@@ -56,7 +56,7 @@ Item {
                     Layout.fillWidth: true
                     text: "Calendars"
                     color: Theme.primaryText
-                    font.pixelSize: ShellStyle.bodySize + 2
+                    font.pixelSize: Theme.bodySize + 2
                     font.weight: Font.DemiBold
                 }
                 ToolButton {
@@ -95,7 +95,7 @@ Item {
                     bottomPadding: 4
                     text: section === "true" ? "Google" : "Apple"
                     color: Theme.secondaryText
-                    font.pixelSize: ShellStyle.captionSize + 1
+                    font.pixelSize: Theme.captionSize + 1
                     font.weight: Font.DemiBold
                 }
                 delegate: CalendarToggleRow {

@@ -39,7 +39,7 @@ Item {
             Layout.fillWidth: true
             text: row.name
             color: Theme.primaryText
-            font.pixelSize: ShellStyle.bodySize
+            font.pixelSize: Theme.bodySize
             elide: Text.ElideRight
             textFormat: Text.PlainText
         }

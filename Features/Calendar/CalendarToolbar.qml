@@ -140,7 +140,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Syncing..."
                     color: Theme.secondaryText
-                    font.pixelSize: ShellStyle.captionSize + 1
+                    font.pixelSize: Theme.captionSize + 1
                 }
             }
         }
@@ -172,7 +172,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Sync to Google"
                     color: "#142514"
-                    font.pixelSize: ShellStyle.bodySize
+                    font.pixelSize: Theme.bodySize
                 }
                 Text {
                     objectName: "syncCount"
@@ -180,7 +180,7 @@ Rectangle {
                     visible: toolbar.viewModel && toolbar.viewModel.pendingUploadCount > 0
                     text: toolbar.viewModel ? "(" + toolbar.viewModel.pendingUploadCount + ")" : ""
                     color: "#142514"
-                    font.pixelSize: ShellStyle.captionSize + 1
+                    font.pixelSize: Theme.captionSize + 1
                 }
             }
             onClicked: toolbar.viewModel.startSyncToAllCalendars()
@@ -204,7 +204,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Synced"
                     color: Theme.secondaryText
-                    font.pixelSize: ShellStyle.captionSize + 1
+                    font.pixelSize: Theme.captionSize + 1
                 }
             }
         }

@@ -149,7 +149,7 @@ FocusScope {
                     text: screen.viewModel && screen.viewModel.migrationService
                           ? screen.viewModel.migrationService.migrationStatusDescription : ""
                     color: Theme.primaryText
-                    font.pixelSize: ShellStyle.captionSize + 1
+                    font.pixelSize: Theme.captionSize + 1
                 }
                 ProgressBar {
                     value: screen.viewModel && screen.viewModel.migrationService

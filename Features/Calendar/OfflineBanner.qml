@@ -44,7 +44,7 @@ Rectangle {
             Layout.fillWidth: true
             text: "Offline Mode - Events stored locally"
             color: Theme.primaryText
-            font.pixelSize: ShellStyle.captionSize + 1
+            font.pixelSize: Theme.captionSize + 1
         }
         Button {
             objectName: "bannerSignInButton"

@@ -49,7 +49,7 @@ Item {
                 Layout.fillWidth: true
                 text: toast.message
                 color: Theme.primaryText
-                font.pixelSize: ShellStyle.bodySize
+                font.pixelSize: Theme.bodySize
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
             }

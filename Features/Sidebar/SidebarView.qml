@@ -94,8 +94,8 @@ Rectangle {
                         anchors.fill: parent
                         radius: width / 2
                         color: railItem.selected
-                               ? Qt.rgba(ShellStyle.brand.r, ShellStyle.brand.g,
-                                         ShellStyle.brand.b, 0.18)
+                               ? Qt.rgba(Theme.brand.r, Theme.brand.g,
+                                         Theme.brand.b, 0.18)
                                : "transparent"
                     }
 
@@ -106,15 +106,15 @@ Rectangle {
                         color: "transparent"
                         visible: railItem.hovered
                         border.width: 1
-                        border.color: Qt.rgba(ShellStyle.brand.r, ShellStyle.brand.g,
-                                              ShellStyle.brand.b, 0.3)
+                        border.color: Qt.rgba(Theme.brand.r, Theme.brand.g,
+                                              Theme.brand.b, 0.3)
                     }
 
                     SymbolImage {
                         anchors.centerIn: parent
                         name: railItem.modelData.symbol
                         size: 24
-                        color: ShellStyle.brand
+                        color: Theme.brand
                     }
 
                     MouseArea {
@@ -138,8 +138,8 @@ Rectangle {
                         width: captionText.implicitWidth + 16
                         height: captionText.implicitHeight + 8
                         radius: 6
-                        color: Qt.rgba(ShellStyle.brand.r, ShellStyle.brand.g,
-                                       ShellStyle.brand.b, 0.6)
+                        color: Qt.rgba(Theme.brand.r, Theme.brand.g,
+                                       Theme.brand.b, 0.6)
                         opacity: rail.tooltipItem === railItem.key ? 1.0 : 0.0
 
                         Behavior on opacity {

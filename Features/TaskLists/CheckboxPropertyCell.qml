@@ -16,7 +16,7 @@ Item {
         anchors.centerIn: parent
         name: cell.checked ? "checkmark.square.fill" : "square"
         size: 16
-        color: cell.checked ? ShellStyle.accent : Qt.rgba(235 / 255, 235 / 255, 245 / 255, 0.6)
+        color: cell.checked ? Theme.accent : Qt.rgba(235 / 255, 235 / 255, 245 / 255, 0.6)
 
         MouseArea {
             anchors.fill: parent

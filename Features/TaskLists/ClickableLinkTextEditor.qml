@@ -33,7 +33,7 @@ Item {
             wrapMode: TextEdit.Wrap
             selectByMouse: true
             font.pixelSize: 13
-            color: ShellStyle.primaryText
+            color: Theme.primaryText
             selectionColor: Qt.rgba(0x8C / 255, 0xD9 / 255, 0x7B / 255, 0.4)
             padding: 8
             background: null
@@ -44,7 +44,7 @@ Item {
 
             DescriptionLinkHighlighter {
                 textDocument: area.textDocument
-                linkColor: ShellStyle.accent
+                linkColor: Theme.accent
             }
 
             HoverHandler {
@@ -71,7 +71,7 @@ Item {
         x: 8
         y: 8
         text: "Add a description, links, action plans..."
-        color: ShellStyle.secondaryText
+        color: Theme.secondaryText
         font.pixelSize: 13
     }
 

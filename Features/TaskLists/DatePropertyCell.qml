@@ -21,7 +21,7 @@ Item {
         verticalAlignment: Text.AlignVCenter
         text: cell.rowModel.revision >= 0 && cell.rowModel.cellDisplayText(cell.definitionId)
         color: cell.rowModel.revision >= 0 && cell.rowModel.cellHasValue(cell.definitionId)
-               ? ShellStyle.primaryText : ShellStyle.secondaryText
+               ? Theme.primaryText : Theme.secondaryText
     }
 
     MouseArea {
@@ -44,7 +44,7 @@ Item {
             calendar.selectedDate = cell.selectedDate
         }
         background: Rectangle {
-            color: ShellStyle.groupedBackground
+            color: Theme.groupedBackground
             radius: 10
             border.color: Qt.rgba(1, 1, 1, 0.12)
         }

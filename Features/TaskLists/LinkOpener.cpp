@@ -1,11 +1,9 @@
 #include "Features/TaskLists/LinkOpener.h"
 
 #include "Features/TaskLists/LinkDetector.h"
+#include "Utilities/LogCategories.h"
 
 #include <QDesktopServices>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcLinks, "com.Halvern.Tovrela.UI.Links")
 
 LinkOpener::LinkOpener(QObject *parent) : QObject(parent)
 { }

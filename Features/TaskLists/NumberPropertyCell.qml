@@ -30,7 +30,7 @@ Item {
         maximumLineCount: 1
         text: cell.rowModel.revision >= 0 && cell.rowModel.cellDisplayText(cell.definitionId)
         color: cell.rowModel.revision >= 0 && cell.rowModel.cellHasValue(cell.definitionId)
-               ? ShellStyle.primaryText : ShellStyle.secondaryText
+               ? Theme.primaryText : Theme.secondaryText
     }
 
     Loader {
@@ -42,7 +42,7 @@ Item {
             objectName: "cellField"
             background: null
             padding: 0
-            color: ShellStyle.primaryText
+            color: Theme.primaryText
             placeholderText: "0"
             Component.onCompleted: {
                 cell.numberText = cell.rowModel.numberCellLoad(cell.definitionId, cell.numberText)

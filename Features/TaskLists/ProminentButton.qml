@@ -6,7 +6,7 @@ import Tovrela
 Button {
     id: button
 
-    font.pixelSize: ShellStyle.bodySize
+    font.pixelSize: Theme.bodySize
     font.weight: Font.DemiBold
     leftPadding: 14
     rightPadding: 14
@@ -15,12 +15,12 @@ Button {
     contentItem: Text {
         text: button.text
         font: button.font
-        color: ShellStyle.background
+        color: Theme.background
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
     background: Rectangle {
         radius: 6
-        color: button.down ? Qt.darker(ShellStyle.accent, 1.2) : ShellStyle.accent
+        color: button.down ? Qt.darker(Theme.accent, 1.2) : Theme.accent
     }
 }

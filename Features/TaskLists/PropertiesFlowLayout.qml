@@ -28,8 +28,8 @@ FlowLayout {
                 x: 6
                 y: 2
                 text: parent.modelData
-                font.pixelSize: ShellStyle.captionSize
-                color: ShellStyle.spring
+                font.pixelSize: Theme.captionSize
+                color: Theme.spring
             }
         }
     }

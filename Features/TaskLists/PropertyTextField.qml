@@ -6,19 +6,19 @@ import Tovrela
 TextField {
     id: field
 
-    color: ShellStyle.primaryText
-    placeholderTextColor: ShellStyle.secondaryText
+    color: Theme.primaryText
+    placeholderTextColor: Theme.secondaryText
     selectionColor: Qt.rgba(0x8C / 255, 0xD9 / 255, 0x7B / 255, 0.4)
-    selectedTextColor: ShellStyle.primaryText
-    font.pixelSize: ShellStyle.bodySize
+    selectedTextColor: Theme.primaryText
+    font.pixelSize: Theme.bodySize
     leftPadding: 8
     rightPadding: 8
     topPadding: 6
     bottomPadding: 6
     background: Rectangle {
         radius: 6
-        color: ShellStyle.background
+        color: Theme.background
         border.width: 1
-        border.color: field.activeFocus ? ShellStyle.accent : Qt.rgba(1, 1, 1, 0.18)
+        border.color: field.activeFocus ? Theme.accent : Qt.rgba(1, 1, 1, 0.18)
     }
 }

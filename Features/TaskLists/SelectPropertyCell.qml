@@ -29,7 +29,7 @@ Item {
         Text {
             objectName: "selectLabel"
             text: cell.label.matched ? cell.label.value : "-"
-            color: cell.label.matched ? ShellStyle.primaryText : Qt.rgba(235 / 255, 235 / 255, 245 / 255, 0.6)
+            color: cell.label.matched ? Theme.primaryText : Qt.rgba(235 / 255, 235 / 255, 245 / 255, 0.6)
             elide: Text.ElideRight
             Layout.fillWidth: true
         }
@@ -48,7 +48,7 @@ Item {
         width: Math.max(cell.width, 160)
         padding: 4
         background: Rectangle {
-            color: ShellStyle.groupedBackground
+            color: Theme.groupedBackground
             radius: 8
             border.color: Qt.rgba(1, 1, 1, 0.12)
         }
@@ -82,14 +82,14 @@ Item {
                         }
                         Text {
                             text: item.modelData.value
-                            color: ShellStyle.primaryText
+                            color: Theme.primaryText
                             Layout.fillWidth: true
                         }
                         SymbolImage {
                             visible: item.modelData.checked
                             name: "checkmark"
                             size: 14
-                            color: ShellStyle.accent
+                            color: Theme.accent
                         }
                     }
                     MouseArea {

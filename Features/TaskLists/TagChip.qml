@@ -19,7 +19,7 @@ Rectangle {
         x: 6
         y: 2
         text: chip.name
-        font.pixelSize: ShellStyle.captionSize - 1
-        color: ShellStyle.primaryText
+        font.pixelSize: Theme.captionSize - 1
+        color: Theme.primaryText
     }
 }

@@ -18,14 +18,14 @@ ColumnLayout {
         SymbolImage {
             name: "text.alignleft"
             size: 14
-            color: ShellStyle.secondaryText
+            color: Theme.secondaryText
             Layout.preferredWidth: 20
         }
         Text {
             text: "Description"
             font.pixelSize: 15
             font.weight: Font.Medium
-            color: ShellStyle.primaryText
+            color: Theme.primaryText
         }
         Item { Layout.fillWidth: true }
     }

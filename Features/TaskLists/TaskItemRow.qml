@@ -257,8 +257,8 @@ Item {
                             y: 2
                             text: parent.modelData
                             textFormat: Text.PlainText
-                            font.pixelSize: ShellStyle.captionSize
-                            color: ShellStyle.spring
+                            font.pixelSize: Theme.captionSize
+                            color: Theme.spring
                         }
                     }
                 }

@@ -19,7 +19,7 @@ Rectangle {
     implicitWidth: 400
     implicitHeight: 400
     radius: 16
-    color: ShellStyle.secondaryBackground
+    color: Theme.secondaryBackground
     clip: true
 
     TaskPropertyEditorModel {
@@ -46,7 +46,7 @@ Rectangle {
                 text: view.task ? view.task.title : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: ShellStyle.primaryText
+                color: Theme.primaryText
                 font.pixelSize: 15
                 font.weight: Font.DemiBold
             }

@@ -37,22 +37,22 @@ Item {
                 SymbolImage {
                     name: row.rowData.icon
                     size: 14
-                    color: ShellStyle.secondaryText
+                    color: Theme.secondaryText
                     Layout.preferredWidth: 20
                 }
                 Text {
                     text: row.rowData.name
                     font.pixelSize: 15
                     font.weight: Font.Medium
-                    color: ShellStyle.primaryText
+                    color: Theme.primaryText
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                 }
             }
             Text {
                 text: row.rowData.typeName
-                font.pixelSize: ShellStyle.captionSize
-                color: ShellStyle.secondaryText
+                font.pixelSize: Theme.captionSize
+                color: Theme.secondaryText
             }
         }
 
@@ -114,8 +114,8 @@ Item {
             }
             Text {
                 text: "hrs"
-                font.pixelSize: ShellStyle.captionSize
-                color: ShellStyle.secondaryText
+                font.pixelSize: Theme.captionSize
+                color: Theme.secondaryText
             }
         }
     }
@@ -156,7 +156,7 @@ Item {
             implicitWidth: Math.max(150, dateLabel.implicitWidth + 40)
             implicitHeight: dateLabel.implicitHeight + 16
             radius: 6
-            color: ShellStyle.secondaryBackground
+            color: Theme.secondaryBackground
             border.color: Qt.rgba(1, 1, 1, 0.12)
 
             RowLayout {
@@ -169,13 +169,13 @@ Item {
                     objectName: "dateLabel"
                     text: row.editor.revision >= 0 && row.editor.dateDisplayValue(row.definitionId)
                     color: row.editor.revision >= 0 && row.editor.hasDateValue(row.definitionId)
-                           ? ShellStyle.primaryText : ShellStyle.secondaryText
+                           ? Theme.primaryText : Theme.secondaryText
                     Layout.fillWidth: true
                 }
                 SymbolImage {
                     name: "calendar"
                     size: 14
-                    color: ShellStyle.secondaryText
+                    color: Theme.secondaryText
                 }
             }
             MouseArea {
@@ -192,7 +192,7 @@ Item {
                 padding: 8
                 onAboutToShow: datePicker.selectedDate = row.editor.pickerStartDate(row.definitionId)
                 background: Rectangle {
-                    color: ShellStyle.groupedBackground
+                    color: Theme.groupedBackground
                     radius: 10
                     border.color: Qt.rgba(1, 1, 1, 0.12)
                 }
@@ -213,7 +213,7 @@ Item {
                             flat: true
                             contentItem: Text {
                                 text: "Clear"
-                                color: ShellStyle.primaryText
+                                color: Theme.primaryText
                             }
                             background: null
                             onClicked: {
@@ -248,7 +248,7 @@ Item {
             implicitWidth: Math.max(150, selectRow.implicitWidth + 16)
             implicitHeight: selectRow.implicitHeight + 16
             radius: 6
-            color: ShellStyle.secondaryBackground
+            color: Theme.secondaryBackground
             border.color: Qt.rgba(1, 1, 1, 0.12)
 
             RowLayout {
@@ -267,14 +267,14 @@ Item {
                 Text {
                     objectName: "selectLabel"
                     text: selectButton.label.matched ? selectButton.label.value : "Select..."
-                    color: selectButton.label.matched ? ShellStyle.primaryText : ShellStyle.secondaryText
+                    color: selectButton.label.matched ? Theme.primaryText : Theme.secondaryText
                     Layout.fillWidth: true
                     elide: Text.ElideRight
                 }
                 SymbolImage {
                     name: "chevron.down"
-                    size: ShellStyle.captionSize + 2
-                    color: ShellStyle.secondaryText
+                    size: Theme.captionSize + 2
+                    color: Theme.secondaryText
                 }
             }
             MouseArea {
@@ -291,7 +291,7 @@ Item {
                 width: Math.max(selectButton.width, 180)
                 padding: 4
                 background: Rectangle {
-                    color: ShellStyle.groupedBackground
+                    color: Theme.groupedBackground
                     radius: 8
                     border.color: Qt.rgba(1, 1, 1, 0.12)
                 }
@@ -362,14 +362,14 @@ Item {
             }
             Text {
                 text: menuRow.label
-                color: ShellStyle.primaryText
+                color: Theme.primaryText
                 Layout.fillWidth: true
             }
             SymbolImage {
                 visible: menuRow.checked
                 name: "checkmark"
                 size: 14
-                color: ShellStyle.accent
+                color: Theme.accent
             }
         }
         MouseArea {
@@ -400,7 +400,7 @@ Item {
                     x: toggle.leftPadding
                     y: (toggle.height - height) / 2
                     radius: 10
-                    color: toggle.checked ? ShellStyle.accent : Qt.rgba(1, 1, 1, 0.2)
+                    color: toggle.checked ? Theme.accent : Qt.rgba(1, 1, 1, 0.2)
 
                     Rectangle {
                         x: toggle.checked ? parent.width - width - 2 : 2
@@ -408,7 +408,7 @@ Item {
                         width: 16
                         height: 16
                         radius: 8
-                        color: ShellStyle.primaryText
+                        color: Theme.primaryText
                         Behavior on x { NumberAnimation { duration: 120 } }
                     }
                 }

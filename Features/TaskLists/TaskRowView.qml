@@ -42,7 +42,7 @@ Rectangle {
     color: {
         switch (taskRow.revision >= 0 && backgroundRole) {
         case "selected": return Qt.rgba(0x8C / 255, 0xD9 / 255, 0x7B / 255, 0.1)
-        case "hovered": return ShellStyle.secondaryBackground
+        case "hovered": return Theme.secondaryBackground
         case "important": return Qt.rgba(0xF9 / 255, 0xA8 / 255, 0x25 / 255, 0.05)
         }
         return "transparent"
@@ -116,7 +116,7 @@ Rectangle {
                 anchors.centerIn: parent
                 name: rowView.isSelected ? "checkmark.square.fill" : "square"
                 size: 16
-                color: rowView.isSelected ? ShellStyle.accent : ShellStyle.secondaryText
+                color: rowView.isSelected ? Theme.accent : Theme.secondaryText
                 Behavior on color { ColorAnimation { duration: 100; easing.type: Easing.InOutQuad } }
             }
             MouseArea {
@@ -146,7 +146,7 @@ Rectangle {
                     objectName: "statusSymbol"
                     name: taskRow.statusSymbol
                     size: 16
-                    color: ShellStyle[taskRow.statusColorRole]
+                    color: Theme[taskRow.statusColorRole]
                 }
 
                 Loader {
@@ -161,15 +161,15 @@ Rectangle {
                     implicitWidth: badgeText.implicitWidth + 12
                     implicitHeight: badgeText.implicitHeight + 4
                     radius: 4
-                    color: ShellStyle.secondaryBackground
+                    color: Theme.secondaryBackground
 
                     Text {
                         id: badgeText
                         x: 6
                         y: 2
                         text: taskRow.priorityBadge
-                        font.pixelSize: ShellStyle.captionSize - 1
-                        color: ShellStyle.secondaryText
+                        font.pixelSize: Theme.captionSize - 1
+                        color: Theme.secondaryText
                     }
                 }
 
@@ -188,8 +188,8 @@ Rectangle {
                     Text {
                         visible: taskRow.tagOverflowText !== ""
                         text: taskRow.tagOverflowText
-                        font.pixelSize: ShellStyle.captionSize - 1
-                        color: ShellStyle.secondaryText
+                        font.pixelSize: Theme.captionSize - 1
+                        color: Theme.secondaryText
                     }
                 }
 
@@ -197,7 +197,7 @@ Rectangle {
                     objectName: "importanceStar"
                     name: taskRow.isImportant ? "star.fill" : "star"
                     size: 14
-                    color: taskRow.isImportant ? ShellStyle.warning : ShellStyle.secondaryText
+                    color: taskRow.isImportant ? Theme.warning : Theme.secondaryText
                     opacity: taskRow.isImportant ? 1 : 0.5
 
                     ToolTip.visible: starArea.containsMouse
@@ -322,7 +322,7 @@ Rectangle {
                             elide: Text.ElideRight
                             text: taskRow.revision >= 0 && taskRow.cellDisplayText(column.modelData.definitionId)
                             color: taskRow.revision >= 0 && taskRow.cellHasValue(column.modelData.definitionId)
-                                   ? ShellStyle.primaryText : ShellStyle.secondaryText
+                                   ? Theme.primaryText : Theme.secondaryText
                         }
                     }
                 }
@@ -344,7 +344,7 @@ Rectangle {
             text: taskRow.title
             elide: Text.ElideRight
             maximumLineCount: 1
-            color: taskRow.isCompleted ? ShellStyle.secondaryText : ShellStyle.primaryText
+            color: taskRow.isCompleted ? Theme.secondaryText : Theme.primaryText
             font.strikeout: taskRow.isCompleted
         }
     }
@@ -358,7 +358,7 @@ Rectangle {
             objectName: "titleField"
             background: null
             padding: 0
-            color: ShellStyle.primaryText
+            color: Theme.primaryText
             placeholderText: "Task title"
             text: taskRow.title
             Component.onCompleted: {

@@ -16,7 +16,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: ShellStyle.background
+        color: Theme.background
     }
 
     ListView {
@@ -41,7 +41,7 @@ Item {
             Rectangle {
                 width: parent.width
                 height: 44
-                color: ShellStyle.secondaryBackground
+                color: Theme.secondaryBackground
 
                 RowLayout {
                     anchors.fill: parent
@@ -56,7 +56,7 @@ Item {
                             anchors.centerIn: parent
                             name: table.tableModel.selectAllIcon
                             size: 16
-                            color: ShellStyle.secondaryText
+                            color: Theme.secondaryText
                         }
                         MouseArea {
                             objectName: "selectAllArea"
@@ -67,9 +67,9 @@ Item {
                     HeaderDivider {}
                     Text {
                         text: qsTr("Title")
-                        font.pixelSize: ShellStyle.captionSize
+                        font.pixelSize: Theme.captionSize
                         font.weight: Font.Medium
-                        color: ShellStyle.secondaryText
+                        color: Theme.secondaryText
                         leftPadding: 12
                         rightPadding: 12
                         Layout.fillWidth: true
@@ -96,13 +96,13 @@ Item {
                                 SymbolImage {
                                     name: heading.modelData.icon
                                     size: 12
-                                    color: ShellStyle.secondaryText
+                                    color: Theme.secondaryText
                                 }
                                 Text {
                                     text: heading.modelData.name
-                                    font.pixelSize: ShellStyle.captionSize
+                                    font.pixelSize: Theme.captionSize
                                     font.weight: Font.Medium
-                                    color: ShellStyle.secondaryText
+                                    color: Theme.secondaryText
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                     Layout.fillWidth: true
@@ -113,7 +113,7 @@ Item {
                     HeaderDivider {}
                     Text {
                         text: qsTr("Actions")
-                        font.pixelSize: ShellStyle.captionSize
+                        font.pixelSize: Theme.captionSize
                         font.weight: Font.Medium
                         color: Qt.rgba(235 / 255, 235 / 255, 245 / 255, 0.6)
                         Layout.preferredWidth: 80
@@ -143,7 +143,7 @@ Item {
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: qsTr("No tasks match your search")
-                    font.pixelSize: ShellStyle.bodySize
+                    font.pixelSize: Theme.bodySize
                     color: Qt.rgba(235 / 255, 235 / 255, 245 / 255, 0.6)
                 }
             }
@@ -282,11 +282,11 @@ Item {
                         SymbolImage {
                             name: "plus.circle"
                             size: 14
-                            color: ShellStyle.secondaryText
+                            color: Theme.secondaryText
                         }
                         Text {
                             text: qsTr("New Task")
-                            color: ShellStyle.secondaryText
+                            color: Theme.secondaryText
                             Layout.fillWidth: true
                         }
                     }
@@ -306,7 +306,7 @@ Item {
                     objectName: "newTaskField"
                     leftPadding: 12
                     background: null
-                    color: ShellStyle.primaryText
+                    color: Theme.primaryText
                     placeholderText: qsTr("Task title")
                     Component.onCompleted: forceActiveFocus()
                     onAccepted: {

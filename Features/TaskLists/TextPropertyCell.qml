@@ -31,7 +31,7 @@ Item {
         maximumLineCount: 1
         text: cell.rowModel.revision >= 0 && cell.rowModel.cellDisplayText(cell.definitionId)
         color: cell.rowModel.revision >= 0 && cell.rowModel.cellHasValue(cell.definitionId)
-               ? ShellStyle.primaryText : ShellStyle.secondaryText
+               ? Theme.primaryText : Theme.secondaryText
     }
 
     Loader {
@@ -43,7 +43,7 @@ Item {
             objectName: "cellField"
             background: null
             padding: 0
-            color: ShellStyle.primaryText
+            color: Theme.primaryText
             placeholderText: "Enter " + cell.name.toLowerCase()
             Component.onCompleted: {
                 cell.text = cell.rowModel.textCellLoad(cell.definitionId, cell.text)

@@ -35,6 +35,31 @@ private Q_SLOTS:
         QCOMPARE(account.authStateDescription(), QStringLiteral("Successfully signed in"));
     }
 
+    void statusTintFollowsTheSessionState_data()
+    {
+        using AuthState = GoogleAuthManager::AuthState;
+        QTest::addColumn<AuthState>("state");
+        QTest::addColumn<QString>("hex");
+        QTest::newRow("idle") << AuthState::idle << "#C9C5B8";
+        QTest::newRow("restoring") << AuthState::restoringSession << "#F9A825";
+        QTest::newRow("restored") << AuthState::sessionRestored << "#8CD97B";
+        QTest::newRow("no session") << AuthState::noSessionFound << "#C9C5B8";
+        QTest::newRow("signing in") << AuthState::signingIn << "#F9A825";
+        QTest::newRow("awaiting the user") << AuthState::awaitingUserInput << "#F9A825";
+        QTest::newRow("processing") << AuthState::processingResponse << "#F9A825";
+        QTest::newRow("signed in") << AuthState::signedIn << "#8CD97B";
+        QTest::newRow("failed") << AuthState::signInFailed << "#C7513A";
+        QTest::newRow("signing out") << AuthState::signingOut << "#C9C5B8";
+        QTest::newRow("signed out") << AuthState::signedOut << "#C9C5B8";
+    }
+
+    void statusTintFollowsTheSessionState()
+    {
+        QFETCH(GoogleAuthManager::AuthState, state);
+        QFETCH(QString, hex);
+        QCOMPARE(AccountViewModel::statusColor(state).name(QColor::HexRgb).toUpper(), hex);
+    }
+
     // Each way a sign-in can fail shows its own reason on the screen, never a bare
     // "Sign-in failed".
     void signInFailuresSayWhy_data()

@@ -1,4 +1,5 @@
 #include "Models/Calendar.h"
+#include "Models/JSONCoding.h"
 #include "tests/support/JsonMutation.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -1,4 +1,5 @@
 #include "Models/CalendarEvent.h"
+#include "Models/JSONCoding.h"
 #include "Utilities/Clock.h"
 #include "tests/support/JsonMutation.h"
 #include "tests/support/TestEnvironment.h"

@@ -1,3 +1,4 @@
+#include "Models/JSONCoding.h"
 #include "tests/support/TestEnvironment.h"
 
 #include "Models/EmailThread.h"

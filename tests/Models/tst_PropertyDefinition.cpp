@@ -1,3 +1,4 @@
+#include "Models/JSONCoding.h"
 #include "Models/PropertyDefinition.h"
 #include "Models/TagDefinition.h"
 #include "tests/support/TestEnvironment.h"

@@ -1,3 +1,4 @@
+#include "Models/JSONCoding.h"
 #include "Models/PropertyValue.h"
 #include "tests/support/TestEnvironment.h"
 

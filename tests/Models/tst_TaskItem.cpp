@@ -1,3 +1,4 @@
+#include "Models/JSONCoding.h"
 #include "Models/TaskItem.h"
 #include "Utilities/Clock.h"
 #include "tests/support/TestEnvironment.h"

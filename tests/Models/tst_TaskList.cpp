@@ -1,3 +1,4 @@
+#include "Models/JSONCoding.h"
 #include "Models/TaskList.h"
 #include "Utilities/Clock.h"
 #include "tests/support/TestEnvironment.h"

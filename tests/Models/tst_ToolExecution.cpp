@@ -1,3 +1,4 @@
+#include "Models/JSONCoding.h"
 #include "Models/ToolExecution.h"
 #include "Utilities/Clock.h"
 #include "tests/support/JsonMutation.h"

@@ -1,3 +1,4 @@
+#include "Models/JSONCoding.h"
 #include "Models/UserPreferences.h"
 #include "tests/support/JsonMutation.h"
 #include "tests/support/TestEnvironment.h"

@@ -1,4 +1,5 @@
 #include "Models/FilterConfiguration.h"
+#include "Models/JSONCoding.h"
 #include "Models/SortConfiguration.h"
 #include "Models/ViewConfiguration.h"
 #include "tests/support/TestEnvironment.h"

@@ -6,6 +6,7 @@
 #include "tests/fakes/FakeGoogleCalendar.h"
 #include "tests/fakes/FakeGoogleServer.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/support/RecordBuilders.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QJsonObject>
@@ -33,13 +34,7 @@ CalendarEvent offlineEvent(const QString &title, int hour)
     return event;
 }
 
-QStringList titles(const QList<CalendarEvent> &events)
-{
-    QStringList result;
-    for (const CalendarEvent &event : events)
-        result.append(event.title);
-    return result;
-}
+using RecordBuilders::titles;
 
 QStringList serverTitles(const FakeGoogleCalendar &calendar, const QString &id)
 {
@@ -134,8 +129,10 @@ private Q_SLOTS:
 
         QCOMPARE(m_service->migrationStatusDescription(), u"⚠️ Migrated 2 events, 1 failed"_qs);
         QCOMPARE(m_service->migrationProgress(), 1.0);
-        QVERIFY(m_lines.contains(u"❌ Error migrating event 'Two': Failed to save calendar data: "
-                                 u"Bad request: Invalid start time"_qs));
+        // The event is named by id: titles stay out of ordinary lines.
+        QVERIFY(m_lines.contains(u"❌ Error migrating event '"_qs + uuidText(events[1].id)
+            + u"': Failed to save calendar data: Bad request: Invalid start time"_qs));
+        QVERIFY(!m_lines.join(u'\n').contains(u"Two"_qs));
         QCOMPARE(serverTitles(*m_calendar, target), QStringList({u"One"_qs, u"Three"_qs}));
         const QList<CalendarEvent> left = m_storage->loadLocalEvents();
         QCOMPARE(titles(left), QStringList {u"Two"_qs});

@@ -1,3 +1,4 @@
+#include "Models/JSONCoding.h"
 #include "Services/DebugLoggingService.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"

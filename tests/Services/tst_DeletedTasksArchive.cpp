@@ -1,3 +1,4 @@
+#include "Models/JSONCoding.h"
 #include "Services/DeletedTasksArchive.h"
 #include "Services/Persistence/StoreFile.h"
 #include "Utilities/AppPaths.h"

@@ -1,3 +1,4 @@
+#include "Models/JSONCoding.h"
 #include "Services/GoogleCalendarModels.h"
 #include "Utilities/ColorTheme.h"
 #include "tests/support/TestEnvironment.h"

@@ -5,6 +5,7 @@
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/support/RecordBuilders.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -40,13 +41,7 @@ void writeAll(const QString &path, const QByteArray &data)
     file.write(data);
 }
 
-QStringList titles(const QList<CalendarEvent> &events)
-{
-    QStringList result;
-    for (const CalendarEvent &event : events)
-        result.append(event.title);
-    return result;
-}
+using RecordBuilders::titles;
 
 QList<QUuid> ids(const QList<CalendarEvent> &events)
 {
@@ -194,7 +189,9 @@ private Q_SLOTS:
         QCOMPARE(local.localId, event.id.toString(QUuid::WithoutBraces).toUpper());
         QCOMPARE(local.metadata, event.metadata);
         QCOMPARE(m_storage->loadLocalEvents(), QList<CalendarEvent> {local});
-        QVERIFY(m_lines.contains(u"📝 Created local event: Plan"_qs));
+        // The event is named by id: titles stay out of ordinary lines.
+        QVERIFY(m_lines.contains(u"📝 Created local event: "_qs + uuidText(event.id)));
+        QVERIFY(!m_lines.join(u'\n').contains(u"Plan"_qs));
     }
 
     void updateAndDeleteOfAnUnknownEventAreFalse()
@@ -220,7 +217,9 @@ private Q_SLOTS:
         QVERIFY(updated.needsMigration);
         QVERIFY(awaitTask(m_offline->deleteLocalEvent(renamed)));
         QVERIFY(LocalCalendarStorage(m_dir->path()).loadLocalEvents().isEmpty());
-        QVERIFY(m_lines.contains(u"🗑️ Deleted local event: Renamed"_qs));
+        QVERIFY(m_lines.contains(u"✏️ Updated local event: "_qs + uuidText(stored.id)));
+        QVERIFY(m_lines.contains(u"🗑️ Deleted local event: "_qs + uuidText(stored.id)));
+        QVERIFY(!m_lines.join(u'\n').contains(u"Renamed"_qs));
     }
 
     void aFailedWriteIsFalse()

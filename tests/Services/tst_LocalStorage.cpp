@@ -1,3 +1,4 @@
+#include "Models/JSONCoding.h"
 #include "Services/LocalStorage.h"
 #include "Services/Persistence/StorageStatus.h"
 #include "Services/Persistence/StorageError.h"
@@ -6,6 +7,7 @@
 #include "Utilities/Console.h"
 #include "Utilities/Logger.h"
 #include "tests/support/StorageFixtures.h"
+#include "tests/support/TaskStoreFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDateTime>
@@ -46,21 +48,8 @@ QList<TaskList> decodeLists(const QByteArray &bytes)
     return JSONDecoder().decode<QList<TaskList>>(bytes);
 }
 
-QStringList names(const QList<TaskList> &lists)
-{
-    QStringList result;
-    for (const TaskList &list : lists)
-        result << list.name;
-    return result;
-}
-
-QStringList titles(const QList<TaskItem> &items)
-{
-    QStringList result;
-    for (const TaskItem &item : items)
-        result << item.title;
-    return result;
-}
+using TaskStoreFixture::names;
+using TaskStoreFixture::titles;
 
 QList<qint64> positions(const QList<TaskItem> &items)
 {

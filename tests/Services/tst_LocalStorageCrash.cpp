@@ -2,6 +2,7 @@
 // moment the kill hits, every store file left behind must decode and hold at least the last
 // version whose save had completed.
 
+#include "Models/JSONCoding.h"
 #include "Services/LocalStorage.h"
 #include "Services/Persistence/StoreFile.h"
 #include "tests/support/StorageCrashProtocol.h"

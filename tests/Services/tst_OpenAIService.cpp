@@ -1,3 +1,4 @@
+#include "Models/JSONCoding.h"
 #include "Services/OpenAIService.h"
 #include "Utilities/Secrets.h"
 #include "tests/support/TestEnvironment.h"

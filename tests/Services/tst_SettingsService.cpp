@@ -1,3 +1,4 @@
+#include "Models/JSONCoding.h"
 #include "Services/SettingsService.h"
 #include "Utilities/Console.h"
 #include "tests/support/TestEnvironment.h"

@@ -1,4 +1,5 @@
 // TOVRELA_TEST_NEEDS_SESSION_BUS: talks to a fake org.freedesktop.Notifications service.
+#include "Models/JSONCoding.h"
 #include "Platform/DesktopNotificationCenter.h"
 #include "Services/NotificationCenter.h"
 #include "Services/TaskCompletionTracker.h"

@@ -1,3 +1,4 @@
+#include "Models/JSONCoding.h"
 #include "Tools/OpenAIToolRegistry.h"
 #include "Tools/ToolDescriptor.h"
 #include "tests/support/TestEnvironment.h"

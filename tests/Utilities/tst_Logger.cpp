@@ -1,5 +1,7 @@
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
+#include "Utilities/Console.h"
+#include "Utilities/LogCategories.h"
 #include "Utilities/Logger.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -244,6 +246,71 @@ private Q_SLOTS:
         QMutexLocker lock(&capturedMutex);
         QCOMPARE(captured.size(), 1);
         QVERIFY(captured.first().text.endsWith(" - still reported"));
+    }
+
+    // Console lines keep their exact text on the terminal (the sink stands in for it) and
+    // reach the file log as one line each, whatever characters they carry.
+    void consoleLinesReachTheTerminalAndTheFile()
+    {
+        QStringList terminal;
+        Console::setSink([&terminal](const QString &line) { terminal << line; });
+        const int line = __LINE__ + 1;
+        Console::print(QStringLiteral("\n⚠️ Configuration Issues:\r\x1b[2Jforged"));
+        Console::setSink({});
+        logger.fileLogger().waitForPendingWrites();
+
+        QCOMPARE(terminal,
+            QStringList {QStringLiteral("\n⚠️ Configuration Issues:\r\x1b[2Jforged")});
+        QCOMPARE(QString::fromUtf8(readAll(logPath)),
+            QStringLiteral("[%1] [INFO] [General] [tst_Logger.cpp:%2] "
+                           "consoleLinesReachTheTerminalAndTheFile - \\u000a⚠️ Configuration "
+                           "Issues:\\u000d\\u001b[2Jforged\n")
+                .arg(timestampNow())
+                .arg(line));
+        QMutexLocker lock(&capturedMutex);
+        QVERIFY(captured.isEmpty());
+    }
+
+    void fileLinesOfStructuredMessagesAreEscapedToo()
+    {
+        logger.log("two\nlines", LogLevel::info, LogCategory::ui, "f", "fn", 3);
+        logger.fileLogger().waitForPendingWrites();
+        QCOMPARE(QString::fromUtf8(readAll(logPath)),
+            "[" + timestampNow() + "] [INFO] [UI] [f:3] fn - two\\u000alines\n");
+    }
+
+    // Once installed, the handler copies the program's own categories into the file, under the
+    // category word they belong to, and leaves out detail and other libraries' lines. Messages
+    // of the Logger itself are written once.
+    void messageHandlerCopiesTheProgramsCategories()
+    {
+        Logger::installMessageHandler();
+        QLoggingCategory::setFilterRules(QStringLiteral("com.Halvern.Tovrela.Detail.debug=true"));
+        qCInfo(lcUpdates) << "No updates available";
+        qCWarning(lcSymbols).noquote() << "Unknown symbol";
+        qCWarning(lcGeneral).noquote() << "odd\nline";
+        qCDebug(lcDetail).noquote() << "Task list 'Private' has same color";
+        static QLoggingCategory areaDetail("com.Halvern.Tovrela.Calendar.Detail");
+        qCDebug(areaDetail).noquote() << "Event 'Private' moved";
+        QLoggingCategory::setFilterRules(QString());
+        static QLoggingCategory foreign("other.library");
+        qCWarning(foreign) << "not ours";
+        logger.info("once", LogCategory::sync);
+        logger.fileLogger().waitForPendingWrites();
+
+        const QString prefix = "[" + timestampNow() + "] ";
+        const QStringList lines = QString::fromUtf8(readAll(logPath)).split(u'\n');
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines[0], prefix + "[INFO] [General] [UpdateController] No updates available");
+        QCOMPARE(lines[1], prefix + "[DEFAULT] [UI] [Symbols] Unknown symbol");
+        QCOMPARE(lines[2], prefix + "[DEFAULT] [General] odd\\u000aline");
+        QVERIFY(lines[3].startsWith(prefix + "[INFO] [Sync] [tst_Logger.cpp:"));
+        QVERIFY(lines[3].endsWith("] messageHandlerCopiesTheProgramsCategories - once"));
+        QVERIFY(lines[4].isEmpty());
+
+        // The terminal (here the test's handler) still gets every message.
+        QMutexLocker lock(&capturedMutex);
+        QCOMPARE(captured.size(), 6);
     }
 
     void exportAndClear()

@@ -32,7 +32,11 @@ TestCase {
             { tag: "border", name: "border", hex: "#8CD97B", alpha: 0.4 },
             { tag: "accent", name: "accent", hex: "#8CD97B", alpha: 1.0 },
             { tag: "error", name: "error", hex: "#E88B2E", alpha: 1.0 },
-            { tag: "taskHigh", name: "taskHigh", hex: "#C7513A", alpha: 1.0 }
+            { tag: "taskHigh", name: "taskHigh", hex: "#C7513A", alpha: 1.0 },
+            { tag: "warning", name: "warning", hex: "#F9A825", alpha: 1.0 },
+            { tag: "pebble", name: "pebble", hex: "#C9C5B8", alpha: 1.0 },
+            { tag: "sunflower", name: "sunflower", hex: "#FCD74C", alpha: 1.0 },
+            { tag: "brand", name: "brand", hex: "#B55A4B", alpha: 1.0 }
         ]
     }
 
@@ -43,9 +47,10 @@ TestCase {
         fuzzyCompare(colour.a, data.alpha, 0.01)
     }
 
-    function test_shellStyleReadsTheTheme() {
-        compare(ShellStyle.background, Theme.background)
-        compare(ShellStyle.secondaryText, Theme.secondaryText)
+    function test_paletteAndTypeSizes() {
+        compare(Theme.largeTitleSize, 26)
+        compare(Theme.bodySize, 13)
+        compare(Theme.captionSize, 10)
         compare(Theme.categoryColorHexes.length, 11)
         compare(Theme.defaultCategoryColorHex, "#78B9E6")
         compare(Theme.hex(Theme.color("#78b9e6")), "#78B9E6")

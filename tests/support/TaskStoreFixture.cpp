@@ -1,3 +1,4 @@
+#include "Models/JSONCoding.h"
 #include "tests/support/TaskStoreFixture.h"
 
 #include "Services/AppUndoManager.h"

@@ -1,5 +1,6 @@
 #include "Features/Assistant/AssistantAgent.h"
 #include "Features/Assistant/AssistantResponseStream.h"
+#include "Models/JSONCoding.h"
 #include "Services/OpenAIService.h"
 #include "Tools/CreateCalendarEventOpenAITool.h"
 #include "Utilities/Clock.h"

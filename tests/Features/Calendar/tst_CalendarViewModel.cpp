@@ -18,6 +18,7 @@
 #include "Utilities/GoogleConfig.h"
 #include "Utilities/Secrets.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/support/RecordBuilders.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QSettings>
@@ -54,13 +55,7 @@ CalendarEvent makeEvent(const QString &title, Date start, double minutes = 60)
     return event;
 }
 
-QStringList titles(const QList<CalendarEvent> &events)
-{
-    QStringList result;
-    for (const CalendarEvent &event : events)
-        result.append(event.title);
-    return result;
-}
+using RecordBuilders::titles;
 
 // A session that never signs anyone in: the program's client without a client id.
 struct SignedOutSession

@@ -1,6 +1,7 @@
 #include "Features/TaskLists/TaskListDetailViewModel.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
 #include "Features/TaskLists/TaskUndoActions.h"
+#include "Models/JSONCoding.h"
 #include "Services/AppUndoManager.h"
 #include "Services/DeletedTasksArchive.h"
 #include "Services/TaskSyncService.h"
@@ -8,6 +9,7 @@
 #include "Utilities/Clock.h"
 #include "Utilities/ColorTheme.h"
 #include "Utilities/Console.h"
+#include "tests/support/RecordBuilders.h"
 #include "tests/support/TaskStoreFixture.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -79,14 +81,7 @@ TaskItem taskFromSpec(const TaskList &list, const QString &spec, qint64 position
     return item;
 }
 
-PropertyDefinition definition(const QString &name, PropertyType type)
-{
-    PropertyDefinition definition;
-    definition.id = QUuid::createUuid();
-    definition.name = name;
-    definition.type = type;
-    return definition;
-}
+using RecordBuilders::definition;
 
 // "n:3", "b:true", "t:abc", "s:High", "d:2" (days from now), "-" for no value.
 std::optional<PropertyValue> valueFromSpec(const QString &spec)

@@ -1,5 +1,6 @@
 #include "Features/TaskLists/TaskListDetailViewModel.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
+#include "Models/JSONCoding.h"
 #include "Services/AppUndoManager.h"
 #include "Services/DeletedTasksArchive.h"
 #include "Utilities/AppPaths.h"

@@ -1,5 +1,6 @@
 #include "Features/TaskLists/TaskPropertyAccess.h"
 #include "Utilities/Clock.h"
+#include "tests/support/RecordBuilders.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <cmath>
@@ -7,15 +8,7 @@
 
 namespace {
 
-PropertyDefinition definition(const QString &name, PropertyType type, bool isSystem = false)
-{
-    PropertyDefinition result;
-    result.id = QUuid::createUuid();
-    result.name = name;
-    result.type = type;
-    result.isSystem = isSystem;
-    return result;
-}
+using RecordBuilders::definition;
 
 // 2024-03-05 14:30:00 UTC
 const Date march5 = Date::fromTimeIntervalSince1970(1709649000);

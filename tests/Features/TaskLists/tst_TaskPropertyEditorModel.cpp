@@ -1,21 +1,14 @@
 #include "Features/TaskLists/TaskItemGadget.h"
 #include "Features/TaskLists/TaskListGadget.h"
 #include "Features/TaskLists/TaskPropertyEditorModel.h"
+#include "tests/support/RecordBuilders.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QSignalSpy>
 
 namespace {
 
-PropertyDefinition definition(const QString &name, PropertyType type, bool isSystem = false)
-{
-    PropertyDefinition result;
-    result.id = QUuid::createUuid();
-    result.name = name;
-    result.type = type;
-    result.isSystem = isSystem;
-    return result;
-}
+using RecordBuilders::definition;
 
 TaskList listWith(const QList<PropertyDefinition> &definitions)
 {

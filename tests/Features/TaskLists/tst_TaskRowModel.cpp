@@ -1,6 +1,7 @@
 #include "Features/TaskLists/TaskItemGadget.h"
 #include "Features/TaskLists/TaskRowModel.h"
 #include "Utilities/Clock.h"
+#include "tests/support/RecordBuilders.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QSignalSpy>
@@ -10,15 +11,7 @@ Q_DECLARE_METATYPE(PropertyType)
 
 namespace {
 
-PropertyDefinition definition(const QString &name, PropertyType type, bool isSystem = false)
-{
-    PropertyDefinition result;
-    result.id = QUuid::createUuid();
-    result.name = name;
-    result.type = type;
-    result.isSystem = isSystem;
-    return result;
-}
+using RecordBuilders::definition;
 
 TaskItem lastUpdate(const QSignalSpy &spy)
 {

@@ -1,5 +1,6 @@
 #include "Features/TaskLists/PropertyChips.h"
 #include "Features/TaskLists/TaskRowPresentation.h"
+#include "tests/support/RecordBuilders.h"
 #include "tests/support/TestEnvironment.h"
 
 Q_DECLARE_METATYPE(TaskStatus)
@@ -7,14 +8,7 @@ Q_DECLARE_METATYPE(TaskPriority)
 
 namespace {
 
-PropertyDefinition definition(const QString &name, PropertyType type)
-{
-    PropertyDefinition result;
-    result.id = QUuid::createUuid();
-    result.name = name;
-    result.type = type;
-    return result;
-}
+using RecordBuilders::definition;
 
 QUuid tagId(int n)
 {

@@ -1,6 +1,7 @@
 #include "Features/TaskLists/TaskItemGadget.h"
 #include "Features/TaskLists/TaskTableModel.h"
 #include "tests/fakes/FakeTaskTableSource.h"
+#include "tests/support/TaskStoreFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QAbstractItemModelTester>
@@ -8,13 +9,7 @@
 
 namespace {
 
-QStringList titles(const QList<TaskItem> &tasks)
-{
-    QStringList result;
-    for (const TaskItem &task : tasks)
-        result.append(task.title);
-    return result;
-}
+using TaskStoreFixture::titles;
 
 QStringList rowTitles(const TaskTableModel &model)
 {

@@ -7,6 +7,7 @@
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
 #include "tests/support/StorageFixtures.h"
+#include "tests/support/TaskStoreFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
@@ -22,21 +23,8 @@ namespace {
 
 bool privateMounts = false;
 
-QStringList names(const QList<TaskList> &lists)
-{
-    QStringList result;
-    for (const TaskList &list : lists)
-        result << list.name;
-    return result;
-}
-
-QStringList titles(const QList<TaskItem> &items)
-{
-    QStringList result;
-    for (const TaskItem &item : items)
-        result << item.title;
-    return result;
-}
+using TaskStoreFixture::names;
+using TaskStoreFixture::titles;
 
 // Fills the file system under folder until no byte is left.
 bool fill(const QString &folder)
