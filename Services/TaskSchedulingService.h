@@ -83,6 +83,11 @@ public:
     static std::optional<TaskList> blockList(
         const CalendarEvent &event, const QList<TaskList> &lists, bool isOwnEvent);
     static bool isLocalEvent(const CalendarEvent &event);
+    // The lists the packing reads now.
+    QList<TaskList> taskLists() const
+    {
+        return m_sources.taskLists ? m_sources.taskLists() : QList<TaskList>();
+    }
     // The rule in force for this service.
     bool isOwnEvent(const CalendarEvent &event) const { return m_sources.isOwnEvent(event); }
 

@@ -71,7 +71,12 @@ void TaskBlockScheduler::setTaskStore(TaskStore *store)
 {
     if (m_store == store)
         return;
+    disconnect(m_listsConnection);
     m_store = store;
+    // Lists loaded, renamed, made or deleted: the blocks are packed again from what they hold.
+    if (store && store->taskListsViewModel())
+        m_listsConnection = connect(store->taskListsViewModel(),
+            &TaskListsViewModel::taskListsChanged, this, &TaskBlockScheduler::rescheduleAll);
     useStoreForScheduling();
     Q_EMIT taskStoreChanged();
     rescheduleAll();
@@ -116,9 +121,8 @@ void TaskBlockScheduler::rescheduleAll()
 QString TaskBlockScheduler::blockListId(const QVariantMap &eventMap) const
 {
     const CalendarEvent event = CalendarViewModel::eventFromMap(eventMap);
-    const QList<TaskList> lists = m_store && m_store->taskListsViewModel()
-        ? m_store->taskListsViewModel()->taskLists()
-        : QList<TaskList>();
+    const TaskSchedulingService *scheduling = service();
+    const QList<TaskList> lists = scheduling ? scheduling->taskLists() : QList<TaskList>();
     const std::optional<TaskList> list = TaskSchedulingService::blockList(
         event, lists, m_calendar && m_calendar->isOwnEvent(event));
     return list ? uuidText(list->id) : QString();

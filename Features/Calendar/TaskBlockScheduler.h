@@ -92,6 +92,7 @@ private:
     QPointer<CalendarViewModel> m_calendar;
     QPointer<TaskStore> m_store;
     QMetaObject::Connection m_scheduleConnection;
+    QMetaObject::Connection m_listsConnection;
     QSet<QUuid> m_recentlyCompleted;
     int m_revision = 0;
 };

@@ -151,7 +151,14 @@ CalendarViewModel *calendarFixtures(QObject *owner)
     QVariantMap deepWork = calendar->newEventMap(block, block.addSecs(90 * 60));
     deepWork.insert(QStringLiteral("title"), QStringLiteral("Deep work"));
     deepWork.insert(QStringLiteral("color"), QStringLiteral("#8CD97B"));
-    calendar->createTaskBlockEvent(deepWork, QString());
+    // A block of the Work list, filled with its open tasks.
+    storeTaskListFixtures();
+    QString workListId;
+    for (const TaskList &list : LocalStorage().loadTaskLists()) {
+        if (list.name == u"Work")
+            workListId = uuidText(list.id);
+    }
+    calendar->createTaskBlockEvent(deepWork, workListId);
     add(QStringLiteral("Night train"), wednesday.addDays(1), QTime(22, 0), 240, QStringLiteral("#C7513A"));
     add(QStringLiteral("Planning"), wednesday.addDays(2), QTime(13, 0), 60, QStringLiteral("#A6D3F0"));
     const auto allDay = [&add](const QString &title, QDate day, int days, const QString &color) {
