@@ -13,21 +13,6 @@ MenuBar {
     signal toggleSidebarRequested()
     signal quitRequested()
 
-    // A title clicked right after its menu closed (by Escape, with the pointer still over the
-    // title) is taken by the bar as "close the menu"; the click is to open it, so it does.
-    delegate: MenuBarItem {
-        id: title
-
-        // A click on the title of an open menu still closes it.
-        property bool menuWasOpen: false
-
-        onPressed: menuWasOpen = menu !== null && menu.visible
-        onTriggered: Qt.callLater(() => {
-            if (!title.menuWasOpen && title.menu && !title.menu.visible)
-                title.menu.open()
-        })
-    }
-
     // Ctrl+Y redoes too, without a second Redo item in the menu.
     Shortcut {
         objectName: "redoSecondShortcut"
