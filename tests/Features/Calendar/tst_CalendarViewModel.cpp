@@ -18,6 +18,7 @@
 #include "Utilities/GoogleConfig.h"
 #include "Utilities/Secrets.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/support/OfflineCalendarFixture.h"
 #include "tests/support/RecordBuilders.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -57,64 +58,15 @@ CalendarEvent makeEvent(const QString &title, Date start, double minutes = 60)
 
 using RecordBuilders::titles;
 
-// A session that never signs anyone in: the program's client without a client id.
-struct SignedOutSession
+// The parts one window's view model stands on, in Berlin with Monday first unless a test pins
+// another calendar.
+struct Fixture : OfflineCalendarFixture
 {
-    SignedOutSession()
-    {
-        Secrets::Sources sources;
-        sources.environment = [](const QString &) { return QString(); };
-        secrets = std::make_unique<Secrets>(sources);
-        config = std::make_unique<GoogleConfig>(*secrets, QVariantMap());
-        manager = std::make_unique<GoogleAuthManager>(*config,
-            new GoogleSignInClient(GoogleSignInClient::Endpoints {
-                QUrl("http://127.0.0.1:9/auth"), QUrl("http://127.0.0.1:9/token"),
-                QUrl("http://127.0.0.1:9/userinfo")}));
-    }
-
-    std::unique_ptr<Secrets> secrets;
-    std::unique_ptr<GoogleConfig> config;
-    std::unique_ptr<GoogleAuthManager> manager;
-};
-
-// The parts one window's view model stands on, over folders of a temporary directory. Several
-// view models can be made over the same fixture, as the main window and the sidebar are.
-struct Fixture
-{
-    Fixture()
-        : storage(dir.filePath(QStringLiteral("Documents"))), offline(storage),
-          migration(storage,
-              new GoogleCalendarService(
-                  [] { return std::optional<QString>(); }, QStringLiteral("http://127.0.0.1:9")))
-    { }
-
     std::unique_ptr<CalendarViewModel> makeViewModel(
         UserCalendar calendar = {Qt::Monday, berlin})
     {
-        CalendarViewModel::Dependencies dependencies;
-        dependencies.authManager = session.manager.get();
-        dependencies.googleCalendarService = new GoogleCalendarService(
-            [] { return std::optional<QString>(); }, QStringLiteral("http://127.0.0.1:9"));
-        dependencies.localCalendarService
-            = new CalendarService(dir.filePath(QStringLiteral("calendars")));
-        dependencies.localOfflineService = &offline;
-        dependencies.migrationService = &migration;
-        dependencies.visibilityStore = &visibility;
-        dependencies.undoManager = &undo;
-        dependencies.calendar = calendar;
-        auto viewModel = std::make_unique<CalendarViewModel>(dependencies);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        return viewModel;
+        return OfflineCalendarFixture::makeViewModel(calendar);
     }
-
-    QTemporaryDir dir;
-    SignedOutSession session;
-    LocalCalendarStorage storage;
-    LocalCalendarServiceOffline offline;
-    CalendarMigrationService migration;
-    CalendarVisibilityStore visibility;
-    CalendarUndoManager undo;
 };
 
 } // namespace
