@@ -88,16 +88,7 @@ AssistantViewModel::AssistantViewModel(
 
     const QList<ChatSession> sessions = m_storage.allSessions();
     if (sessions.isEmpty()) {
-        ManagedObjectContext &context = m_stack.container().viewContext();
-        m_currentSession = ChatSession::create(context);
-        m_nextIndexBySession.insert(m_currentSession.id, 0);
-        try {
-            context.save();
-        } catch (const PersistentStoreError &error) {
-            // The conversation still works in memory; only its history is not kept.
-            Console::print(
-                QStringLiteral("⚠️ ERROR: Failed to save new session: ") + error.description());
-        }
+        startNewSession(QStringLiteral("⚠️ ERROR: Failed to save new session: "));
     } else {
         loadSession(sessions.constFirst());
     }
@@ -183,6 +174,19 @@ QString AssistantViewModel::stripInternalTags(const QString &text)
         kept << line;
     }
     return trimmedBlanksAndNewlines(kept.join(u'\n'));
+}
+
+void AssistantViewModel::startNewSession(const QString &failureLine)
+{
+    ManagedObjectContext &context = m_stack.container().viewContext();
+    m_currentSession = ChatSession::create(context);
+    m_nextIndexBySession.insert(m_currentSession.id, 0);
+    try {
+        context.save();
+    } catch (const PersistentStoreError &error) {
+        // The conversation still works in memory; only its history is not kept.
+        Console::print(failureLine + error.description());
+    }
 }
 
 void AssistantViewModel::loadSession(const ChatSession &session)
@@ -378,15 +382,7 @@ void AssistantViewModel::clearHistory()
     Q_EMIT chatHistoryChanged();
     m_nextIndexBySession.clear();
 
-    ManagedObjectContext &context = m_stack.container().viewContext();
-    m_currentSession = ChatSession::create(context);
-    m_nextIndexBySession.insert(m_currentSession.id, 0);
-    try {
-        context.save();
-    } catch (const PersistentStoreError &error) {
-        Console::print(
-            QStringLiteral("⚠️ ERROR: Failed to clear chat history: ") + error.description());
-    }
+    startNewSession(QStringLiteral("⚠️ ERROR: Failed to clear chat history: "));
 }
 
 void AssistantViewModel::toolDidStart(const ToolExecution &execution)

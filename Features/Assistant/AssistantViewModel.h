@@ -84,6 +84,8 @@ Q_SIGNALS:
 
 private:
     void loadSession(const ChatSession &session);
+    // A new empty session becomes the current one; a failed save is reported with the line.
+    void startNewSession(const QString &failureLine);
     qint64 reserveIndex(const ChatSession &session);
     void setProcessing(bool processing);
     void setPhase(ProcessingPhase phase);
