@@ -17,8 +17,8 @@ void stableSortGuarded(QList<int> &rows, const Less &before)
     stableSortGuarded(left, before);
     stableSortGuarded(right, before);
     rows.clear();
-    std::merge(left.cbegin(), left.cend(), right.cbegin(), right.cend(), std::back_inserter(rows),
-        before);
+    std::merge(
+        left.cbegin(), left.cend(), right.cbegin(), right.cend(), std::back_inserter(rows), before);
 }
 
 } // namespace
@@ -34,14 +34,16 @@ void RecordProxyModel::setSourceModel(QAbstractItemModel *source)
         disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
     if (m_source) {
-        const auto resync = [this] { sync(); };
+        const auto resync = [this] {
+            sync();
+        };
         connect(m_source, &QAbstractItemModel::rowsInserted, this, resync);
         connect(m_source, &QAbstractItemModel::rowsRemoved, this, resync);
         connect(m_source, &QAbstractItemModel::rowsMoved, this, resync);
         connect(m_source, &QAbstractItemModel::modelReset, this, resync);
         connect(m_source, &QAbstractItemModel::layoutChanged, this, resync);
-        connect(m_source, &QAbstractItemModel::dataChanged, this,
-            &RecordProxyModel::sourceDataChanged);
+        connect(
+            m_source, &QAbstractItemModel::dataChanged, this, &RecordProxyModel::sourceDataChanged);
     }
     sync();
 }
@@ -164,6 +166,7 @@ void RecordProxyModel::sync()
         Q_EMIT dataChanged(index(0), index(count() - 1), extraRoles);
     if (count() != countBefore)
         Q_EMIT countChanged();
+    didSync();
 }
 
 void RecordProxyModel::sourceDataChanged(

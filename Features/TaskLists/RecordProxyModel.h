@@ -55,6 +55,8 @@ protected:
     virtual QHash<int, QByteArray> extraRoleNames() const { return {}; }
     // Roles of the subclass that may change whenever anything in the source changed.
     virtual QList<int> rolesChangedWithSource() const { return {}; }
+    // After the shown rows were brought in line.
+    virtual void didSync() { }
 
 private:
     struct Row
@@ -65,8 +67,8 @@ private:
 
     QList<Row> wantedRows() const;
     void sync();
-    void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
-        const QList<int> &roles);
+    void sourceDataChanged(
+        const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
 
     QPointer<QAbstractItemModel> m_source;
     QList<Row> m_rows;

@@ -110,6 +110,16 @@ Rectangle {
         column.forceActiveFocus()
     }
 
+    // The column comes back on screen: no inline edit is left open.
+    function startFresh() {
+        if (isCreatingNewTask)
+            cancelNewTask()
+        if (isEditingName)
+            cancelNameChange()
+        dropTargetId = ""
+        refusingDrop = false
+    }
+
     function openEditPopover() {
         const popup = editPopup()
         popup.form.taskList = viewModel.taskListById(listId)

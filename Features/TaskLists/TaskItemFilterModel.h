@@ -25,8 +25,8 @@ class TaskItemFilterModel : public RecordProxyModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(TaskItemListModel *sourceModel READ taskItems WRITE setTaskItems NOTIFY
-            sourceModelChanged)
+    Q_PROPERTY(
+        TaskItemListModel *sourceModel READ taskItems WRITE setTaskItems NOTIFY sourceModelChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY filterChanged)
     Q_PROPERTY(bool activeOnly READ activeOnly WRITE setActiveOnly NOTIFY filterChanged)
     Q_PROPERTY(bool completedOnly READ completedOnly WRITE setCompletedOnly NOTIFY filterChanged)
@@ -47,8 +47,8 @@ public:
     bool ordered() const { return m_ordered; }
     void setOrdered(bool on);
     // The list's sort and its definitions (to find the sorted property's name).
-    void setSortConfiguration(const std::optional<SortConfiguration> &sort,
-        const QList<PropertyDefinition> &definitions);
+    void setSortConfiguration(
+        const std::optional<SortConfiguration> &sort, const QList<PropertyDefinition> &definitions);
 
     // The held task of a shown row (the row must exist).
     const TaskItem &task(int row) const;
@@ -58,8 +58,8 @@ public:
     // The shown row's task as a TaskItemGadget; an invalid one outside the rows.
     Q_INVOKABLE QVariant get(int row) const;
 
-    static bool matches(const TaskItem &task, const QString &search, bool activeOnly,
-        bool completedOnly);
+    static bool matches(
+        const TaskItem &task, const QString &search, bool activeOnly, bool completedOnly);
     static bool smartLessThan(const TaskItem &a, const TaskItem &b);
     static bool propertyLessThan(
         const TaskItem &a, const TaskItem &b, const QString &name, bool ascending);

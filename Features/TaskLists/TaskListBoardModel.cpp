@@ -42,6 +42,15 @@ void TaskListBoardModel::setParentListId(const QString &id)
     invalidate();
 }
 
+void TaskListBoardModel::setFollowsSearch(bool follows)
+{
+    if (m_followsSearch == follows)
+        return;
+    m_followsSearch = follows;
+    Q_EMIT followsSearchChanged();
+    invalidate();
+}
+
 void TaskListBoardModel::setSpecificListId(const QString &id)
 {
     if (m_specificListId == id)
@@ -55,9 +64,24 @@ void TaskListBoardModel::setSpecificListId(const QString &id)
 QStringList TaskListBoardModel::ids() const
 {
     QStringList result;
-    for (int row = 0; row < count(); ++row)
-        result << uuidText(taskList(row).id);
+    for (int row = 0; row < count(); ++row) {
+        if (matchesSearch(taskList(row)))
+            result << uuidText(taskList(row).id);
+    }
     return result;
+}
+
+void TaskListBoardModel::didSync()
+{
+    int matching = 0;
+    for (int row = 0; row < count(); ++row) {
+        if (matchesSearch(taskList(row)))
+            ++matching;
+    }
+    if (matching == m_matchCount)
+        return;
+    m_matchCount = matching;
+    Q_EMIT matchCountChanged();
 }
 
 const TaskList &TaskListBoardModel::sourceList(int sourceRow) const
@@ -95,7 +119,15 @@ bool TaskListBoardModel::acceptsSourceRow(int sourceRow) const
         return m_parent && list.parentListId == m_parent;
     if (list.parentListId)
         return false;
-    const QString search = m_viewModel->searchText();
+    return !m_followsSearch || matchesSearch(list);
+}
+
+bool TaskListBoardModel::matchesSearch(const TaskList &list) const
+{
+    // Only the top-level lists answer to the search; a chosen list and sub-lists always show.
+    if (!m_specificListId.isEmpty() || !m_parentListId.isEmpty())
+        return true;
+    const QString search = m_viewModel ? m_viewModel->searchText() : QString();
     return search.isEmpty() || list.name.contains(search, Qt::CaseInsensitive)
         || list.description.value_or(QString()).contains(search, Qt::CaseInsensitive);
 }
@@ -119,11 +151,26 @@ QVariant TaskListBoardModel::extraData(int sourceRow, int role) const
         }
         return children;
     }
+    case MatchesSearchRole: return matchesSearch(sourceList(sourceRow));
+    case MatchIndexRole: {
+        if (!matchesSearch(sourceList(sourceRow)))
+            return -1;
+        int place = 0;
+        for (int row = 0; row < count(); ++row) {
+            const int source = this->sourceRow(row);
+            if (source == sourceRow)
+                return place;
+            if (matchesSearch(sourceList(source)))
+                ++place;
+        }
+        return -1;
+    }
     default: return {};
     }
 }
 
 QHash<int, QByteArray> TaskListBoardModel::extraRoleNames() const
 {
-    return {{ListIdRole, "listId"}, {ChildCountRole, "childCount"}};
+    return {{ListIdRole, "listId"}, {ChildCountRole, "childCount"},
+        {MatchesSearchRole, "matchesSearch"}, {MatchIndexRole, "matchIndex"}};
 }
