@@ -10,6 +10,7 @@
 #include "Models/TaskList.h"
 #include "Models/UuidText.h"
 #include "Services/LocalStorage.h"
+#include "Services/Persistence/StoreFile.h"
 #include "Utilities/AppPaths.h"
 #include "bench/BenchTaskGenerator.h"
 
@@ -27,6 +28,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <malloc.h>
 #include <memory>
 
 
@@ -65,6 +67,10 @@ void writeStore(int topLevelLists = defaultTopLevelLists, int nestedLists = defa
     storage.saveTaskLists(lists);
     for (const TaskList &list : lists)
         storage.saveTaskItems(generateTasks(list.id, tasksPerList), list.id);
+    // The program finds these files on disk at its start: nothing of the writing (the
+    // storage's decoded copies, the generator's freed memory) stays in the figures.
+    StoreFile::forgetAll();
+    malloc_trim(0);
 }
 
 struct Screen
