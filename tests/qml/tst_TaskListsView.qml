@@ -371,6 +371,52 @@ TestCase {
         compare(view.content, "presentation")
     }
 
+    function test_typingInTheSearchFieldFiltersTheBoard() {
+        const view = createScreen([{ name: "Work", tasks: ["A"] }, { name: "Home", tasks: ["B"] },
+                                   { name: "Garden", tasks: [] }])
+        const board = view.presentation
+        const home = columnNamed(view, "Home")
+        const field = findChild(view, "searchField")
+        mouseClick(field)
+        typeText("ho")
+        compare(view.viewModel.searchText, "ho")
+        tryCompare(board, "columnCount", 1)
+        compare(boardNames(view), ["Home"])
+        verify(home.visible)
+        verify(!columnNamed(view, "Work").visible)
+        // No match: the placeholder; cleared, the same board and columns come back.
+        typeText("zz")
+        compare(view.content, "noResults")
+        field.selectAll()
+        keyClick(Qt.Key_Backspace)
+        compare(view.content, "presentation")
+        compare(view.presentation, board)
+        tryCompare(board, "columnCount", 3)
+        compare(columnNamed(view, "Home"), home)
+        verify(columnNamed(view, "Work").visible)
+    }
+
+    function test_theBoardIsKeptAcrossPresentationsAndRooting() {
+        const view = createScreen([{ name: "Work", tasks: ["A"] }, { name: "Home", tasks: [] }])
+        const board = view.presentation
+        const work = columnNamed(view, "Work")
+        work.startCreatingNewTask()
+        view.showNestedMode = true
+        tryCompare(view.presentation, "objectName", "nestedTaskListColumnsView")
+        view.showNestedMode = false
+        compare(view.presentation, board)
+        compare(columnNamed(view, "Work"), work)
+        // It comes back fresh: the add-task field it had open is closed.
+        verify(!work.isCreatingNewTask)
+        view.navigateToList(view.findListId("Home"))
+        compare(view.content, "rooted")
+        verify(view.presentation !== board)
+        compare(view.presentation.columnCount, 1)
+        view.showAllLists()
+        compare(view.presentation, board)
+        compare(board.columnCount, 2)
+    }
+
     function test_rootedBreadcrumbAndMissingRoot() {
         const view = createScreen([{ name: "Home", tasks: ["Garden"] }])
         const home = columnNamed(view, "Home")
