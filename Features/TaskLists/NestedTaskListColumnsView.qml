@@ -38,18 +38,22 @@ Item {
     }
 
     function editList(id) {
-        editForm.listId = id
-        editForm.taskList = viewModel.taskListById(id)
-        editForm.fill()
-        editPopup.open()
+        editPopupLoader.active = true
+        const popup = editPopupLoader.item
+        popup.form.listId = id
+        popup.form.taskList = viewModel.taskListById(id)
+        popup.form.fill()
+        popup.open()
     }
 
-    // One confirmation for every card, built once for the navigator.
+    // One confirmation for every card, made for the navigator when first asked for.
     function confirmDelete(id) {
-        deleteDialog.listId = id
-        deleteDialog.listName = viewModel.taskListById(id).name
-        deleteDialog.message = viewModel.deletionMessage(id)
-        deleteDialog.open()
+        deleteDialogLoader.active = true
+        const dialog = deleteDialogLoader.item
+        dialog.listId = id
+        dialog.listName = viewModel.taskListById(id).name
+        dialog.message = viewModel.deletionMessage(id)
+        dialog.open()
     }
 
     objectName: "nestedTaskListColumnsView"
@@ -307,87 +311,100 @@ Item {
         }
     }
 
-    Popup {
-        id: editPopup
+    // The editor and the confirmation are made when first opened, not with the navigator.
+    Loader { id: editPopupLoader; active: false; sourceComponent: editPopupComponent }
+    Loader { id: deleteDialogLoader; active: false; sourceComponent: deleteDialogComponent }
 
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        palette.window: Theme.secondaryBackground
-        palette.windowText: Theme.primaryText
-        palette.base: Theme.groupedBackground
-        palette.text: Theme.primaryText
-        palette.button: Theme.groupedBackground
-        palette.buttonText: Theme.primaryText
-        palette.placeholderText: Theme.secondaryText
-        padding: 0
-        background: Rectangle {
-            radius: 10
-            color: Theme.secondaryBackground
-            border.color: Theme.border
-        }
+    Component {
+        id: editPopupComponent
 
-        TaskListEditPopover {
-            id: editForm
+        Popup {
+            id: editPopup
 
-            property string listId: ""
-
-            availableColors: nested.viewModel ? nested.viewModel.cachedAvailableColors : []
-            onSaveRequested: (name, description, icon, color) => {
-                TaskBoardRules.saveListEdits(nested.viewModel, listId, name, description, icon,
-                                             color)
-                editPopup.close()
+            readonly property alias form: editForm
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            modal: true
+            palette.window: Theme.secondaryBackground
+            palette.windowText: Theme.primaryText
+            palette.base: Theme.groupedBackground
+            palette.text: Theme.primaryText
+            palette.button: Theme.groupedBackground
+            palette.buttonText: Theme.primaryText
+            palette.placeholderText: Theme.secondaryText
+            padding: 0
+            background: Rectangle {
+                radius: 10
+                color: Theme.secondaryBackground
+                border.color: Theme.border
             }
-            onCancelRequested: editPopup.close()
+
+            TaskListEditPopover {
+                id: editForm
+
+                property string listId: ""
+
+                availableColors: nested.viewModel ? nested.viewModel.cachedAvailableColors : []
+                onSaveRequested: (name, description, icon, color) => {
+                    TaskBoardRules.saveListEdits(nested.viewModel, listId, name, description, icon,
+                                                 color)
+                    editPopup.close()
+                }
+                onCancelRequested: editPopup.close()
+            }
         }
     }
 
-    Dialog {
-        id: deleteDialog
+    Component {
+        id: deleteDialogComponent
 
-        property string listId: ""
-        property string listName: ""
-        property string message: ""
+        Dialog {
+            id: deleteDialog
 
-        objectName: "deleteListDialog"
-        // A fixed width: measured from its title and buttons the dialog loops on its width.
-        implicitWidth: 380
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        palette.window: Theme.secondaryBackground
-        palette.windowText: Theme.primaryText
-        palette.base: Theme.groupedBackground
-        palette.text: Theme.primaryText
-        palette.button: Theme.groupedBackground
-        palette.buttonText: Theme.primaryText
-        palette.placeholderText: Theme.secondaryText
-        title: "Delete '" + listName + "'?"
+            property string listId: ""
+            property string listName: ""
+            property string message: ""
 
-        Label {
-            objectName: "deleteListMessage"
-            width: 320
-            wrapMode: Text.Wrap
-            text: deleteDialog.message
-        }
+            objectName: "deleteListDialog"
+            // A fixed width: measured from its title and buttons the dialog loops on its width.
+            implicitWidth: 380
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            modal: true
+            palette.window: Theme.secondaryBackground
+            palette.windowText: Theme.primaryText
+            palette.base: Theme.groupedBackground
+            palette.text: Theme.primaryText
+            palette.button: Theme.groupedBackground
+            palette.buttonText: Theme.primaryText
+            palette.placeholderText: Theme.secondaryText
+            title: "Delete '" + listName + "'?"
 
-        footer: DialogButtonBox {
-            Button {
-                objectName: "confirmDeleteButton"
-                text: "Delete"
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                onClicked: {
-                    deleteDialog.close()
-                    if (nested.expandedPath.indexOf(deleteDialog.listId) >= 0)
-                        nested.goUpTo(nested.expandedPath.indexOf(deleteDialog.listId) - 1)
-                    nested.viewModel.deleteTaskList(deleteDialog.listId)
-                }
+            Label {
+                objectName: "deleteListMessage"
+                width: 320
+                wrapMode: Text.Wrap
+                text: deleteDialog.message
             }
-            Button {
-                objectName: "cancelDeleteButton"
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-                onClicked: deleteDialog.close()
+
+            footer: DialogButtonBox {
+                Button {
+                    objectName: "confirmDeleteButton"
+                    text: "Delete"
+                    DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                    onClicked: {
+                        deleteDialog.close()
+                        if (nested.expandedPath.indexOf(deleteDialog.listId) >= 0)
+                            nested.goUpTo(nested.expandedPath.indexOf(deleteDialog.listId) - 1)
+                        nested.viewModel.deleteTaskList(deleteDialog.listId)
+                    }
+                }
+                Button {
+                    objectName: "cancelDeleteButton"
+                    text: "Cancel"
+                    DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                    onClicked: deleteDialog.close()
+                }
             }
         }
     }
