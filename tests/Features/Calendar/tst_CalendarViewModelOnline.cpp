@@ -10,6 +10,7 @@
 #include "Services/LocalCalendarServiceOffline.h"
 #include "Services/LocalCalendarStorage.h"
 #include "Utilities/Clock.h"
+#include "Utilities/DetachedTask.h"
 #include "tests/fakes/FakeGoogleCalendar.h"
 #include "tests/fakes/GoogleTestSession.h"
 #include "tests/support/AwaitTask.h"
@@ -82,6 +83,14 @@ std::optional<CalendarEvent> withTitle(const QList<CalendarEvent> &events, const
     return std::nullopt;
 }
 
+// Every operation started without an awaiting caller (start-up loads, session switches,
+// the QML entry points) has ended. Waits on the outcome, never for a fixed time.
+bool everyOperationEnded()
+{
+    QCoreApplication::processEvents();
+    return QTest::qWaitFor([] { return DetachedTask::runningCount() == 0; }, 30000);
+}
+
 // Today in the tests: Wednesday 25 March 2026, 10:00 in Berlin.
 Date today(int hour, int minute = 0)
 {
@@ -104,7 +113,7 @@ struct Online
     ~Online()
     {
         proxy.shutdown();
-        QTest::qWait(50);
+        everyOperationEnded();
     }
 
     GoogleCalendarService *makeGoogleService()
@@ -156,9 +165,8 @@ struct Online
     // Lets the start-up loads (and the session observer's) finish.
     static void settle(CalendarViewModel &viewModel)
     {
-        QTest::qWait(20);
-        QTRY_VERIFY(!viewModel.isLoading());
-        QTest::qWait(20);
+        QVERIFY(everyOperationEnded());
+        QVERIFY(!viewModel.isLoading());
     }
 
     GoogleTestSession session;
@@ -576,17 +584,11 @@ private Q_SLOTS:
         const auto fromSystem = std::find_if(blocks.cbegin(), blocks.cend(),
             [](const CalendarEvent &event) { return !event.googleEventId.has_value(); });
         QVERIFY(fromSystem != blocks.cend());
-        // The markers travel in the back ends' own fields; a back end that does not write them
-        // yet leaves nothing to check here.
-        QStringList without;
+        // The markers travel in the back ends' own fields.
         for (const CalendarEvent *copy : {&*fromGoogle, &*fromSystem}) {
-            if (copy->isTaskBlock())
-                QCOMPARE(copy->taskListId(), listId);
-            else
-                without.append(copy == &*fromGoogle ? QStringLiteral("Google") : QStringLiteral("system store"));
+            QVERIFY2(copy->isTaskBlock(), copy == &*fromGoogle ? "Google" : "system store");
+            QCOMPARE(copy->taskListId(), listId);
         }
-        if (!without.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("No task-block markers kept by: ") + without.join(u", ")));
     }
 
     void aLoadThatEndsAfterSignOutStoresNothing()
@@ -605,7 +607,7 @@ private Q_SLOTS:
         awaitTask(o.session.manager->signOut());
         QTRY_VERIFY(viewModel->isOfflineMode());
         o.proxy.releaseAll();
-        QTest::qWait(100);
+        QVERIFY(everyOperationEnded());
         QVERIFY(viewModel->events().isEmpty());
         QVERIFY(viewModel->eventCache().isEmpty());
         QVERIFY(!viewModel->errorMessage());
@@ -632,7 +634,7 @@ private Q_SLOTS:
         o.proxy.release(1);
         QTRY_COMPARE(titles(viewModel->events()), QStringList {"In two months"});
         o.proxy.release(0);
-        QTest::qWait(100);
+        QVERIFY(everyOperationEnded());
         QCOMPARE(titles(viewModel->events()), QStringList {"In two months"});
     }
 
