@@ -126,7 +126,8 @@ void setMarks(SystemEvent &target, const CalendarEvent &event)
         return;
     target.isTaskBlock = event.metadata->value(taskBlockKey) == u"true";
     if (event.metadata->contains(taskListKey)) {
-        if (const std::optional<QUuid> list = uuidFromText(QStringView(event.metadata->value(taskListKey))))
+        const QString text = event.metadata->value(taskListKey);
+        if (const std::optional<QUuid> list = uuidFromText(QStringView(text)))
             target.taskListIdentifier = uuidText(*list);
     }
 }

@@ -53,8 +53,7 @@ QString DetachedTask::describe(const std::exception_ptr &error)
             std::rethrow_exception(error);
     } catch (const std::exception &thrown) {
         return QString::fromUtf8(thrown.what());
-    } catch (...) {
-    }
+    } catch (...) { }
     return QStringLiteral("unknown error");
 }
 

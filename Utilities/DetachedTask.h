@@ -31,15 +31,14 @@ public:
 
     // A task with a result nobody reads.
     template<typename T>
-        requires(!std::is_void_v<T>)
-    static void start(QCoro::Task<T> task, Category category, const QString &what)
+    requires(!std::is_void_v<T>) static void start(
+        QCoro::Task<T> task, Category category, const QString &what)
     {
         start(withoutResult(std::move(task)), category, what);
     }
     template<typename T>
-        requires(!std::is_void_v<T>)
-    static void start(QCoro::Task<T> task, Category category, const QString &what, QObject *owner,
-        Report report)
+    requires(!std::is_void_v<T>) static void start(
+        QCoro::Task<T> task, Category category, const QString &what, QObject *owner, Report report)
     {
         start(withoutResult(std::move(task)), category, what, owner, std::move(report));
     }

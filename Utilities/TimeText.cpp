@@ -46,7 +46,8 @@ QList<Token> tokens(const QString &format)
             i = end;
         } else {
             qsizetype end = i + 1;
-            while (end < format.size() && format.at(end) != u'\'' && !isPatternLetter(format.at(end)))
+            while (
+                end < format.size() && format.at(end) != u'\'' && !isPatternLetter(format.at(end)))
                 ++end;
             result.append({Token::Kind::literal, format.mid(i, end - i)});
             i = end;
@@ -75,7 +76,8 @@ bool isSeparator(const QString &text)
 qsizetype unitLength(const QString &literal)
 {
     qsizetype length = 0;
-    while (length < literal.size() && !literal.at(length).isSpace() && !literal.at(length).isPunct())
+    while (
+        length < literal.size() && !literal.at(length).isSpace() && !literal.at(length).isPunct())
         ++length;
     return length;
 }

@@ -506,18 +506,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("isTaskBlock");
         QTest::addColumn<QString>("listId");
         const QString list = u"0F8FAD5B-D9CB-469F-A165-70867728950E"_qs;
+        const QByteArray block = "X-TOVRELA-TASK-BLOCK:TRUE\r\n";
         QTest::newRow("values in any letter case")
-            << QByteArray("X-TOVRELA-TASK-BLOCK:True\r\nX-TOVRELA-TASK-LIST-ID:0f8fad5b-d9cb-469f-a165-70867728950e\r\n")
+            << QByteArray("X-TOVRELA-TASK-BLOCK:True\r\n"
+                          "X-TOVRELA-TASK-LIST-ID:0f8fad5b-d9cb-469f-a165-70867728950e\r\n")
             << true << list;
-        QTest::newRow("not true") << QByteArray("X-TOVRELA-TASK-BLOCK:FALSE\r\n") << false << QString();
+        QTest::newRow("not true")
+            << QByteArray("X-TOVRELA-TASK-BLOCK:FALSE\r\n") << false << QString();
         QTest::newRow("list without the block mark")
             << QByteArray("X-TOVRELA-TASK-LIST-ID:" + list.toLatin1() + "\r\n") << false << list;
         QTest::newRow("list id that is no UUID")
-            << QByteArray("X-TOVRELA-TASK-BLOCK:TRUE\r\nX-TOVRELA-TASK-LIST-ID:../../etc/passwd\r\n")
-            << true << QString();
+            << block + "X-TOVRELA-TASK-LIST-ID:../../etc/passwd\r\n" << true << QString();
         QTest::newRow("braced list id")
-            << QByteArray("X-TOVRELA-TASK-BLOCK:TRUE\r\nX-TOVRELA-TASK-LIST-ID:{" + list.toLatin1() + "}\r\n")
-            << true << QString();
+            << block + "X-TOVRELA-TASK-LIST-ID:{" + list.toLatin1() + "}\r\n" << true << QString();
     }
 
     void taskBlockMarksAsOtherProgramsMayWriteThem()

@@ -30,7 +30,8 @@ void capture(QtMsgType type, const QMessageLogContext &context, const QString &t
 }
 
 class NotAnException
-{ };
+{
+};
 
 } // namespace
 
@@ -120,8 +121,8 @@ private Q_SLOTS:
 
     void theLogLineCannotBeForged()
     {
-        DetachedTask::start(failAfter(nullptr, u"bad\nFAKE: all is well"_qs), lcDetachedTest,
-            u"Syncing"_qs);
+        DetachedTask::start(
+            failAfter(nullptr, u"bad\nFAKE: all is well"_qs), lcDetachedTest, u"Syncing"_qs);
         QCOMPARE(logged.size(), 1);
         QVERIFY(!logged[0].text.contains(u'\n'));
         QVERIFY(logged[0].text.contains(u"\\u000a"));

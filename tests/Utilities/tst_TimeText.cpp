@@ -47,8 +47,8 @@ private Q_SLOTS:
         QTest::newRow("C") << u"C"_qs << u"13:05"_qs << u"25 Mar 2026 13:05"_qs;
         QTest::newRow("en_US") << u"en_US"_qs << u"1:05\u202FPM"_qs << u"3/25/26 1:05\u202FPM"_qs;
         QTest::newRow("de_DE") << u"de_DE"_qs << u"13:05"_qs << u"25.03.26 13:05"_qs;
-        QTest::newRow("ko_KR, 12-hour first") << u"ko_KR"_qs << u"오후 1:05"_qs
-                                              << u"26. 3. 25. 오후 1:05"_qs;
+        QTest::newRow("ko_KR, 12-hour first")
+            << u"ko_KR"_qs << u"오후 1:05"_qs << u"26. 3. 25. 오후 1:05"_qs;
         QTest::newRow("fi_FI") << u"fi_FI"_qs << u"13.05"_qs << u"25.3.2026 13.05"_qs;
     }
 
@@ -59,7 +59,9 @@ private Q_SLOTS:
         QFETCH(QString, dateTime);
         const QLocale chosen(locale);
         // Qt's data may use a narrow no-break space before AM/PM; compare with plain spaces.
-        const auto plain = [](QString text) { return text.replace(u'\u202F', u' '); };
+        const auto plain = [](QString text) {
+            return text.replace(u'\u202F', u' ');
+        };
         QCOMPARE(plain(TimeText::shortTime(QTime(13, 5, 42), chosen)), plain(time));
         QCOMPARE(plain(TimeText::shortDateTime(
                      QDateTime(QDate(2026, 3, 25), QTime(13, 5, 42), Qt::UTC), chosen)),
@@ -77,8 +79,8 @@ private Q_SLOTS:
         TimelineMath math;
         QCOMPARE(math.hourTimeLabel(9, false), u"09:00"_qs);
         QCOMPARE(math.hourTimeLabel(9, true), u"09:00"_qs);
-        QCOMPARE(math.shortTime(QDateTime(QDate(2026, 3, 25), QTime(8, 15, 30), Qt::UTC))
-                     .count(u':'),
+        QCOMPARE(
+            math.shortTime(QDateTime(QDate(2026, 3, 25), QTime(8, 15, 30), Qt::UTC)).count(u':'),
             1);
     }
 };

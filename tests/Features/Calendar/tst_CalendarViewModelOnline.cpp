@@ -691,6 +691,24 @@ private Q_SLOTS:
         QCOMPARE(viewModel->syncState(), CalendarViewModel::SyncState::completed);
     }
 
+    void anOperationThatThrowsWithoutACallerIsShown()
+    {
+        Online &o = *m_online;
+        auto viewModel = o.makeViewModel();
+        const auto unplugged = []() -> QCoro::Task<void> {
+            throw std::runtime_error("the calendars folder went away");
+            co_return;
+        };
+        QVERIFY(awaitTask(
+            o.undo.scheduleEventDeletion(makeEvent("Dentist", today(15)), {}, unplugged)));
+        // The toast's Undo button: nobody awaits what it starts.
+        viewModel->undoPendingDeletion();
+        QVERIFY(everyOperationEnded());
+        QCOMPARE(viewModel->errorMessage().value_or(QString()),
+            QStringLiteral("Calendar operation failed: the calendars folder went away"));
+        QVERIFY(!o.undo.canUndo());
+    }
+
     void aRejectedTokenAsksToSignInAgain()
     {
         Online &o = *m_online;
