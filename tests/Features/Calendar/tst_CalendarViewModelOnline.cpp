@@ -225,21 +225,24 @@ private Q_SLOTS:
         QVERIFY(o.session.server.requestsTo(QStringLiteral("/calendar/v3")).isEmpty());
 
         QVERIFY(o.session.signIn());
-        QTRY_VERIFY(!viewModel->isOfflineMode());
-        QTRY_COMPARE(titles(viewModel->events()), QStringList {"Standup"});
+        QVERIFY(everyOperationEnded());
+        QVERIFY(!viewModel->isOfflineMode());
+        QCOMPARE(titles(viewModel->events()), QStringList {"Standup"});
         QCOMPARE(viewModel->calendars().size(), 3);
         QVERIFY(viewModel->calendars().at(0).googleCalendarId);
         QVERIFY(!viewModel->calendars().at(2).googleCalendarId);
         // The primary Google calendar is chosen when nothing valid was selected.
         QVERIFY(viewModel->selectedCalendars().contains(work));
         viewModel->toggleCalendar(o.systemCalendarId);
-        QTRY_COMPARE(titles(viewModel->events()), (QStringList {"Dentist", "Standup"}));
+        QVERIFY(everyOperationEnded());
+        QCOMPARE(titles(viewModel->events()), (QStringList {"Dentist", "Standup"}));
         QVERIFY(!viewModel->errorMessage());
 
         awaitTask(viewModel->addEvent(makeEvent("Unsynced", today(17))));
         awaitTask(o.session.manager->signOut());
-        QTRY_VERIFY(viewModel->isOfflineMode());
-        QTRY_COMPARE(titles(viewModel->events()), QStringList {"Offline note"});
+        QVERIFY(everyOperationEnded());
+        QVERIFY(viewModel->isOfflineMode());
+        QCOMPARE(titles(viewModel->events()), QStringList {"Offline note"});
         QCOMPARE(viewModel->calendars().size(), 1);
         QCOMPARE(viewModel->calendars().first().id, QStringLiteral("local-offline-calendar"));
         QCOMPARE(titles(viewModel->localEvents()), QStringList {"Unsynced"});
@@ -248,7 +251,8 @@ private Q_SLOTS:
 
         // Signed in again: the stored selection is the primary calendar, not the offline one.
         QVERIFY(o.session.signIn());
-        QTRY_COMPARE(titles(viewModel->events()), QStringList {"Standup"});
+        QVERIFY(everyOperationEnded());
+        QCOMPARE(titles(viewModel->events()), QStringList {"Standup"});
         QCOMPARE(o.visibility.visibleIDs(), QSet<QString> {work});
     }
 
@@ -531,7 +535,8 @@ private Q_SLOTS:
         awaitTask(viewModel->syncToAllCalendars());
         o.proxy.holding = false;
         o.proxy.releaseAll();
-        QTRY_VERIFY(!viewModel->isSyncing());
+        QVERIFY(everyOperationEnded());
+        QVERIFY(!viewModel->isSyncing());
         QCOMPARE(o.google.insertCount(), 2);
         QCOMPARE(o.googleTitles(work), (QStringList {"First", "Second"}));
         QCOMPARE(titles(o.systemEvents()), (QStringList {"First", "Second"}));
@@ -555,7 +560,8 @@ private Q_SLOTS:
         awaitTask(viewModel->addEvent(makeEvent("Fifth", today(16))));
         o.proxy.holding = false;
         o.proxy.releaseAll();
-        QTRY_VERIFY(!viewModel->isSyncing());
+        QVERIFY(everyOperationEnded());
+        QVERIFY(!viewModel->isSyncing());
         QCOMPARE(o.googleTitles(work), (QStringList {"First", "Fourth", "Second", "Third"}));
         QCOMPARE(titles(o.systemEvents()), (QStringList {"First", "Fourth", "Second", "Third"}));
         QCOMPARE(titles(viewModel->localEvents()), QStringList {"Fifth"});
