@@ -282,7 +282,11 @@ CalendarEvent CalendarService::toCalendarEvent(
     if (event.lastModifiedDate.isValid())
         result.updated = Date::fromDateTime(event.lastModifiedDate);
     result.color = calendarColor(calendar);
-    if (event.isTaskBlock || !event.taskListIdentifier.isEmpty()) {
+    // Marks count only in a calendar the user writes: a subscribed or read-only file may say
+    // anything.
+    const bool ownCalendar
+        = calendar && calendar->allowsContentModifications && !isSubscribed(*calendar);
+    if (ownCalendar && (event.isTaskBlock || !event.taskListIdentifier.isEmpty())) {
         QHash<QString, QString> marks;
         if (event.isTaskBlock)
             marks.insert(taskBlockKey, QStringLiteral("true"));
