@@ -153,6 +153,10 @@ Item {
             id: dateButton
 
             objectName: "dateEditor"
+            activeFocusOnTab: true
+            Keys.onReturnPressed: datePopup.open()
+            Keys.onEnterPressed: datePopup.open()
+            Keys.onSpacePressed: datePopup.open()
             implicitWidth: Math.max(150, dateLabel.implicitWidth + 40)
             implicitHeight: dateLabel.implicitHeight + 16
             radius: 6
@@ -183,6 +187,7 @@ Item {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: datePopup.open()
             }
+            FocusRing {}
 
             Popup {
                 id: datePopup
@@ -245,6 +250,10 @@ Item {
             readonly property var label: row.editor.revision >= 0 && row.editor.selectLabel(row.definitionId)
 
             objectName: "selectEditor"
+            activeFocusOnTab: true
+            Keys.onReturnPressed: selectMenu.open()
+            Keys.onEnterPressed: selectMenu.open()
+            Keys.onSpacePressed: selectMenu.open()
             implicitWidth: Math.max(150, selectRow.implicitWidth + 16)
             implicitHeight: selectRow.implicitHeight + 16
             radius: 6
@@ -282,6 +291,7 @@ Item {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: selectMenu.open()
             }
+            FocusRing {}
 
             Popup {
                 id: selectMenu

@@ -1,0 +1,229 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tovrela
+
+// The Task Lists screen by keyboard alone: Tab and Shift+Tab through the rail, the toolbar,
+// each column's header, rows and add-task row, and the new-list tile, in reading order; Return
+// and Escape on what has the focus; the focus ring on the focused control.
+TestCase {
+    id: testCase
+
+    name: "TaskListsFocus"
+    width: 1400
+    height: 800
+    visible: true
+    when: windowShown
+
+    Component {
+        id: contentComponent
+
+        ContentView {
+            width: testCase.width
+            height: testCase.height
+        }
+    }
+
+    // The window's content opened on Task Lists by the keyboard, over exactly these lists.
+    function createScreen(lists) {
+        const content = createTemporaryObject(contentComponent, testCase)
+        verify(content)
+        waitForRendering(content)
+        testCase.forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        keyClick(Qt.Key_Tab)
+        compare(describe(activeItem()), "railItem_tasklists")
+        keyClick(Qt.Key_Return)
+        compare(content.currentScreen, "tasklists")
+        const loader = findChild(content, "taskListsScreen")
+        tryVerify(() => loader.item !== null)
+        const view = loader.item
+        const vm = view.viewModel
+        tryCompare(vm, "isLoading", false)
+        tryVerify(() => vm.taskLists.count > 0)
+        while (vm.taskLists.count > 0)
+            vm.deleteTaskList(vm.taskLists.get(0).id)
+        for (let i = 0; i < lists.length; ++i) {
+            vm.createQuickTaskList("")
+            const created = vm.taskLists.get(vm.taskLists.count - 1)
+            vm.updateTaskList({ id: created.id, name: lists[i].name })
+        }
+        tryCompare(view, "content", "presentation")
+        for (let i = 0; i < lists.length; ++i) {
+            const column = columnNamed(view, lists[i].name)
+            for (let t = 0; t < lists[i].tasks.length; ++t)
+                column.columnViewModel.createTaskItem(lists[i].tasks[t])
+        }
+        waitForRendering(view)
+        return view
+    }
+
+    function columnNamed(view, name) {
+        let column = null
+        tryVerify(() => (column = findChild(view, "taskColumn_" + name)) !== null)
+        return column
+    }
+
+    function activeItem() {
+        return testCase.Window.window.activeFocusItem
+    }
+
+    // An item's name in the chain: its own, after its column's list name where it has one.
+    function describe(item) {
+        if (!item)
+            return "(none)"
+        for (let up = item.parent; up; up = up.parent) {
+            if (up.objectName.startsWith("taskColumn_"))
+                return up.name + "/" + item.objectName
+        }
+        return item.objectName
+    }
+
+    function ringShown(item) {
+        for (let i = 0; i < item.children.length; ++i) {
+            if (item.children[i].objectName === "focusRing")
+                return item.children[i].visible
+        }
+        return false
+    }
+
+    // The names the focus passes through for `steps` presses of the key.
+    function walk(steps, backwards) {
+        const names = []
+        for (let i = 0; i < steps; ++i) {
+            keyClick(Qt.Key_Tab, backwards ? Qt.ShiftModifier : Qt.NoModifier)
+            const item = activeItem()
+            names.push(describe(item))
+            verify(ringShown(item), "no focus ring on " + describe(item))
+        }
+        return names
+    }
+
+    readonly property var boardChain: [
+        "railItem_calendar", "railItem_tasklists", "railItem_account",
+        "searchField", "viewModeButton", "reorderButton", "newListButton",
+        "Home/calendarDot", "Home/listNameLabel", "Home/listMenuButton",
+        "Home/taskRow_Milk", "Home/taskRow_Bread", "Home/addTaskButton",
+        "Work/calendarDot", "Work/listNameLabel", "Work/listMenuButton",
+        "Work/taskRow_Report", "Work/addTaskButton",
+        "addListColumn"
+    ]
+
+    function test_tabWalksTheScreenInReadingOrderAndWraps() {
+        createScreen([{ name: "Home", tasks: ["Milk", "Bread"] },
+                      { name: "Work", tasks: ["Report"] }])
+        testCase.forceActiveFocus()
+        const forward = walk(boardChain.length + 2, false)
+        compare(forward, boardChain.concat(boardChain.slice(0, 2)))
+
+        // Shift+Tab goes back the same way, wrapping at the start too.
+        const backward = walk(boardChain.length, true)
+        const expected = []
+        for (let i = 0; i < boardChain.length; ++i)
+            expected.push(boardChain[(boardChain.length - i) % boardChain.length])
+        compare(backward, expected)
+    }
+
+    function test_backtabFromTheAddTaskRowReachesTheLastRowOfALongList() {
+        const titles = []
+        for (let i = 1; i <= 40; ++i)
+            titles.push("Task " + i)
+        const view = createScreen([{ name: "Long", tasks: titles }])
+        const column = columnNamed(view, "Long")
+        // Forward through the header and all forty rows, also those made only on the way.
+        findChild(column, "listMenuButton").forceActiveFocus(Qt.TabFocusReason)
+        const names = walk(41, false)
+        compare(names[0], "Long/taskRow_Task 1")
+        compare(names[39], "Long/taskRow_Task 40")
+        compare(names[40], "Long/addTaskButton")
+        const list = findChild(column, "taskListView")
+        verify(list.contentY > 0, "the list scrolled along")
+        compare(walk(2, true), ["Long/taskRow_Task 40", "Long/taskRow_Task 39"])
+    }
+
+    function test_returnAndEscapeOnRowsAndTheAddTaskRow() {
+        const view = createScreen([{ name: "Home", tasks: ["Milk", "Bread"] }])
+        const column = columnNamed(view, "Home")
+        const milk = findChild(column, "taskRow_Milk")
+
+        // Return opens the focused task's editor; Escape closes it and the row has the focus again.
+        milk.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        let editor = null
+        tryVerify(() => (editor = findChild(milk, "propertyEditor")) !== null && editor.opened)
+        keyClick(Qt.Key_Escape)
+        tryCompare(editor, "visible", false)
+        tryCompare(milk, "activeFocus", true)
+
+        // Space moves the status on.
+        keyClick(Qt.Key_Space)
+        compare(column.columnViewModel.taskItems.get(0).status, "In Progress")
+
+        // Return on "Add task" opens the field; Return makes the task and keeps it open; Escape
+        // closes it, the column holds the focus, ringed, and Tab goes on into its header.
+        const addButton = findChild(column, "addTaskButton")
+        addButton.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        const field = findChild(column, "newTaskField")
+        tryCompare(field, "activeFocus", true)
+        keyClick(Qt.Key_E)
+        keyClick(Qt.Key_G)
+        keyClick(Qt.Key_G)
+        keyClick(Qt.Key_S)
+        keyClick(Qt.Key_Return)
+        compare(column.columnViewModel.taskItems.get(2).title, "eggs")
+        verify(column.isCreatingNewTask)
+        tryCompare(field, "activeFocus", true)
+        keyClick(Qt.Key_Escape)
+        verify(!column.isCreatingNewTask)
+        compare(activeItem(), column)
+        verify(ringShown(column))
+        compare(walk(1, false), ["Home/calendarDot"])
+
+        // Delete on a row deletes it, and the focus goes to the row now in its place.
+        findChild(column, "taskRow_Bread").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Delete)
+        compare(column.columnViewModel.taskItems.count, 2)
+        compare(describe(activeItem()), "Home/taskRow_eggs")
+    }
+
+    function test_returnOnTheListNameRenamesAndEscapeInTheSearchFieldKeepsTheText() {
+        const view = createScreen([{ name: "Home", tasks: [] }])
+        const column = columnNamed(view, "Home")
+        const label = findChild(column, "listNameLabel")
+        label.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        const nameField = findChild(column, "listNameField")
+        tryCompare(nameField, "activeFocus", true)
+        keyClick(Qt.Key_End)
+        keyClick(Qt.Key_S)
+        keyClick(Qt.Key_Return)
+        tryVerify(() => findChild(view, "taskColumn_Homes") !== null)
+        // The focus stays on the name, so Tab goes on from there.
+        compare(activeItem().objectName, "listNameLabel")
+        compare(walk(1, false), ["Homes/listMenuButton"])
+
+        const search = findChild(view, "searchField")
+        search.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_H)
+        keyClick(Qt.Key_O)
+        keyClick(Qt.Key_Escape)
+        verify(!search.activeFocus)
+        compare(search.text, "ho")
+        compare(view.searchText, "ho")
+        // Tab from there comes back into the screen's first control.
+        compare(walk(1, false), ["searchField"])
+    }
+
+    function test_aClickShowsNoRing() {
+        const view = createScreen([{ name: "Home", tasks: ["Milk"] }])
+        const column = columnNamed(view, "Home")
+        const milk = findChild(column, "taskRow_Milk")
+        milk.forceActiveFocus(Qt.TabFocusReason)
+        mouseClick(findChild(milk, "statusButton"))
+        verify(milk.activeFocus)
+        verify(!ringShown(milk))
+        keyClick(Qt.Key_Tab)
+        verify(ringShown(activeItem()))
+    }
+}
