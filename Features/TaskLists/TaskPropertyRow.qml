@@ -193,6 +193,7 @@ Item {
                 id: datePopup
 
                 objectName: "datePopup"
+                focus: true
                 y: dateButton.height + 4
                 padding: 8
                 onAboutToShow: datePicker.selectedDate = row.editor.pickerStartDate(row.definitionId)
@@ -297,6 +298,8 @@ Item {
                 id: selectMenu
 
                 objectName: "selectMenu"
+                // It takes the keys: Tab goes through the options, Return picks, Escape closes.
+                focus: true
                 y: selectButton.height + 4
                 width: Math.max(selectButton.width, 180)
                 padding: 4
@@ -357,6 +360,10 @@ Item {
         implicitHeight: 28
         radius: 4
         color: menuArea.containsMouse ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+        activeFocusOnTab: true
+        Keys.onReturnPressed: chosen()
+        Keys.onEnterPressed: chosen()
+        Keys.onSpacePressed: chosen()
 
         RowLayout {
             anchors.fill: parent
@@ -388,6 +395,7 @@ Item {
             hoverEnabled: true
             onClicked: menuRow.chosen()
         }
+        FocusRing { spread: 0 }
     }
 
     Component {

@@ -29,10 +29,14 @@ TestCase {
         return testCase.Window.window.activeFocusItem
     }
 
+    // The ring drawn for the item: inside it, or inside the frame it is drawn within.
     function ringShown(item) {
-        for (let i = 0; i < item.children.length; ++i) {
-            if (item.children[i].objectName === "focusRing")
-                return item.children[i].visible
+        for (let up = item; up; up = up.parent) {
+            for (let i = 0; i < up.children.length; ++i) {
+                const child = up.children[i]
+                if (child.objectName === "focusRing" && child.target === item)
+                    return child.visible
+            }
         }
         return false
     }

@@ -79,10 +79,14 @@ TestCase {
         return item.objectName
     }
 
+    // The ring drawn for the item: inside it, or inside the frame it is drawn within.
     function ringShown(item) {
-        for (let i = 0; i < item.children.length; ++i) {
-            if (item.children[i].objectName === "focusRing")
-                return item.children[i].visible
+        for (let up = item; up; up = up.parent) {
+            for (let i = 0; i < up.children.length; ++i) {
+                const child = up.children[i]
+                if (child.objectName === "focusRing" && child.target === item)
+                    return child.visible
+            }
         }
         return false
     }
@@ -225,5 +229,60 @@ TestCase {
         verify(!ringShown(milk))
         keyClick(Qt.Key_Tab)
         verify(ringShown(activeItem()))
+    }
+
+    // The editor opened by Return: Tab goes through Done and each property's control and the
+    // description, once each, and round again inside the editor; Tab types nothing into the
+    // description.
+    function test_tabWalksTheTaskEditor() {
+        const view = createScreen([{ name: "Home", tasks: ["Milk"] }])
+        const milk = findChild(columnNamed(view, "Home"), "taskRow_Milk")
+        milk.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        let editor = null
+        tryVerify(() => (editor = findChild(milk, "propertyEditor")) !== null && editor.opened)
+        const names = []
+        for (let i = 0; i < 7; ++i) {
+            keyClick(Qt.Key_Tab)
+            const item = activeItem()
+            names.push(item.objectName)
+            verify(ringShown(item),
+                   "no focus ring on " + item.objectName)
+        }
+        // Status and Priority choose from a list, Due Date opens the date picker, Estimated Time
+        // takes a number.
+        compare(names[0], "doneButton")
+        compare(names[6], "doneButton")
+        compare(names.slice(0, 6).sort(), ["dateEditor", "descriptionArea", "doneButton",
+                                           "numberEditor", "selectEditor", "selectEditor"])
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+        compare(activeItem().objectName, names[5])
+
+        // Return on Priority opens its options; Tab and Return choose one; the editor has the
+        // focus again on the same control.
+        let seen = 0
+        while (seen < 2) {
+            keyClick(Qt.Key_Tab)
+            if (activeItem().objectName === "selectEditor")
+                ++seen
+        }
+        const priority = activeItem()
+        compare(findChild(priority, "selectLabel").text, "Medium")
+        keyClick(Qt.Key_Return)
+        const options = findChild(priority, "selectMenu")
+        tryCompare(options, "opened", true)
+        keyClick(Qt.Key_Tab)
+        compare(activeItem().objectName, "selectClear")
+        verify(ringShown(activeItem()))
+        keyClick(Qt.Key_Tab)
+        compare(activeItem().objectName, "selectOption_Low")
+        keyClick(Qt.Key_Return)
+        tryCompare(options, "visible", false)
+        compare(findChild(priority, "selectLabel").text, "Low")
+        tryCompare(priority, "activeFocus", true)
+        compare(findChild(editor, "descriptionArea").text, "", "Tab typed nothing")
+        keyClick(Qt.Key_Escape)
+        tryCompare(editor, "visible", false)
+        tryCompare(milk, "activeFocus", true)
     }
 }
