@@ -85,6 +85,13 @@ Item {
                 size: 14
                 color: nested.expandedPath.length === 0 ? Theme.accent
                                                         : Theme.secondaryText
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: "Go to top level"
+                Keys.onReturnPressed: nested.goHome()
+                Keys.onEnterPressed: nested.goHome()
+                Keys.onSpacePressed: nested.goHome()
+                FocusRing {}
                 TapHandler { onTapped: nested.goHome() }
                 HoverHandler { id: homeHover; cursorShape: Qt.PointingHandCursor }
                 ToolTip.visible: homeHover.hovered
@@ -121,6 +128,13 @@ Item {
                             color: crumb.isLast ? Theme.primaryText : Theme.secondaryText
                             font.pixelSize: 13
                         }
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: crumb.list.name || ""
+                        Keys.onReturnPressed: nested.goUpTo(crumb.index)
+                        Keys.onEnterPressed: nested.goUpTo(crumb.index)
+                        Keys.onSpacePressed: nested.goUpTo(crumb.index)
+                        FocusRing {}
                         TapHandler { onTapped: nested.goUpTo(crumb.index) }
                         HoverHandler { cursorShape: Qt.PointingHandCursor }
                     }

@@ -285,4 +285,68 @@ TestCase {
         tryCompare(editor, "visible", false)
         tryCompare(milk, "activeFocus", true)
     }
+
+    // The outline, chosen from the view-mode menu by keyboard: each list's line, and once a line
+    // is opened with Return its tasks, in the order shown.
+    function test_tabWalksTheOutline() {
+        const view = createScreen([{ name: "Home", tasks: ["Milk", "Bread"] },
+                                   { name: "Work", tasks: ["Report"] }])
+        // A sub-list, so Home's line opens.
+        const homeId = columnNamed(view, "Home").listId
+        view.viewModel.createQuickTaskList(homeId)
+        let garden = null
+        for (let i = 0; i < view.viewModel.taskLists.count; ++i) {
+            const list = view.viewModel.taskLists.get(i)
+            if (list.parentListId === homeId)
+                garden = list
+        }
+        verify(garden !== null)
+        view.viewModel.updateTaskList({ id: garden.id, name: "Garden" })
+        const modeButton = findChild(view, "viewModeButton")
+        modeButton.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        const menu = findChild(view, "viewModeMenu")
+        tryCompare(menu, "opened", true)
+        // Standard View, Nested Columns, Nested Outline.
+        for (let i = 0; i < 3; ++i)
+            keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        tryCompare(view, "nestedViewMode", "Outline")
+        verify(view.showNestedMode)
+        tryVerify(() => findChild(view, "taskListOutlineView") !== null)
+        const outline = findChild(view, "taskListOutlineView")
+
+        const line = (item) => item.objectName !== "" ? item.objectName : item.parent.objectName
+        const walkLines = (steps) => {
+            const names = []
+            for (let i = 0; i < steps; ++i) {
+                keyClick(Qt.Key_Tab)
+                names.push(line(activeItem()))
+                verify(ringShown(activeItem()), "no focus ring on " + line(activeItem()))
+            }
+            return names
+        }
+        testCase.forceActiveFocus()
+        compare(walkLines(9), ["railItem_calendar", "railItem_tasklists", "railItem_account",
+                               "searchField", "viewModeButton", "newListButton",
+                               "outlineList_Home", "outlineList_Work", "railItem_calendar"])
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+        compare(line(activeItem()), "outlineList_Home")
+        keyClick(Qt.Key_Return)
+        verify(outline.isExpanded(findChild(view, "outlineList_Home").listId))
+        compare(walkLines(4), ["outlineTask_Milk", "outlineTask_Bread", "outlineList_Garden",
+                               "outlineList_Work"])
+        // Space on a task moves its status on.
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+        keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+        compare(line(activeItem()), "outlineTask_Bread")
+        keyClick(Qt.Key_Space)
+        compare(columnNamedModel(view, "Home").get(1).status, "In Progress")
+    }
+
+    function columnNamedModel(view, name) {
+        const outline = findChild(view, "taskListOutlineView")
+        return outline.detailCache.viewModelFor(findChild(outline, "outlineList_" + name).listId).taskItems
+    }
 }
