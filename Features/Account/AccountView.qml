@@ -361,6 +361,7 @@ Rectangle {
     Dialog {
         id: signOutConfirmation
         objectName: "signOutConfirmation"
+        focus: true
         title: "Sign Out"
         modal: true
         anchors.centerIn: parent
@@ -374,27 +375,21 @@ Rectangle {
         }
 
         footer: DialogButtonBox {
-            Button {
+            DialogButton {
                 objectName: "confirmSignOutButton"
                 text: "Sign Out"
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
-                FocusRing {}
                 onClicked: {
                     signOutConfirmation.close()
                     root.viewModel.confirmSignOut()
                 }
             }
-            Button {
+            DialogButton {
                 id: cancelSignOutButton
 
                 objectName: "cancelSignOutButton"
                 text: "Cancel"
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
-                FocusRing {}
                 onClicked: signOutConfirmation.close()
             }
         }

@@ -323,6 +323,8 @@ Item {
     Popup {
         id: editPopup
 
+        focus: true
+
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
@@ -358,6 +360,8 @@ Item {
     Dialog {
         id: deleteDialog
 
+        focus: true
+
         property string listId: ""
         property string listName: ""
         property string message: ""
@@ -385,7 +389,7 @@ Item {
         }
 
         footer: DialogButtonBox {
-            Button {
+            DialogButton {
                 objectName: "confirmDeleteButton"
                 text: "Delete"
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
@@ -396,7 +400,7 @@ Item {
                     nested.viewModel.deleteTaskList(deleteDialog.listId)
                 }
             }
-            Button {
+            DialogButton {
                 objectName: "cancelDeleteButton"
                 text: "Cancel"
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole

@@ -217,6 +217,8 @@ Column {
         Popup {
             id: editPopup
 
+            focus: true
+
             readonly property alias form: editForm
             parent: Overlay.overlay
             anchors.centerIn: parent

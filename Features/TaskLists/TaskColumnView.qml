@@ -158,6 +158,15 @@ Rectangle {
         }
     }
 
+    // Opened from the keyboard, the list menu, and the editor or confirmation it opened, give
+    // the focus back to the menu button when they close, unless something else took it.
+    function returnFocusToMenuButton() {
+        const window = menuButton.Window.window
+        if (menuButton.openedByKey && window
+                && (window.activeFocusItem === null || window.activeFocusItem === window.contentItem))
+            menuButton.forceActiveFocus()
+    }
+
     // Deleting the focused row from the keyboard leaves the focus on the row that takes its
     // place, so the next key goes on from there.
     function deleteTask(index, taskId) {
@@ -756,14 +765,7 @@ Rectangle {
             id: listMenu
 
             objectName: "listMenu"
-            // Opened from the keyboard, the menu gives the focus back to its button, unless
-            // the chosen item opened an editor or a dialog.
-            onClosed: {
-                const window = menuButton.Window.window
-                if (menuButton.openedByKey && window
-                        && (window.activeFocusItem === null || window.activeFocusItem === window.contentItem))
-                    menuButton.forceActiveFocus()
-            }
+            onClosed: column.returnFocusToMenuButton()
 
             MenuItem { text: "Edit List"; onTriggered: column.openEditPopover() }
             MenuItem { text: "Duplicate List"; onTriggered: column.viewModel.duplicateTaskList(column.listId) }
@@ -779,6 +781,8 @@ Rectangle {
             id: deleteDialog
 
             objectName: "deleteListDialog"
+            focus: true
+            onClosed: column.returnFocusToMenuButton()
             parent: Overlay.overlay
             anchors.centerIn: parent
             modal: true
@@ -799,7 +803,7 @@ Rectangle {
             }
 
             footer: DialogButtonBox {
-                Button {
+                DialogButton {
                     objectName: "confirmDeleteButton"
                     text: "Delete"
                     DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
@@ -808,7 +812,7 @@ Rectangle {
                         column.viewModel.deleteTaskList(column.listId)
                     }
                 }
-                Button {
+                DialogButton {
                     objectName: "cancelDeleteButton"
                     text: "Cancel"
                     DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
@@ -825,6 +829,8 @@ Rectangle {
             id: editPopup
 
             objectName: "editListPopup"
+            focus: true
+            onClosed: column.returnFocusToMenuButton()
             readonly property alias form: editForm
             parent: Overlay.overlay
             anchors.centerIn: parent

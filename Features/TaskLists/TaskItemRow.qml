@@ -441,6 +441,7 @@ Item {
             id: convertBackDialog
 
             objectName: "convertBackDialog"
+            focus: true
             parent: Overlay.overlay
             anchors.centerIn: parent
             modal: true
@@ -460,7 +461,7 @@ Item {
             }
 
             footer: DialogButtonBox {
-                Button {
+                DialogButton {
                     text: "Convert to Task"
                     DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                     onClicked: {
@@ -468,7 +469,7 @@ Item {
                         row.convertToSubListRequested()
                     }
                 }
-                Button {
+                DialogButton {
                     text: "Cancel"
                     DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
                     onClicked: convertBackDialog.close()

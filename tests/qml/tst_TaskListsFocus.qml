@@ -345,6 +345,43 @@ TestCase {
         compare(columnNamedModel(view, "Home").get(1).status, "In Progress")
     }
 
+    // The list menu by keyboard: Return opens it, "Delete List" asks first, Escape closes the
+    // question without deleting, and the focus is back on the menu button.
+    function test_theListMenuAndItsConfirmationByKeyboard() {
+        const view = createScreen([{ name: "Home", tasks: ["Milk"] }])
+        const column = columnNamed(view, "Home")
+        const menuButton = findChild(column, "listMenuButton")
+        menuButton.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        let menu = null
+        tryVerify(() => (menu = findChild(column, "listMenu")) !== null && menu.opened)
+        // Edit List, Duplicate List, Delete List.
+        for (let i = 0; i < 3; ++i)
+            keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        let dialog = null
+        tryVerify(() => (dialog = findChild(column, "deleteListDialog")) !== null && dialog.opened)
+        keyClick(Qt.Key_Tab)
+        const button = activeItem()
+        verify(button instanceof DialogButton)
+        verify(ringShown(button))
+        keyClick(Qt.Key_Escape)
+        tryCompare(dialog, "visible", false)
+        compare(view.viewModel.taskLists.count, 1)
+        tryCompare(menuButton, "activeFocus", true)
+
+        // Return on the dialog's Delete deletes.
+        keyClick(Qt.Key_Return)
+        tryCompare(menu, "opened", true)
+        for (let i = 0; i < 3; ++i)
+            keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        tryCompare(dialog, "opened", true)
+        findChild(dialog, "confirmDeleteButton").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        tryCompare(view.viewModel.taskLists, "count", 0)
+    }
+
     function columnNamedModel(view, name) {
         const outline = findChild(view, "taskListOutlineView")
         return outline.detailCache.viewModelFor(findChild(outline, "outlineList_" + name).listId).taskItems
