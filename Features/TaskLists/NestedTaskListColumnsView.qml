@@ -361,6 +361,8 @@ Item {
         id: deleteDialog
 
         focus: true
+        // It starts on Cancel: Return right after it opens deletes nothing.
+        onOpened: cancelDeleteButton.forceActiveFocus()
 
         property string listId: ""
         property string listName: ""
@@ -401,6 +403,8 @@ Item {
                 }
             }
             DialogButton {
+                id: cancelDeleteButton
+
                 objectName: "cancelDeleteButton"
                 text: "Cancel"
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole

@@ -782,6 +782,8 @@ Rectangle {
 
             objectName: "deleteListDialog"
             focus: true
+            // It starts on Cancel: Return right after it opens deletes nothing.
+            onOpened: cancelDeleteButton.forceActiveFocus()
             onClosed: column.returnFocusToMenuButton()
             parent: Overlay.overlay
             anchors.centerIn: parent
@@ -813,6 +815,8 @@ Rectangle {
                     }
                 }
                 DialogButton {
+                    id: cancelDeleteButton
+
                     objectName: "cancelDeleteButton"
                     text: "Cancel"
                     DialogButtonBox.buttonRole: DialogButtonBox.RejectRole

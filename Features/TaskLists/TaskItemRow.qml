@@ -442,6 +442,8 @@ Item {
 
             objectName: "convertBackDialog"
             focus: true
+            // It starts on Cancel: Return right after it opens converts nothing.
+            onOpened: cancelConvertButton.forceActiveFocus()
             parent: Overlay.overlay
             anchors.centerIn: parent
             modal: true
@@ -470,6 +472,8 @@ Item {
                     }
                 }
                 DialogButton {
+                    id: cancelConvertButton
+
                     text: "Cancel"
                     DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
                     onClicked: convertBackDialog.close()

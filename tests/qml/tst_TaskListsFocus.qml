@@ -361,10 +361,12 @@ TestCase {
         keyClick(Qt.Key_Return)
         let dialog = null
         tryVerify(() => (dialog = findChild(column, "deleteListDialog")) !== null && dialog.opened)
+        // It starts on Cancel, so Return right away deletes nothing; Tab goes to Delete.
+        compare(activeItem().objectName, "cancelDeleteButton")
+        verify(ringShown(activeItem()))
         keyClick(Qt.Key_Tab)
-        const button = activeItem()
-        verify(button instanceof DialogButton)
-        verify(ringShown(button))
+        compare(activeItem().objectName, "confirmDeleteButton")
+        verify(ringShown(activeItem()))
         keyClick(Qt.Key_Escape)
         tryCompare(dialog, "visible", false)
         compare(view.viewModel.taskLists.count, 1)
