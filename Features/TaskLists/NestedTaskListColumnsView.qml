@@ -90,6 +90,13 @@ Item {
                 size: 14
                 color: nested.expandedPath.length === 0 ? Theme.accent
                                                         : Theme.secondaryText
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: "Go to top level"
+                Keys.onReturnPressed: nested.goHome()
+                Keys.onEnterPressed: nested.goHome()
+                Keys.onSpacePressed: nested.goHome()
+                FocusRing {}
                 TapHandler { onTapped: nested.goHome() }
                 HoverHandler { id: homeHover; cursorShape: Qt.PointingHandCursor }
                 ToolTip.visible: homeHover.hovered
@@ -119,13 +126,20 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         Rectangle { width: 8; height: 8; radius: 4
                                     anchors.verticalCenter: parent.verticalCenter
-                                    color: TaskBoardRules.colorFromHexText(crumb.list.color) }
+                                    color: TaskBoardRules.colorFromHexText(crumb.list.color || "") }
                         Text {
                             objectName: "crumb_" + crumb.index
-                            text: crumb.list.name
+                            text: crumb.list.name || ""
                             color: crumb.isLast ? Theme.primaryText : Theme.secondaryText
                             font.pixelSize: 13
                         }
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: crumb.list.name || ""
+                        Keys.onReturnPressed: nested.goUpTo(crumb.index)
+                        Keys.onEnterPressed: nested.goUpTo(crumb.index)
+                        Keys.onSpacePressed: nested.goUpTo(crumb.index)
+                        FocusRing {}
                         TapHandler { onTapped: nested.goUpTo(crumb.index) }
                         HoverHandler { cursorShape: Qt.PointingHandCursor }
                     }
@@ -227,9 +241,9 @@ Item {
                     readonly property var root: nested.listFor(nested.expandedPath[0], nested.listsRevision)
 
                     listId: nested.expandedPath[0]
-                    name: root.name
-                    listColorHex: root.color
-                    icon: root.icon
+                    name: root.name || ""
+                    listColorHex: root.color || ""
+                    icon: root.icon || ""
                     taskList: root
                     width: nested.columnWidth
                     height: flick.height - 48
@@ -270,7 +284,7 @@ Item {
 
                         Text {
                             leftPadding: 16
-                            text: level.list.name
+                            text: level.list.name || ""
                             color: Theme.primaryText
                             font.pixelSize: 15
                             font.weight: Font.DemiBold
@@ -322,6 +336,8 @@ Item {
             id: editPopup
 
             readonly property alias form: editForm
+            focus: true
+
             parent: Overlay.overlay
             anchors.centerIn: parent
             modal: true
@@ -361,6 +377,10 @@ Item {
         Dialog {
             id: deleteDialog
 
+            focus: true
+            // It starts on Cancel: Return right after it opens deletes nothing.
+            onOpened: cancelDeleteButton.forceActiveFocus()
+
             property string listId: ""
             property string listName: ""
             property string message: ""
@@ -388,7 +408,7 @@ Item {
             }
 
             footer: DialogButtonBox {
-                Button {
+                DialogButton {
                     objectName: "confirmDeleteButton"
                     text: "Delete"
                     DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
@@ -399,7 +419,9 @@ Item {
                         nested.viewModel.deleteTaskList(deleteDialog.listId)
                     }
                 }
-                Button {
+                DialogButton {
+                    id: cancelDeleteButton
+
                     objectName: "cancelDeleteButton"
                     text: "Cancel"
                     DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
