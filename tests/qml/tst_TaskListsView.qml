@@ -105,11 +105,13 @@ TestCase {
         const column = columnNamed(view, "Work")
         let row = rowTitled(view, "Write report")
         const title = findChild(row, "titleText")
-        const field = findChild(row, "titleField")
+        // The field is made when editing starts.
+        let field = null
+        verify(!findChild(row, "titleField"))
 
         mouseDoubleClickSequence(title, 10, title.height / 2)
         verify(row.isEditingTitle)
-        tryVerify(() => field.activeFocus)
+        tryVerify(() => (field = findChild(row, "titleField")) !== null && field.activeFocus)
         keyClick(Qt.Key_End)
         keyClick(Qt.Key_X)
         keyClick(Qt.Key_Escape)
@@ -118,7 +120,7 @@ TestCase {
         compare(title.text, "Write report")
 
         mouseDoubleClickSequence(title, 10, title.height / 2)
-        tryVerify(() => field.activeFocus)
+        tryVerify(() => (field = findChild(row, "titleField")) !== null && field.activeFocus)
         field.selectAll()
         keyClick(Qt.Key_Delete)
         keyClick(Qt.Key_Return)
@@ -126,7 +128,7 @@ TestCase {
         compare(taskTitles(column), ["Write report"])
 
         mouseDoubleClickSequence(title, 10, title.height / 2)
-        tryVerify(() => field.activeFocus)
+        tryVerify(() => (field = findChild(row, "titleField")) !== null && field.activeFocus)
         field.selectAll()
         typeText("Send report")
         keyClick(Qt.Key_Return)
