@@ -58,9 +58,16 @@ Item {
     Accessible.name: accessibilityLabel
     Accessible.description: "Double tap to edit, drag to move, drag bottom edge to resize"
 
-    function togglePopover() {
-        if (popoverManager)
-            popoverManager.toggle(eventId)
+    // `wasShowing`: the popover was open when the click began. That press, outside the
+    // popover, has already closed it (its state clears on the next turn), so the click only
+    // keeps it closed instead of opening it again.
+    function togglePopover(wasShowing) {
+        if (popoverManager) {
+            if (wasShowing)
+                popoverManager.clearIfActive(eventId)
+            else
+                popoverManager.toggle(eventId)
+        }
         singleClicked()
     }
 
@@ -189,6 +196,7 @@ Item {
 
         property point pressPoint
         property bool moved: false
+        property bool pressedWhileShowing: false
 
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
@@ -202,6 +210,7 @@ Item {
         onPressed: mouse => {
             pressPoint = mapToItem(block.parent, mouse.x, mouse.y)
             moved = false
+            pressedWhileShowing = block.isShowingPopover
         }
         onPositionChanged: mouse => {
             if (!(mouse.buttons & Qt.LeftButton) || block.isResizingTop || block.isResizingBottom)
@@ -254,7 +263,7 @@ Item {
         id: singleClickTimer
 
         interval: Qt.styleHints.mouseDoubleClickInterval
-        onTriggered: block.togglePopover()
+        onTriggered: block.togglePopover(mover.pressedWhileShowing)
     }
 
     // The two resize strips, above the move drag.
@@ -413,47 +422,129 @@ Item {
         }
     }
 
-    Popup {
-        id: popover
+    // The editor popover, made when it opens: inside the window beside the block when it fits
+    // there, else as a window of its own beside the block on its screen (the floating sidebar's
+    // narrow pane, a small window). Either closes on Escape, on a click outside it, and when the
+    // block goes; the state is cleared on the next turn, and only while it names this event.
+    readonly property size popoverSize: Qt.size(400, 420)
+    // The open popover: a window of its own, or the popup inside the block's window.
+    readonly property Window popoverWindow: popoverLoader.item !== null
+        && popoverLoader.placement.ownWindow ? popoverLoader.item : null
+    readonly property Popup popoverPopup: popoverLoader.item !== null
+        && !popoverLoader.placement.ownWindow ? popoverLoader.item.popup : null
 
-        parent: Overlay.overlay
-        width: 400
-        height: 420
-        padding: 0
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
-        // Beside the block, kept inside the window.
-        x: {
-            if (!parent)
-                return 0
-            const place = block.mapToItem(parent, block.width + 8, 0)
-            const fitsRight = place.x + width <= parent.width
-            const left = block.mapToItem(parent, -width - 8, 0).x
-            return Math.max(0, Math.min(fitsRight ? place.x : left, parent.width - width))
+    function openPopover() {
+        popoverLoader.placement = EventPopoverPlacement.place(block, popoverSize.width,
+                                                              popoverSize.height)
+        popoverLoader.active = true
+    }
+
+    function popoverClosed() {
+        if (popoverManager)
+            popoverManager.clearIfActiveLater(eventId)
+    }
+
+    Loader {
+        id: popoverLoader
+
+        property var placement: ({ownWindow: false, x: 0, y: 0})
+
+        active: false
+        sourceComponent: placement.ownWindow ? popoverWindow : popoverInWindow
+    }
+
+    Component {
+        id: popoverInWindow
+
+        Item {
+            readonly property alias popup: popover
+
+            Popup {
+                id: popover
+
+                objectName: "eventPopover"
+                parent: Overlay.overlay
+                x: popoverLoader.placement.x
+                y: popoverLoader.placement.y
+                width: block.popoverSize.width
+                height: block.popoverSize.height
+                padding: 0
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                background: null
+                Component.onCompleted: open()
+                onClosed: block.popoverClosed()
+
+                contentItem: EventEditingPopover {
+                    event: block.event
+                    viewModel: block.viewModel
+                    onCloseRequested: popover.close()
+                    onSaved: savedEvent => { popover.close(); block.eventUpdated(savedEvent) }
+                    onDeleteRequested: deletedEvent => { popover.close(); block.eventDeleted(deletedEvent) }
+                }
+            }
         }
-        y: parent ? Math.max(0, Math.min(block.mapToItem(parent, 0, 0).y, parent.height - height)) : 0
-        background: null
+    }
 
-        onClosed: {
-            if (block.popoverManager)
-                block.popoverManager.clearIfActiveLater(block.eventId)
-        }
+    Component {
+        id: popoverWindow
 
-        contentItem: Loader {
-            active: popover.visible
-            sourceComponent: EventEditingPopover {
+        Window {
+            id: popupWindow
+
+            // Closes once: hides first, then reports.
+            function dismiss() {
+                if (!visible)
+                    return
+                visible = false
+                block.popoverClosed()
+            }
+
+            objectName: "eventPopoverWindow"
+            flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+            transientParent: block.Window.window
+            x: popoverLoader.placement.x
+            y: popoverLoader.placement.y
+            width: block.popoverSize.width
+            height: block.popoverSize.height
+            minimumWidth: width
+            maximumWidth: width
+            minimumHeight: height
+            maximumHeight: height
+            color: Theme.groupedBackground
+            title: "Edit Event"
+            visible: true
+            Component.onCompleted: requestActivate()
+            onClosing: dismiss()
+
+            // A click outside takes the focus away.
+            PopupWindowFocus {
+                window: popupWindow
+                onFocusLost: popupWindow.dismiss()
+            }
+
+            EventEditingPopover {
+                anchors.fill: parent
+                radius: 0
+                focus: true
                 event: block.event
                 viewModel: block.viewModel
-                onCloseRequested: popover.close()
-                onSaved: savedEvent => { popover.close(); block.eventUpdated(savedEvent) }
-                onDeleteRequested: deletedEvent => { popover.close(); block.eventDeleted(deletedEvent) }
+                onCloseRequested: popupWindow.dismiss()
+                onSaved: savedEvent => { popupWindow.dismiss(); block.eventUpdated(savedEvent) }
+                onDeleteRequested: deletedEvent => { popupWindow.dismiss(); block.eventDeleted(deletedEvent) }
             }
         }
     }
 
     onIsShowingPopoverChanged: {
         if (isShowingPopover)
-            popover.open()
-        else if (popover.visible)
-            popover.close()
+            openPopover()
+        else
+            popoverLoader.active = false
+    }
+    // A block that goes (its event deleted, moved to another day, another week shown) takes
+    // its popover with it.
+    Component.onDestruction: {
+        if (isShowingPopover)
+            popoverClosed()
     }
 }
