@@ -87,13 +87,16 @@ struct WeekGridFixture
             Qt::DirectConnection);
     }
 
-    // The event blocks on the page now.
+    // The event blocks on the page now (delegates are visual children, not QObject children).
     QList<QPointer<QQuickItem>> eventBlocks() const
     {
         QList<QPointer<QQuickItem>> blocks;
-        for (QQuickItem *item : window.contentItem()->findChildren<QQuickItem *>()) {
-            if (item->property("isResizingBottom").isValid() && item->property("popoverManager").isValid())
+        QList<QQuickItem *> pending{window.contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeLast();
+            if (item->property("isResizingBottom").isValid() && item->property("dragOffset").isValid())
                 blocks.append(item);
+            pending.append(item->childItems());
         }
         return blocks;
     }
@@ -178,6 +181,7 @@ void weekGridOneEventMoved(benchmark::State &state)
     std::vector<double> frames;
     qsizetype next = 0;
     qint64 blocksGone = 0;
+    state.counters["blocks_shown"] = double(fixture.eventBlocks().size());
     for (auto _ : state) {
         const QList<QPointer<QQuickItem>> blocks = fixture.eventBlocks();
         const CalendarEvent event = events.at(next++ % events.size());

@@ -116,7 +116,11 @@ Item {
                 width: parent.width
                 spacing: 6
 
+                // The title first; the time and the location share what it leaves, elided
+                // at the block's edge rather than drawn past it.
                 Text {
+                    id: regularTitle
+
                     text: block.title
                     width: Math.min(implicitWidth, parent.width)
                     font.pixelSize: 12
@@ -127,16 +131,23 @@ Item {
                     elide: Text.ElideRight
                 }
                 Text {
-                    visible: !block.isAllDay && block.height > 30
+                    id: regularTime
+
+                    visible: !block.isAllDay && block.height > 30 && width > 0
                     text: block.timeRange
+                    width: Math.min(implicitWidth, Math.max(0, titleRow.width - regularTitle.width
+                                                                - titleRow.spacing))
                     font.pixelSize: 10
                     color: Qt.rgba(1, 1, 1, 0.8)
                     elide: Text.ElideRight
                 }
                 Text {
                     visible: block.location !== undefined && block.location !== null
-                        && block.location !== "" && block.height > 50
+                        && block.location !== "" && block.height > 50 && width > 0
                     text: block.location === undefined || block.location === null ? "" : block.location
+                    width: Math.min(implicitWidth, Math.max(0, titleRow.width - regularTitle.width
+                        - (regularTime.visible ? regularTime.width + titleRow.spacing : 0)
+                        - titleRow.spacing))
                     font.pixelSize: 10
                     color: Qt.rgba(1, 1, 1, 0.7)
                     elide: Text.ElideRight
@@ -345,14 +356,25 @@ Item {
         width: block.width - 8
         height: block.height - 10
         spacing: 2
+        // Travels with the block while it is dragged.
+        scale: body.scale
+        transform: Translate { x: block.dragOffset.x; y: block.dragOffset.y }
 
         Row {
             width: parent.width
             spacing: 4
 
+            // The title keeps up to half the row (all of it that it needs when the time does
+            // not fit beside it); the time takes the rest, elided.
             Text {
+                id: headerTitle
+
+                readonly property real room: Math.max(0, parent.width - 22)
+
                 text: block.title
-                width: Math.max(0, parent.width - (timeText.visible ? timeText.width + 4 : 0) - 22)
+                width: Math.max(0, timeText.visible
+                    ? Math.max(Math.min(implicitWidth, room / 2), room - timeText.implicitWidth - 4)
+                    : room)
                 font.pixelSize: 12
                 font.weight: Font.Medium
                 color: "white"
@@ -379,8 +401,10 @@ Item {
 
                 visible: !block.isAllDay && block.height > 30
                 text: block.timeRange
+                width: Math.max(0, Math.min(implicitWidth, headerTitle.room - headerTitle.width - 4))
                 font.pixelSize: 10
                 color: Qt.rgba(1, 1, 1, 0.8)
+                elide: Text.ElideRight
             }
         }
         // From the lists' live models, through the calendar's task blocks.
@@ -388,9 +412,10 @@ Item {
             id: taskList
 
             objectName: "taskBlockTaskList"
-            visible: block.viewModel !== null && height >= 20
+            visible: block.viewModel !== null && taskBlockColumn.height - 20 >= 20
             width: parent.width
-            height: Math.max(0, taskBlockColumn.height - 20)
+            // No taller than its rows, so a click below them reaches the block.
+            height: Math.min(Math.max(0, taskBlockColumn.height - 20), contentHeight)
             event: block.event
             scheduler: block.viewModel ? block.viewModel.taskBlocks : null
             baseColor: block.baseColor
@@ -412,13 +437,41 @@ Item {
         id: contextMenu
 
         MenuItem {
+            id: deleteItem
+
+            objectName: "deleteEventItem"
             text: "Delete Event"
-            palette.windowText: Theme.error
             onTriggered: block.eventDeleted(block.event)
+            // Drawn here: a palette set on an item of a menu does not reach its text.
+            contentItem: Row {
+                spacing: 8
+                leftPadding: deleteItem.leftPadding > 0 ? 0 : 8
+                SymbolImage { anchors.verticalCenter: parent.verticalCenter; name: "trash"; size: 14; color: Theme.error }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: deleteItem.text
+                    font: deleteItem.font
+                    color: Theme.error
+                }
+            }
         }
         MenuItem {
+            id: editItem
+
+            objectName: "editEventItem"
             text: "Edit Event"
             onTriggered: block.eventTapped(block.event)
+            contentItem: Row {
+                spacing: 8
+                leftPadding: editItem.leftPadding > 0 ? 0 : 8
+                SymbolImage { anchors.verticalCenter: parent.verticalCenter; name: "pencil"; size: 14; color: Theme.primaryText }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: editItem.text
+                    font: editItem.font
+                    color: Theme.primaryText
+                }
+            }
         }
     }
 
@@ -526,6 +579,18 @@ Item {
                 anchors.fill: parent
                 radius: 0
                 focus: true
+                // A window of its own inherits nothing of the main window's palette.
+                palette.window: Theme.toolbarBackground
+                palette.windowText: Theme.primaryText
+                palette.base: Theme.secondaryBackground
+                palette.text: Theme.primaryText
+                palette.button: Theme.groupedBackground
+                palette.buttonText: Theme.primaryText
+                palette.highlight: Theme.brand
+                palette.highlightedText: "#FFFFFF"
+                palette.light: Theme.groupedBackground
+                palette.mid: Theme.secondaryBackground
+                palette.dark: Theme.background
                 event: block.event
                 viewModel: block.viewModel
                 onCloseRequested: popupWindow.dismiss()
