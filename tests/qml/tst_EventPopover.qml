@@ -102,6 +102,25 @@ TestCase {
         verify(title)
         compare(title.text, "Gym")
 
+        // Its date picker opens inside the popover's window, above the field when there is no
+        // room below it.
+        const startField = findChild(popup.contentItem, "dateField_Start")
+        verify(startField)
+        mouseClick(startField)
+        let month = null
+        tryVerify(() => (month = findChild(popup.contentItem, "monthTitle")) !== null
+                  && month.visible, 1000)
+        let picker = month
+        while (picker.parent && picker.parent !== popup.contentItem && picker.parent.parent !== null
+               && picker.parent.parent !== popup.contentItem)
+            picker = picker.parent
+        const pickerTop = picker.mapToItem(null, 0, 0).y
+        verify(pickerTop >= 0, "the picker starts above the window")
+        verify(pickerTop + picker.height <= popup.height, "the picker runs past the window's bottom")
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !month.visible, 1000)
+        compare(manager.activePopoverId, host.event.id)
+
         tryVerify(() => popup.active, 2000)
         keyClick(Qt.Key_Escape)
         tryCompare(manager, "activePopoverId", "", 2000)
