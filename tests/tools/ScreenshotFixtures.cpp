@@ -10,7 +10,6 @@
 #include "Features/Calendar/CalendarViewModel.h"
 #include "tests/support/CalendarScreenFixture.h"
 
-#include "Features/TaskLists/TaskTableModel.h"
 #include "tests/fakes/TaskFixtures.h"
 
 #include "App/AppViewModels.h"
@@ -197,10 +196,10 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
         properties.insert(QStringLiteral("taskList"), fixtures.sampleList());
     }
     if (viewName == QLatin1String("TaskTableView")) {
+        // The sample list written to the task files and shown through its live view model.
         auto *fixtures = new TaskFixtures(this);
-        auto *model = new TaskTableModel(this);
-        model->setSource(qobject_cast<TaskTableSource *>(fixtures->tableSource()));
-        properties.insert(QStringLiteral("tableModel"), QVariant::fromValue<QObject *>(model));
+        properties.insert(
+            QStringLiteral("viewModel"), QVariant::fromValue(fixtures->storedListViewModel()));
     }
     if (viewName == QLatin1String("Main#storage")) {
         // A save that failed on a full disk and a task file of which one record did not decode.
