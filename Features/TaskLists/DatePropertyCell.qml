@@ -33,6 +33,8 @@ Item {
         id: picker
 
         objectName: "datePopup"
+        // Kept inside the window, whatever the row's place on screen.
+        margins: 8
         y: cell.height
         padding: 8
         onAboutToShow: {

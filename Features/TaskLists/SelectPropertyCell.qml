@@ -43,6 +43,8 @@ Item {
         id: menu
 
         objectName: "selectMenu"
+        // Kept inside the window, whatever the row's place on screen.
+        margins: 8
         y: cell.height
         width: Math.max(cell.width, 160)
         padding: 4

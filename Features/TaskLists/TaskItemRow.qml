@@ -455,6 +455,7 @@ Item {
             // from an older copy of the task.
             task: null
             taskList: null
+            viewModel: row.columnViewModel
             onSaved: edited => {
                 if (row.columnViewModel)
                     row.columnViewModel.saveEditedTask(edited)

@@ -177,6 +177,8 @@ Item {
                 id: datePopup
 
                 objectName: "datePopup"
+                // Kept inside the window, whatever the row's place on screen.
+                margins: 8
                 y: dateButton.height + 4
                 padding: 8
                 onAboutToShow: datePicker.selectedDate = row.rowModel.pickerStart
@@ -276,6 +278,8 @@ Item {
                 id: selectMenu
 
                 objectName: "selectMenu"
+                // Kept inside the window, whatever the row's place on screen.
+                margins: 8
                 y: selectButton.height + 4
                 width: Math.max(selectButton.width, 180)
                 padding: 4

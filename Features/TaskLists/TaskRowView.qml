@@ -146,7 +146,8 @@ Rectangle {
 
             objectName: "titleCell"
             Layout.fillWidth: true
-            Layout.minimumWidth: 200
+            // The title column is at least 200 wide with its padding, as the header's.
+            Layout.minimumWidth: 200 - 24
             Layout.leftMargin: 12
             Layout.rightMargin: 12
             spacing: 4
@@ -165,6 +166,8 @@ Rectangle {
                 Loader {
                     objectName: "titleLoader"
                     Layout.fillWidth: true
+                    // The badge and the tags give way before the title vanishes.
+                    Layout.minimumWidth: Math.min(implicitWidth, 72)
                     sourceComponent: rowView.isEditing("title") ? titleField : titleText
                 }
 
@@ -189,6 +192,11 @@ Rectangle {
                 Row {
                     visible: rowView.tagChips.length > 0 || rowView.tagOverflowText !== ""
                     spacing: 4
+                    clip: true
+                    // A layout item shrinks only when it may fill; it never grows past its chips.
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    Layout.maximumWidth: implicitWidth
 
                     Repeater {
                         model: rowView.tagChips

@@ -88,10 +88,11 @@ Item {
                             spacing: 0
 
                             HeaderDivider {}
+                            // Exactly as wide as the column's cells, the padding included.
                             RowLayout {
                                 objectName: "columnHeading_" + heading.modelData.name
-                                Layout.preferredWidth: heading.modelData.width
-                                Layout.maximumWidth: heading.modelData.width
+                                Layout.preferredWidth: heading.modelData.width - 24
+                                Layout.maximumWidth: heading.modelData.width - 24
                                 Layout.leftMargin: 12
                                 Layout.rightMargin: 12
                                 spacing: 4

@@ -68,13 +68,15 @@ TestCase {
         return TaskFixtures.storedTask(index).title
     }
 
-    // Scrolls the table sideways so the cell is inside the window.
+    // Scrolls the table so the cell is inside the window, clear of the scroll bars.
     function cellOf(row, name) {
         const loader = findChild(row, "cell_" + name)
         verify(loader, "cell " + name)
         const rows = findChild(testCase.table, "taskRows")
-        const x = loader.mapToItem(rows.contentItem, 0, 0).x
-        rows.contentX = Math.max(0, x - 300)
+        const at = loader.mapToItem(rows.contentItem, 0, 0)
+        rows.contentX = Math.max(0, at.x - 300)
+        const lowest = rows.originY + Math.max(0, rows.contentHeight - rows.height)
+        rows.contentY = Math.max(rows.originY, Math.min(lowest, at.y - rows.height / 2))
         waitForRendering(rows)
         return loader.item
     }
@@ -215,7 +217,10 @@ TestCase {
         compare(TaskFixtures.storedTitles()[5], "Print badges")
         verify(!table.tableModel.isCreatingNewTask)
 
-        // The new row pushed the add-task row down.
+        // The new row pushed the add-task row down; its height settles once its chips are
+        // laid out.
+        rows.positionViewAtEnd()
+        waitForRendering(table)
         rows.positionViewAtEnd()
         waitForRendering(table)
         wait(Qt.styleHints.mouseDoubleClickInterval + 50)
@@ -260,6 +265,7 @@ TestCase {
     function test_editorAndTableShowEachOthersEdits() {
         const table = createTable()
         const row = rowTitled(table, "Book the venue")
+        cellOf(row, "Status")
         const popover = findChild(row, "editorPopover")
         mouseClick(row, 100, 4)
         tryCompare(popover, "opened", true)
@@ -268,8 +274,11 @@ TestCase {
         TaskFixtures.renameStoredTask(venue, "Book the hall")
         compare(findChild(panel, "editorTitle").text, "Book the hall")
 
-        const notes = findChild(findChild(panel, "propertyRow_Notes"), "textEditor")
-        verify(notes)
+        let notes = null
+        tryVerify(() => {
+            const line = findChild(panel, "propertyRow_Notes")
+            return line && (notes = findChild(line, "textEditor")) !== null
+        }, 2000, "the editor's Notes field")
         mouseClick(notes)
         typeText("Ask legal")
         compare(TaskFixtures.valueText(TaskFixtures.storedTask(venue), "Notes"), "absent",

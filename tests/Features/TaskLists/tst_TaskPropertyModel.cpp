@@ -403,8 +403,21 @@ private Q_SLOTS:
         QVERIFY(!cells.setValue(idOf(due), QDateTime(), Role::DateRole));
     }
 
+    void editorDatesShowNoSeconds_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates)
+                               << "Jan 8, 2027, 4:45 PM";
+        // The C locale's short time has seconds of its own.
+        QTest::newRow("C") << QLocale::c() << "8 Jan 2027, 16:45";
+    }
+
     void editorDatesShowNoSeconds()
     {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, shown);
+        QLocale::setDefault(locale);
         const PropertyDefinition due = definition("Due Date", PropertyType::date, true);
         TaskItem task;
         task.id = QUuid::createUuid();
@@ -413,8 +426,9 @@ private Q_SLOTS:
         makeEditor(editor);
         editor.setTaskList(listWith({due}));
         editor.setTask(task);
-        const QString shown = editor.value(idOf(due), Role::DateDisplayRole).toString();
-        QCOMPARE(shown, QStringLiteral("Jan 8, 2027, 4:45 PM"));
+        const QString text = editor.value(idOf(due), Role::DateDisplayRole).toString();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(text, shown);
     }
 
     // --- one model over the list's live model ------------------------------------------------
