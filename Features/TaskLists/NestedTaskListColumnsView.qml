@@ -31,9 +31,10 @@ Item {
         expandedPath = []
     }
 
-    // Callers pass listsRevision, so their bindings are read again when the lists change.
+    // A taskListGadget, invalid for an id of no list. Callers pass listsRevision, so their
+    // bindings are read again when the lists change.
     function listFor(id, revision) {
-        return revision < 0 ? ({}) : viewModel.taskListById(id)
+        return viewModel.taskListById(revision >= 0 ? id : "")
     }
 
     function editList(id) {
@@ -46,7 +47,7 @@ Item {
     // One confirmation for every card, built once for the navigator.
     function confirmDelete(id) {
         deleteDialog.listId = id
-        deleteDialog.listName = viewModel.taskListById(id).name || ""
+        deleteDialog.listName = viewModel.taskListById(id).name
         deleteDialog.message = viewModel.deletionMessage(id)
         deleteDialog.open()
     }
@@ -109,15 +110,15 @@ Item {
                     SymbolImage { name: "chevron.right"; size: 10; color: Theme.secondaryText
                                   anchors.verticalCenter: parent.verticalCenter }
                     Row {
-                        visible: crumb.list.name !== undefined
+                        visible: crumb.list.isValid
                         spacing: 4
                         anchors.verticalCenter: parent.verticalCenter
                         Rectangle { width: 8; height: 8; radius: 4
                                     anchors.verticalCenter: parent.verticalCenter
-                                    color: TaskBoardRules.colorFromHexText(crumb.list.color || "") }
+                                    color: TaskBoardRules.colorFromHexText(crumb.list.color) }
                         Text {
                             objectName: "crumb_" + crumb.index
-                            text: crumb.list.name || ""
+                            text: crumb.list.name
                             color: crumb.isLast ? Theme.primaryText : Theme.secondaryText
                             font.pixelSize: 13
                         }
@@ -217,14 +218,14 @@ Item {
 
             Loader {
                 active: nested.expandedPath.length > 0
-                        && nested.listFor(nested.expandedPath[0], nested.listsRevision).name !== undefined
+                        && nested.listFor(nested.expandedPath[0], nested.listsRevision).isValid
                 sourceComponent: TaskColumnView {
                     readonly property var root: nested.listFor(nested.expandedPath[0], nested.listsRevision)
 
                     listId: nested.expandedPath[0]
-                    name: root.name || ""
-                    listColorHex: root.color || ""
-                    icon: root.icon || ""
+                    name: root.name
+                    listColorHex: root.color
+                    icon: root.icon
                     taskList: root
                     width: nested.columnWidth
                     height: flick.height - 48
@@ -248,7 +249,7 @@ Item {
                     required property int index
                     readonly property var list: nested.listFor(modelData, nested.listsRevision)
 
-                    visible: list.name !== undefined && children.count > 0
+                    visible: list.isValid && children.count > 0
                     width: visible ? nested.columnWidth : 0
                     height: flick.height - 48
 
@@ -265,7 +266,7 @@ Item {
 
                         Text {
                             leftPadding: 16
-                            text: level.list.name || ""
+                            text: level.list.name
                             color: Theme.primaryText
                             font.pixelSize: 15
                             font.weight: Font.DemiBold

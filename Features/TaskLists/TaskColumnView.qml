@@ -11,7 +11,7 @@ Rectangle {
     required property string name
     required property string listColorHex
     required property string icon
-    // The stored form of the list, for the edit popover.
+    // The list (a taskListGadget), for the edit popover.
     property var taskList: ({})
     property TaskListDetailViewModel columnViewModel: null
     property TaskListsViewModel viewModel: null
@@ -444,7 +444,7 @@ Rectangle {
                 isImportant: slot.isImportant
                 childListId: slot.childListId
                 childListColorHex: slot.childListColorHex
-                propertyValues: slot.model.properties
+                propertyChips: slot.model.propertyChips
                 columnViewModel: column.columnViewModel
                 isCompact: column.isCompact
                 onDeleteRequested: {

@@ -16,11 +16,9 @@ Item {
     required property string childListId
     required property string childListColorHex
     property TaskListDetailViewModel columnViewModel: null
-    // The task's property values as its model row gives them; the chips follow them.
-    property var propertyValues: ({})
-    readonly property var chips: isCompact || !columnViewModel ? []
-        : TaskBoardRules.chipTexts(columnViewModel, taskId, propertyValues,
-                                   columnViewModel.taskList)
+    // The chips ("Status: In Progress") as the task's model row gives them.
+    property var propertyChips: []
+    readonly property var chips: isCompact ? [] : propertyChips
     property bool isCompact: false
     property bool canConvert: true
 

@@ -26,9 +26,10 @@ Item {
         ? "loading"
         : (listsRevision >= 0 ? TaskBoardRules.screenContent(viewModel, currentRootListId,
                                                              searchText) : "")
-    readonly property var currentList: currentRootListId === "" || listsRevision < 0
-        ? ({}) : viewModel.taskListById(currentRootListId)
-    readonly property string title: currentList.name !== undefined ? currentList.name : "Task Lists"
+    // A taskListGadget; an invalid one while not rooted or when the root is gone.
+    readonly property var currentList: viewModel.taskListById(
+        listsRevision >= 0 ? currentRootListId : "")
+    readonly property string title: currentList.isValid ? currentList.name : "Task Lists"
     readonly property var ancestors: currentRootListId === "" || listsRevision < 0
         ? [] : TaskBoardRules.breadcrumbAncestors(viewModel, currentRootListId)
     readonly property Item presentation: contentLoader.item
@@ -226,7 +227,7 @@ Item {
             }
 
             Row {
-                visible: screen.currentList.name !== undefined
+                visible: screen.currentList.isValid
                 spacing: 8
                 anchors.verticalCenter: parent.verticalCenter
 
@@ -237,10 +238,10 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     Rectangle { width: 8; height: 8; radius: 4
                                 anchors.verticalCenter: parent.verticalCenter
-                                color: TaskBoardRules.colorFromHexText(screen.currentList.color || "") }
+                                color: TaskBoardRules.colorFromHexText(screen.currentList.color) }
                     Text {
                         objectName: "breadcrumbCurrent"
-                        text: screen.currentList.name || ""
+                        text: screen.currentList.name
                         color: Theme.primaryText
                         font.pixelSize: 13
                         font.weight: Font.Medium
