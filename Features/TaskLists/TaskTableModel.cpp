@@ -123,7 +123,16 @@ void TaskTableModel::setViewModel(TaskListDetailViewModel *viewModel)
         disconnect(m_viewModel, nullptr, this, nullptr);
     m_viewModel = viewModel;
     if (m_viewModel) {
-        connect(m_viewModel, &TaskListDetailViewModel::filteredTaskItemsChanged, this,
+        // The displayed tasks are the view model's filter proxy over its one row model. The
+        // table reads them once the view model has finished a change (the proxy is settled
+        // by then): after any change of the tasks, of the search or of the status filters.
+        connect(m_viewModel, &TaskListDetailViewModel::taskItemsChanged, this,
+            &TaskTableModel::refresh);
+        connect(m_viewModel, &TaskListDetailViewModel::searchTextChanged, this,
+            &TaskTableModel::refresh);
+        connect(m_viewModel, &TaskListDetailViewModel::activeFilterOnlyChanged, this,
+            &TaskTableModel::refresh);
+        connect(m_viewModel, &TaskListDetailViewModel::completedFilterOnlyChanged, this,
             &TaskTableModel::refresh);
         connect(m_viewModel, &TaskListDetailViewModel::taskListChanged, this,
             &TaskTableModel::refresh);
