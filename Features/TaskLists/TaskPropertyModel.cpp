@@ -289,9 +289,8 @@ bool TaskPropertyModel::writeDraft(
     default: return false;
     }
     const auto stored = copy.properties.constFind(definition.name);
-    const std::optional<PropertyValue> edited = stored == copy.properties.cend()
-        ? std::nullopt
-        : std::optional<PropertyValue>(*stored);
+    const std::optional<PropertyValue> edited
+        = stored == copy.properties.cend() ? std::nullopt : std::optional<PropertyValue>(*stored);
     const bool wasEdited = isEdited();
     m_edits.removeIf([&](const auto &edit) { return edit.first == definition.id; });
     m_edits.append({definition.id, edited});

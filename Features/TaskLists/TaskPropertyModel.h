@@ -15,7 +15,6 @@
 
 #include <optional>
 
-
 // The property values of one task, one row per property definition of its list, read and
 // written through the roles below. It serves the table's cells and the property editor alike:
 // rows always read the task as its list's live model holds it now, so an edit made anywhere
@@ -46,8 +45,8 @@ class TaskPropertyModel : public QAbstractListModel
     Q_PROPERTY(bool includesImportant READ includesImportant WRITE setIncludesImportant NOTIFY
             taskListChanged)
     // Widths by definition id that replace the definitions' own (the table's seeded columns).
-    Q_PROPERTY(QVariantMap columnWidths READ columnWidths WRITE setColumnWidths NOTIFY
-            columnWidthsChanged)
+    Q_PROPERTY(
+        QVariantMap columnWidths READ columnWidths WRITE setColumnWidths NOTIFY columnWidthsChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(QString title READ title NOTIFY taskChanged)
     Q_PROPERTY(QString descriptionText READ descriptionText WRITE setDescriptionText NOTIFY

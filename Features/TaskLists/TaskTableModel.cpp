@@ -108,11 +108,10 @@ QVariant TaskTableModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> TaskTableModel::roleNames() const
 {
     return {{TaskRole, "task"}, {TaskIdRole, "taskId"}, {IsSelectedRole, "isSelected"},
-        {TitleRole, "title"}, {StatusSymbolRole, "statusSymbol"},
-        {StatusColorRole, "statusColor"}, {IsCompletedRole, "isCompleted"},
-        {IsImportantRole, "isImportant"}, {PriorityBadgeRole, "priorityBadge"},
-        {TagChipsRole, "tagChips"}, {TagOverflowRole, "tagOverflowText"},
-        {DisplayedPropertiesRole, "displayedProperties"}};
+        {TitleRole, "title"}, {StatusSymbolRole, "statusSymbol"}, {StatusColorRole, "statusColor"},
+        {IsCompletedRole, "isCompleted"}, {IsImportantRole, "isImportant"},
+        {PriorityBadgeRole, "priorityBadge"}, {TagChipsRole, "tagChips"},
+        {TagOverflowRole, "tagOverflowText"}, {DisplayedPropertiesRole, "displayedProperties"}};
 }
 
 void TaskTableModel::setViewModel(TaskListDetailViewModel *viewModel)
@@ -134,8 +133,8 @@ void TaskTableModel::setViewModel(TaskListDetailViewModel *viewModel)
             &TaskTableModel::refresh);
         connect(m_viewModel, &TaskListDetailViewModel::completedFilterOnlyChanged, this,
             &TaskTableModel::refresh);
-        connect(m_viewModel, &TaskListDetailViewModel::taskListChanged, this,
-            &TaskTableModel::refresh);
+        connect(
+            m_viewModel, &TaskListDetailViewModel::taskListChanged, this, &TaskTableModel::refresh);
         connect(m_viewModel, &TaskListDetailViewModel::selectedItemsChanged, this,
             &TaskTableModel::refresh);
     }
@@ -220,9 +219,9 @@ void TaskTableModel::refresh()
         QList<int> roles;
         if (!(m_rows[i] == next[i])) {
             m_rows[i] = next[i];
-            roles << TaskRole << TitleRole << StatusSymbolRole << StatusColorRole
-                  << IsCompletedRole << IsImportantRole << PriorityBadgeRole << TagChipsRole
-                  << TagOverflowRole << DisplayedPropertiesRole;
+            roles << TaskRole << TitleRole << StatusSymbolRole << StatusColorRole << IsCompletedRole
+                  << IsImportantRole << PriorityBadgeRole << TagChipsRole << TagOverflowRole
+                  << DisplayedPropertiesRole;
         }
         if (previousSelection.contains(m_rows[i].id) != m_selection.contains(m_rows[i].id))
             roles.append(IsSelectedRole);

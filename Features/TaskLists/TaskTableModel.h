@@ -5,13 +5,12 @@
 #include "Models/TaskList.h"
 
 #include <QAbstractListModel>
-#include <QSet>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QUuid>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-
 
 // The task table's rows (one per displayed task, keyed by id so a row survives edits and
 // moves) and the table's own state: column widths, selection icon, the one editing cell, the
@@ -40,6 +39,9 @@ class TaskTableModel : public QAbstractListModel
         QString hoveredTaskId READ hoveredTaskId WRITE setHoveredTaskId NOTIFY hoveredTaskIdChanged)
     Q_PROPERTY(QString draggedTaskId READ draggedTaskId NOTIFY draggedTaskIdChanged)
     Q_PROPERTY(bool isCreatingNewTask READ isCreatingNewTask NOTIFY isCreatingNewTaskChanged)
+    // The task the next rapid entry goes after; "" when none.
+    Q_PROPERTY(
+        QString rapidEntryAfterTaskId READ rapidEntryAfterTaskId NOTIFY isCreatingNewTaskChanged)
     Q_PROPERTY(bool rapidEntryMode READ rapidEntryMode WRITE setRapidEntryMode NOTIFY
             rapidEntryModeChanged)
 
@@ -107,9 +109,6 @@ public:
     // Return in a row's title: the add-task field opens for the next task, which is stored
     // right after that row's task. No untitled task is made ahead of the typing.
     Q_INVOKABLE void handleRapidEntry(const QString &taskId);
-    // The task the next rapid entry goes after; "" when none.
-    Q_PROPERTY(QString rapidEntryAfterTaskId READ rapidEntryAfterTaskId NOTIFY
-            isCreatingNewTaskChanged)
     QString rapidEntryAfterTaskId() const;
 
     // The editor's "Done": the task as it should now be stored.

@@ -178,6 +178,7 @@ Item {
             TaskRowView {
                 id: rowView
 
+                objectName: "taskRowView"
                 width: parent.width
                 height: implicitHeight
                 opacity: table.tableModel.draggedTaskId === slot.taskId ? 0.5 : 1.0

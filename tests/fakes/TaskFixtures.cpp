@@ -1,15 +1,15 @@
 #include "tests/fakes/TaskFixtures.h"
 
 #include "Features/TaskLists/TaskItemGadget.h"
-#include "Features/TaskLists/TaskListGadget.h"
 #include "Features/TaskLists/TaskListDetailViewModel.h"
+#include "Features/TaskLists/TaskListGadget.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
 #include "Features/TaskLists/TaskStore.h"
 #include "tests/support/TaskStoreFixture.h"
 
 #include <QCoro/QCoroTask>
-#include <algorithm>
 #include <QDesktopServices>
+#include <algorithm>
 
 namespace {
 

@@ -25,7 +25,6 @@
 #include <cstdio>
 #include <memory>
 
-
 namespace {
 
 // The fixtures write task lists, tasks and settings; outside an isolated test home they get a

@@ -195,7 +195,7 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
         properties.insert(QStringLiteral("task"), fixtures.sampleTask());
         properties.insert(QStringLiteral("taskList"), fixtures.sampleList());
     }
-    if (viewName == QLatin1String("TaskTableView")) {
+    if (viewName.startsWith(QLatin1String("TaskTableView"))) {
         // The sample list written to the task files and shown through its live view model.
         auto *fixtures = new TaskFixtures(this);
         properties.insert(
@@ -365,7 +365,16 @@ void ScreenshotFixtures::arrange(const QString &viewName, QObject *root)
         }
         return;
     }
-    if (viewName == QLatin1String("CalendarView#drawer")) {
+    // The table with the property editor opened from its second row.
+    if (viewName == QLatin1String("TaskTableView#editor")) {
+        QTimer::singleShot(300, root, [root] {
+            if (QObject *slot = findNamed(root, QStringLiteral("taskRow_1")))
+                if (QObject *row = findNamed(slot, QStringLiteral("taskRowView")))
+                    QMetaObject::invokeMethod(row, "openEditor");
+        });
+        return;
+    }
+        if (viewName == QLatin1String("CalendarView#drawer")) {
         root->setProperty("showCalendarDrawer", true);
         return;
     }
@@ -429,7 +438,8 @@ QStringList ScreenshotFixtures::knownViews()
         QStringLiteral("AccountView"), QStringLiteral("AccountView#refused"),
         QStringLiteral("AccountView#nobrowser"), QStringLiteral("AccountView#cancelled"),
         QStringLiteral("AccountView#unconfigured"), QStringLiteral("TaskPropertyEditorView"),
-        QStringLiteral("TaskTableView"), QStringLiteral("TaskListsView"),
+        QStringLiteral("TaskTableView"), QStringLiteral("TaskTableView#editor"),
+        QStringLiteral("TaskListsView"),
         QStringLiteral("TaskListsView#nested"), QStringLiteral("TaskListsView#outline"),
         QStringLiteral("TaskListsView#reorder"), QStringLiteral("TaskListsView#edit"),
         QStringLiteral("TaskListsView#delete"), QStringLiteral("IdealWeekColorPicker"),

@@ -307,8 +307,8 @@ private Q_SLOTS:
         makeEditor(model);
         model.setTaskList(listWith({priority}));
         model.setTask(task);
-        QCOMPARE(model.value(idOf(priority), Role::SelectValueRole).toString(),
-            QStringLiteral("High"));
+        QCOMPARE(
+            model.value(idOf(priority), Role::SelectValueRole).toString(), QStringLiteral("High"));
     }
     // --- the table's cells ------------------------------------------------------------------
 

@@ -371,8 +371,7 @@ private Q_SLOTS:
         TaskItem edited = *model->taskItem(storedTasks[0].id);
         edited.description = QStringLiteral("notes");
         table.updateTask(TaskItemGadget::toVariant(edited));
-        QCOMPARE(fileTasks().at(0).description,
-            std::optional<QString>("notes"));
+        QCOMPARE(fileTasks().at(0).description, std::optional<QString>("notes"));
         TaskItem stranger = edited;
         stranger.id = QUuid::createUuid();
         table.updateTask(TaskItemGadget::toVariant(stranger));
