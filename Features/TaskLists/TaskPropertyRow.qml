@@ -143,6 +143,10 @@ Item {
             id: dateButton
 
             objectName: "dateEditor"
+            activeFocusOnTab: true
+            Keys.onReturnPressed: datePopup.open()
+            Keys.onEnterPressed: datePopup.open()
+            Keys.onSpacePressed: datePopup.open()
             implicitWidth: Math.max(150, dateLabel.implicitWidth + 40)
             implicitHeight: dateLabel.implicitHeight + 16
             radius: 6
@@ -172,6 +176,7 @@ Item {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: datePopup.open()
             }
+            FocusRing {}
 
             Popup {
                 id: datePopup
@@ -179,6 +184,7 @@ Item {
                 objectName: "datePopup"
                 // Kept inside the window, whatever the row's place on screen.
                 margins: 8
+                focus: true
                 y: dateButton.height + 4
                 padding: 8
                 onAboutToShow: datePicker.selectedDate = row.rowModel.pickerStart
@@ -236,6 +242,10 @@ Item {
             readonly property var label: row.rowModel.selectLabel
 
             objectName: "selectEditor"
+            activeFocusOnTab: true
+            Keys.onReturnPressed: selectMenu.open()
+            Keys.onEnterPressed: selectMenu.open()
+            Keys.onSpacePressed: selectMenu.open()
             implicitWidth: Math.max(150, selectRow.implicitWidth + 16)
             implicitHeight: selectRow.implicitHeight + 16
             radius: 6
@@ -273,6 +283,7 @@ Item {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: selectMenu.open()
             }
+            FocusRing {}
 
             Popup {
                 id: selectMenu
@@ -280,6 +291,8 @@ Item {
                 objectName: "selectMenu"
                 // Kept inside the window, whatever the row's place on screen.
                 margins: 8
+                // It takes the keys: Tab goes through the options, Return picks, Escape closes.
+                focus: true
                 y: selectButton.height + 4
                 width: Math.max(selectButton.width, 180)
                 padding: 4
@@ -340,6 +353,10 @@ Item {
         implicitHeight: 28
         radius: 4
         color: menuArea.containsMouse ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+        activeFocusOnTab: true
+        Keys.onReturnPressed: chosen()
+        Keys.onEnterPressed: chosen()
+        Keys.onSpacePressed: chosen()
 
         RowLayout {
             anchors.fill: parent
@@ -371,6 +388,7 @@ Item {
             hoverEnabled: true
             onClicked: menuRow.chosen()
         }
+        FocusRing { spread: 0 }
     }
 
     Component {
