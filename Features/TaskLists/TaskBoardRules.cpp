@@ -3,6 +3,7 @@
 #include "Features/TaskLists/TaskListGadget.h"
 #include "Features/TaskLists/TaskListDetailViewModel.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
+#include "Features/TaskLists/TaskStatusStyle.h"
 #include "Utilities/Clock.h"
 #include "Utilities/ColorHex.h"
 #include "Utilities/ColorTheme.h"
@@ -177,26 +178,12 @@ QString TaskBoardRules::nextStatus(const QString &status)
 
 QString TaskBoardRules::statusSymbol(const QString &status)
 {
-    switch (statusOf(status)) {
-    case TaskStatus::pending: return QStringLiteral("circle");
-    case TaskStatus::inProgress: return QStringLiteral("arrow.clockwise.circle");
-    case TaskStatus::completed: return QStringLiteral("checkmark.circle.fill");
-    case TaskStatus::cancelled: return QStringLiteral("xmark.circle");
-    case TaskStatus::blocked: return QStringLiteral("exclamationmark.circle");
-    }
-    return QStringLiteral("circle");
+    return TaskStatusStyle::symbol(status);
 }
 
 QColor TaskBoardRules::statusColor(const QString &status)
 {
-    switch (statusOf(status)) {
-    case TaskStatus::inProgress: return ColorTheme::info();
-    case TaskStatus::completed: return ColorTheme::success();
-    case TaskStatus::blocked: return ColorTheme::warning();
-    case TaskStatus::pending:
-    case TaskStatus::cancelled: return ColorTheme::secondaryText();
-    }
-    return ColorTheme::secondaryText();
+    return TaskStatusStyle::color(status);
 }
 
 QString TaskBoardRules::prioritySymbol(const QString &priority)

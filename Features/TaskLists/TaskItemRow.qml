@@ -502,6 +502,7 @@ Item {
             // from an older copy of the task.
             task: null
             taskList: null
+            viewModel: row.columnViewModel
             onClosed: row.takeFocusBack()
             onSaved: edited => {
                 if (row.columnViewModel)
