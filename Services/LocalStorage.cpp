@@ -1,5 +1,6 @@
 #include "Services/LocalStorage.h"
 
+#include "Models/JSONCoding.h"
 #include "Models/RecordSalvage.h"
 
 #include "Services/Persistence/StorageError.h"
@@ -260,6 +261,35 @@ QByteArray joinArray(const QList<QByteArray> &fragments)
 
 } // namespace
 
+template<typename T>
+void LocalStorage::save(const T &value, const QString &key)
+{
+    QByteArray data;
+    try {
+        data = JSONEncoder().encode(value);
+    } catch (const EncodingError &) {
+        return;
+    }
+    QSettings().setValue(key, data);
+}
+
+template<typename T>
+std::optional<T> LocalStorage::load(const QString &key) const
+{
+    const QVariant stored = QSettings().value(key);
+    if (!stored.isValid())
+        return std::nullopt;
+    try {
+        return JSONDecoder().decode<T>(stored.toByteArray());
+    } catch (const DecodingError &) {
+        return std::nullopt;
+    }
+}
+
+template void LocalStorage::save<QList<IdealBlock>>(const QList<IdealBlock> &, const QString &);
+template std::optional<QList<IdealBlock>> LocalStorage::load<QList<IdealBlock>>(
+    const QString &) const;
+
 QString LocalStorage::taskItemsFileName(const QUuid &listId)
 {
     return QStringLiteral("taskItems_") + uuidText(listId) + QStringLiteral(".json");
@@ -323,7 +353,7 @@ void LocalStorage::createBackup(const QString &fileName)
         return;
     const QString destination
         = backupDirectory() + u'/' + fileName + u'_' + backupStamp(Clock::now()) + backupSuffix;
-    StoreFile::copyWithoutReplacing(source, destination);
+    StoreFile::keepVersionWithoutReplacing(source, destination);
     cleanOldBackups(fileName);
 }
 

@@ -422,6 +422,25 @@ void StoreFile::copyWithoutReplacing(const QString &source, const QString &desti
     syncFolder(folder);
 }
 
+void StoreFile::keepVersionWithoutReplacing(const QString &source, const QString &destination)
+{
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(destination);
+    struct stat status
+    {
+    };
+    if (::stat(from.constData(), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1
+        && (status.st_mode & 077) == 0) {
+        if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW)
+            == 0)
+            return;
+        if (errno == EEXIST)
+            throw StorageError(nameOf(destination) + QStringLiteral(": File exists"));
+        // No link here (another file system, or one without links): a copy will do.
+    }
+    copyWithoutReplacing(source, destination);
+}
+
 void StoreFile::clearCache()
 {
     cache.reset();
