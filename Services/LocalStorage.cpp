@@ -353,7 +353,7 @@ void LocalStorage::createBackup(const QString &fileName)
         return;
     const QString destination
         = backupDirectory() + u'/' + fileName + u'_' + backupStamp(Clock::now()) + backupSuffix;
-    StoreFile::keepVersionWithoutReplacing(source, destination);
+    storeFile(fileName)->keepVersionWithoutReplacing(destination);
     cleanOldBackups(fileName);
 }
 
@@ -520,6 +520,14 @@ QList<TaskItem> LocalStorage::loadTaskItems(const QUuid &listId)
 QList<TaskItem> LocalStorage::migrateTaskItemPositions(
     const QList<TaskItem> &items, const QUuid &listId)
 {
+    // Files this program writes hold their tasks in rising positions: distinct at a glance.
+    const bool rising = std::adjacent_find(items.cbegin(), items.cend(),
+                            [](const TaskItem &a, const TaskItem &b) {
+                                return a.position >= b.position;
+                            })
+        == items.cend();
+    if (rising)
+        return items;
     QSet<qint64> positions;
     positions.reserve(items.size());
     for (const TaskItem &item : items)

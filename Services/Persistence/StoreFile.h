@@ -88,13 +88,13 @@ public:
     // Copies source to destination atomically, failing when destination exists already.
     // Throws StorageError.
     static void copyWithoutReplacing(const QString &source, const QString &destination);
-    // Keeps the bytes source holds now under destination, failing when destination exists
-    // already. Store files are never changed in place, only replaced by a rename, so when
-    // source is a private file with no other name, destination becomes a second name for it:
-    // the next write takes the name source away from those bytes, and the destination alone
-    // keeps them, with no copy made. Otherwise (another file system, a shared or widely
-    // readable file) it copies. Throws StorageError.
-    static void keepVersionWithoutReplacing(const QString &source, const QString &destination);
+    // Keeps the bytes the file holds now under destination, failing when destination exists
+    // already. Store files are never changed in place, only replaced by a rename, so when the
+    // file is private and has no other name, destination becomes a second name for it: the
+    // next write takes this file's name away from those bytes, and the destination alone keeps
+    // them, with no copy made. Otherwise (another file system, a shared or widely readable
+    // file) it copies. What is known of the file's bytes stays known. Throws StorageError.
+    void keepVersionWithoutReplacing(const QString &destination);
 
     // --- state shared by every owner of the file -----------------------------------------
     // When a backup of this file was last decided on.
