@@ -107,9 +107,10 @@ qsizetype closingQuote(const char *data, qsizetype from, qsizetype size)
     return -1;
 }
 
-// The elements of a compact JSON array, each as the exact bytes it has in the array. None when
-// the text is not a compact array (whitespace between tokens, anything after the closing
-// bracket): then the elements are encoded afresh instead.
+// The elements of a compact JSON array, each as the exact bytes it has in the array: views
+// into bytes, valid while bytes holds them. None when the text is not a compact array
+// (whitespace between tokens, anything after the closing bracket): then the elements are
+// encoded afresh instead.
 std::optional<QList<QByteArray>> splitCompactArray(const QByteArray &bytes)
 {
     const char *data = bytes.constData();
@@ -142,7 +143,7 @@ std::optional<QList<QByteArray>> splitCompactArray(const QByteArray &bytes)
                 if (c != ']' || i != size - 1)
                     return std::nullopt;
                 if (start >= 0)
-                    elements.push_back(bytes.mid(start, i - start));
+                    elements.push_back(QByteArray::fromRawData(data + start, i - start));
                 return elements;
             }
             if (depth < 0)
@@ -152,7 +153,7 @@ std::optional<QList<QByteArray>> splitCompactArray(const QByteArray &bytes)
             if (depth == 1) {
                 if (start < 0)
                     return std::nullopt;
-                elements.push_back(bytes.mid(start, i - start));
+                elements.push_back(QByteArray::fromRawData(data + start, i - start));
                 start = -1;
             }
             break;
@@ -561,7 +562,8 @@ void LocalStorage::saveTaskItems(const QList<TaskItem> &items, const QUuid &list
             std::optional<QList<QByteArray>> stored = splitCompactArray(file->cachedBytes);
             if (stored && stored->size() == cachedItems->size())
                 file->cachedFragments = std::move(stored);
-            file->cachedBytes.clear();
+            else
+                file->cachedBytes.clear();
         }
         const QList<QByteArray> *cachedFragments
             = file->cachedFragments ? &*file->cachedFragments : nullptr;
@@ -598,9 +600,16 @@ void LocalStorage::saveTaskItems(const QList<TaskItem> &items, const QUuid &list
         }
 
         const QByteArray bytes = joinArray(fragments);
+        // From now on the elements are read from the bytes just joined, which the file keeps.
+        qsizetype at = 1;
+        for (QByteArray &fragment : fragments) {
+            const qsizetype size = fragment.size();
+            fragment = QByteArray::fromRawData(bytes.constData() + at, size);
+            at += size + 1;
+        }
         file->cache = items;
         file->cachedFragments = std::move(fragments);
-        file->cachedBytes.clear();
+        file->cachedBytes = bytes;
         try {
             file->cacheIdentity = file->write(bytes, taskItemsError);
             markSaved(*file);

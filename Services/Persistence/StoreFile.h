@@ -105,9 +105,10 @@ public:
     std::optional<Date> cacheTime;
     std::optional<Identity> cacheIdentity;
     // Encoded form of each element of a cached array, in order, when known; lets a change of
-    // one element be written without encoding all the others again.
+    // one element be written without encoding all the others again. They are views into
+    // cachedBytes, so the two are only ever replaced or cleared together.
     std::optional<QList<QByteArray>> cachedFragments;
-    // The bytes the cached content was decoded from, until the fragments are known.
+    // The bytes the cached content was decoded from, or last written.
     QByteArray cachedBytes;
     // A change that could not be written (a full disk, a read-only folder): the bytes still to
     // write. Meanwhile the cache holds the truth, whatever the file says.
