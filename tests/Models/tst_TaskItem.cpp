@@ -425,6 +425,7 @@ private Q_SLOTS:
         QTest::newRow("pretty, keys sorted") << pretty.encode(QList<TaskItem> {every}) << true;
         TaskItem longText = every;
         longText.title = QString(20000, u'\\') + QStringLiteral("\u00e9") + QString(9000, u'x');
+        longText.properties.insert(longText.title, PropertyValue::select(longText.title));
         QTest::newRow("long escaped text")
             << JSONEncoder().encode(QList<TaskItem> {longText}) << true;
 
