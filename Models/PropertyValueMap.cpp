@@ -106,6 +106,18 @@ QList<PropertyValue> PropertyValueMap::values() const
     return result;
 }
 
+const QByteArray *PropertyValueMap::storedForm(
+    const QString &key, const PropertyValue &value, const CodingContext &context) const
+{
+    for (const StoredForm &form : m_storedForms) {
+        if (form.key == key) {
+            const bool same = form.value == value && form.dateStrategy == int(context.dateStrategy);
+            return same ? &form.json : nullptr;
+        }
+    }
+    return nullptr;
+}
+
 PropertyValueMap::const_iterator PropertyValueMap::constFind(const QString &key) const
 {
     const qsizetype at = indexOf(key);
@@ -161,6 +173,20 @@ size_t qHash(const PropertyValueMap &values, size_t seed)
     return qHash(sum, seed);
 }
 
+namespace {
+
+// The form this program writes: one case key holding an object with "_0" alone.
+bool isOneKeyForm(const json::value &value)
+{
+    const json::object *outer = value.if_object();
+    if (!outer || outer->size() != 1)
+        return false;
+    const json::object *inner = outer->begin()->value().if_object();
+    return inner && inner->size() == 1;
+}
+
+} // namespace
+
 json::value JsonCoding<PropertyValueMap>::encode(
     const PropertyValueMap &values, const CodingContext &context)
 {
@@ -169,8 +195,11 @@ json::value JsonCoding<PropertyValueMap>::encode(
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         // The same conversion as every other string (U+FFFD for a lone surrogate).
         const QByteArray key = QStringEncoder(QStringEncoder::Utf8).encode(it.key());
-        object.insert_or_assign(std::string_view(key.constData(), std::size_t(key.size())),
-            JsonCoding<PropertyValue>::encode(it.value(), context));
+        const std::string_view name(key.constData(), std::size_t(key.size()));
+        if (const QByteArray *stored = values.storedForm(it.key(), it.value(), context))
+            object.insert_or_assign(name, parseJson(*stored, context.storage));
+        else
+            object.insert_or_assign(name, JsonCoding<PropertyValue>::encode(it.value(), context));
     }
     return object;
 }
@@ -188,6 +217,12 @@ PropertyValueMap JsonCoding<PropertyValueMap>::decode(
             // The parsed object holds each key once, so no entry needs the duplicate check.
             result.m_entries.push_back({JsonDetail::sharedShortText(entry.key()),
                 JsonCoding<PropertyValue>::decode(entry.value(), context)});
+            if (!isOneKeyForm(entry.value())) {
+                const PropertyValueMap::Entry &read = result.m_entries.back();
+                result.m_storedForms.push_back({read.key, read.value,
+                    QByteArray::fromStdString(json::serialize(entry.value())),
+                    int(context.dateStrategy)});
+            }
         } catch (DecodingError &error) {
             error.prependKey(entry.key());
             throw;
@@ -203,7 +238,10 @@ void JsonCoding<PropertyValueMap>::write(
     writer.beginObject();
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         writer.key(QStringView(it.key()));
-        JsonCoding<PropertyValue>::write(writer, it.value(), context);
+        if (const QByteArray *stored = values.storedForm(it.key(), it.value(), context))
+            writer.value(parseJson(*stored));
+        else
+            JsonCoding<PropertyValue>::write(writer, it.value(), context);
     }
     writer.endObject();
 }

@@ -16,6 +16,10 @@
 // and the array costs a fraction of a hash table's memory. Entries keep the order they were
 // added (the file's order), so a task is written back with its keys as they were read.
 // Equality is that of maps: the same keys with equal values, in any order.
+//
+// A value stored with members its one-key form does not have (a newer version's, another
+// program's) reads as its case and payload; the text it was stored as is kept beside it and
+// written back for as long as the value stays the one read.
 class PropertyValueMap
 {
 public:
@@ -97,7 +101,11 @@ public:
     }
     qsizetype remove(const QString &key);
     PropertyValue take(const QString &key);
-    void clear() { m_entries.clear(); }
+    void clear()
+    {
+        m_entries.clear();
+        m_storedForms.clear();
+    }
     void reserve(qsizetype size) { m_entries.reserve(size); }
     void squeeze() { m_entries.squeeze(); }
 
@@ -137,8 +145,22 @@ public:
 private:
     friend struct JsonCoding<PropertyValueMap>;
     qsizetype indexOf(const QString &key) const;
+    // The stored text of the value under key, when it was read with further members, is
+    // still the value read, and is written with the dates in the form it was read with; else
+    // nullptr.
+    const QByteArray *storedForm(
+        const QString &key, const PropertyValue &value, const CodingContext &context) const;
+
+    struct StoredForm
+    {
+        QString key;
+        PropertyValue value;
+        QByteArray json;
+        int dateStrategy = 0;
+    };
 
     QList<Entry> m_entries;
+    QList<StoredForm> m_storedForms; // empty but for values read with further members
 };
 
 size_t qHash(const PropertyValueMap &values, size_t seed = 0);

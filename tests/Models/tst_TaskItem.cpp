@@ -513,8 +513,17 @@ private Q_SLOTS:
     void unknownMembersAreWrittenBack()
     {
         const QByteArray text = minimalTask
-            + json(",'position':1,'createdAt':1,'updatedAt':2,'later':{'x':[1,'two']},'flag':false}");
+            + json(",'properties':{'When':{'date':{'_0':5,'x':1}},'Note':{'text':{'_0':'n'},"
+                   "'y':[1]},'Plain':{'text':{'_0':'p'}}},'position':1,'createdAt':1,"
+                   "'updatedAt':2,'later':{'x':[1,'two']},'flag':false}");
         const TaskItem task = JSONDecoder().decode<TaskItem>(text);
+        // Property values with members of their own are written back as they were stored.
+        QVERIFY(JSONEncoder().encode(task).contains(
+            json("'properties':{'When':{'date':{'_0':5,'x':1}},'Note':{'text':{'_0':'n'},"
+                 "'y':[1]},'Plain':{'text':{'_0':'p'}}}")));
+        TaskItem changed = task;
+        changed.properties.insert("Note", PropertyValue::text("other"));
+        QVERIFY(JSONEncoder().encode(changed).contains(json("'Note':{'text':{'_0':'other'}}")));
         QCOMPARE(task.unknownMembers, json("'later':{'x':[1,'two']},'flag':false"));
         const QByteArray written = JSONEncoder().encode(task);
         QVERIFY(written.endsWith(json(",'later':{'x':[1,'two']},'flag':false}")));

@@ -579,18 +579,21 @@ private Q_SLOTS:
     {
         const QUuid listId = QUuid::createUuid();
         const QString list = uuidText(listId);
-        const auto task = [&list](const char *id, const char *title, const char *extra, int at) {
+        const auto task = [&list](const char *id, const char *title, const char *extra,
+                              const char *zeta, int at) {
             return QByteArray("{\"id\":\"") + id + "\",\"listId\":\"" + list.toLatin1()
                 + "\",\"title\":\"" + title + "\"," + extra
                 + ",\"priority\":\"High\",\"status\":\"Pending\",\"isImportant\":false,"
-                  "\"tags\":[],\"properties\":{\"Zeta\":{\"text\":{\"_0\":\"z\"}},"
-                  "\"Alpha\":{\"number\":{\"_0\":3}}},\"position\":"
+                  "\"tags\":[],\"properties\":{\"Zeta\":"
+                + zeta + ",\"Alpha\":{\"number\":{\"_0\":3}}},\"position\":"
                 + QByteArray::number(at) + ",\"createdAt\":1,\"updatedAt\":2}";
         };
         const QByteArray first = task("0A0A0A0A-0000-4000-8000-000000000001", "kept",
-            "\"futureField\":{\"x\":[1,\"two\",null,true]}", 0);
+            "\"futureField\":{\"x\":[1,\"two\",null,true]}", "{\"text\":{\"_0\":\"z\"}}", 0);
+        // A property value with members of its own, beside and inside its one-key form.
+        const QByteArray zeta = "\"Zeta\":{\"text\":{\"_0\":\"z\",\"since\":2},\"seen\":true}";
         const QByteArray second = task("0A0A0A0A-0000-4000-8000-000000000002", "edited",
-            "\"sharedWith\":[\"someone\"]", 1);
+            "\"sharedWith\":[\"someone\"]", zeta.constData() + 7, 1);
         const QString path = documentsPath(LocalStorage::taskItemsFileName(listId));
         QVERIFY(writeFile(path, '[' + first + ',' + second + ']'));
 
@@ -613,6 +616,7 @@ private Q_SLOTS:
         QCOMPARE(reread[1].unknownMembers, loaded[1].unknownMembers);
         QCOMPARE(reread[1].properties.keys(), QStringList({"Zeta", "Alpha"}));
         QCOMPARE(reread[1].title, QStringLiteral("edited again"));
+        QVERIFY(written.contains(zeta));
 
         // And from a process that has not read the file.
         StoreFile::forgetAll();
@@ -624,6 +628,7 @@ private Q_SLOTS:
         QCOMPARE(reread[0].isImportant, true);
         QCOMPARE(reread[1].unknownMembers, loaded[1].unknownMembers);
         QCOMPARE(reread[1].title, QStringLiteral("edited again"));
+        QVERIFY(readFile(path).contains(zeta));
     }
 
     // --- unreadable files are kept aside -------------------------------------------------------
