@@ -631,6 +631,23 @@ private Q_SLOTS:
         QVERIFY(readFile(path).contains(zeta));
     }
 
+    void aListsFileKeepsWhatItHeld()
+    {
+        const TaskList a = makeList("A");
+        const TaskList b = makeList("B");
+        boost::json::value stored = parseJson(JSONEncoder().encode(QList<TaskList> {a, b}));
+        stored.as_array()[0].as_object()["archivedView"] = boost::json::parse("{\"x\":[1]}");
+        QVERIFY(writeFile(documentsPath("taskLists.json"),
+            serializeJson(stored, OutputFormatting::compact)));
+        TaskList renamed = b;
+        renamed.name = "B2";
+        LocalStorage().saveTaskList(renamed);
+        const QList<TaskList> lists
+            = JSONDecoder().decode<QList<TaskList>>(readFile(documentsPath("taskLists.json")));
+        QCOMPARE(names(lists), QStringList({"A", "B2"}));
+        QCOMPARE(lists[0].unknownMembers, QByteArray("\"archivedView\":{\"x\":[1]}"));
+    }
+
     // --- unreadable files are kept aside -------------------------------------------------------
 
     void aBadRecordHidesNoOtherTask_data()
