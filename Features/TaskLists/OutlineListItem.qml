@@ -126,31 +126,117 @@ Column {
                 font.pixelSize: 11
             }
 
-            // Made while the pointer is over the node, not with every node.
-            Loader {
-                active: node.isHovered
-                visible: active
-                anchors.verticalCenter: parent.verticalCenter
-                sourceComponent: Row {
-                    spacing: 4
+            // Made while the pointer is over the node, not with every node; while the keyboard
+            // is in use they are made too, unseen and taking no room, so Tab and Shift+Tab reach
+            // them after the line in reading order, and they show while one of them or the line
+            // has the focus.
+            Item {
+                objectName: "listActions"
 
-                    RowActionButton { symbol: "pencil"; onActivated: node.openEditor() }
-                    RowActionButton {
-                        symbol: "doc.on.doc"
-                        onActivated: node.viewModel.duplicateTaskList(node.listId)
-                    }
-                    RowActionButton {
-                        objectName: "deleteListButton"
-                        symbol: "trash"
-                        tint: Theme.destructive
-                        onActivated: node.viewModel.deleteTaskList(node.listId)
+                readonly property bool shown: node.isHovered || listRow.activeFocus
+                                              || node.actionFocused
+
+                width: shown ? actions.width : 0
+                height: actions.height
+                opacity: shown ? 1 : 0
+                anchors.verticalCenter: parent.verticalCenter
+
+                Loader {
+                    id: actions
+
+                    active: node.isHovered || FocusVisibility.keyboardActive || node.actionFocused
+                    sourceComponent: Row {
+                        readonly property bool focusWithin: editButton.activeFocus
+                                                            || duplicateButton.activeFocus
+                                                            || deleteButton.activeFocus
+                        readonly property Item firstButton: editButton
+
+                        spacing: 4
+                        onFocusWithinChanged: node.actionFocused = focusWithin
+
+                        ListActionButton {
+                            id: editButton
+
+                            objectName: "editListButton"
+                            symbol: "pencil"
+                            Accessible.name: "Edit List"
+                            onActivated: node.openEditor(activeFocus)
+                        }
+                        ListActionButton {
+                            id: duplicateButton
+
+                            objectName: "duplicateListButton"
+                            symbol: "doc.on.doc"
+                            Accessible.name: "Duplicate List"
+                            onActivated: node.viewModel.duplicateTaskList(node.listId)
+                        }
+                        ListActionButton {
+                            id: deleteButton
+
+                            objectName: "deleteListButton"
+                            symbol: "trash"
+                            tint: Theme.destructive
+                            Accessible.name: "Delete List"
+                            onActivated: node.deleteList(activeFocus)
+                        }
                     }
                 }
             }
         }
     }
 
-    function openEditor() {
+    // Whether one of the line's actions has the keyboard focus.
+    property bool actionFocused: false
+    // Whether the edit popup was opened from the keyboard, so the focus goes back when it closes.
+    property bool editOpenedByKey: false
+
+    component ListActionButton: RowActionButton {
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Button
+        Keys.onReturnPressed: activated()
+        Keys.onEnterPressed: activated()
+        Keys.onSpacePressed: activated()
+
+        FocusRing {}
+    }
+
+    // Deleted from the keyboard, the focus goes on to what followed the list's line and actions.
+    function deleteList(fromKeyboard) {
+        let next = null
+        if (fromKeyboard) {
+            next = listRow.nextItemInFocusChain(true)
+            for (let guard = 0; next && guard < 10000 && isWithin(next); ++guard)
+                next = next.nextItemInFocusChain(true)
+            if (next && isWithin(next))
+                next = null
+        }
+        viewModel.deleteTaskList(listId)
+        if (next)
+            next.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    function isWithin(item) {
+        for (let up = item; up; up = up.parent) {
+            if (up === node)
+                return true
+        }
+        return false
+    }
+
+    // Back from the edit popup, unless what it did moved the focus on.
+    function takeFocusBack() {
+        const window = Window.window
+        if (!editOpenedByKey || !window
+                || (window.activeFocusItem !== null && window.activeFocusItem !== window.contentItem))
+            return
+        if (actions.item)
+            actions.item.firstButton.forceActiveFocus()
+        else
+            listRow.forceActiveFocus()
+    }
+
+    function openEditor(fromKeyboard) {
+        editOpenedByKey = fromKeyboard === true
         const popup = editPopup()
         popup.form.taskList = viewModel.taskListById(listId)
         popup.form.fill()
@@ -222,6 +308,7 @@ Column {
             id: editPopup
 
             focus: true
+            onClosed: node.takeFocusBack()
 
             readonly property alias form: editForm
             parent: Overlay.overlay

@@ -29,12 +29,18 @@ Rectangle {
 
     HoverHandler { id: hover }
 
-    // Space moves the status on, Delete deletes the task.
+    // Space moves the status on, I marks the task important or not, Delete deletes it.
     activeFocusOnTab: true
     Accessible.role: Accessible.TreeItem
     Accessible.name: title
     Keys.onSpacePressed: TaskBoardRules.cycleStatus(line.columnViewModel, line.taskId)
     Keys.onDeletePressed: line.columnViewModel.deleteTaskItem(line.taskId)
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_I && !(event.modifiers & ~Qt.KeypadModifier)) {
+            TaskBoardRules.toggleImportance(line.columnViewModel, line.taskId)
+            event.accepted = true
+        }
+    }
 
     FocusRing { spread: 0 }
 

@@ -134,14 +134,18 @@ Rectangle {
     // The keyboard goes through the header, then the rows, then the add-task row. The list view
     // makes only the rows near its view, and in no fixed order, so the column moves the focus
     // from row to row itself and scrolls the row it moves to into view.
-    function focusRow(index) {
+    // Coming back from below (`fromBelow`), the focus lands on the row's last control.
+    function focusRow(index, fromBelow) {
         if (index < 0 || index >= taskCount)
             return false
         taskListView.positionViewAtIndex(index, ListView.Contain)
         const slot = taskListView.itemAtIndex(index)
         if (!slot)
             return false
-        slot.row.forceActiveFocus(Qt.TabFocusReason)
+        if (fromBelow)
+            slot.row.focusLastControl(Qt.BacktabFocusReason)
+        else
+            slot.row.forceActiveFocus(Qt.TabFocusReason)
         return true
     }
 
@@ -157,13 +161,13 @@ Rectangle {
         return true
     }
 
-    // Tab from a row goes to the next row or the add-task row, Shift+Tab to the previous row
-    // or the list menu button.
+    // Tab from a row's last control goes to the next row or the add-task row, Shift+Tab from a
+    // row to the previous row's last control or the list menu button.
     function stepFromRow(index, forward) {
         if (forward) {
             if (!focusRow(index + 1))
                 focusAddTask()
-        } else if (!focusRow(index - 1)) {
+        } else if (!focusRow(index - 1, true)) {
             menuButton.forceActiveFocus(Qt.BacktabFocusReason)
         }
     }
@@ -570,9 +574,7 @@ Rectangle {
                 propertyChips: slot.model.propertyChips
                 columnViewModel: column.columnViewModel
                 isCompact: column.isCompact
-                Keys.onTabPressed: (event) => column.stepFromRow(slot.index,
-                                                                 !(event.modifiers & Qt.ShiftModifier))
-                Keys.onBacktabPressed: column.stepFromRow(slot.index, false)
+                onStepRequested: forward => column.stepFromRow(slot.index, forward)
                 onDeleteRequested: column.deleteTask(slot.index, slot.taskId)
                 onConvertToSubListRequested: {
                     column.columnViewModel.toggleSubList(slot.taskId, slot.childListId === "",
@@ -698,10 +700,10 @@ Rectangle {
                     Keys.onEnterPressed: column.startCreatingNewTask()
                     Keys.onSpacePressed: column.startCreatingNewTask()
                     // Back up to the last row, which the list view's own order may not give.
-                    Keys.onBacktabPressed: (event) => { event.accepted = column.focusRow(column.taskCount - 1) }
+                    Keys.onBacktabPressed: (event) => { event.accepted = column.focusRow(column.taskCount - 1, true) }
                     Keys.onTabPressed: (event) => {
                         event.accepted = (event.modifiers & Qt.ShiftModifier) !== 0
-                                         && column.focusRow(column.taskCount - 1)
+                                         && column.focusRow(column.taskCount - 1, true)
                     }
 
                     FocusRing { spread: 0; cornerRadius: 0 }
@@ -740,7 +742,7 @@ Rectangle {
                         Keys.onReturnPressed: column.createNewTask()
                         Keys.onEnterPressed: column.createNewTask()
                         Keys.onEscapePressed: column.cancelNewTask()
-                        Keys.onBacktabPressed: (event) => { event.accepted = column.focusRow(column.taskCount - 1) }
+                        Keys.onBacktabPressed: (event) => { event.accepted = column.focusRow(column.taskCount - 1, true) }
                     }
                 }
             }

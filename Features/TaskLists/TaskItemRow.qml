@@ -33,6 +33,9 @@ Item {
     readonly property bool hasChildList: childListId !== ""
 
     signal deleteRequested()
+    // Tab from the row's last control goes on to the next row, Shift+Tab from the row to the
+    // previous one: the column knows its rows' order.
+    signal stepRequested(bool forward)
     signal convertToSubListRequested()
     signal navigateToChildRequested()
     // Sent whenever the row opens the property editor.
@@ -40,6 +43,15 @@ Item {
 
     function toggleStatus() {
         TaskBoardRules.cycleStatus(columnViewModel, taskId)
+    }
+
+    function toggleImportance() {
+        TaskBoardRules.toggleImportance(columnViewModel, taskId)
+    }
+
+    // The row's last control, for Shift+Tab coming back from below.
+    function focusLastControl(reason) {
+        starButton.forceActiveFocus(reason)
     }
 
     // The field is made for the edit, with the current title, and goes with it.
@@ -85,9 +97,10 @@ Item {
 
     objectName: "taskRow_" + title
     implicitHeight: content.implicitHeight + (isCompact ? 12 : 20)
-    // Keys on the focused row: Return opens the task's editor, Space moves its status on, F2
-    // edits the title, Delete deletes and the menu key opens the row's menu. While the title is
-    // edited, the keys belong to the field.
+    // Keys on the focused row: Return opens the task's editor, Space moves its status on, I
+    // marks it important or not, F2 edits the title, Delete deletes and the menu key opens the
+    // row's menu; Tab goes on to the star. While the title is edited, the keys belong to the
+    // field.
     Accessible.role: Accessible.ListItem
     Accessible.name: title
     Keys.enabled: !isEditingTitle
@@ -95,8 +108,18 @@ Item {
     Keys.onEnterPressed: openPropertyEditor()
     Keys.onSpacePressed: toggleStatus()
     Keys.onDeletePressed: deleteRequested()
+    Keys.onTabPressed: (event) => {
+        if (event.modifiers & Qt.ShiftModifier)
+            stepRequested(false)
+        else
+            starButton.forceActiveFocus(Qt.TabFocusReason)
+    }
+    Keys.onBacktabPressed: stepRequested(false)
     Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_F2) {
+        if (event.key === Qt.Key_I && !(event.modifiers & ~Qt.KeypadModifier)) {
+            toggleImportance()
+            event.accepted = true
+        } else if (event.key === Qt.Key_F2) {
             startEditingTitle()
             event.accepted = true
         } else if (event.key === Qt.Key_Menu) {
@@ -354,10 +377,31 @@ Item {
             }
 
             Item {
+                id: starButton
+
                 objectName: "starButton"
                 width: 16
                 height: 16
                 anchors.verticalCenter: parent.verticalCenter
+
+                // Reached through its row (Tab) and the column (Shift+Tab from below): in the
+                // window's own chain it would come after the add-task row.
+                Accessible.role: Accessible.CheckBox
+                Accessible.checkable: true
+                Accessible.checked: row.isImportant
+                Accessible.name: "Important"
+                Keys.onReturnPressed: row.toggleImportance()
+                Keys.onEnterPressed: row.toggleImportance()
+                Keys.onSpacePressed: row.toggleImportance()
+                Keys.onTabPressed: (event) => {
+                    if (event.modifiers & Qt.ShiftModifier)
+                        row.forceActiveFocus(Qt.BacktabFocusReason)
+                    else
+                        row.stepRequested(true)
+                }
+                Keys.onBacktabPressed: row.forceActiveFocus(Qt.BacktabFocusReason)
+
+                FocusRing {}
 
                 SymbolImage {
                     anchors.centerIn: parent
@@ -375,10 +419,11 @@ Item {
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: TaskBoardRules.toggleImportance(row.columnViewModel, row.taskId)
+                    onClicked: row.toggleImportance()
                 }
 
                 ToolTip.visible: starArea.containsMouse
+                                 || starButton.activeFocus && FocusVisibility.keyboardActive
                 ToolTip.text: row.isImportant ? "Remove important flag" : "Mark as important"
                 ToolTip.delay: 500
             }

@@ -70,7 +70,9 @@ Rectangle {
             }
         }
 
-        ListView {
+        // The rows and the description in one column, in the order they are read: a list
+        // view would make its footer before its rows and so put the description first for Tab.
+        Flickable {
             id: body
 
             objectName: "propertyList"
@@ -78,29 +80,59 @@ Rectangle {
             Layout.fillHeight: true
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: editorModel
+            contentWidth: width
+            contentHeight: content.height
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
-            delegate: Column {
-                id: entry
+            // A field reached by the keyboard scrolls into view.
+            function reveal(item) {
+                let ancestor = item
+                while (ancestor && ancestor !== content)
+                    ancestor = ancestor.parent
+                if (!ancestor)
+                    return
+                const top = item.mapToItem(content, 0, 0).y
+                const bottom = top + item.height
+                const limit = Math.max(0, contentHeight - height)
+                if (top < contentY)
+                    contentY = Math.max(0, top)
+                else if (bottom > contentY + height)
+                    contentY = Math.min(limit, bottom - height)
+            }
 
-                required property var model
-                width: body.width
-
-                TaskPropertyRow {
-                    width: entry.width
-                    rowModel: entry.model
-                }
-                Rectangle {
-                    visible: entry.model.showsDivider
-                    width: entry.width
-                    height: 1
-                    color: Qt.rgba(1, 1, 1, 0.1)
+            Connections {
+                target: view.Window.window
+                function onActiveFocusItemChanged() {
+                    body.reveal(view.Window.window.activeFocusItem)
                 }
             }
 
-            footer: Column {
+            Column {
+                id: content
+
                 width: body.width
+
+                Repeater {
+                    model: editorModel
+
+                    delegate: Column {
+                        id: entry
+
+                        required property var model
+                        width: content.width
+
+                        TaskPropertyRow {
+                            width: entry.width
+                            rowModel: entry.model
+                        }
+                        Rectangle {
+                            visible: entry.model.showsDivider
+                            width: entry.width
+                            height: 1
+                            color: Qt.rgba(1, 1, 1, 0.1)
+                        }
+                    }
+                }
 
                 Rectangle {
                     objectName: "descriptionDivider"

@@ -68,15 +68,19 @@ TestCase {
         return testCase.Window.window.activeFocusItem
     }
 
-    // An item's name in the chain: its own, after its column's list name where it has one.
+    // An item's name in the chain: its own, after its row's name where it is inside a row, and
+    // after its column's list name where it has one.
     function describe(item) {
         if (!item)
             return "(none)"
+        let name = item.objectName
         for (let up = item.parent; up; up = up.parent) {
+            if (up.objectName.startsWith("taskRow_"))
+                name = up.objectName + "/" + name
             if (up.objectName.startsWith("taskColumn_"))
-                return up.name + "/" + item.objectName
+                return up.name + "/" + name
         }
-        return item.objectName
+        return name
     }
 
     // The ring drawn for the item: inside it, or inside the frame it is drawn within.
@@ -107,9 +111,10 @@ TestCase {
         "railItem_calendar", "railItem_tasklists", "railItem_account",
         "searchField", "viewModeButton", "reorderButton", "newListButton",
         "Home/calendarDot", "Home/listNameLabel", "Home/listMenuButton",
-        "Home/taskRow_Milk", "Home/taskRow_Bread", "Home/addTaskButton",
+        "Home/taskRow_Milk", "Home/taskRow_Milk/starButton",
+        "Home/taskRow_Bread", "Home/taskRow_Bread/starButton", "Home/addTaskButton",
         "Work/calendarDot", "Work/listNameLabel", "Work/listMenuButton",
-        "Work/taskRow_Report", "Work/addTaskButton",
+        "Work/taskRow_Report", "Work/taskRow_Report/starButton", "Work/addTaskButton",
         "addListColumn"
     ]
 
@@ -134,15 +139,19 @@ TestCase {
             titles.push("Task " + i)
         const view = createScreen([{ name: "Long", tasks: titles }])
         const column = columnNamed(view, "Long")
-        // Forward through the header and all forty rows, also those made only on the way.
+        // Forward through the header and all forty rows and their stars, also those made only
+        // on the way.
         findChild(column, "listMenuButton").forceActiveFocus(Qt.TabFocusReason)
-        const names = walk(41, false)
+        const names = walk(81, false)
         compare(names[0], "Long/taskRow_Task 1")
-        compare(names[39], "Long/taskRow_Task 40")
-        compare(names[40], "Long/addTaskButton")
+        compare(names[1], "Long/taskRow_Task 1/starButton")
+        compare(names[78], "Long/taskRow_Task 40")
+        compare(names[79], "Long/taskRow_Task 40/starButton")
+        compare(names[80], "Long/addTaskButton")
         const list = findChild(column, "taskListView")
         verify(list.contentY > 0, "the list scrolled along")
-        compare(walk(2, true), ["Long/taskRow_Task 40", "Long/taskRow_Task 39"])
+        compare(walk(4, true), ["Long/taskRow_Task 40/starButton", "Long/taskRow_Task 40",
+                                "Long/taskRow_Task 39/starButton", "Long/taskRow_Task 39"])
     }
 
     function test_returnAndEscapeOnRowsAndTheAddTaskRow() {
@@ -219,6 +228,42 @@ TestCase {
         compare(walk(1, false), ["searchField"])
     }
 
+    // Marking a task important without the mouse: I on the focused row, or the star, reached by
+    // Tab after its row, with Space or Return; the star shows its ring and its tooltip.
+    function test_importanceByKeyboard() {
+        const view = createScreen([{ name: "Home", tasks: ["Milk", "Bread"] }])
+        const column = columnNamed(view, "Home")
+        const tasks = column.columnViewModel.taskItems
+        const milk = findChild(column, "taskRow_Milk")
+        milk.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_I)
+        verify(tasks.get(0).isImportant)
+        verify(!tasks.get(1).isImportant)
+        tryCompare(milk, "isImportant", true)
+        compare(activeItem(), milk)
+        keyClick(Qt.Key_I)
+        verify(!tasks.get(0).isImportant)
+        // With a modifier it is no importance key.
+        keyClick(Qt.Key_I, Qt.ControlModifier)
+        verify(!tasks.get(0).isImportant)
+
+        keyClick(Qt.Key_Tab)
+        const star = findChild(milk, "starButton")
+        compare(activeItem(), star)
+        verify(ringShown(star))
+        tryCompare(star.ToolTip, "visible", true)
+        compare(star.ToolTip.text, "Mark as important")
+        keyClick(Qt.Key_Space)
+        verify(tasks.get(0).isImportant)
+        tryCompare(star.ToolTip, "text", "Remove important flag")
+        keyClick(Qt.Key_Return)
+        verify(!tasks.get(0).isImportant)
+        compare(activeItem(), star)
+        // The star's own keys act on its task, not on the next.
+        verify(!tasks.get(1).isImportant)
+        compare(walk(1, true), ["Home/taskRow_Milk"])
+    }
+
     function test_aClickShowsNoRing() {
         const view = createScreen([{ name: "Home", tasks: ["Milk"] }])
         const column = columnNamed(view, "Home")
@@ -231,9 +276,9 @@ TestCase {
         verify(ringShown(activeItem()))
     }
 
-    // The editor opened by Return: Tab goes through Done and each property's control and the
-    // description, once each, and round again inside the editor; Tab types nothing into the
-    // description.
+    // The editor opened by Return: Tab goes through Done, each property's control and the
+    // description, in reading order, once each, and round again inside the editor; Tab types
+    // nothing into the description.
     function test_tabWalksTheTaskEditor() {
         const view = createScreen([{ name: "Home", tasks: ["Milk"] }])
         const milk = findChild(columnNamed(view, "Home"), "taskRow_Milk")
@@ -251,10 +296,9 @@ TestCase {
         }
         // Status and Priority choose from a list, Due Date opens the date picker, Estimated Time
         // takes a number.
-        compare(names[0], "doneButton")
-        compare(names[6], "doneButton")
-        compare(names.slice(0, 6).sort(), ["dateEditor", "descriptionArea", "doneButton",
-                                           "numberEditor", "selectEditor", "selectEditor"])
+        // In reading order: Done at the top, the properties as listed, the description last.
+        compare(names, ["doneButton", "selectEditor", "selectEditor", "dateEditor",
+                        "numberEditor", "descriptionArea", "doneButton"])
         keyClick(Qt.Key_Tab, Qt.ShiftModifier)
         compare(activeItem().objectName, names[5])
 
@@ -326,23 +370,82 @@ TestCase {
             }
             return names
         }
+        const actions = ["editListButton", "duplicateListButton", "deleteListButton"]
         testCase.forceActiveFocus()
-        compare(walkLines(9), ["railItem_calendar", "railItem_tasklists", "railItem_account",
-                               "searchField", "viewModeButton", "newListButton",
-                               "outlineList_Home", "outlineList_Work", "railItem_calendar"])
-        keyClick(Qt.Key_Tab, Qt.ShiftModifier)
-        keyClick(Qt.Key_Tab, Qt.ShiftModifier)
-        compare(line(activeItem()), "outlineList_Home")
+        compare(walkLines(15), ["railItem_calendar", "railItem_tasklists", "railItem_account",
+                                "searchField", "viewModeButton", "newListButton",
+                                "outlineList_Home"].concat(actions, ["outlineList_Work"], actions,
+                                                           ["railItem_calendar"]))
+        // Back again, the actions too are reached before their line.
+        const backLines = (steps) => {
+            const names = []
+            for (let i = 0; i < steps; ++i) {
+                keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+                names.push(line(activeItem()))
+                verify(ringShown(activeItem()), "no focus ring on " + line(activeItem()))
+            }
+            return names
+        }
+        compare(backLines(8), actions.slice().reverse().concat(["outlineList_Work"],
+                                                               actions.slice().reverse(),
+                                                               ["outlineList_Home"]))
         keyClick(Qt.Key_Return)
         verify(outline.isExpanded(findChild(view, "outlineList_Home").listId))
-        compare(walkLines(4), ["outlineTask_Milk", "outlineTask_Bread", "outlineList_Garden",
-                               "outlineList_Work"])
-        // Space on a task moves its status on.
-        keyClick(Qt.Key_Tab, Qt.ShiftModifier)
-        keyClick(Qt.Key_Tab, Qt.ShiftModifier)
-        compare(line(activeItem()), "outlineTask_Bread")
+        compare(walkLines(5), actions.concat(["outlineTask_Milk", "outlineTask_Bread"]))
+        // Space on a task moves its status on, I marks it important and back.
         keyClick(Qt.Key_Space)
         compare(columnNamedModel(view, "Home").get(1).status, "In Progress")
+        keyClick(Qt.Key_I)
+        verify(columnNamedModel(view, "Home").get(1).isImportant)
+        verify(!columnNamedModel(view, "Home").get(0).isImportant)
+        keyClick(Qt.Key_I)
+        verify(!columnNamedModel(view, "Home").get(1).isImportant)
+        compare(walkLines(5), ["outlineList_Garden"].concat(actions, ["outlineList_Work"]))
+    }
+
+    // The actions of an outline list's line by keyboard: they show while the line or one of them
+    // has the focus; Return edits (the focus back on the pencil after the editor closes),
+    // duplicates and deletes, the focus then going on to the next line.
+    function test_outlineListActionsByKeyboard() {
+        const line = (item) => item.objectName !== "" ? item.objectName : item.parent.objectName
+        const view = createScreen([{ name: "Home", tasks: [] }, { name: "Work", tasks: [] }])
+        view.nestedViewMode = "Outline"
+        view.showNestedMode = true
+        tryVerify(() => findChild(view, "outlineList_Home") !== null)
+        const home = findChild(view, "outlineList_Home")
+        const homeActions = findChild(home, "listActions")
+        const workActions = findChild(findChild(view, "outlineList_Work"), "listActions")
+        home.children[0].forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Tab)
+        const edit = activeItem()
+        compare(edit.objectName, "editListButton")
+        verify(homeActions.shown)
+        compare(homeActions.opacity, 1)
+        verify(!workActions.shown, "the other line's actions stay hidden")
+        compare(workActions.width, 0)
+
+        keyClick(Qt.Key_Return)
+        // Made by the pencil; asked for again, the node hands back the same popup.
+        const popup = home.editPopup()
+        tryCompare(popup, "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(popup, "visible", false)
+        tryCompare(activeItem(), "objectName", "editListButton")
+        verify(ringShown(activeItem()))
+
+        keyClick(Qt.Key_Tab)
+        compare(activeItem().objectName, "duplicateListButton")
+        keyClick(Qt.Key_Return)
+        tryCompare(view.viewModel.taskLists, "count", 3)
+        tryVerify(() => findChild(view, "outlineList_Home (Copy)") !== null)
+
+        keyClick(Qt.Key_Tab)
+        compare(activeItem().objectName, "deleteListButton")
+        keyClick(Qt.Key_Return)
+        tryCompare(view.viewModel.taskLists, "count", 2)
+        tryVerify(() => findChild(view, "outlineList_Home") === null)
+        compare(line(activeItem()), "outlineList_Work")
+        verify(ringShown(activeItem()))
     }
 
     // The list menu by keyboard: Return opens it, "Delete List" asks first, Escape closes the
