@@ -23,15 +23,12 @@
 #include "Utilities/Clock.h"
 #include "Utilities/ColorTheme.h"
 #include "Utilities/Console.h"
+#include "Utilities/LogCategories.h"
 
 #include <QLocale>
-#include <QLoggingCategory>
 #include <QTimeZone>
 
 #include <algorithm>
-
-// Titles and calendar ids (often e-mail addresses) only ever go here: off unless turned on.
-Q_LOGGING_CATEGORY(lcCalendarDetail, "com.Halvern.Tovrela.Calendar.Detail", QtInfoMsg)
 
 namespace {
 
