@@ -11,6 +11,41 @@ Menu {
     // Titles longer than this are shortened in the middle.
     readonly property real maximumTitleWidth: 360
 
+    // As wide as the widest item, so titles up to the limit are shown whole; the style's own
+    // menu keeps a fixed width whatever its items need.
+    contentWidth: {
+        let widest = 0
+        for (let i = 0; i < count; ++i) {
+            const item = itemAt(i)
+            if (item)
+                widest = Math.max(widest, item.implicitWidth)
+        }
+        return widest
+    }
+    // Left and Right ask the bar for the neighbouring menu.
+    signal neighbourRequested(int step)
+
+    // The list takes the keys first, so Left and Right reach it; Up and Down go on to the menu.
+    onOpened: contentItem.forceActiveFocus()
+
+    // The style's list of items, with the keys that step to the neighbouring menus.
+    contentItem: ListView {
+        implicitHeight: contentHeight
+        model: menu.contentModel
+        interactive: Window.window
+                     ? contentHeight + menu.topPadding + menu.bottomPadding > Window.window.height
+                     : false
+        clip: true
+        currentIndex: menu.currentIndex
+        ScrollIndicator.vertical: ScrollIndicator {}
+        Keys.onLeftPressed: menu.neighbourRequested(-1)
+        Keys.onRightPressed: menu.neighbourRequested(1)
+    }
+
+    // The bar makes each menu's title its parent: a press on the title is the bar's to decide
+    // (it closes the open menu), any other press outside the menu closes it.
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+
     delegate: MenuItem {
         id: item
 

@@ -10,6 +10,31 @@ Rectangle {
 
     readonly property color accent: viewModel.signedIn ? Theme.spring : Theme.pebble
 
+    // The control the keyboard moved to scrolls into view.
+    function revealFocusedControl() {
+        const item = Window.window ? Window.window.activeFocusItem : null
+        const flickable = scroller.contentItem
+        if (!item || !flickable || !flickable.contentItem)
+            return
+        let ancestor = item
+        while (ancestor && ancestor !== flickable.contentItem)
+            ancestor = ancestor.parent
+        if (!ancestor)
+            return
+        const top = item.mapToItem(flickable.contentItem, 0, 0).y - 12
+        const bottom = top + item.height + 24
+        const limit = Math.max(0, flickable.contentHeight - flickable.height)
+        if (top < flickable.contentY)
+            flickable.contentY = Math.max(0, top)
+        else if (bottom > flickable.contentY + flickable.height)
+            flickable.contentY = Math.min(limit, bottom - flickable.height)
+    }
+
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() { root.revealFocusedControl() }
+    }
+
     color: Qt.rgba(Theme.background.r, Theme.background.g, Theme.background.b, 0.85)
 
     component SectionHeading: Label {
@@ -194,6 +219,9 @@ Rectangle {
                         rightPadding: 12
                         hoverEnabled: true
                         onClicked: root.viewModel.signIn(root.Window.window)
+                        Keys.onReturnPressed: clicked()
+                        Keys.onEnterPressed: clicked()
+                        FocusRing {}
                         background: Rectangle {
                             radius: 4
                             color: googleSignInButton.down ? "#EEEEEE" : "#FFFFFF"
@@ -221,6 +249,9 @@ Rectangle {
                         visible: !root.viewModel.signedIn && root.viewModel.signInPending
                         text: "Cancel Sign-In"
                         onClicked: root.viewModel.cancelSignIn()
+                        Keys.onReturnPressed: clicked()
+                        Keys.onEnterPressed: clicked()
+                        FocusRing {}
                     }
 
                     Button {
@@ -231,6 +262,9 @@ Rectangle {
                         implicitHeight: 44
                         flat: true
                         onClicked: signOutConfirmation.open()
+                        Keys.onReturnPressed: clicked()
+                        Keys.onEnterPressed: clicked()
+                        FocusRing { cornerRadius: 8 }
                         background: Rectangle {
                             radius: 8
                             color: Qt.rgba(Theme.secondaryBackground.r, Theme.secondaryBackground.g, Theme.secondaryBackground.b, 0.85)
@@ -327,11 +361,13 @@ Rectangle {
     Dialog {
         id: signOutConfirmation
         objectName: "signOutConfirmation"
+        focus: true
         title: "Sign Out"
         modal: true
         anchors.centerIn: parent
         width: 420
         height: 190
+        onOpened: cancelSignOutButton.forceActiveFocus(Qt.TabFocusReason)
 
         contentItem: Label {
             wrapMode: Text.WordWrap
@@ -339,7 +375,8 @@ Rectangle {
         }
 
         footer: DialogButtonBox {
-            Button {
+            DialogButton {
+                objectName: "confirmSignOutButton"
                 text: "Sign Out"
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: {
@@ -347,7 +384,10 @@ Rectangle {
                     root.viewModel.confirmSignOut()
                 }
             }
-            Button {
+            DialogButton {
+                id: cancelSignOutButton
+
+                objectName: "cancelSignOutButton"
                 text: "Cancel"
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
                 onClicked: signOutConfirmation.close()

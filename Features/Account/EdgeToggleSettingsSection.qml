@@ -72,6 +72,7 @@ ColumnLayout {
         opacity: section.isEnabled ? 1.0 : 0.5
         ValueRow { title: group.title; valueText: Math.trunc(group.value) + group.unit }
         Slider {
+            objectName: group.objectName + "Slider"
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
@@ -84,7 +85,15 @@ ColumnLayout {
                 if (value !== group.value)
                     group.moved(value)
             }
+            FocusRing {}
         }
+    }
+
+    // A switch of a card: Return flips it like Space and a click.
+    component CardSwitch: Switch {
+        Keys.onReturnPressed: { toggle(); toggled() }
+        Keys.onEnterPressed: { toggle(); toggled() }
+        FocusRing {}
     }
 
     Label {
@@ -98,7 +107,7 @@ ColumnLayout {
         objectName: "enableCard"
         CardLabel { symbol: "sidebar.left"; text: "Show Edge Sidebar" }
         Item { Layout.fillWidth: true }
-        Switch {
+        CardSwitch {
             objectName: "showEdgeSidebarSwitch"
             checked: section.isEnabled
             onToggled: checked ? EdgeToggleManager.install() : EdgeToggleManager.uninstall()
@@ -127,10 +136,22 @@ ColumnLayout {
                     model: [{ title: "Left", value: "left", symbol: "sidebar.left" },
                             { title: "Right", value: "right", symbol: "sidebar.right" }]
                     Rectangle {
+                        id: positionChoice
                         required property var modelData
                         required property int index
                         readonly property bool selected: SidebarSettings.edgePosition === modelData.value
+                        function choose() {
+                            SidebarSettings.edgePosition = modelData.value
+                            EdgeToggleManager.reinstall()
+                        }
                         objectName: "position_" + modelData.value
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.name: modelData.title
+                        Accessible.checked: selected
+                        Keys.onReturnPressed: choose()
+                        Keys.onEnterPressed: choose()
+                        Keys.onSpacePressed: choose()
                         Layout.fillWidth: true
                         implicitHeight: positionLabel.implicitHeight + 20
                         radius: 6
@@ -142,12 +163,8 @@ ColumnLayout {
                             SymbolImage { name: modelData.symbol; size: 14; color: selected ? "white" : Theme.primaryText }
                             Label { text: modelData.title; font.pixelSize: 14; color: selected ? "white" : Theme.primaryText }
                         }
-                        TapHandler {
-                            onTapped: {
-                                SidebarSettings.edgePosition = modelData.value
-                                EdgeToggleManager.reinstall()
-                            }
-                        }
+                        TapHandler { onTapped: positionChoice.choose() }
+                        FocusRing {}
                     }
                 }
             }
@@ -182,7 +199,7 @@ ColumnLayout {
         opacity: section.isEnabled ? 1.0 : 0.5
         CardLabel { symbol: "hand.tap"; text: "Dismiss when clicking outside" }
         Item { Layout.fillWidth: true }
-        Switch {
+        CardSwitch {
             objectName: "dismissOnClickOutsideSwitch"
             checked: SidebarSettings.dismissOnClickOutside
             onToggled: { SidebarSettings.dismissOnClickOutside = checked; SidebarSettings.postBehaviorChanged() }
@@ -210,7 +227,7 @@ ColumnLayout {
                 Layout.bottomMargin: SidebarSettings.autoHide ? 0 : 12
                 CardLabel { symbol: "clock.arrow.circlepath"; text: "Auto-hide after inactivity" }
                 Item { Layout.fillWidth: true }
-                Switch {
+                CardSwitch {
                     objectName: "autoHideSwitch"
                     checked: SidebarSettings.autoHide
                     onToggled: { SidebarSettings.autoHide = checked; SidebarSettings.postBehaviorChanged() }
@@ -232,6 +249,7 @@ ColumnLayout {
                 from: 1; to: 30; stepSize: 1
                 snapMode: Slider.SnapAlways
                 value: SidebarSettings.autoHideDelay
+                FocusRing {}
                 onMoved: {
                     if (value !== SidebarSettings.autoHideDelay) {
                         SidebarSettings.autoHideDelay = value

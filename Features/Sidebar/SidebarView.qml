@@ -25,6 +25,11 @@ Rectangle {
     color: Qt.rgba(Theme.toolbarBackground.r, Theme.toolbarBackground.g,
                    Theme.toolbarBackground.b, 0.6)
 
+    function choose(key) {
+        rail.selectedItem = key
+        rail.itemChosen(key)
+    }
+
     function showCaption(item) {
         rail.tooltipItem = item
     }
@@ -88,6 +93,11 @@ Rectangle {
                     height: 60
                     // A shown caption draws over the buttons below it.
                     z: rail.tooltipItem === key ? 100 : 0
+                    // The first stops of the window's Tab order; Return or Space opens the screen.
+                    activeFocusOnTab: true
+                    Keys.onReturnPressed: rail.choose(key)
+                    Keys.onEnterPressed: rail.choose(key)
+                    Keys.onSpacePressed: rail.choose(key)
 
                     Rectangle {
                         objectName: "selection"
@@ -124,11 +134,10 @@ Rectangle {
                         Accessible.role: Accessible.Button
                         Accessible.name: railItem.modelData.caption
                         onContainsMouseChanged: rail.handleHover(containsMouse, railItem.key)
-                        onClicked: {
-                            rail.selectedItem = railItem.key
-                            rail.itemChosen(railItem.key)
-                        }
+                        onClicked: rail.choose(railItem.key)
                     }
+
+                    FocusRing { cornerRadius: width / 2 }
 
                     // The caption has no input handlers, so clicks reach what lies beneath.
                     Rectangle {

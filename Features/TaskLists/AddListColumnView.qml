@@ -12,6 +12,12 @@ Item {
 
     objectName: "addListColumn"
     width: tileWidth
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: "Create New List"
+    Keys.onReturnPressed: createList()
+    Keys.onEnterPressed: createList()
+    Keys.onSpacePressed: createList()
     implicitHeight: 200
     height: Math.max(implicitHeight, 200)
 
@@ -84,4 +90,6 @@ Item {
         Accessible.name: "Create New List"
         onClicked: tile.createList()
     }
+
+    FocusRing { cornerRadius: 12 }
 }

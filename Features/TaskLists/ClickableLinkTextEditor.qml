@@ -37,6 +37,17 @@ Item {
             selectionColor: Qt.rgba(0x8C / 255, 0xD9 / 255, 0x7B / 255, 0.4)
             padding: 8
             background: null
+            // Tab moves on to the next control rather than typing a tab into the description.
+            Keys.onTabPressed: (event) => {
+                const next = area.nextItemInFocusChain(!(event.modifiers & Qt.ShiftModifier))
+                if (next)
+                    next.forceActiveFocus(Qt.TabFocusReason)
+            }
+            Keys.onBacktabPressed: {
+                const previous = area.nextItemInFocusChain(false)
+                if (previous)
+                    previous.forceActiveFocus(Qt.BacktabFocusReason)
+            }
             onTextChanged: {
                 if (text !== editorArea.text)
                     editorArea.edited(text)
@@ -82,4 +93,6 @@ Item {
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.3)
     }
+
+    FocusRing { target: area; cornerRadius: 6 }
 }

@@ -85,6 +85,13 @@ Item {
                 size: 14
                 color: nested.expandedPath.length === 0 ? Theme.accent
                                                         : Theme.secondaryText
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: "Go to top level"
+                Keys.onReturnPressed: nested.goHome()
+                Keys.onEnterPressed: nested.goHome()
+                Keys.onSpacePressed: nested.goHome()
+                FocusRing {}
                 TapHandler { onTapped: nested.goHome() }
                 HoverHandler { id: homeHover; cursorShape: Qt.PointingHandCursor }
                 ToolTip.visible: homeHover.hovered
@@ -121,6 +128,13 @@ Item {
                             color: crumb.isLast ? Theme.primaryText : Theme.secondaryText
                             font.pixelSize: 13
                         }
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: crumb.list.name || ""
+                        Keys.onReturnPressed: nested.goUpTo(crumb.index)
+                        Keys.onEnterPressed: nested.goUpTo(crumb.index)
+                        Keys.onSpacePressed: nested.goUpTo(crumb.index)
+                        FocusRing {}
                         TapHandler { onTapped: nested.goUpTo(crumb.index) }
                         HoverHandler { cursorShape: Qt.PointingHandCursor }
                     }
@@ -309,6 +323,8 @@ Item {
     Popup {
         id: editPopup
 
+        focus: true
+
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
@@ -344,6 +360,10 @@ Item {
     Dialog {
         id: deleteDialog
 
+        focus: true
+        // It starts on Cancel: Return right after it opens deletes nothing.
+        onOpened: cancelDeleteButton.forceActiveFocus()
+
         property string listId: ""
         property string listName: ""
         property string message: ""
@@ -371,7 +391,7 @@ Item {
         }
 
         footer: DialogButtonBox {
-            Button {
+            DialogButton {
                 objectName: "confirmDeleteButton"
                 text: "Delete"
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
@@ -382,7 +402,9 @@ Item {
                     nested.viewModel.deleteTaskList(deleteDialog.listId)
                 }
             }
-            Button {
+            DialogButton {
+                id: cancelDeleteButton
+
                 objectName: "cancelDeleteButton"
                 text: "Cancel"
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole

@@ -36,6 +36,18 @@ Column {
 
         HoverHandler { id: rowHover }
 
+        // Space or Return opens and closes the list, Right and Left too.
+        activeFocusOnTab: true
+        Accessible.role: Accessible.TreeItem
+        Accessible.name: node.name
+        Keys.onReturnPressed: if (node.childCount > 0) node.outline.toggleExpanded(node.listId)
+        Keys.onEnterPressed: if (node.childCount > 0) node.outline.toggleExpanded(node.listId)
+        Keys.onSpacePressed: if (node.childCount > 0) node.outline.toggleExpanded(node.listId)
+        Keys.onRightPressed: if (node.childCount > 0 && !node.expanded) node.outline.toggleExpanded(node.listId)
+        Keys.onLeftPressed: if (node.expanded) node.outline.toggleExpanded(node.listId)
+
+        FocusRing { spread: 0 }
+
         Row {
             id: rowContent
 
@@ -204,6 +216,8 @@ Column {
 
         Popup {
             id: editPopup
+
+            focus: true
 
             readonly property alias form: editForm
             parent: Overlay.overlay

@@ -29,6 +29,15 @@ Rectangle {
 
     HoverHandler { id: hover }
 
+    // Space moves the status on, Delete deletes the task.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.TreeItem
+    Accessible.name: title
+    Keys.onSpacePressed: TaskBoardRules.cycleStatus(line.columnViewModel, line.taskId)
+    Keys.onDeletePressed: line.columnViewModel.deleteTaskItem(line.taskId)
+
+    FocusRing { spread: 0 }
+
     Row {
         id: lineRow
 

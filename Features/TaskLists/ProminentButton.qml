@@ -23,4 +23,9 @@ Button {
         radius: 6
         color: button.down ? Qt.darker(Theme.accent, 1.2) : Theme.accent
     }
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    // Apart from the button, which has the ring's colour.
+    FocusRing { spread: 4; cornerRadius: 6 }
 }

@@ -21,4 +21,6 @@ TextField {
         border.width: 1
         border.color: field.activeFocus ? Theme.accent : Qt.rgba(1, 1, 1, 0.18)
     }
+
+    FocusRing { cornerRadius: 6 }
 }

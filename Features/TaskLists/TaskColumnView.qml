@@ -70,13 +70,13 @@ Rectangle {
     function saveNameChange() {
         TaskBoardRules.renameList(viewModel, listId, nameField.text)
         isEditingName = false
-        releaseFocus()
+        nameLabel.forceActiveFocus()
     }
 
     function cancelNameChange() {
         isEditingName = false
         editedName = ""
-        releaseFocus()
+        nameLabel.forceActiveFocus()
     }
 
     function startCreatingNewTask() {
@@ -121,6 +121,62 @@ Rectangle {
         deleteDialog().open()
     }
 
+    // The keyboard goes through the header, then the rows, then the add-task row. The list view
+    // makes only the rows near its view, and in no fixed order, so the column moves the focus
+    // from row to row itself and scrolls the row it moves to into view.
+    function focusRow(index) {
+        if (index < 0 || index >= taskCount)
+            return false
+        taskListView.positionViewAtIndex(index, ListView.Contain)
+        const slot = taskListView.itemAtIndex(index)
+        if (!slot)
+            return false
+        slot.row.forceActiveFocus(Qt.TabFocusReason)
+        return true
+    }
+
+    function focusAddTask() {
+        const footer = taskListView.footerItem
+        if (!footer)
+            return false
+        taskListView.positionViewAtEnd()
+        if (column.isCreatingNewTask)
+            footer.field.forceActiveFocus(Qt.TabFocusReason)
+        else
+            footer.button.forceActiveFocus(Qt.TabFocusReason)
+        return true
+    }
+
+    // Tab from a row goes to the next row or the add-task row, Shift+Tab to the previous row
+    // or the list menu button.
+    function stepFromRow(index, forward) {
+        if (forward) {
+            if (!focusRow(index + 1))
+                focusAddTask()
+        } else if (!focusRow(index - 1)) {
+            menuButton.forceActiveFocus(Qt.BacktabFocusReason)
+        }
+    }
+
+    // Opened from the keyboard, the list menu, and the editor or confirmation it opened, give
+    // the focus back to the menu button when they close, unless something else took it.
+    function returnFocusToMenuButton() {
+        const window = menuButton.Window.window
+        if (menuButton.openedByKey && window
+                && (window.activeFocusItem === null || window.activeFocusItem === window.contentItem))
+            menuButton.forceActiveFocus()
+    }
+
+    // Deleting the focused row from the keyboard leaves the focus on the row that takes its
+    // place, so the next key goes on from there.
+    function deleteTask(index, taskId) {
+        const fromKeyboard = FocusVisibility.keyboardActive
+        releaseFocus()
+        columnViewModel.deleteTaskItem(taskId)
+        if (fromKeyboard && !focusRow(Math.min(index, taskCount - 1)))
+            focusAddTask()
+    }
+
     objectName: "taskColumn_" + name
     width: columnWidth
     radius: 12
@@ -131,6 +187,20 @@ Rectangle {
     border.color: refusingDrop ? Theme.destructive
                                : selected ? listColor
                                           : Qt.rgba(listColor.r, listColor.g, listColor.b, 0.3)
+    // Holding the focus itself (after a deletion by the mouse), the column sends Tab on to its
+    // header and Shift+Tab back to what comes before it.
+    Keys.onTabPressed: (event) => {
+        const next = column.nextItemInFocusChain(!(event.modifiers & Qt.ShiftModifier))
+        if (next)
+            next.forceActiveFocus(Qt.TabFocusReason)
+    }
+    Keys.onBacktabPressed: {
+        const previous = column.nextItemInFocusChain(false)
+        if (previous)
+            previous.forceActiveFocus(Qt.BacktabFocusReason)
+    }
+
+    FocusRing { spread: 0 }
 
     Timer { id: nameFocus; interval: 100; onTriggered: nameField.forceActiveFocus() }
     Timer {
@@ -204,6 +274,14 @@ Rectangle {
                 color: column.listColor
                 border.width: 2
                 border.color: column.selected ? Theme.accent : "transparent"
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: "Select for calendar events"
+                Keys.onReturnPressed: column.selectForCalendar()
+                Keys.onEnterPressed: column.selectForCalendar()
+                Keys.onSpacePressed: column.selectForCalendar()
+
+                FocusRing {}
 
                 MouseArea {
                     id: dotArea
@@ -214,7 +292,7 @@ Rectangle {
                     onClicked: column.selectForCalendar()
                 }
 
-                ToolTip.visible: dotArea.containsMouse
+                ToolTip.visible: dotArea.containsMouse || dot.activeFocus && FocusVisibility.keyboardActive
                 ToolTip.text: "Select for calendar events"
                 ToolTip.delay: 500
             }
@@ -244,8 +322,16 @@ Rectangle {
                 spacing: 2
 
                 Text {
+                    id: nameLabel
+
                     objectName: "listNameLabel"
                     visible: !column.isEditingName
+                    // Return starts the rename, as a click does.
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: column.name
+                    Keys.onReturnPressed: column.startEditingName()
+                    Keys.onEnterPressed: column.startEditingName()
                     width: parent.width
                     text: column.name
                     textFormat: Text.PlainText
@@ -258,6 +344,8 @@ Rectangle {
                         anchors.fill: parent
                         onClicked: column.startEditingName()
                     }
+
+                    FocusRing {}
                 }
 
                 TextField {
@@ -276,6 +364,8 @@ Rectangle {
                     Keys.onReturnPressed: column.saveNameChange()
                     Keys.onEnterPressed: column.saveNameChange()
                     Keys.onEscapePressed: column.cancelNameChange()
+
+                    FocusRing {}
                 }
 
                 Text {
@@ -321,6 +411,25 @@ Rectangle {
                                         : Qt.rgba(Theme.groupedBackground.r,
                                                   Theme.groupedBackground.g,
                                                   Theme.groupedBackground.b, 0.85)
+                property bool openedByKey: false
+
+                function openMenuFromKey() {
+                    openedByKey = true
+                    column.listMenu().popup(menuButton, 0, menuButton.height)
+                }
+
+                activeFocusOnTab: true
+                Accessible.role: Accessible.ButtonMenu
+                Accessible.name: "List menu"
+                Keys.onReturnPressed: openMenuFromKey()
+                Keys.onEnterPressed: openMenuFromKey()
+                Keys.onSpacePressed: openMenuFromKey()
+                // The rows come next; the list view's own order is not theirs.
+                Keys.onTabPressed: (event) => {
+                    event.accepted = !(event.modifiers & Qt.ShiftModifier) && column.focusRow(0)
+                }
+
+                FocusRing {}
 
                 SymbolImage {
                     anchors.centerIn: parent
@@ -332,7 +441,10 @@ Rectangle {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: column.listMenu().popup(menuButton, 0, menuButton.height)
+                    onClicked: {
+                        menuButton.openedByKey = false
+                        column.listMenu().popup(menuButton, 0, menuButton.height)
+                    }
                 }
             }
         }
@@ -378,6 +490,7 @@ Rectangle {
             required property string childListId
             required property string childListColorHex
             required property int index
+            readonly property Item row: taskRow
 
             width: taskListView.width
             height: taskRow.height + 1
@@ -447,10 +560,10 @@ Rectangle {
                 propertyValues: slot.model.properties
                 columnViewModel: column.columnViewModel
                 isCompact: column.isCompact
-                onDeleteRequested: {
-                    column.releaseFocus()
-                    column.columnViewModel.deleteTaskItem(slot.taskId)
-                }
+                Keys.onTabPressed: (event) => column.stepFromRow(slot.index,
+                                                                 !(event.modifiers & Qt.ShiftModifier))
+                Keys.onBacktabPressed: column.stepFromRow(slot.index, false)
+                onDeleteRequested: column.deleteTask(slot.index, slot.taskId)
                 onConvertToSubListRequested: {
                     column.columnViewModel.toggleSubList(slot.taskId, slot.childListId === "",
                                                          column.viewModel)
@@ -522,6 +635,7 @@ Rectangle {
 
         footer: Item {
             property alias field: newTaskField
+            property alias button: addTaskButton
 
             width: taskListView.width
             height: addRow.height
@@ -561,12 +675,26 @@ Rectangle {
                 }
 
                 MouseArea {
+                    id: addTaskButton
+
                     objectName: "addTaskButton"
                     anchors.fill: parent
                     visible: !column.isCreatingNewTask
+                    activeFocusOnTab: true
                     Accessible.role: Accessible.Button
                     Accessible.name: "Add task"
                     onClicked: column.startCreatingNewTask()
+                    Keys.onReturnPressed: column.startCreatingNewTask()
+                    Keys.onEnterPressed: column.startCreatingNewTask()
+                    Keys.onSpacePressed: column.startCreatingNewTask()
+                    // Back up to the last row, which the list view's own order may not give.
+                    Keys.onBacktabPressed: (event) => { event.accepted = column.focusRow(column.taskCount - 1) }
+                    Keys.onTabPressed: (event) => {
+                        event.accepted = (event.modifiers & Qt.ShiftModifier) !== 0
+                                         && column.focusRow(column.taskCount - 1)
+                    }
+
+                    FocusRing { spread: 0; cornerRadius: 0 }
                 }
 
                 HoverHandler {
@@ -602,6 +730,7 @@ Rectangle {
                         Keys.onReturnPressed: column.createNewTask()
                         Keys.onEnterPressed: column.createNewTask()
                         Keys.onEscapePressed: column.cancelNewTask()
+                        Keys.onBacktabPressed: (event) => { event.accepted = column.focusRow(column.taskCount - 1) }
                     }
                 }
             }
@@ -636,6 +765,7 @@ Rectangle {
             id: listMenu
 
             objectName: "listMenu"
+            onClosed: column.returnFocusToMenuButton()
 
             MenuItem { text: "Edit List"; onTriggered: column.openEditPopover() }
             MenuItem { text: "Duplicate List"; onTriggered: column.viewModel.duplicateTaskList(column.listId) }
@@ -651,6 +781,10 @@ Rectangle {
             id: deleteDialog
 
             objectName: "deleteListDialog"
+            focus: true
+            // It starts on Cancel: Return right after it opens deletes nothing.
+            onOpened: cancelDeleteButton.forceActiveFocus()
+            onClosed: column.returnFocusToMenuButton()
             parent: Overlay.overlay
             anchors.centerIn: parent
             modal: true
@@ -671,7 +805,7 @@ Rectangle {
             }
 
             footer: DialogButtonBox {
-                Button {
+                DialogButton {
                     objectName: "confirmDeleteButton"
                     text: "Delete"
                     DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
@@ -680,7 +814,9 @@ Rectangle {
                         column.viewModel.deleteTaskList(column.listId)
                     }
                 }
-                Button {
+                DialogButton {
+                    id: cancelDeleteButton
+
                     objectName: "cancelDeleteButton"
                     text: "Cancel"
                     DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
@@ -697,6 +833,8 @@ Rectangle {
             id: editPopup
 
             objectName: "editListPopup"
+            focus: true
+            onClosed: column.returnFocusToMenuButton()
             readonly property alias form: editForm
             parent: Overlay.overlay
             anchors.centerIn: parent

@@ -25,6 +25,9 @@ Item {
     property bool canConvert: true
 
     property bool isHovered: hover.hovered
+    // Whether the row had the keyboard focus when its editor or menu opened; it takes it back
+    // when they close, in every kind of window.
+    property bool focusBeforePopup: false
     property bool isEditingTitle: false
     readonly property bool showingTaskPropertyEditor:
         propertyEditorLoader.item ? propertyEditorLoader.item.opened : false
@@ -60,6 +63,14 @@ Item {
         row.forceActiveFocus()
     }
 
+    // Back from the editor or the menu, unless what they did moved the focus on.
+    function takeFocusBack() {
+        const window = Window.window
+        if (focusBeforePopup && window
+                && (window.activeFocusItem === null || window.activeFocusItem === window.contentItem))
+            forceActiveFocus()
+    }
+
     function openPropertyEditor() {
         if (!columnViewModel)
             return
@@ -70,11 +81,32 @@ Item {
         const editor = propertyEditor()
         editor.task = task
         editor.taskList = columnViewModel.editableTaskList()
+        focusBeforePopup = activeFocus
         editor.open()
     }
 
     objectName: "taskRow_" + title
     implicitHeight: content.implicitHeight + (isCompact ? 12 : 20)
+    // Keys on the focused row: Return opens the task's editor, Space moves its status on, F2
+    // edits the title, Delete deletes and the menu key opens the row's menu. While the title is
+    // edited, the keys belong to the field.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: title
+    Keys.enabled: !isEditingTitle
+    Keys.onReturnPressed: openPropertyEditor()
+    Keys.onEnterPressed: openPropertyEditor()
+    Keys.onSpacePressed: toggleStatus()
+    Keys.onDeletePressed: deleteRequested()
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_F2) {
+            startEditingTitle()
+            event.accepted = true
+        } else if (event.key === Qt.Key_Menu) {
+            focusBeforePopup = true
+            contextMenu().popup(row, 16, row.height)
+            event.accepted = true
+        }
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -85,6 +117,8 @@ Item {
     }
 
     HoverHandler { id: hover }
+
+    FocusRing { spread: 0; cornerRadius: 0 }
 
     // Clicks on the row itself: one opens the property editor, two on the title edit it. The
     // single click waits out the double-click time so that a double click does not open both.
@@ -372,6 +406,7 @@ Item {
             id: contextMenu
 
             objectName: "taskContextMenu"
+            onClosed: row.takeFocusBack()
 
             MenuItem {
                 text: row.hasChildList ? "Convert back to Task" : "Convert to Sub-List"
@@ -406,6 +441,9 @@ Item {
             id: convertBackDialog
 
             objectName: "convertBackDialog"
+            focus: true
+            // It starts on Cancel: Return right after it opens converts nothing.
+            onOpened: cancelConvertButton.forceActiveFocus()
             parent: Overlay.overlay
             anchors.centerIn: parent
             modal: true
@@ -425,7 +463,7 @@ Item {
             }
 
             footer: DialogButtonBox {
-                Button {
+                DialogButton {
                     text: "Convert to Task"
                     DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                     onClicked: {
@@ -433,7 +471,9 @@ Item {
                         row.convertToSubListRequested()
                     }
                 }
-                Button {
+                DialogButton {
+                    id: cancelConvertButton
+
                     text: "Cancel"
                     DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
                     onClicked: convertBackDialog.close()
@@ -455,6 +495,7 @@ Item {
             // from an older copy of the task.
             task: null
             taskList: null
+            onClosed: row.takeFocusBack()
             onSaved: edited => {
                 if (row.columnViewModel)
                     row.columnViewModel.saveEditedTask(edited)

@@ -37,7 +37,29 @@ Item {
         cache.retainOnly(keep)
     }
 
+    // The column the keyboard moved into scrolls into view, which also makes its neighbours,
+    // so Tab and Shift+Tab find the next column there.
+    function revealFocusedColumn() {
+        let item = Window.window ? Window.window.activeFocusItem : null
+        while (item && item.parent !== columnsRow)
+            item = item.parent
+        if (!item)
+            return
+        const left = columnsRow.x + item.x - 16
+        const right = columnsRow.x + item.x + item.width + 16
+        const limit = Math.max(0, flick.contentWidth - flick.width)
+        if (left < flick.contentX)
+            flick.contentX = Math.max(0, left)
+        else if (right > flick.contentX + flick.width)
+            flick.contentX = Math.min(limit, right - flick.width)
+    }
+
     objectName: "taskListColumnsView"
+
+    Connections {
+        target: board.Window.window
+        function onActiveFocusItemChanged() { board.revealFocusedColumn() }
+    }
 
     TaskListDetailCache { id: cache; viewModel: board.viewModel }
     TaskListBoardModel {

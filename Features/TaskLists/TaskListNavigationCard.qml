@@ -25,6 +25,20 @@ Item {
 
     objectName: "navigationCard_" + name
     width: columnWidth - 32
+    // Return opens the list as a click does; the menu key opens the card's menu.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: name
+    Keys.onReturnPressed: selected()
+    Keys.onEnterPressed: selected()
+    Keys.onSpacePressed: selected()
+    Keys.onPressed: (event) => {
+        if (event.key !== Qt.Key_Menu)
+            return
+        cardMenuLoader.active = true
+        cardMenuLoader.item.popup(card, 12, card.height)
+        event.accepted = true
+    }
     height: cardRow.implicitHeight + 20
 
     Rectangle {
@@ -37,6 +51,8 @@ Item {
     }
 
     HoverHandler { id: hover; cursorShape: Qt.PointingHandCursor }
+
+    FocusRing { cornerRadius: 8 }
 
     MouseArea {
         anchors.fill: parent

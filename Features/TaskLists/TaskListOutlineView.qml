@@ -25,7 +25,29 @@ Item {
         expandedLists = next
     }
 
+    // The line the keyboard moved to scrolls into view.
+    function revealFocusedLine() {
+        const item = Window.window ? Window.window.activeFocusItem : null
+        let ancestor = item
+        while (ancestor && ancestor !== nodes)
+            ancestor = ancestor.parent
+        if (!ancestor)
+            return
+        const top = item.mapToItem(nodes, 0, 0).y + nodes.y - 8
+        const bottom = top + item.height + 16
+        const limit = Math.max(0, flick.contentHeight - flick.height)
+        if (top < flick.contentY)
+            flick.contentY = Math.max(0, top)
+        else if (bottom > flick.contentY + flick.height)
+            flick.contentY = Math.min(limit, bottom - flick.height)
+    }
+
     objectName: "taskListOutlineView"
+
+    Connections {
+        target: outlineView.Window.window
+        function onActiveFocusItemChanged() { outlineView.revealFocusedLine() }
+    }
 
     TaskListDetailCache { id: cache; viewModel: outlineView.viewModel }
     TaskListBoardModel { id: topLevel; viewModel: outlineView.viewModel }
@@ -38,6 +60,8 @@ Item {
     }
 
     Flickable {
+        id: flick
+
         anchors.fill: parent
         contentHeight: nodes.height + 32
         clip: true

@@ -56,6 +56,18 @@ Item {
     }
 
     objectName: "taskListsView"
+    // Holding the focus itself (after Escape in the search field), the screen sends Tab on to
+    // its first control.
+    Keys.onTabPressed: (event) => {
+        const next = screen.nextItemInFocusChain(!(event.modifiers & Qt.ShiftModifier))
+        if (next)
+            next.forceActiveFocus(Qt.TabFocusReason)
+    }
+    Keys.onBacktabPressed: {
+        const previous = screen.nextItemInFocusChain(false)
+        if (previous)
+            previous.forceActiveFocus(Qt.BacktabFocusReason)
+    }
 
     Connections {
         target: screen.viewModel
@@ -109,6 +121,10 @@ Item {
                 }
                 text: screen.searchText
                 onTextEdited: screen.searchText = text
+                // Escape leaves the field and keeps the search.
+                Keys.onEscapePressed: screen.forceActiveFocus()
+
+                FocusRing { cornerRadius: 6 }
             }
 
             ToolbarButton {
@@ -191,6 +207,12 @@ Item {
                 objectName: "allListsButton"
                 spacing: 4
                 anchors.verticalCenter: parent.verticalCenter
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: "All Lists"
+                Keys.onReturnPressed: screen.showAllLists()
+                Keys.onEnterPressed: screen.showAllLists()
+                Keys.onSpacePressed: screen.showAllLists()
 
                 SymbolImage { name: "chevron.left"; size: 12; color: Theme.accent
                               anchors.verticalCenter: parent.verticalCenter }
@@ -198,6 +220,7 @@ Item {
 
                 TapHandler { onTapped: screen.showAllLists() }
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
+                FocusRing {}
             }
 
             Repeater {
@@ -215,12 +238,19 @@ Item {
                     Row {
                         spacing: 4
                         anchors.verticalCenter: parent.verticalCenter
+                        activeFocusOnTab: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: modelData.name
+                        Keys.onReturnPressed: screen.navigateToList(modelData.id)
+                        Keys.onEnterPressed: screen.navigateToList(modelData.id)
+                        Keys.onSpacePressed: screen.navigateToList(modelData.id)
                         Rectangle { width: 8; height: 8; radius: 4
                                     anchors.verticalCenter: parent.verticalCenter
                                     color: TaskBoardRules.colorFromHexText(modelData.color) }
                         Text { text: modelData.name; color: Theme.accent; font.pixelSize: 13 }
                         TapHandler { onTapped: screen.navigateToList(modelData.id) }
                         HoverHandler { cursorShape: Qt.PointingHandCursor }
+                        FocusRing {}
                     }
                 }
             }

@@ -153,6 +153,10 @@ Item {
             id: dateButton
 
             objectName: "dateEditor"
+            activeFocusOnTab: true
+            Keys.onReturnPressed: datePopup.open()
+            Keys.onEnterPressed: datePopup.open()
+            Keys.onSpacePressed: datePopup.open()
             implicitWidth: Math.max(150, dateLabel.implicitWidth + 40)
             implicitHeight: dateLabel.implicitHeight + 16
             radius: 6
@@ -183,11 +187,13 @@ Item {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: datePopup.open()
             }
+            FocusRing {}
 
             Popup {
                 id: datePopup
 
                 objectName: "datePopup"
+                focus: true
                 y: dateButton.height + 4
                 padding: 8
                 onAboutToShow: datePicker.selectedDate = row.editor.pickerStartDate(row.definitionId)
@@ -245,6 +251,10 @@ Item {
             readonly property var label: row.editor.revision >= 0 && row.editor.selectLabel(row.definitionId)
 
             objectName: "selectEditor"
+            activeFocusOnTab: true
+            Keys.onReturnPressed: selectMenu.open()
+            Keys.onEnterPressed: selectMenu.open()
+            Keys.onSpacePressed: selectMenu.open()
             implicitWidth: Math.max(150, selectRow.implicitWidth + 16)
             implicitHeight: selectRow.implicitHeight + 16
             radius: 6
@@ -282,11 +292,14 @@ Item {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: selectMenu.open()
             }
+            FocusRing {}
 
             Popup {
                 id: selectMenu
 
                 objectName: "selectMenu"
+                // It takes the keys: Tab goes through the options, Return picks, Escape closes.
+                focus: true
                 y: selectButton.height + 4
                 width: Math.max(selectButton.width, 180)
                 padding: 4
@@ -347,6 +360,10 @@ Item {
         implicitHeight: 28
         radius: 4
         color: menuArea.containsMouse ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+        activeFocusOnTab: true
+        Keys.onReturnPressed: chosen()
+        Keys.onEnterPressed: chosen()
+        Keys.onSpacePressed: chosen()
 
         RowLayout {
             anchors.fill: parent
@@ -378,6 +395,7 @@ Item {
             hoverEnabled: true
             onClicked: menuRow.chosen()
         }
+        FocusRing { spread: 0 }
     }
 
     Component {

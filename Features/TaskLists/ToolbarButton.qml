@@ -19,6 +19,10 @@ Rectangle {
     color: area.containsMouse ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
     Accessible.role: Accessible.Button
     Accessible.name: label !== "" ? label : tip
+    activeFocusOnTab: true
+    Keys.onReturnPressed: activated()
+    Keys.onEnterPressed: activated()
+    Keys.onSpacePressed: activated()
 
     Row {
         id: content
@@ -50,7 +54,9 @@ Rectangle {
         onClicked: button.activated()
     }
 
-    ToolTip.visible: tip !== "" && area.containsMouse
+    FocusRing {}
+
+    ToolTip.visible: tip !== "" && (area.containsMouse || activeFocus && FocusVisibility.keyboardActive)
     ToolTip.text: tip
     ToolTip.delay: 500
 }
