@@ -11,6 +11,8 @@
 #include "Services/SyncService.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
+#include "Utilities/DetachedTask.h"
+#include "Utilities/LogCategories.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -51,7 +53,12 @@ AppViewModels::AppViewModels(QObject *parent) : QObject(parent)
             if (m_preloadStarted)
                 return;
             m_preloadStarted = true;
-            [[maybe_unused]] QCoro::Task<void> task = preloadAllData();
+            // A failure must not leave the loading screen up for ever.
+            DetachedTask::start(preloadAllData(), lcUI, QStringLiteral("Preloading"), this,
+                [this](const QString &description) {
+                    setLoadingMessage(QStringLiteral("Loading failed: ") + description);
+                    setLoading(false);
+                });
         },
         Qt::QueuedConnection);
 }
@@ -111,7 +118,14 @@ QCoro::Task<void> AppViewModels::runStep(PreloadStep step, std::shared_ptr<doubl
 {
     QPointer<AppViewModels> self(this);
     setLoadingMessage(step.message);
-    co_await step.operation();
+    try {
+        QCoro::Task<void> operation = step.operation();
+        co_await std::move(operation);
+    } catch (const std::exception &error) {
+        // One area that cannot load must not keep the others from starting.
+        qCWarning(lcUI).noquote() << step.message << "failed:"
+                                  << logSafeText(QString::fromUtf8(error.what()));
+    }
     *completed += step.weight;
     if (self)
         self->setLoadingProgress(std::min(*completed, 1.0));

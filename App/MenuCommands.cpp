@@ -3,6 +3,8 @@
 #include "Features/EdgeToggle/EdgeToggleManager.h"
 #include "Features/EdgeToggle/SidebarSettings.h"
 #include "Services/CalendarUndoManager.h"
+#include "Utilities/DetachedTask.h"
+#include "Utilities/LogCategories.h"
 
 #include <QSettings>
 
@@ -129,7 +131,8 @@ void MenuCommands::undo()
     // The toast's deletion is also on the app-wide stack; when it is the newest entry there,
     // that entry restores it (through the shared record) and leaves the stack in step.
     if (!pending.isEmpty() && !(m_canUndo && m_undoMessage == pending)) {
-        [[maybe_unused]] QCoro::Task<void> task = m_calendarUndo->performUndo();
+        DetachedTask::start(
+            m_calendarUndo->performUndo(), lcUndo, QStringLiteral("Undo of the deletion"));
         return;
     }
     if (m_canUndo)

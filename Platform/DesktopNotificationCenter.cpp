@@ -1,6 +1,8 @@
 #include "Platform/DesktopNotificationCenter.h"
 
 #include "Platform/NotificationError.h"
+#include "Utilities/DetachedTask.h"
+#include "Utilities/LogCategories.h"
 
 #include <QCoro/QCoroDBusPendingCall>
 #include <QCoro/QCoroDBusPendingReply>
@@ -94,15 +96,9 @@ void DesktopNotificationCenter::schedule(Pending &pending)
             m_pending.erase(found);
         NotificationRequest request = due->request;
         request.trigger.reset();
-        // Nobody waits for a scheduled delivery; a refusal has no one to report to.
-        [[maybe_unused]] QCoro::Task<void> delivery
-            = [](QPointer<DesktopNotificationCenter> self,
-                  NotificationRequest request) -> QCoro::Task<void> {
-            try {
-                if (self)
-                    co_await self->deliver(std::move(request));
-            } catch (const NotificationError &) { }
-        }(this, std::move(request));
+        // Nobody waits for a scheduled delivery; a refusal is logged.
+        DetachedTask::start(deliver(std::move(request)), lcGeneral,
+            QStringLiteral("Delivering a scheduled notification"));
     });
     timer->start(secondsUntil(*pending.request.trigger));
 }

@@ -39,7 +39,8 @@ bool SystemEvent::operator==(const SystemEvent &other) const
         && sameDateTime(occurrenceDate, other.occurrenceDate) && isDetached == other.isDetached
         && status == other.status && creationDate == other.creationDate
         && lastModifiedDate == other.lastModifiedDate && organizer == other.organizer
-        && attendees == other.attendees;
+        && attendees == other.attendees && isTaskBlock == other.isTaskBlock
+        && taskListIdentifier == other.taskListIdentifier;
 }
 
 size_t qHash(const SystemEvent &event, size_t seed) noexcept

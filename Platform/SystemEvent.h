@@ -32,6 +32,11 @@ struct SystemEvent
     QDateTime lastModifiedDate;
     std::optional<SystemParticipant> organizer;
     QList<SystemParticipant> attendees;
+    // This program's own marks, kept in X- properties of the VEVENT that other programs
+    // carry along untouched: the event reserves time for a task list (X-TOVRELA-TASK-BLOCK),
+    // and which one (X-TOVRELA-TASK-LIST-ID, an upper-case UUID; empty when none).
+    bool isTaskBlock = false;
+    QString taskListIdentifier;
 
     bool hasRecurrenceRules() const { return !recurrenceRule.isEmpty(); }
     // The IANA (or stored) time zone name of a timed event; empty for floating and all-day.

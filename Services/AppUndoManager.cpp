@@ -1,5 +1,6 @@
 #include "Services/AppUndoManager.h"
 
+#include "Utilities/DetachedTask.h"
 #include "Utilities/LogCategories.h"
 
 #include <QPointer>
@@ -51,13 +52,12 @@ QCoro::Task<void> AppUndoManager::redo()
 
 void AppUndoManager::startUndo()
 {
-    // The task runs on by itself once its handle is dropped.
-    [[maybe_unused]] QCoro::Task<void> task = undo();
+    DetachedTask::start(undo(), lcUndo, QStringLiteral("Undo"));
 }
 
 void AppUndoManager::startRedo()
 {
-    [[maybe_unused]] QCoro::Task<void> task = redo();
+    DetachedTask::start(redo(), lcUndo, QStringLiteral("Redo"));
 }
 
 QCoro::Task<void> AppUndoManager::run(Direction direction)
@@ -78,7 +78,8 @@ QCoro::Task<void> AppUndoManager::run(Direction direction)
     ++m_runningCallbacks;
     if (callback) {
         try {
-            co_await callback();
+            QCoro::Task<void> running = callback();
+            co_await std::move(running);
         } catch (const std::exception &error) {
             // A callback has no failure channel; the action moves all the same.
             qCWarning(lcUndo) << "Callback of" << action.name << "failed:" << error.what();

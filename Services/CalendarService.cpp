@@ -1,6 +1,7 @@
 #include "Services/CalendarService.h"
 
 #include "Models/AllDaySpan.h"
+#include "Models/UuidText.h"
 #include "Platform/SystemCalendarError.h"
 #include "Platform/SystemCalendarStore.h"
 #include "Services/CalendarError.h"
@@ -110,6 +111,25 @@ QString ruleLine(const std::optional<QString> &rule)
     return text.startsWith(QStringLiteral("RRULE:"), Qt::CaseInsensitive)
         ? text
         : QStringLiteral("RRULE:") + text;
+}
+
+const QString taskBlockKey = QStringLiteral("isTaskBlock");
+const QString taskListKey = QStringLiteral("taskListId");
+
+// The task-block entries of an event's metadata as the store keeps them; a list identifier
+// that is no UUID cannot be stored and is left out.
+void setMarks(SystemEvent &target, const CalendarEvent &event)
+{
+    target.isTaskBlock = false;
+    target.taskListIdentifier.clear();
+    if (!event.metadata)
+        return;
+    target.isTaskBlock = event.metadata->value(taskBlockKey) == u"true";
+    if (event.metadata->contains(taskListKey)) {
+        const QString text = event.metadata->value(taskListKey);
+        if (const std::optional<QUuid> list = uuidFromText(QStringView(text)))
+            target.taskListIdentifier = uuidText(*list);
+    }
 }
 
 // Times as the store keeps them: a timed event in its own zone (so the file names it), an
@@ -262,6 +282,18 @@ CalendarEvent CalendarService::toCalendarEvent(
     if (event.lastModifiedDate.isValid())
         result.updated = Date::fromDateTime(event.lastModifiedDate);
     result.color = calendarColor(calendar);
+    // Marks count only in a calendar the user writes: a subscribed or read-only file may say
+    // anything.
+    const bool ownCalendar
+        = calendar && calendar->allowsContentModifications && !isSubscribed(*calendar);
+    if (ownCalendar && (event.isTaskBlock || !event.taskListIdentifier.isEmpty())) {
+        QHash<QString, QString> marks;
+        if (event.isTaskBlock)
+            marks.insert(taskBlockKey, QStringLiteral("true"));
+        if (!event.taskListIdentifier.isEmpty())
+            marks.insert(taskListKey, event.taskListIdentifier);
+        result.metadata = std::move(marks);
+    }
     return result;
 }
 
@@ -341,6 +373,7 @@ QCoro::Task<bool> CalendarService::createEvent(CalendarEvent event)
     stored.notes = event.description.value_or(QString());
     stored.location = event.location.value_or(QString());
     stored.recurrenceRule = ruleLine(event.recurrenceRule);
+    setMarks(stored, event);
     setTimes(stored, event, QTimeZone::systemTimeZone());
     const QString title = event.title;
     const auto work = [stored](SystemCalendarStore &store) mutable {
@@ -407,6 +440,7 @@ QCoro::Task<bool> CalendarService::updateEvent(CalendarEvent event)
         found.title = event.title;
         found.notes = event.description.value_or(QString());
         found.location = event.location.value_or(QString());
+        setMarks(found, event);
         const SystemEvent before = found;
         setTimes(found, event, storedZone(found));
         if (found.isAllDay == before.isAllDay && found.startDate == before.startDate

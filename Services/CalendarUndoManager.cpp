@@ -1,6 +1,8 @@
 #include "Services/CalendarUndoManager.h"
 
 #include "Utilities/Clock.h"
+#include "Utilities/DetachedTask.h"
+#include "Utilities/LogCategories.h"
 
 #include <QPointer>
 
@@ -99,8 +101,10 @@ QCoro::Task<bool> CalendarUndoManager::restore(std::shared_ptr<Deletion> deletio
     if (m_pending == deletion)
         clearUndo();
     const Action action = deletion->m_restore;
-    if (action)
-        co_await action();
+    if (action) {
+        QCoro::Task<void> restoring = action();
+        co_await std::move(restoring);
+    }
     co_return true;
 }
 
@@ -120,5 +124,5 @@ QCoro::Task<void> CalendarUndoManager::handleUndoKeyboard()
 
 void CalendarUndoManager::undo()
 {
-    performUndo();
+    DetachedTask::start(performUndo(), lcUndo, QStringLiteral("Undo of the deletion"));
 }

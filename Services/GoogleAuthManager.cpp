@@ -3,7 +3,9 @@
 #include "Platform/Keychain.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
+#include "Utilities/DetachedTask.h"
 #include "Utilities/GoogleConfig.h"
+#include "Utilities/LogCategories.h"
 #include "Utilities/Secrets.h"
 
 #include <QCoro/QCoroSignal>
@@ -153,7 +155,11 @@ void GoogleAuthManager::restore()
         setAuthState(AuthState::noSessionFound);
         return;
     }
-    runRestore();
+    DetachedTask::start(runRestore(), lcAuth, QStringLiteral("Restoring the Google session"), this,
+        [this](const QString &description) {
+            setAuthState(AuthState::noSessionFound);
+            setLastError(description);
+        });
 }
 
 QCoro::Task<void> GoogleAuthManager::runRestore()
@@ -202,7 +208,15 @@ void GoogleAuthManager::signIn(QObject *window)
             setAuthState(AuthState::awaitingUserInput);
     });
     QMetaObject::invokeMethod(
-        this, [this, answered] { runSignIn(answered); }, Qt::QueuedConnection);
+        this,
+        [this, answered] {
+            DetachedTask::start(runSignIn(answered), lcAuth, QStringLiteral("Google sign-in"), this,
+                [this](const QString &description) {
+                    setAuthState(AuthState::signInFailed);
+                    setLastError(description);
+                });
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<void> GoogleAuthManager::runSignIn(const std::shared_ptr<bool> &answeredFlag)
@@ -271,7 +285,9 @@ void GoogleAuthManager::setupTokenRefreshTimer()
 {
     m_checkTimer = new ClockTimer(this);
     m_checkTimer->setInterval(checkPeriod);
-    connect(m_checkTimer, &ClockTimer::timeout, this, [this] { checkTokenExpiration(); });
+    connect(m_checkTimer, &ClockTimer::timeout, this, [this] {
+        DetachedTask::start(checkTokenExpiration(), lcAuth, QStringLiteral("Token check"));
+    });
     m_checkTimer->start();
 }
 
@@ -298,14 +314,16 @@ void GoogleAuthManager::startTokenRefreshTimer()
         m_refreshTimer->setSingleShot(true);
         QPointer<GoogleAuthManager> self(this);
         connect(m_refreshTimer, &ClockTimer::timeout, this, [self] {
-            if (self)
-                self->refreshTokenIfNeeded();
+            if (self) {
+                DetachedTask::start(
+                    self->refreshTokenIfNeeded(), lcAuth, QStringLiteral("Token refresh"));
+            }
         });
         m_refreshTimer->start(interval);
         Console::print(QStringLiteral("🔄 Token refresh scheduled for ")
             + QLocale().toString(fireDate.toDateTime().toLocalTime(), QLocale::ShortFormat));
     } else {
-        refreshTokenIfNeeded();
+        DetachedTask::start(refreshTokenIfNeeded(), lcAuth, QStringLiteral("Token refresh"));
     }
 }
 
@@ -333,7 +351,7 @@ QCoro::Task<void> GoogleAuthManager::refreshTokenIfNeeded()
     }
     m_lastTokenRefreshAttempt = now;
     Console::print(QStringLiteral("🔄 Starting OAuth token refresh..."));
-    runRefresh();
+    startRefresh();
 }
 
 QCoro::Task<bool> GoogleAuthManager::refreshRejectedToken(QString rejectedToken)
@@ -349,7 +367,7 @@ QCoro::Task<bool> GoogleAuthManager::refreshRejectedToken(QString rejectedToken)
     if (!m_refreshing) {
         m_lastTokenRefreshAttempt = Clock::now();
         Console::print(QStringLiteral("🔄 Starting OAuth token refresh..."));
-        runRefresh();
+        startRefresh();
     }
     if (m_refreshing) {
         co_await qCoro(this, &GoogleAuthManager::refreshEnded);
@@ -417,6 +435,16 @@ QCoro::Task<void> GoogleAuthManager::runRefresh()
     }
 }
 
+void GoogleAuthManager::startRefresh()
+{
+    DetachedTask::start(runRefresh(), lcAuth, QStringLiteral("Token refresh"), this,
+        [this](const QString &) {
+            // Waiters for the refresh must not wait for ever, nor may a later one be refused.
+            m_refreshing = false;
+            Q_EMIT refreshEnded();
+        });
+}
+
 void GoogleAuthManager::scheduleRetry(const GoogleSignInError &error)
 {
     ++m_transientFailures;
@@ -429,7 +457,9 @@ void GoogleAuthManager::scheduleRetry(const GoogleSignInError &error)
     if (!m_retryTimer) {
         m_retryTimer = new ClockTimer(this);
         m_retryTimer->setSingleShot(true);
-        connect(m_retryTimer, &ClockTimer::timeout, this, [this] { refreshTokenIfNeeded(); });
+        connect(m_retryTimer, &ClockTimer::timeout, this, [this] {
+            DetachedTask::start(refreshTokenIfNeeded(), lcAuth, QStringLiteral("Token refresh"));
+        });
     }
     m_retryTimer->start(delay);
 }

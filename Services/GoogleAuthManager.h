@@ -107,6 +107,8 @@ private:
     QCoro::Task<void> checkTokenExpiration();
     void startTokenRefreshTimer();
     QCoro::Task<void> runRefresh();
+    // Starts runRefresh with nobody awaiting it; a throw still ends the refresh for its waiters.
+    void startRefresh();
     void endSession(const QString &reason);
     void scheduleRetry(const GoogleSignInError &error);
     QCoro::Task<void> clearKeychainData();

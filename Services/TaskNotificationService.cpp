@@ -4,6 +4,8 @@
 #include "Platform/NotificationError.h"
 #include "Services/NotificationCenter.h"
 #include "Utilities/Console.h"
+#include "Utilities/DetachedTask.h"
+#include "Utilities/LogCategories.h"
 
 #include <QPointer>
 #include <QSettings>
@@ -45,7 +47,8 @@ TaskNotificationService::TaskNotificationService(DesktopNotificationCenter &cent
     : QObject(parent), m_notificationSettings(loadSettings()), m_notificationCenter(center)
 {
     m_notificationCenter.setDelegate(this);
-    [[maybe_unused]] QCoro::Task<void> permission = requestNotificationPermission();
+    DetachedTask::start(requestNotificationPermission(), lcGeneral,
+        QStringLiteral("Asking for notification permission"));
     observeTaskCompletions();
 }
 
@@ -116,8 +119,9 @@ void TaskNotificationService::observeTaskCompletions()
             const QVariant completion = userInfo.value(QStringLiteral("completion"));
             if (!completion.canConvert<TaskCompletionTracker::CompletedTask>())
                 return;
-            [[maybe_unused]] QCoro::Task<void> handling
-                = handleTaskCompletion(completion.value<TaskCompletionTracker::CompletedTask>());
+            DetachedTask::start(
+                handleTaskCompletion(completion.value<TaskCompletionTracker::CompletedTask>()),
+                lcGeneral, QStringLiteral("Notifying a task completion"));
         });
 }
 

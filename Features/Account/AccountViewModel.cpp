@@ -3,6 +3,8 @@
 #include "Platform/Keychain.h"
 #include "Utilities/AppColorScheme.h"
 #include "Utilities/Console.h"
+#include "Utilities/DetachedTask.h"
+#include "Utilities/LogCategories.h"
 
 AccountViewModel::AccountViewModel(QObject *parent) : QObject(parent)
 { }
@@ -131,7 +133,8 @@ void AccountViewModel::signIn(QObject *window)
 
 void AccountViewModel::confirmSignOut()
 {
-    signOutAndClear();
+    // The session's own state shows how far the sign-out came.
+    DetachedTask::start(signOutAndClear(), lcAuth, QStringLiteral("Sign-out"));
 }
 
 QCoro::Task<void> AccountViewModel::signOutAndClear()

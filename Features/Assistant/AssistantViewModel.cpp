@@ -10,6 +10,8 @@
 #include "Services/Persistence/PersistentStoreError.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
+#include "Utilities/DetachedTask.h"
+#include "Utilities/LogCategories.h"
 
 #include <QPointer>
 
@@ -262,7 +264,11 @@ void AssistantViewModel::sendMessage(const QString &text)
     appendBubble(text, true);
     setPhase(ProcessingPhase::thinking);
     setProcessing(true);
-    [[maybe_unused]] QCoro::Task<void> reply = streamAssistantResponse(text, m_currentSession);
+    DetachedTask::start(streamAssistantResponse(text, m_currentSession), lcNetwork,
+        QStringLiteral("Assistant reply"), this, [this](const QString &) {
+            setProcessing(false);
+            setPhase(ProcessingPhase::idle);
+        });
 }
 
 QCoro::Task<void> AssistantViewModel::streamAssistantResponse(QString text, ChatSession session)
@@ -365,8 +371,8 @@ QCoro::Task<void> AssistantViewModel::saveMessageSync(
 void AssistantViewModel::storeMessage(const QString &content, ChatStorage::ChatRole role)
 {
     const ChatSession session = m_currentSession;
-    [[maybe_unused]] QCoro::Task<void> write
-        = saveMessageSync(content, role, session, reserveIndex(session));
+    DetachedTask::start(saveMessageSync(content, role, session, reserveIndex(session)), lcData,
+        QStringLiteral("Saving a chat message"));
 }
 
 void AssistantViewModel::clearHistory()

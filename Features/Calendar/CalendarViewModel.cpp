@@ -23,6 +23,7 @@
 #include "Utilities/Clock.h"
 #include "Utilities/ColorTheme.h"
 #include "Utilities/Console.h"
+#include "Utilities/DetachedTask.h"
 #include "Utilities/LogCategories.h"
 
 #include <QLocale>
@@ -1909,16 +1910,12 @@ void CalendarViewModel::undoPendingDeletion()
 
 void CalendarViewModel::start(QCoro::Task<void> &&task)
 {
-    // Nothing may escape into the event loop: a throw is reported here.
-    [](QCoro::Task<void> task) -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-        } catch (const std::exception &error) {
-            Console::print(QStringLiteral("❌ Calendar operation failed: ") + describe(error));
-        } catch (...) {
-            Console::print(QStringLiteral("❌ Calendar operation failed"));
-        }
-    }(std::move(task));
+    // Nothing may escape into the event loop: a throw is logged and shown.
+    DetachedTask::start(std::move(task), lcData, QStringLiteral("Calendar operation"), this,
+        [this](const QString &description) {
+            Console::print(QStringLiteral("❌ Calendar operation failed: ") + description);
+            setErrorMessage(QStringLiteral("Calendar operation failed: ") + description);
+        });
 }
 
 // --- maps ----------------------------------------------------------------------------------------

@@ -27,7 +27,7 @@ Row {
 
         objectName: "dateField_" + field.label
         text: field.showsTime
-              ? field.value.toLocaleString(Qt.locale(), Locale.ShortFormat)
+              ? TimelineMath.shortDateTime(field.value)
               : field.value.toLocaleDateString(Qt.locale(), Locale.ShortFormat)
         onClicked: pickerPopup.open()
 

@@ -1,6 +1,6 @@
 #include "Features/Calendar/TimelineGeometry.h"
 
-#include <QLocale>
+#include "Utilities/TimeText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,9 +134,8 @@ QString TimelineGeometry::hourLabel(int hour)
 
 QString TimelineGeometry::timeRange(Date start, Date end, const QTimeZone &zone)
 {
-    const QLocale locale;
-    return locale.toString(inZone(start, zone).time(), QLocale::ShortFormat)
-        + QStringLiteral(" - ") + locale.toString(inZone(end, zone).time(), QLocale::ShortFormat);
+    return TimeText::shortTime(inZone(start, zone).time()) + QStringLiteral(" - ")
+        + TimeText::shortTime(inZone(end, zone).time());
 }
 
 TimelineGeometry::PreviewPlacement TimelineGeometry::weekPreviewPlacement(

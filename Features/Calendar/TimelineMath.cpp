@@ -5,8 +5,7 @@
 #include "Utilities/CalendarConstants.h"
 #include "Utilities/Clock.h"
 #include "Utilities/ColorHex.h"
-
-#include <QLocale>
+#include "Utilities/TimeText.h"
 
 #include <algorithm>
 
@@ -57,13 +56,17 @@ QString TimelineMath::hourTimeLabel(int hour, bool use24HourFormat) const
     const QTime time(std::clamp(hour, 0, 23), 0);
     if (use24HourFormat)
         return time.toString(QStringLiteral("HH:mm"));
-    return QLocale().toString(time, QLocale::ShortFormat);
+    return TimeText::shortTime(time);
 }
 
 QString TimelineMath::shortTime(const QDateTime &time) const
 {
-    return QLocale().toString(time.toTimeZone(UserCalendar::current().timeZone).time(),
-        QLocale::ShortFormat);
+    return TimeText::shortTime(time.toTimeZone(UserCalendar::current().timeZone).time());
+}
+
+QString TimelineMath::shortDateTime(const QDateTime &dateTime) const
+{
+    return TimeText::shortDateTime(dateTime);
 }
 
 QString TimelineMath::timeRange(const QDateTime &start, const QDateTime &end) const

@@ -35,6 +35,8 @@ public:
     // The short-time label of an hour ("9:00 AM", or "09:00" in 24-hour mode), on today.
     Q_INVOKABLE QString hourTimeLabel(int hour, bool use24HourFormat) const;
     Q_INVOKABLE QString shortTime(const QDateTime &time) const;
+    // Date and time in the locale's short form, without seconds.
+    Q_INVOKABLE QString shortDateTime(const QDateTime &dateTime) const;
     Q_INVOKABLE QString timeRange(const QDateTime &start, const QDateTime &end) const;
 
     // The week grid's drag: the press rounded down, the pointer up, on the column's day.

@@ -6,6 +6,8 @@
 #include "Services/SyncService.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
+#include "Utilities/DetachedTask.h"
+#include "Utilities/LogCategories.h"
 
 #include <QPointer>
 
@@ -94,7 +96,8 @@ void EmailViewModel::loadEmails()
         this,
         [self] {
             if (self)
-                self->syncEmails();
+                DetachedTask::start(self->syncEmails(), lcSync, QStringLiteral("Mail sync"), self,
+                    [self](const QString &description) { self->endFailedSync(description); });
         },
         Qt::QueuedConnection);
     setThreads(sampleThreads());
@@ -197,6 +200,14 @@ QCoro::Task<void> EmailViewModel::syncEmails()
     Q_EMIT syncFinished();
 }
 
+void EmailViewModel::endFailedSync(const QString &description)
+{
+    setSyncStatus(QStringLiteral("Sync failed: ") + description);
+    setErrorMessage(description);
+    setLoading(false);
+    Q_EMIT syncFinished();
+}
+
 void EmailViewModel::handleNewEmails(const QList<EmailThread> &threads)
 {
     for (const EmailThread &thread : threads)
@@ -208,7 +219,15 @@ void EmailViewModel::startAutoSync()
     m_autoSyncRunning = true;
     m_autoSyncTimer = new ClockTimer(this);
     m_autoSyncTimer->setSingleShot(true);
-    connect(m_autoSyncTimer, &ClockTimer::timeout, this, [this] { runAutoSyncStep(); });
+    connect(m_autoSyncTimer, &ClockTimer::timeout, this, [this] {
+        DetachedTask::start(runAutoSyncStep(), lcSync, QStringLiteral("Mail sync"), this,
+            [this](const QString &description) {
+                endFailedSync(description);
+                // The poll goes on: one failed sync must not end it.
+                if (m_autoSyncTimer)
+                    m_autoSyncTimer->start(m_autoSyncInterval);
+            });
+    });
     m_autoSyncTimer->start(m_autoSyncInterval);
 }
 

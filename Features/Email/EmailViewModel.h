@@ -70,6 +70,8 @@ private:
     void setThreads(QList<EmailThread> threads);
     void startAutoSync();
     QCoro::Task<void> runAutoSyncStep();
+    // A sync that threw: shown like one that failed, so nothing waits for it any longer.
+    void endFailedSync(const QString &description);
     void handleNewEmails(const QList<EmailThread> &threads);
     static QList<EmailThread> sampleThreads();
 

@@ -7,6 +7,7 @@
 #include "Services/DeletedTasksArchive.h"
 #include "Services/TaskSyncService.h"
 #include "Utilities/ColorTheme.h"
+#include "Utilities/DetachedTask.h"
 #include "Utilities/LogCategories.h"
 
 #include <QCoro/QCoroTimer>
@@ -195,24 +196,8 @@ void TaskListsViewModel::startLoadTaskLists()
 {
     // Nobody awaits this load, so a failure is reported here: logged, and shown through
     // errorMessage, never dropped with the task.
-    [[maybe_unused]] QCoro::Task<void> task
-        = [](QPointer<TaskListsViewModel> self) -> QCoro::Task<void> {
-        QString failure;
-        try {
-            if (self) {
-                QCoro::Task<void> load = self->loadTaskLists();
-                co_await std::move(load);
-            }
-            co_return;
-        } catch (const std::exception &error) {
-            failure = QString::fromUtf8(error.what());
-        } catch (...) {
-            failure = QStringLiteral("unknown error");
-        }
-        qCWarning(lcTaskLists) << "Loading the task lists failed:" << failure;
-        if (self)
-            self->reportLoadFailure(failure);
-    }(QPointer(this));
+    DetachedTask::start(loadTaskLists(), lcTaskLists, QStringLiteral("Loading the task lists"),
+        this, [this](const QString &failure) { reportLoadFailure(failure); });
 }
 
 void TaskListsViewModel::reportLoadFailure(const QString &failure)

@@ -1,5 +1,6 @@
 #include "Platform/SystemCalendarStore/IcsFileReader.h"
 
+#include "Models/UuidText.h"
 #include "Platform/SystemCalendarStore/IcsDocument.h"
 
 #include <QFile>
@@ -92,6 +93,29 @@ std::optional<QDateTime> scannedTime(const QByteArray &line)
     return QDateTime(date, time, zone);
 }
 
+// The task-block marks; a list identifier that is not a UUID is dropped, never guessed at.
+void readMarks(icalcomponent *vevent, SystemEvent &event)
+{
+    for (icalproperty *property = icalcomponent_get_first_property(vevent, ICAL_X_PROPERTY);
+         property; property = icalcomponent_get_next_property(vevent, ICAL_X_PROPERTY)) {
+        const char *name = icalproperty_get_x_name(property);
+        if (!name)
+            continue;
+        const QString value = text(icalproperty_get_value_as_string(property)).trimmed();
+        if (qstricmp(name, kTaskBlockProperty) == 0) {
+            event.isTaskBlock = value.compare(u"TRUE", Qt::CaseInsensitive) == 0;
+        } else if (qstricmp(name, kTaskListIdProperty) == 0) {
+            if (const std::optional<QUuid> list = uuidFromText(QStringView(value))) {
+                event.taskListIdentifier = uuidText(*list);
+            } else {
+                qCWarning(lcSystemCalendar).noquote()
+                    << "Ignoring a task list identifier that is not a UUID in the event"
+                    << event.identifier;
+            }
+        }
+    }
+}
+
 void markUnreadable(CachedFile &file, const char *why)
 {
     file.unreadable = true;
@@ -172,6 +196,7 @@ std::optional<DecodedEvent> decodeEvent(
     for (icalproperty *attendee = icalcomponent_get_first_property(vevent, ICAL_ATTENDEE_PROPERTY);
          attendee; attendee = icalcomponent_get_next_property(vevent, ICAL_ATTENDEE_PROPERTY))
         event.attendees.append(participantOf(attendee));
+    readMarks(vevent, event);
     return decoded;
 }
 

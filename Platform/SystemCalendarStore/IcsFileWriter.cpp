@@ -1,6 +1,7 @@
 #include "Platform/SystemCalendarStore/IcsFileWriter.h"
 
 #include "Models/AllDaySpan.h"
+#include "Models/UuidText.h"
 #include "Platform/SystemCalendarError.h"
 #include "Platform/SystemCalendarStore/Libical.h"
 #include "Utilities/Clock.h"
@@ -77,6 +78,42 @@ void writeTimes(icalcomponent *vevent, const SystemEvent &event, const SystemEve
     icalcomponent_add_property(vevent, timeProperty(ICAL_DTEND_PROPERTY, end, event.isAllDay));
 }
 
+void removeXProperties(icalcomponent *vevent, const char *name)
+{
+    QList<icalproperty *> found;
+    for (icalproperty *property = icalcomponent_get_first_property(vevent, ICAL_X_PROPERTY);
+         property; property = icalcomponent_get_next_property(vevent, ICAL_X_PROPERTY)) {
+        const char *xName = icalproperty_get_x_name(property);
+        if (xName && qstricmp(xName, name) == 0)
+            found.append(property);
+    }
+    for (icalproperty *property : found) {
+        icalcomponent_remove_property(vevent, property);
+        icalproperty_free(property);
+    }
+}
+
+void addXProperty(icalcomponent *vevent, const char *name, const QString &value)
+{
+    icalproperty *property = icalproperty_new_x(value.toUtf8().constData());
+    icalproperty_set_x_name(property, name);
+    icalcomponent_add_property(vevent, property);
+}
+
+// Only this program's own marks are touched; every other X- property stays as it was.
+void writeMarks(icalcomponent *vevent, const SystemEvent &event, const SystemEvent *before)
+{
+    if (before && before->isTaskBlock == event.isTaskBlock
+        && before->taskListIdentifier == event.taskListIdentifier)
+        return;
+    removeXProperties(vevent, kTaskBlockProperty);
+    removeXProperties(vevent, kTaskListIdProperty);
+    if (event.isTaskBlock)
+        addXProperty(vevent, kTaskBlockProperty, QStringLiteral("TRUE"));
+    if (!event.taskListIdentifier.isEmpty())
+        addXProperty(vevent, kTaskListIdProperty, event.taskListIdentifier);
+}
+
 } // namespace
 
 void validate(const SystemEvent &event)
@@ -87,6 +124,9 @@ void validate(const SystemEvent &event)
     if (event.endDate.isValid() && event.endDate < event.startDate)
         throw SystemCalendarError(SystemCalendarError::Kind::invalidEvent,
             QStringLiteral("The event ends before it starts"));
+    if (!event.taskListIdentifier.isEmpty() && !uuidFromText(QStringView(event.taskListIdentifier)))
+        throw SystemCalendarError(SystemCalendarError::Kind::invalidEvent,
+            QStringLiteral("The task list identifier is not a UUID"));
     if (!event.recurrenceRule.trimmed().isEmpty()) {
         const QByteArray body = ruleBody(event.recurrenceRule).toUtf8();
         icalerror_clear_errno();
@@ -219,6 +259,7 @@ void writeBasics(icalcomponent *vevent, const SystemEvent &event, const SystemEv
     setTextProperty(vevent, ICAL_DESCRIPTION_PROPERTY, event.notes);
     setTextProperty(vevent, ICAL_LOCATION_PROPERTY, event.location);
     writeTimes(vevent, event, before);
+    writeMarks(vevent, event, before);
 }
 
 QString sanitisedFileStem(const QString &uid)

@@ -33,7 +33,8 @@ icalproperty *seriesTimeProperty(
     icalproperty_kind kind, const QDateTime &instant, const DecodedEvent &master);
 // DTSTAMP and LAST-MODIFIED now; CREATED for a new event, SEQUENCE one up for a changed one.
 void stamp(icalcomponent *vevent, bool isNew);
-// SUMMARY, DESCRIPTION, LOCATION and the times; `before` (when given) tells what is unchanged.
+// SUMMARY, DESCRIPTION, LOCATION, the times and the task-block marks; `before` (when given)
+// tells what is unchanged.
 void writeBasics(icalcomponent *vevent, const SystemEvent &event, const SystemEvent *before);
 void writeRule(icalcomponent *vevent, const SystemEvent &event, const SystemEvent *before);
 

@@ -35,6 +35,11 @@ private:
     QElapsedTimer m_timer;
 };
 
+// The X- properties that carry this program's task-block marks (SystemEvent::isTaskBlock and
+// taskListIdentifier).
+inline constexpr const char *kTaskBlockProperty = "X-TOVRELA-TASK-BLOCK";
+inline constexpr const char *kTaskListIdProperty = "X-TOVRELA-TASK-LIST-ID";
+
 inline QString text(const char *value)
 {
     return value ? QString::fromUtf8(value) : QString();

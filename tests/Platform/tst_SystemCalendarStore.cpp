@@ -240,6 +240,11 @@ private Q_SLOTS:
         newYork.recurrenceRule = u"RRULE:FREQ=DAILY;COUNT=5"_qs;
         QTest::newRow("daily in New York") << newYork;
 
+        SystemEvent block = timed;
+        block.isTaskBlock = true;
+        block.taskListIdentifier = u"E621E1F8-C36C-495A-93FC-0C247A3E6E5F"_qs;
+        QTest::newRow("task block of a list") << block;
+
         SystemEvent rscale = allDay;
         rscale.recurrenceRule = u"RRULE:RSCALE=gregorian;FREQ=YEARLY;BYMONTH=7"_qs;
         QTest::newRow("yearly with RSCALE") << rscale;
@@ -435,6 +440,121 @@ private Q_SLOTS:
         const std::optional<SystemEvent> read = reader.event(u"keep-me"_qs);
         QCOMPARE(read->startDate, berlin(2025, 3, 11, 9));
         QCOMPARE(read->attendees, event->attendees);
+    }
+
+    void taskBlockMarksAreXPropertiesOfTheirOwn()
+    {
+        const QString list = u"0F8FAD5B-D9CB-469F-A165-70867728950E"_qs;
+        const QByteArray original
+            = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
+              "BEGIN:VEVENT\r\nUID:block\r\nDTSTAMP:20250101T000000Z\r\n"
+              "DTSTART;TZID=Europe/Berlin:20250310T100000\r\n"
+              "DTEND;TZID=Europe/Berlin:20250310T110000\r\n"
+              "RRULE:FREQ=DAILY;COUNT=3\r\n"
+              "SUMMARY:Writing\r\nX-OTHER-TOOL-FLAG:kept\r\n"
+              "END:VEVENT\r\nEND:VCALENDAR\r\n";
+        const QString path = calendarFolder() + u"/block.ics"_qs;
+        writeAll(path, original);
+        SystemCalendarStore store(m_root);
+        std::optional<SystemEvent> series = store.event(u"block"_qs);
+        QVERIFY(series);
+        QVERIFY(!series->isTaskBlock);
+        QVERIFY(series->taskListIdentifier.isEmpty());
+
+        series->isTaskBlock = true;
+        series->taskListIdentifier = list;
+        store.saveEvent(*series);
+        QByteArray written = readAll(path);
+        QVERIFY2(written.contains("X-TOVRELA-TASK-BLOCK:TRUE\r\n"), written.constData());
+        QVERIFY(written.contains("X-TOVRELA-TASK-LIST-ID:" + list.toLatin1() + "\r\n"));
+        QVERIFY(written.contains("X-OTHER-TOOL-FLAG:kept\r\n"));
+        QVERIFY(written.contains("SUMMARY:Writing\r\n"));
+
+        // Every occurrence is a block of the list, a changed one too, after a reload.
+        {
+            SystemCalendarStore reader(m_root);
+            QList<SystemEvent> days = reader.events(utc(2025, 3, 1), utc(2025, 4, 1));
+            QCOMPARE(days.size(), 3);
+            SystemEvent later = days[1];
+            later.startDate = later.startDate.addSecs(3600);
+            later.endDate = later.endDate.addSecs(3600);
+            reader.saveEvent(later, SystemCalendarStore::Span::thisEvent);
+        }
+        SystemCalendarStore reader(m_root);
+        const QList<SystemEvent> days = reader.events(utc(2025, 3, 1), utc(2025, 4, 1));
+        QCOMPARE(days.size(), 3);
+        QVERIFY(days[1].isDetached);
+        for (const SystemEvent &day : days) {
+            QVERIFY(day.isTaskBlock);
+            QCOMPARE(day.taskListIdentifier, list);
+        }
+
+        // Unmarked again: only this program's lines go.
+        series = reader.event(u"block"_qs);
+        series->isTaskBlock = false;
+        series->taskListIdentifier.clear();
+        reader.saveEvent(*series);
+        written = readAll(path);
+        QCOMPARE(written.count("X-TOVRELA-"), 2); // the changed occurrence keeps its own marks
+        QVERIFY(written.contains("X-OTHER-TOOL-FLAG:kept\r\n"));
+        QVERIFY(!SystemCalendarStore(m_root).event(u"block"_qs)->isTaskBlock);
+    }
+
+    void taskBlockMarksAsOtherProgramsMayWriteThem_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<bool>("isTaskBlock");
+        QTest::addColumn<QString>("listId");
+        const QString list = u"0F8FAD5B-D9CB-469F-A165-70867728950E"_qs;
+        const QByteArray block = "X-TOVRELA-TASK-BLOCK:TRUE\r\n";
+        QTest::newRow("values in any letter case")
+            << QByteArray("X-TOVRELA-TASK-BLOCK:True\r\n"
+                          "X-TOVRELA-TASK-LIST-ID:0f8fad5b-d9cb-469f-a165-70867728950e\r\n")
+            << true << list;
+        QTest::newRow("not true")
+            << QByteArray("X-TOVRELA-TASK-BLOCK:FALSE\r\n") << false << QString();
+        QTest::newRow("list without the block mark")
+            << QByteArray("X-TOVRELA-TASK-LIST-ID:" + list.toLatin1() + "\r\n") << false << list;
+        QTest::newRow("list id that is no UUID")
+            << block + "X-TOVRELA-TASK-LIST-ID:../../etc/passwd\r\n" << true << QString();
+        QTest::newRow("braced list id")
+            << block + "X-TOVRELA-TASK-LIST-ID:{" + list.toLatin1() + "}\r\n" << true << QString();
+    }
+
+    void taskBlockMarksAsOtherProgramsMayWriteThem()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(bool, isTaskBlock);
+        QFETCH(QString, listId);
+        writeAll(calendarFolder() + u"/marked.ics"_qs,
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
+            "BEGIN:VEVENT\r\nUID:marked\r\nDTSTAMP:20250101T000000Z\r\n"
+            "DTSTART:20250310T100000Z\r\nDTEND:20250310T110000Z\r\nSUMMARY:Marked\r\n"
+            + lines + "END:VEVENT\r\nEND:VCALENDAR\r\n");
+        SystemCalendarStore store(m_root);
+        const QList<SystemEvent> read = store.events(utc(2025, 3, 10), utc(2025, 3, 11));
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read[0].isTaskBlock, isTaskBlock);
+        QCOMPARE(read[0].taskListIdentifier, listId);
+    }
+
+    void aTaskListIdentifierThatIsNoUuidIsRefused()
+    {
+        SystemCalendarStore store(m_root);
+        QVERIFY(store.requestAccess());
+        SystemEvent event;
+        event.title = u"Block"_qs;
+        event.startDate = utc(2025, 1, 2, 9);
+        event.endDate = utc(2025, 1, 2, 10);
+        event.isTaskBlock = true;
+        event.taskListIdentifier = u"x\r\nATTENDEE:mailto:eve@example.com"_qs;
+        try {
+            store.saveEvent(event);
+            QFAIL("no error");
+        } catch (const SystemCalendarError &error) {
+            QCOMPARE(error.kind(), SystemCalendarError::Kind::invalidEvent);
+        }
+        QVERIFY(QDir(calendarFolder()).entryList({u"*.ics"_qs}, QDir::Files).isEmpty());
     }
 
     void savingAnOccurrenceMakesAChangedOccurrence()

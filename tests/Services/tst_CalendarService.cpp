@@ -1,4 +1,5 @@
 #include "Platform/SystemCalendar.h"
+#include "Platform/SystemEvent.h"
 #include "Services/CalendarError.h"
 #include "Services/CalendarService.h"
 #include "Utilities/Console.h"
@@ -384,6 +385,75 @@ private Q_SLOTS:
         QCOMPARE(mapped.isOwner, owner);
         QVERIFY(!mapped.isPrimary);
         QCOMPARE(mapped.backgroundColor, u"#007aff"_qs);
+    }
+
+    void taskBlockMarksTravelWithTheEvent()
+    {
+        const QUuid list = QUuid::fromString(u"0F8FAD5B-D9CB-469F-A165-70867728950E"_qs);
+        CalendarEvent block = makeEvent(u"Writing"_qs, local(2026, 1, 8, 9), local(2026, 1, 8, 11));
+        block.metadata = QHash<QString, QString> {{u"note"_qs, u"not for the store"_qs}};
+        block.markAsTaskBlock(list);
+        QVERIFY(awaitTask(m_service->createEvent(block)));
+        CalendarEvent read
+            = awaitTask(m_service->getEventsForDateRange(local(2026, 1, 8), local(2026, 1, 9)))
+                  .value(0);
+        QVERIFY(read.isTaskBlock());
+        QCOMPARE(read.taskListId(), list);
+        QCOMPARE(read.metadata->size(), 2);
+
+        // A change that leaves the metadata alone keeps the marks; one that drops them unmarks.
+        read.title = u"Writing, part two"_qs;
+        QVERIFY(awaitTask(m_service->updateEvent(read)));
+        read = awaitTask(m_service->getEventsForDateRange(local(2026, 1, 8), local(2026, 1, 9)))
+                   .value(0);
+        QVERIFY(read.isTaskBlock());
+        QCOMPARE(read.taskListId(), list);
+        read.metadata.reset();
+        QVERIFY(awaitTask(m_service->updateEvent(read)));
+        read = awaitTask(m_service->getEventsForDateRange(local(2026, 1, 8), local(2026, 1, 9)))
+                   .value(0);
+        QVERIFY(!read.metadata);
+
+        // A list id that is not a UUID cannot be stored; the block mark still is.
+        CalendarEvent odd = makeEvent(u"Odd"_qs, local(2026, 1, 9, 9), local(2026, 1, 9, 10));
+        odd.metadata = QHash<QString, QString> {
+            {u"isTaskBlock"_qs, u"true"_qs}, {u"taskListId"_qs, u"not-a-uuid"_qs}};
+        QVERIFY(awaitTask(m_service->createEvent(odd)));
+        read = awaitTask(m_service->getEventsForDateRange(local(2026, 1, 9), local(2026, 1, 10)))
+                   .value(0);
+        QCOMPARE(read.metadata, (QHash<QString, QString> {{u"isTaskBlock"_qs, u"true"_qs}}));
+    }
+
+    void taskBlockMarksOfCalendarsTheUserCannotWriteAreIgnored_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("isTaskBlock");
+        QTest::newRow("own calendar") << true << u"local"_qs << true;
+        QTest::newRow("read-only folder") << false << u"local"_qs << false;
+        QTest::newRow("subscribed") << true << u"subscribed"_qs << false;
+    }
+
+    void taskBlockMarksOfCalendarsTheUserCannotWriteAreIgnored()
+    {
+        QFETCH(bool, writable);
+        QFETCH(QString, type);
+        QFETCH(bool, isTaskBlock);
+        SystemCalendar calendar;
+        calendar.identifier = u"shared"_qs;
+        calendar.allowsContentModifications = writable;
+        calendar.type = type;
+        SystemEvent event;
+        event.identifier = u"block"_qs;
+        event.calendarIdentifier = calendar.identifier;
+        event.title = u"Writing"_qs;
+        event.startDate = QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC);
+        event.endDate = event.startDate.addSecs(3600);
+        event.isTaskBlock = true;
+        event.taskListIdentifier = u"0F8FAD5B-D9CB-469F-A165-70867728950E"_qs;
+        const CalendarEvent mapped = CalendarService::toCalendarEvent(event, calendar);
+        QCOMPARE(mapped.isTaskBlock(), isTaskBlock);
+        QCOMPARE(mapped.taskListId().has_value(), isTaskBlock);
     }
 
     void unknownCalendarMeansTheDefault()

@@ -318,6 +318,9 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
         || viewName.startsWith(QLatin1String("CalendarDayView"))
         || viewName.startsWith(QLatin1String("EventEditingView"))) {
         CalendarViewModel *calendar = calendarFixtures(this);
+        // As a session without LANG sees it: the C locale, whose own short times have seconds.
+        if (viewName.endsWith(QLatin1String("#c-locale")))
+            QLocale::setDefault(QLocale::c());
         properties.insert(QStringLiteral("viewModel"), QVariant::fromValue(calendar));
         if (!viewName.startsWith(QLatin1String("EventEditingView")))
             properties.insert(QStringLiteral("popoverManager"),
@@ -437,7 +440,8 @@ QStringList ScreenshotFixtures::knownViews()
         QStringLiteral("WeekCalendarView"), QStringLiteral("WeekCalendarView#popover"),
         QStringLiteral("WeekCalendarView#popover-repeat"),
         QStringLiteral("WeekCalendarView#popover-reminders"), QStringLiteral("CalendarDayView"),
-        QStringLiteral("EventEditingView"), QStringLiteral("CalendarView"),
+        QStringLiteral("CalendarDayView#c-locale"), QStringLiteral("EventEditingView"),
+        QStringLiteral("EventEditingView#c-locale"), QStringLiteral("CalendarView"),
         QStringLiteral("CalendarView#drawer"), QStringLiteral("CalendarView#week"),
         QStringLiteral("CalendarView#toast"),
         QStringLiteral("CompactSidebarView"), QStringLiteral("CompactSidebarView#both"),

@@ -10,6 +10,7 @@
 #include "Services/LocalCalendarServiceOffline.h"
 #include "Services/LocalCalendarStorage.h"
 #include "Utilities/Clock.h"
+#include "Utilities/DetachedTask.h"
 #include "tests/fakes/FakeGoogleCalendar.h"
 #include "tests/fakes/GoogleTestSession.h"
 #include "tests/support/AwaitTask.h"
@@ -82,6 +83,14 @@ std::optional<CalendarEvent> withTitle(const QList<CalendarEvent> &events, const
     return std::nullopt;
 }
 
+// Every operation started without an awaiting caller (start-up loads, session switches,
+// the QML entry points) has ended. Waits on the outcome, never for a fixed time.
+bool everyOperationEnded()
+{
+    QCoreApplication::processEvents();
+    return QTest::qWaitFor([] { return DetachedTask::runningCount() == 0; }, 30000);
+}
+
 // Today in the tests: Wednesday 25 March 2026, 10:00 in Berlin.
 Date today(int hour, int minute = 0)
 {
@@ -104,7 +113,7 @@ struct Online
     ~Online()
     {
         proxy.shutdown();
-        QTest::qWait(50);
+        everyOperationEnded();
     }
 
     GoogleCalendarService *makeGoogleService()
@@ -156,9 +165,8 @@ struct Online
     // Lets the start-up loads (and the session observer's) finish.
     static void settle(CalendarViewModel &viewModel)
     {
-        QTest::qWait(20);
-        QTRY_VERIFY(!viewModel.isLoading());
-        QTest::qWait(20);
+        QVERIFY(everyOperationEnded());
+        QVERIFY(!viewModel.isLoading());
     }
 
     GoogleTestSession session;
@@ -217,21 +225,24 @@ private Q_SLOTS:
         QVERIFY(o.session.server.requestsTo(QStringLiteral("/calendar/v3")).isEmpty());
 
         QVERIFY(o.session.signIn());
-        QTRY_VERIFY(!viewModel->isOfflineMode());
-        QTRY_COMPARE(titles(viewModel->events()), QStringList {"Standup"});
+        QVERIFY(everyOperationEnded());
+        QVERIFY(!viewModel->isOfflineMode());
+        QCOMPARE(titles(viewModel->events()), QStringList {"Standup"});
         QCOMPARE(viewModel->calendars().size(), 3);
         QVERIFY(viewModel->calendars().at(0).googleCalendarId);
         QVERIFY(!viewModel->calendars().at(2).googleCalendarId);
         // The primary Google calendar is chosen when nothing valid was selected.
         QVERIFY(viewModel->selectedCalendars().contains(work));
         viewModel->toggleCalendar(o.systemCalendarId);
-        QTRY_COMPARE(titles(viewModel->events()), (QStringList {"Dentist", "Standup"}));
+        QVERIFY(everyOperationEnded());
+        QCOMPARE(titles(viewModel->events()), (QStringList {"Dentist", "Standup"}));
         QVERIFY(!viewModel->errorMessage());
 
         awaitTask(viewModel->addEvent(makeEvent("Unsynced", today(17))));
         awaitTask(o.session.manager->signOut());
-        QTRY_VERIFY(viewModel->isOfflineMode());
-        QTRY_COMPARE(titles(viewModel->events()), QStringList {"Offline note"});
+        QVERIFY(everyOperationEnded());
+        QVERIFY(viewModel->isOfflineMode());
+        QCOMPARE(titles(viewModel->events()), QStringList {"Offline note"});
         QCOMPARE(viewModel->calendars().size(), 1);
         QCOMPARE(viewModel->calendars().first().id, QStringLiteral("local-offline-calendar"));
         QCOMPARE(titles(viewModel->localEvents()), QStringList {"Unsynced"});
@@ -240,7 +251,8 @@ private Q_SLOTS:
 
         // Signed in again: the stored selection is the primary calendar, not the offline one.
         QVERIFY(o.session.signIn());
-        QTRY_COMPARE(titles(viewModel->events()), QStringList {"Standup"});
+        QVERIFY(everyOperationEnded());
+        QCOMPARE(titles(viewModel->events()), QStringList {"Standup"});
         QCOMPARE(o.visibility.visibleIDs(), QSet<QString> {work});
     }
 
@@ -523,7 +535,8 @@ private Q_SLOTS:
         awaitTask(viewModel->syncToAllCalendars());
         o.proxy.holding = false;
         o.proxy.releaseAll();
-        QTRY_VERIFY(!viewModel->isSyncing());
+        QVERIFY(everyOperationEnded());
+        QVERIFY(!viewModel->isSyncing());
         QCOMPARE(o.google.insertCount(), 2);
         QCOMPARE(o.googleTitles(work), (QStringList {"First", "Second"}));
         QCOMPARE(titles(o.systemEvents()), (QStringList {"First", "Second"}));
@@ -547,7 +560,8 @@ private Q_SLOTS:
         awaitTask(viewModel->addEvent(makeEvent("Fifth", today(16))));
         o.proxy.holding = false;
         o.proxy.releaseAll();
-        QTRY_VERIFY(!viewModel->isSyncing());
+        QVERIFY(everyOperationEnded());
+        QVERIFY(!viewModel->isSyncing());
         QCOMPARE(o.googleTitles(work), (QStringList {"First", "Fourth", "Second", "Third"}));
         QCOMPARE(titles(o.systemEvents()), (QStringList {"First", "Fourth", "Second", "Third"}));
         QCOMPARE(titles(viewModel->localEvents()), QStringList {"Fifth"});
@@ -576,17 +590,11 @@ private Q_SLOTS:
         const auto fromSystem = std::find_if(blocks.cbegin(), blocks.cend(),
             [](const CalendarEvent &event) { return !event.googleEventId.has_value(); });
         QVERIFY(fromSystem != blocks.cend());
-        // The markers travel in the back ends' own fields; a back end that does not write them
-        // yet leaves nothing to check here.
-        QStringList without;
+        // The markers travel in the back ends' own fields.
         for (const CalendarEvent *copy : {&*fromGoogle, &*fromSystem}) {
-            if (copy->isTaskBlock())
-                QCOMPARE(copy->taskListId(), listId);
-            else
-                without.append(copy == &*fromGoogle ? QStringLiteral("Google") : QStringLiteral("system store"));
+            QVERIFY2(copy->isTaskBlock(), copy == &*fromGoogle ? "Google" : "system store");
+            QCOMPARE(copy->taskListId(), listId);
         }
-        if (!without.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("No task-block markers kept by: ") + without.join(u", ")));
     }
 
     void aLoadThatEndsAfterSignOutStoresNothing()
@@ -605,7 +613,7 @@ private Q_SLOTS:
         awaitTask(o.session.manager->signOut());
         QTRY_VERIFY(viewModel->isOfflineMode());
         o.proxy.releaseAll();
-        QTest::qWait(100);
+        QVERIFY(everyOperationEnded());
         QVERIFY(viewModel->events().isEmpty());
         QVERIFY(viewModel->eventCache().isEmpty());
         QVERIFY(!viewModel->errorMessage());
@@ -632,7 +640,7 @@ private Q_SLOTS:
         o.proxy.release(1);
         QTRY_COMPARE(titles(viewModel->events()), QStringList {"In two months"});
         o.proxy.release(0);
-        QTest::qWait(100);
+        QVERIFY(everyOperationEnded());
         QCOMPARE(titles(viewModel->events()), QStringList {"In two months"});
     }
 
@@ -687,6 +695,24 @@ private Q_SLOTS:
         QCOMPARE(viewModel->events().size(), 2);
         QVERIFY(!viewModel->errorMessage());
         QCOMPARE(viewModel->syncState(), CalendarViewModel::SyncState::completed);
+    }
+
+    void anOperationThatThrowsWithoutACallerIsShown()
+    {
+        Online &o = *m_online;
+        auto viewModel = o.makeViewModel();
+        const auto unplugged = []() -> QCoro::Task<void> {
+            throw std::runtime_error("the calendars folder went away");
+            co_return;
+        };
+        QVERIFY(awaitTask(
+            o.undo.scheduleEventDeletion(makeEvent("Dentist", today(15)), {}, unplugged)));
+        // The toast's Undo button: nobody awaits what it starts.
+        viewModel->undoPendingDeletion();
+        QVERIFY(everyOperationEnded());
+        QCOMPARE(viewModel->errorMessage().value_or(QString()),
+            QStringLiteral("Calendar operation failed: the calendars folder went away"));
+        QVERIFY(!o.undo.canUndo());
     }
 
     void aRejectedTokenAsksToSignInAgain()
