@@ -143,11 +143,13 @@ bool assignRawValue(E &field, const QVariant &value)
     return true;
 }
 
-inline bool assignIdSet(QSet<QUuid> &field, const QVariant &value)
+// Any set of ids with insert(): a QSet, or a task's tags (which keep the order given).
+template<typename IdSet>
+bool assignIdSet(IdSet &field, const QVariant &value)
 {
     if (!value.canConvert<QStringList>() || isText(value))
         return false;
-    QSet<QUuid> ids;
+    IdSet ids;
     for (const QString &text : value.toStringList()) {
         const std::optional<QUuid> id = uuidFromText(QStringView(text));
         if (!id)

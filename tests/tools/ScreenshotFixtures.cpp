@@ -1,29 +1,26 @@
 #include "tests/tools/ScreenshotFixtures.h"
 
-#include "Features/Account/AccountViewModel.h"
-#include "Platform/GoogleSignInClient.h"
-#include "Services/Persistence/StorageStatus.h"
-#include "Services/GoogleAuthManager.h"
-#include "Utilities/GoogleConfig.h"
-#include "Utilities/Secrets.h"
-#include "tests/fakes/GoogleTestSession.h"
-#include "Features/Calendar/CalendarViewModel.h"
-#include "tests/support/CalendarScreenFixture.h"
-
-#include "tests/fakes/TaskFixtures.h"
-
 #include "App/AppViewModels.h"
+#include "Features/Account/AccountViewModel.h"
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/Calendar/EventPopoverManager.h"
 #include "Features/IdealWeek/IdealWeekViewModel.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
 #include "Models/TaskItem.h"
 #include "Models/TaskList.h"
+#include "Platform/GoogleSignInClient.h"
 #include "Services/GoogleAuthManager.h"
 #include "Services/LocalStorage.h"
+#include "Services/Persistence/StorageStatus.h"
 #include "Utilities/Clock.h"
-#include <QLocale>
+#include "Utilities/GoogleConfig.h"
+#include "Utilities/Secrets.h"
+#include "tests/fakes/GoogleTestSession.h"
+#include "tests/fakes/TaskFixtures.h"
+#include "tests/support/CalendarScreenFixture.h"
 
+#include <QLocale>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSettings>
@@ -377,12 +374,15 @@ void ScreenshotFixtures::arrange(const QString &viewName, QObject *root)
         });
         return;
     }
-        if (viewName == QLatin1String("CalendarView#drawer")) {
+    if (viewName == QLatin1String("CalendarView#drawer")) {
         root->setProperty("showCalendarDrawer", true);
         return;
     }
+    // The screen with the week page the main window hosts in it.
     if (viewName == QLatin1String("CalendarView#week")) {
-        root->setProperty("isWeekView", true);
+        auto *weekPage = new QQmlComponent(qmlEngine(root), root);
+        weekPage->setData("import Tovrela\nWeekCalendarView {}", QUrl());
+        root->setProperty("weekPageComponent", QVariant::fromValue(weekPage));
         return;
     }
     if (viewName == QLatin1String("CalendarView#toast") && m_calendar) {
