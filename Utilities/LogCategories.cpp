@@ -32,7 +32,11 @@ QString logSafeText(const QString &text)
     safe.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029)
+        // Controls, line and paragraph separators, and format characters such as the bidi
+        // overrides, which can make a line read differently from what it holds.
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format
+            || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
             safe += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
         else
             safe += c;

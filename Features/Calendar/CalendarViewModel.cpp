@@ -33,19 +33,6 @@
 
 namespace {
 
-QString escapedForLog(const QString &text)
-{
-    QString result;
-    result.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-            result += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        else
-            result += c;
-    }
-    return result;
-}
-
 QString idText(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
@@ -53,7 +40,7 @@ QString idText(const QUuid &id)
 
 void detail(const QString &line)
 {
-    qCDebug(lcCalendarDetail).noquote() << escapedForLog(line);
+    qCDebug(lcCalendarDetail).noquote() << logSafeText(line);
 }
 
 // The text the user sees for a failed back-end call.
