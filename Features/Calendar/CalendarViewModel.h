@@ -33,6 +33,7 @@ class ClockTimer;
 class GoogleAuthManager;
 class GoogleCalendarService;
 class LocalCalendarServiceOffline;
+class PendingLocalEventStore;
 class TaskBlockScheduler;
 class TaskSchedulingService;
 class TaskStore;
@@ -157,6 +158,9 @@ public:
         CalendarUndoManager *undoManager = nullptr;
         // The user's calendar (first weekday, time zone), read at construction when absent.
         std::optional<UserCalendar> calendar;
+        // The folder of the file that keeps the local events until a sync takes them; the
+        // program's data folder when absent.
+        std::optional<QString> localEventsFolder;
     };
 
     static constexpr double refreshInterval = 300.0;
@@ -371,6 +375,12 @@ private:
 
     void setEvents(QList<CalendarEvent> events);
     void setLocalEvents(QList<CalendarEvent> events);
+    // Stores this instance's change of the local events (merged with what other instances
+    // stored meanwhile) and shows the stored result.
+    void commitLocalEvents(const QList<CalendarEvent> &events);
+    // Shows what another instance stored since this one last looked.
+    void pickUpStoredLocalEvents();
+    void showStoredLocalEvents(QList<CalendarEvent> events, QSet<QUuid> writtenToSystemStore);
     void setCalendars(QList<Calendar> calendars);
     void setLoading(bool loading);
     void setErrorMessage(std::optional<QString> message);
@@ -445,8 +455,10 @@ private:
     // Bumped when a load starts, so only the newest load stores its answer.
     int m_loadGeneration = 0;
     // Local events already written to the system store by a sync whose Google write failed,
-    // so the next sync does not write them there again.
+    // so the next sync does not write them there again (kept with the events in their file).
     QSet<QUuid> m_writtenToSystemStore;
+    // The file the local events live in until a sync takes them to Google.
+    std::unique_ptr<PendingLocalEventStore> m_localEventStore;
     // Events an undo brought back under a new identity (Google gives a new id), by the id
     // of the deleted event, so a redo deletes the copy that now exists.
     QHash<QUuid, CalendarEvent> m_restoredCopies;
