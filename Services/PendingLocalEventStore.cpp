@@ -228,8 +228,8 @@ void PendingLocalEventStore::write(const QList<Entry> &entries)
     try {
         bytes = JSONEncoder().encode(entries);
     } catch (const EncodingError &error) {
-        Console::print(QStringLiteral("❌ Failed to save unsynced local events: ")
-            + error.description());
+        Console::print(
+            QStringLiteral("❌ Failed to save unsynced local events: ") + error.description());
         return;
     }
     m_file->cache = entries;
@@ -240,8 +240,8 @@ void PendingLocalEventStore::write(const QList<Entry> &entries)
         m_file->unsavedBytes.reset();
         StorageStatus::shared().reportSaved(path());
     } catch (const StorageError &error) {
-        Console::print(QStringLiteral("❌ Failed to save unsynced local events: ")
-            + error.description());
+        Console::print(
+            QStringLiteral("❌ Failed to save unsynced local events: ") + error.description());
         // Kept in memory (every owner reads this copy meanwhile), shown, and written again.
         m_file->unsavedBytes = bytes;
         m_file->cacheIdentity.reset();

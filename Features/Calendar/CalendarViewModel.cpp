@@ -219,8 +219,8 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
         m_dependencies.localEventsFolder.value_or(AppPaths::applicationSupportDirectory()));
     StoredLocalEvents stored = fromEntries(m_localEventStore->load());
     if (!stored.events.isEmpty())
-        Console::print(QStringLiteral("📝 Loaded %1 local events (not yet synced)")
-                .arg(stored.events.size()));
+        Console::print(
+            QStringLiteral("📝 Loaded %1 local events (not yet synced)").arg(stored.events.size()));
     showStoredLocalEvents(std::move(stored.events), std::move(stored.writtenToSystemStore));
 
     m_currentDate = Clock::now();
@@ -1752,7 +1752,8 @@ QCoro::Task<void> CalendarViewModel::syncToAllCalendars()
                                          : QStringLiteral("✅ Synced an event to Google"));
             // It leaves the local events at once, so nothing later can send it again.
             QList<CalendarEvent> remaining = localEvents();
-            remaining.removeIf([&event](const CalendarEvent &local) { return local.id == event.id; });
+            remaining.removeIf(
+                [&event](const CalendarEvent &local) { return local.id == event.id; });
             m_writtenToSystemStore.remove(event.id);
             commitLocalEvents(remaining);
         } else {

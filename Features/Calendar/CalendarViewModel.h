@@ -68,7 +68,8 @@ class CalendarViewModel : public CalendarEventOperations
     // Lists ------------------------------------------------------------------------------------
     // The loaded events of the range being shown.
     Q_PROPERTY(CalendarEventListModel *eventsModel READ eventsModel CONSTANT)
-    // Events made here and not yet synchronised (calendar id "local").
+    // Events made in the program and not yet synchronised (calendar id "local"), as their file
+    // in the data folder holds them: they outlive the process, and both windows work on them.
     Q_PROPERTY(CalendarEventListModel *localEventsModel READ localEventsModel CONSTANT)
     // The loaded events followed by the local ones: what the day queries look through.
     Q_PROPERTY(CalendarEventListModel *shownEventsModel READ shownEventsModel CONSTANT)

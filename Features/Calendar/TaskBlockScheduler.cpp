@@ -121,7 +121,8 @@ void TaskBlockScheduler::rescheduleAll()
 Date TaskBlockScheduler::dayKey(Date date) const
 {
     // As the calendar packs its days: the start of the day in the calendar's time zone.
-    const QTimeZone zone = m_calendar ? m_calendar->calendar().timeZone : QTimeZone::systemTimeZone();
+    const QTimeZone zone
+        = m_calendar ? m_calendar->calendar().timeZone : QTimeZone::systemTimeZone();
     const QDateTime local = date.toDateTime().toTimeZone(zone);
     const QDateTime start = local.date().startOfDay(zone);
     return start.isValid() ? Date::fromDateTime(start) : date;

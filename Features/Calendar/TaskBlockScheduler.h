@@ -12,8 +12,8 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
-#include <optional>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 class CalendarViewModel;
 class TaskSchedulingService;

@@ -81,8 +81,8 @@ class tst_PendingLocalEventStore : public QObject
     QString filePath() const { return folder() + u'/' + PendingLocalEventStore::fileName(); }
     QStringList asideFiles() const
     {
-        return QDir(folder()).entryList({PendingLocalEventStore::fileName() + u".unreadable-*"_qs},
-            QDir::Files);
+        return QDir(folder()).entryList(
+            {PendingLocalEventStore::fileName() + u".unreadable-*"_qs}, QDir::Files);
     }
 
 private Q_SLOTS:

@@ -1,6 +1,8 @@
 #include "Features/Calendar/CalendarEventListModel.h"
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/Calendar/CalendarVisibilityStore.h"
+#include "Models/TaskItem.h"
+#include "Models/TaskList.h"
 #include "Services/AppUndoManager.h"
 #include "Services/CalendarMigrationService.h"
 #include "Services/CalendarService.h"
@@ -14,8 +16,6 @@
 #include "Services/Persistence/StorageStatus.h"
 #include "Services/Persistence/StoreFile.h"
 #include "Services/TaskSchedulingService.h"
-#include "Models/TaskList.h"
-#include "Models/TaskItem.h"
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
@@ -530,7 +530,8 @@ private Q_SLOTS:
         renamed.title = QStringLiteral("Sketch v2");
         QVERIFY(awaitTask(viewModel->updateEvent(renamed, true)));
         QCOMPARE(afterARestart(), viewModel->localEvents());
-        QVERIFY(awaitTask(viewModel->moveEvent(viewModel->localEvents().first(), at(2026, 3, 25, 16, 20))));
+        QVERIFY(awaitTask(
+            viewModel->moveEvent(viewModel->localEvents().first(), at(2026, 3, 25, 16, 20))));
         QCOMPARE(afterARestart(), viewModel->localEvents());
         QCOMPARE(local(afterARestart().first().startTime), QStringLiteral("2026-03-25 16:15"));
         QVERIFY(awaitTask(viewModel->resizeEvent(
@@ -572,10 +573,12 @@ private Q_SLOTS:
         // The sidebar has not seen the window's event; its own write keeps it all the same.
         awaitTask(sidebar->addEvent(makeEvent("From the sidebar", at(2026, 3, 25, 11))));
         const QUuid sidebarEvent = sidebar->localEvents().last().id;
-        QCOMPARE(titles(sidebar->localEvents()), (QStringList {"From the window", "From the sidebar"}));
+        QCOMPARE(
+            titles(sidebar->localEvents()), (QStringList {"From the window", "From the sidebar"}));
         QCOMPARE(titles(window->localEvents()), QStringList {"From the window"});
         awaitTask(window->loadOfflineEvents());
-        QCOMPARE(titles(window->localEvents()), (QStringList {"From the window", "From the sidebar"}));
+        QCOMPARE(
+            titles(window->localEvents()), (QStringList {"From the window", "From the sidebar"}));
 
         // Each changes the other's event; neither change is written away by the other window.
         CalendarEvent renamed = *window->findEvent(sidebarEvent);
@@ -606,8 +609,8 @@ private Q_SLOTS:
         awaitTask(sidebar->addEvent(makeEvent("Retro", at(2026, 3, 25, 11))));
         CalendarService system(fixture.dir.filePath(QStringLiteral("calendars")));
         const auto systemTitles = [&system] {
-            QStringList result = titles(awaitTask(
-                system.getEventsForDateRange(at(2026, 3, 1), at(2026, 4, 30))));
+            QStringList result
+                = titles(awaitTask(system.getEventsForDateRange(at(2026, 3, 1), at(2026, 4, 30))));
             result.sort();
             return result;
         };
@@ -617,7 +620,8 @@ private Q_SLOTS:
         QCOMPARE(systemTitles(), (QStringList {"Retro", "Review"}));
         QCOMPARE(titles(window->localEvents()), (QStringList {"Review", "Retro"}));
         QCOMPARE(*window->errorMessage(),
-            QStringLiteral("2 event(s) still need Google sync – press Sync again after fixing issues."));
+            QStringLiteral(
+                "2 event(s) still need Google sync – press Sync again after fixing issues."));
         awaitTask(sidebar->syncToAllCalendars());
         StoreFile::forgetAll();
         auto restarted = fixture.makeViewModel();
@@ -646,8 +650,9 @@ private Q_SLOTS:
         auto viewModel = fixture.makeViewModel();
         QCOMPARE(titles(viewModel->localEvents()), QStringList {"Kept"});
         QTRY_COMPARE(titles(viewModel->events()), QStringList {"Offline"});
-        const QStringList aside = QDir(fixture.dir.path())
-                                      .entryList({PendingLocalEventStore::fileName() + u".unreadable-*"_qs});
+        const QStringList aside
+            = QDir(fixture.dir.path())
+                  .entryList({PendingLocalEventStore::fileName() + u".unreadable-*"_qs});
         QCOMPARE(aside.size(), 1);
         QFile original(fixture.dir.filePath(aside.first()));
         QVERIFY(original.open(QIODevice::ReadOnly));

@@ -213,8 +213,11 @@ private Q_SLOTS:
             return QVariantMap();
         };
         const auto firstRowStart = [this] {
-            return Date::fromDateTime(
-                scheduler->tasksForBlock(block).value(0).toMap().value(u"startTime"_qs).toDateTime());
+            return Date::fromDateTime(scheduler->tasksForBlock(block)
+                                          .value(0)
+                                          .toMap()
+                                          .value(u"startTime"_qs)
+                                          .toDateTime());
         };
 
         if (resize)
