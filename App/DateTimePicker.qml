@@ -22,7 +22,9 @@ Item {
     onSelectedDateChanged: showMonth(selectedDate.getFullYear(), selectedDate.getMonth())
     Component.onCompleted: showMonth(selectedDate.getFullYear(), selectedDate.getMonth())
 
-    implicitWidth: 7 * cellSize + 16
+    // As wide as the month grid or the widest row, whichever is wider, so a popup sized to
+    // the picker holds all of it.
+    implicitWidth: Math.max(7 * cellSize, layout.implicitWidth) + 16
     implicitHeight: layout.implicitHeight + 16
 
     function showMonth(year, month) {
@@ -66,6 +68,8 @@ Item {
 
             ToolButton {
                 objectName: "previousMonth"
+                implicitWidth: picker.cellSize
+                implicitHeight: picker.cellSize
                 contentItem: SymbolImage { name: "chevron.left"; size: 16; color: Theme.primaryText }
                 onClicked: picker.showMonth(picker.shownYear, picker.shownMonth - 1)
             }
@@ -80,12 +84,15 @@ Item {
             }
             ToolButton {
                 objectName: "nextMonth"
+                implicitWidth: picker.cellSize
+                implicitHeight: picker.cellSize
                 contentItem: SymbolImage { name: "chevron.right"; size: 16; color: Theme.primaryText }
                 onClicked: picker.showMonth(picker.shownYear, picker.shownMonth + 1)
             }
         }
 
         Grid {
+            objectName: "dayGrid"
             columns: 7
             Layout.alignment: Qt.AlignHCenter
 
@@ -138,13 +145,16 @@ Item {
             }
         }
 
+        // Two compact fields, so the time row is no wider than the month grid.
         RowLayout {
+            objectName: "timeRow"
             visible: picker.showsTime
             Layout.alignment: Qt.AlignHCenter
             spacing: 4
 
             SpinBox {
                 objectName: "hourBox"
+                Layout.preferredWidth: 3 * picker.cellSize
                 from: 0
                 to: 23
                 editable: true
@@ -158,6 +168,7 @@ Item {
             }
             SpinBox {
                 objectName: "minuteBox"
+                Layout.preferredWidth: 3 * picker.cellSize
                 from: 0
                 to: 59
                 editable: true

@@ -326,7 +326,7 @@ QString uuidText(const QUuid &uuid)
 
 namespace {
 
-int hexValue(char16_t c)
+constexpr int hexValue(char16_t c)
 {
     if (c >= u'0' && c <= u'9')
         return c - u'0';
@@ -337,27 +337,35 @@ int hexValue(char16_t c)
     return -1;
 }
 
+// The value of each hexadecimal digit, or -1 for any other character; a table because ids are
+// most of what a task file's text holds.
+constexpr std::array<signed char, 256> hexDigitValues = [] {
+    std::array<signed char, 256> table {};
+    for (int c = 0; c < 256; ++c)
+        table[std::size_t(c)] = static_cast<signed char>(hexValue(char16_t(c)));
+    return table;
+}();
+
 template<typename Char>
 std::optional<QUuid> parseCanonicalUuid(const Char *text, std::size_t size)
 {
-    if (size != 36)
+    if (size != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
         return std::nullopt;
     // Sixteen bytes from the 32 digits, in text order (which is QUuid's RFC 4122 byte order).
+    static constexpr std::array<unsigned char, 16> starts
+        = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
     std::array<uchar, 16> bytes {};
-    std::size_t digit = 0;
-    for (std::size_t i = 0; i < 36; ++i) {
-        const auto c = char16_t(text[i]);
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != u'-')
-                return std::nullopt;
-            continue;
-        }
-        const int value = hexValue(c);
-        if (value < 0)
-            return std::nullopt;
-        bytes[digit / 2] = uchar((bytes[digit / 2] << 4) | value);
-        ++digit;
+    int invalid = 0;
+    for (std::size_t i = 0; i < 16; ++i) {
+        const auto high = std::make_unsigned_t<Char>(text[starts[i]]);
+        const auto low = std::make_unsigned_t<Char>(text[starts[i] + 1]);
+        const int h = high < 256 ? hexDigitValues[high] : -1;
+        const int l = low < 256 ? hexDigitValues[low] : -1;
+        invalid |= h | l;
+        bytes[i] = uchar((h << 4) | (l & 15));
     }
+    if (invalid < 0)
+        return std::nullopt;
     const auto word = [&bytes](std::size_t at) {
         return ushort((bytes[at] << 8) | bytes[at + 1]);
     };
@@ -605,6 +613,14 @@ void JsonTextWriter::value(const json::value &value)
         const json::string_view chunk = serializer.read(buffer, sizeof buffer);
         append(chunk.data(), std::size_t(chunk.size()));
     }
+}
+
+void JsonTextWriter::members(std::string_view compactMembers)
+{
+    if (compactMembers.empty())
+        return;
+    beforeValue();
+    append(compactMembers.data(), compactMembers.size());
 }
 
 void JsonTextWriter::key(QStringView key)

@@ -115,6 +115,9 @@ public:
     void boolean(bool value);
     // Any value tree, serialized as it stands.
     void value(const boost::json::value &value);
+    // Members of the open object given as compact JSON text ("a":1,"b":[2]), written as they
+    // are.
+    void members(std::string_view compactMembers);
 
     QByteArray take();
 
@@ -284,6 +287,14 @@ struct JsonCoding<QList<T>>
         for (const T &value : values)
             writeJson(writer, value, context);
         writer.endArray();
+    }
+
+    // Straight from the text, for records that can read an array of themselves that way;
+    // none when the text needs the tree.
+    static std::optional<QList<T>> decodeText(std::string_view text, const CodingContext &context)
+        requires requires { JsonCoding<T>::decodeArrayText(text, context); }
+    {
+        return JsonCoding<T>::decodeArrayText(text, context);
     }
 
     static QList<T> decode(const boost::json::value &value, const CodingContext &context)
@@ -566,8 +577,14 @@ public:
     template<typename T>
     T decode(const QByteArray &bytes) const
     {
-        boost::json::monotonic_resource arena;
         const CodingContext context {dateDecodingStrategy};
+        if constexpr (requires(std::string_view text) { JsonCoding<T>::decodeText(text, context); }) {
+            std::optional<T> direct = JsonCoding<T>::decodeText(
+                std::string_view(bytes.constData(), std::size_t(bytes.size())), context);
+            if (direct)
+                return std::move(*direct);
+        }
+        boost::json::monotonic_resource arena;
         return JsonCoding<T>::decode(parseJson(bytes, &arena), context);
     }
 };

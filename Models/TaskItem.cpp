@@ -2,9 +2,12 @@
 
 #include "Models/JSONCoding.h"
 #include "Models/RecordHasher.h"
+#include "Models/TaskItemArrayReader.h"
 #include "Utilities/Clock.h"
 
+#include <array>
 #include <cmath>
+#include <string_view>
 
 namespace json = boost::json;
 
@@ -67,6 +70,17 @@ void TaskItem::syncSystemPropertyToTask(const QString &key, const PropertyValue 
     }
 }
 
+bool TaskItem::operator==(const TaskItem &other) const
+{
+    return id == other.id && listId == other.listId && title == other.title
+        && description == other.description && dueDate == other.dueDate
+        && priority == other.priority && status == other.status
+        && isImportant == other.isImportant && tags == other.tags
+        && properties == other.properties && position == other.position
+        && createdAt == other.createdAt && updatedAt == other.updatedAt
+        && childListId == other.childListId && childListColorHex == other.childListColorHex;
+}
+
 size_t qHash(const TaskItem &task, size_t seed)
 {
     return RecordHasher(seed)
@@ -106,6 +120,11 @@ json::value JsonCoding<TaskItem>::encode(const TaskItem &task, const CodingConte
     writer.add("updatedAt", task.updatedAt);
     writer.addOptional("childListId", task.childListId);
     writer.addOptional("childListColorHex", task.childListColorHex);
+    if (!task.unknownMembers.isEmpty()) {
+        const json::value kept = parseJson('{' + task.unknownMembers + '}', context.storage);
+        for (const auto &member : kept.get_object())
+            writer.addValue(member.key(), member.value());
+    }
     return writer.take();
 }
 
@@ -128,27 +147,97 @@ void JsonCoding<TaskItem>::write(
     writeJsonField(writer, "updatedAt", task.updatedAt, context);
     writeJsonOptionalField(writer, "childListId", task.childListId, context);
     writeJsonOptionalField(writer, "childListColorHex", task.childListColorHex, context);
+    if (!task.unknownMembers.isEmpty())
+        writer.members(std::string_view(
+            task.unknownMembers.constData(), std::size_t(task.unknownMembers.size())));
     writer.endObject();
 }
+
+namespace {
+
+// The stored keys, in declaration order.
+enum TaskKey : int {
+    keyId,
+    keyListId,
+    keyTitle,
+    keyDescription,
+    keyDueDate,
+    keyPriority,
+    keyStatus,
+    keyIsImportant,
+    keyTags,
+    keyProperties,
+    keyPosition,
+    keyCreatedAt,
+    keyUpdatedAt,
+    keyChildListId,
+    keyChildListColorHex,
+    taskKeyCount,
+};
+
+constexpr std::array<std::string_view, taskKeyCount> taskKeyNames = {"id", "listId", "title",
+    "description", "dueDate", "priority", "status", "isImportant", "tags", "properties",
+    "position", "createdAt", "updatedAt", "childListId", "childListColorHex"};
+
+int taskKeyIndex(std::string_view key)
+{
+    for (int i = 0; i < taskKeyCount; ++i) {
+        if (taskKeyNames[std::size_t(i)] == key)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
 
 TaskItem JsonCoding<TaskItem>::decode(const json::value &value, const CodingContext &context)
 {
     const JsonObjectReader reader(value, context);
+    // One pass over the members: each known one in its slot (null reads as absent), the
+    // others kept as they are.
+    std::array<const json::value *, taskKeyCount> members {};
     TaskItem task;
-    task.id = reader.required<QUuid>("id");
-    task.listId = reader.required<QUuid>("listId");
-    task.title = reader.required<QString>("title");
-    task.description = reader.optional<QString>("description");
-    task.dueDate = reader.optional<Date>("dueDate");
-    task.priority = reader.valueOr("priority", TaskPriority::medium);
-    task.status = reader.valueOr("status", TaskStatus::pending);
-    task.isImportant = reader.valueOr("isImportant", false);
-    if (const json::value *tags = reader.find("tags"))
-        task.tags = reader.decodeAt<QSet<QUuid>>("tags", *tags);
-    if (const json::value *properties = reader.find("properties"))
-        task.properties = reader.decodeAt<QHash<QString, PropertyValue>>("properties", *properties);
-    const std::optional<qint64> position = reader.optional<qint64>("position");
-    const std::optional<Date> createdAt = reader.optional<Date>("createdAt");
+    for (const auto &member : reader.object()) {
+        const std::string_view key(member.key().data(), member.key().size());
+        const int index = taskKeyIndex(key);
+        if (index >= 0) {
+            members[std::size_t(index)] = member.value().is_null() ? nullptr : &member.value();
+            continue;
+        }
+        if (!task.unknownMembers.isEmpty())
+            task.unknownMembers += ',';
+        task.unknownMembers += QByteArray::fromStdString(json::serialize(member.key()));
+        task.unknownMembers += ':';
+        task.unknownMembers += QByteArray::fromStdString(json::serialize(member.value()));
+    }
+    const auto required = [&]<typename T>(TaskKey key) -> T {
+        const std::string_view name = taskKeyNames[key];
+        if (!members[key]) {
+            DecodingError error(QStringLiteral("required key is missing or null"));
+            error.prependKey(name);
+            throw error;
+        }
+        return reader.decodeAt<T>(name, *members[key]);
+    };
+    const auto optional = [&]<typename T>(TaskKey key) -> std::optional<T> {
+        if (!members[key])
+            return std::nullopt;
+        return reader.decodeAt<T>(taskKeyNames[key], *members[key]);
+    };
+    task.id = required.operator()<QUuid>(keyId);
+    task.listId = required.operator()<QUuid>(keyListId);
+    task.title = required.operator()<QString>(keyTitle);
+    task.description = optional.operator()<QString>(keyDescription);
+    task.dueDate = optional.operator()<Date>(keyDueDate);
+    task.priority = optional.operator()<TaskPriority>(keyPriority).value_or(TaskPriority::medium);
+    task.status = optional.operator()<TaskStatus>(keyStatus).value_or(TaskStatus::pending);
+    task.isImportant = optional.operator()<bool>(keyIsImportant).value_or(false);
+    if (members[keyTags])
+        task.tags = reader.decodeAt<TaskItemTags>("tags", *members[keyTags]);
+    if (members[keyProperties])
+        task.properties = reader.decodeAt<PropertyValueMap>("properties", *members[keyProperties]);
+    const std::optional<qint64> position = optional.operator()<qint64>(keyPosition);
+    const std::optional<Date> createdAt = optional.operator()<Date>(keyCreatedAt);
     if (position) {
         task.position = *position;
     } else {
@@ -160,8 +249,16 @@ TaskItem JsonCoding<TaskItem>::decode(const json::value &value, const CodingCont
         }
     }
     task.createdAt = createdAt ? *createdAt : Clock::now();
-    task.updatedAt = reader.valueOr("updatedAt", Clock::now());
-    task.childListId = reader.optional<QUuid>("childListId");
-    task.childListColorHex = reader.optional<QString>("childListColorHex");
+    task.updatedAt = optional.operator()<Date>(keyUpdatedAt).value_or(Clock::now());
+    task.childListId = optional.operator()<QUuid>(keyChildListId);
+    task.childListColorHex = optional.operator()<QString>(keyChildListColorHex);
     return task;
+}
+
+std::optional<QList<TaskItem>> JsonCoding<TaskItem>::decodeArrayText(
+    std::string_view text, const CodingContext &context)
+{
+    if (context.dateStrategy != DateEncodingStrategy::secondsSinceReferenceDate)
+        return std::nullopt;
+    return TaskItemArrayReader::read(text);
 }

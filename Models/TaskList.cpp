@@ -10,6 +10,10 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 namespace json = boost::json;
 
 namespace {
@@ -134,6 +138,46 @@ size_t qHash(const TaskList &list, size_t seed)
         .result();
 }
 
+bool TaskList::operator==(const TaskList &other) const
+{
+    return id == other.id && name == other.name && description == other.description
+        && icon == other.icon && color == other.color
+        && propertyDefinitions == other.propertyDefinitions
+        && tagDefinitions == other.tagDefinitions && viewConfiguration == other.viewConfiguration
+        && sortConfiguration == other.sortConfiguration
+        && filterConfiguration == other.filterConfiguration && sortOrder == other.sortOrder
+        && createdAt == other.createdAt && updatedAt == other.updatedAt
+        && parentListId == other.parentListId
+        && parentContainerTaskId == other.parentContainerTaskId
+        && wasNameCustomized == other.wasNameCustomized
+        && expandNestedMode == other.expandNestedMode && expandedPath == other.expandedPath;
+}
+
+namespace {
+
+constexpr std::array<std::string_view, 18> listKeys = {"id", "name", "description", "icon",
+    "color", "propertyDefinitions", "tagDefinitions", "viewConfiguration", "sortConfiguration",
+    "filterConfiguration", "sortOrder", "createdAt", "updatedAt", "parentListId",
+    "parentContainerTaskId", "wasNameCustomized", "expandNestedMode", "expandedPath"};
+
+QByteArray unknownListMembers(const json::object &object)
+{
+    QByteArray kept;
+    for (const auto &member : object) {
+        const std::string_view key(member.key().data(), member.key().size());
+        if (std::find(listKeys.cbegin(), listKeys.cend(), key) != listKeys.cend())
+            continue;
+        if (!kept.isEmpty())
+            kept += ',';
+        kept += QByteArray::fromStdString(json::serialize(member.key()));
+        kept += ':';
+        kept += QByteArray::fromStdString(json::serialize(member.value()));
+    }
+    return kept;
+}
+
+} // namespace
+
 json::value JsonCoding<TaskList>::encode(const TaskList &list, const CodingContext &context)
 {
     JsonObjectWriter writer(context, 18);
@@ -155,6 +199,11 @@ json::value JsonCoding<TaskList>::encode(const TaskList &list, const CodingConte
     writer.add("wasNameCustomized", list.wasNameCustomized);
     writer.add("expandNestedMode", list.expandNestedMode);
     writer.add("expandedPath", list.expandedPath);
+    if (!list.unknownMembers.isEmpty()) {
+        const json::value kept = parseJson('{' + list.unknownMembers + '}', context.storage);
+        for (const auto &member : kept.get_object())
+            writer.addValue(member.key(), member.value());
+    }
     return writer.take();
 }
 
@@ -180,5 +229,6 @@ TaskList JsonCoding<TaskList>::decode(const json::value &value, const CodingCont
     list.wasNameCustomized = reader.valueOr("wasNameCustomized", false);
     list.expandNestedMode = reader.valueOr("expandNestedMode", ExpandNestedMode::columns);
     list.expandedPath = reader.valueOr("expandedPath", QList<QUuid>());
+    list.unknownMembers = unknownListMembers(reader.object());
     return list;
 }

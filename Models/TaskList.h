@@ -9,6 +9,7 @@
 #include "Models/TagDefinition.h"
 #include "Models/ViewConfiguration.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -38,6 +39,11 @@ struct TaskList
     ExpandNestedMode expandNestedMode = ExpandNestedMode::columns;
     QList<QUuid> expandedPath;
 
+    // Members of the stored object that this version does not know, as the compact JSON text
+    // of "key":value pairs joined by commas, written back after the known ones. Not part of the
+    // list's value: equality and hashing leave them out.
+    QByteArray unknownMembers;
+
     // A new list with a fresh id, the four system property definitions, a table view
     // configuration and both dates now.
     static TaskList create(const QString &name, const std::optional<QString> &description,
@@ -57,7 +63,8 @@ struct TaskList
     // as changed either way.
     void removePropertyDefinition(const QUuid &definitionId);
 
-    bool operator==(const TaskList &) const = default;
+    // All eighteen fields, unknownMembers aside.
+    bool operator==(const TaskList &other) const;
 };
 
 size_t qHash(const TaskList &list, size_t seed = 0);

@@ -1,5 +1,6 @@
 #include "Services/LocalStorage.h"
 
+#include "Models/JSONCoding.h"
 #include "Models/RecordSalvage.h"
 
 #include "Services/Persistence/StorageError.h"
@@ -106,9 +107,10 @@ qsizetype closingQuote(const char *data, qsizetype from, qsizetype size)
     return -1;
 }
 
-// The elements of a compact JSON array, each as the exact bytes it has in the array. None when
-// the text is not a compact array (whitespace between tokens, anything after the closing
-// bracket): then the elements are encoded afresh instead.
+// The elements of a compact JSON array, each as the exact bytes it has in the array: views
+// into bytes, valid while bytes holds them. None when the text is not a compact array
+// (whitespace between tokens, anything after the closing bracket): then the elements are
+// encoded afresh instead.
 std::optional<QList<QByteArray>> splitCompactArray(const QByteArray &bytes)
 {
     const char *data = bytes.constData();
@@ -141,7 +143,7 @@ std::optional<QList<QByteArray>> splitCompactArray(const QByteArray &bytes)
                 if (c != ']' || i != size - 1)
                     return std::nullopt;
                 if (start >= 0)
-                    elements.push_back(bytes.mid(start, i - start));
+                    elements.push_back(QByteArray::fromRawData(data + start, i - start));
                 return elements;
             }
             if (depth < 0)
@@ -151,7 +153,7 @@ std::optional<QList<QByteArray>> splitCompactArray(const QByteArray &bytes)
             if (depth == 1) {
                 if (start < 0)
                     return std::nullopt;
-                elements.push_back(bytes.mid(start, i - start));
+                elements.push_back(QByteArray::fromRawData(data + start, i - start));
                 start = -1;
             }
             break;
@@ -260,6 +262,35 @@ QByteArray joinArray(const QList<QByteArray> &fragments)
 
 } // namespace
 
+template<typename T>
+void LocalStorage::save(const T &value, const QString &key)
+{
+    QByteArray data;
+    try {
+        data = JSONEncoder().encode(value);
+    } catch (const EncodingError &) {
+        return;
+    }
+    QSettings().setValue(key, data);
+}
+
+template<typename T>
+std::optional<T> LocalStorage::load(const QString &key) const
+{
+    const QVariant stored = QSettings().value(key);
+    if (!stored.isValid())
+        return std::nullopt;
+    try {
+        return JSONDecoder().decode<T>(stored.toByteArray());
+    } catch (const DecodingError &) {
+        return std::nullopt;
+    }
+}
+
+template void LocalStorage::save<QList<IdealBlock>>(const QList<IdealBlock> &, const QString &);
+template std::optional<QList<IdealBlock>> LocalStorage::load<QList<IdealBlock>>(
+    const QString &) const;
+
 QString LocalStorage::taskItemsFileName(const QUuid &listId)
 {
     return QStringLiteral("taskItems_") + uuidText(listId) + QStringLiteral(".json");
@@ -323,7 +354,7 @@ void LocalStorage::createBackup(const QString &fileName)
         return;
     const QString destination
         = backupDirectory() + u'/' + fileName + u'_' + backupStamp(Clock::now()) + backupSuffix;
-    StoreFile::copyWithoutReplacing(source, destination);
+    storeFile(fileName)->keepVersionWithoutReplacing(destination);
     cleanOldBackups(fileName);
 }
 
@@ -490,6 +521,14 @@ QList<TaskItem> LocalStorage::loadTaskItems(const QUuid &listId)
 QList<TaskItem> LocalStorage::migrateTaskItemPositions(
     const QList<TaskItem> &items, const QUuid &listId)
 {
+    // Files this program writes hold their tasks in rising positions: distinct at a glance.
+    const bool rising = std::adjacent_find(items.cbegin(), items.cend(),
+                            [](const TaskItem &a, const TaskItem &b) {
+                                return a.position >= b.position;
+                            })
+        == items.cend();
+    if (rising)
+        return items;
     QSet<qint64> positions;
     positions.reserve(items.size());
     for (const TaskItem &item : items)
@@ -523,7 +562,8 @@ void LocalStorage::saveTaskItems(const QList<TaskItem> &items, const QUuid &list
             std::optional<QList<QByteArray>> stored = splitCompactArray(file->cachedBytes);
             if (stored && stored->size() == cachedItems->size())
                 file->cachedFragments = std::move(stored);
-            file->cachedBytes.clear();
+            else
+                file->cachedBytes.clear();
         }
         const QList<QByteArray> *cachedFragments
             = file->cachedFragments ? &*file->cachedFragments : nullptr;
@@ -560,9 +600,16 @@ void LocalStorage::saveTaskItems(const QList<TaskItem> &items, const QUuid &list
         }
 
         const QByteArray bytes = joinArray(fragments);
+        // From now on the elements are read from the bytes just joined, which the file keeps.
+        qsizetype at = 1;
+        for (QByteArray &fragment : fragments) {
+            const qsizetype size = fragment.size();
+            fragment = QByteArray::fromRawData(bytes.constData() + at, size);
+            at += size + 1;
+        }
         file->cache = items;
         file->cachedFragments = std::move(fragments);
-        file->cachedBytes.clear();
+        file->cachedBytes = bytes;
         try {
             file->cacheIdentity = file->write(bytes, taskItemsError);
             markSaved(*file);

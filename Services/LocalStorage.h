@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Models/IdealBlock.h"
-#include "Models/JSONCoding.h"
 #include "Models/RawValueEnum.h"
 #include "Models/TaskItem.h"
 #include "Models/TaskList.h"
@@ -52,31 +51,15 @@ public:
 
     // --- settings values --------------------------------------------------------------------
     // Stores the value's JSON form under key; a value that cannot be encoded stores nothing.
+    // Defined (in LocalStorage.cpp, which holds the JSON coding) for the values the program
+    // keeps in the settings: QList<IdealBlock>.
     template<typename T>
-    void save(const T &value, const QString &key)
-    {
-        QByteArray data;
-        try {
-            data = JSONEncoder().encode(value);
-        } catch (const EncodingError &) {
-            return;
-        }
-        QSettings().setValue(key, data);
-    }
+    void save(const T &value, const QString &key);
 
-    // The value under key, or none when nothing is stored or it does not decode.
+    // The value under key, or none when nothing is stored or it does not decode. Defined for
+    // the same types as save().
     template<typename T>
-    std::optional<T> load(const QString &key) const
-    {
-        const QVariant stored = QSettings().value(key);
-        if (!stored.isValid())
-            return std::nullopt;
-        try {
-            return JSONDecoder().decode<T>(stored.toByteArray());
-        } catch (const DecodingError &) {
-            return std::nullopt;
-        }
-    }
+    std::optional<T> load(const QString &key) const;
 
     // --- files --------------------------------------------------------------------------------
     // Removes Documents/fileName. Throws StorageError, a missing file included, and for a name

@@ -1,5 +1,7 @@
 // Decoding and encoding a task file of 10,000 tasks (about 6 MB) against Boost.JSON's bare
-// parse and serialize of the same bytes, which bound what the record layer can reach.
+// parse and serialize of the same bytes, which bound what the record layer can reach. The bare
+// parse allocates from a monotonic arena, as the decoder does, so the ratio compares like with
+// like. Beside the times, the heap the decoded tasks hold, per task.
 
 #include "Models/JSONCoding.h"
 #include "Models/TaskItem.h"
@@ -10,6 +12,8 @@
 #include <QRandomGenerator>
 
 #include <chrono>
+
+#include <malloc.h>
 
 namespace {
 
@@ -25,14 +29,27 @@ const QByteArray &taskFile()
     return bytes;
 }
 
+// What the parser alone costs, allocating from an arena that goes with the tree.
+void parseIntoArena(const QByteArray &bytes)
+{
+    boost::json::monotonic_resource arena;
+    boost::json::value value = boost::json::parse(
+        std::string_view(bytes.constData(), std::size_t(bytes.size())), &arena);
+    benchmark::DoNotOptimize(value);
+}
+
+// Bytes in use on the heap, malloc's own bookkeeping of each block included.
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 void BM_BareParse(benchmark::State &state)
 {
     const QByteArray &bytes = taskFile();
-    for (auto _ : state) {
-        boost::json::value value
-            = boost::json::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-        benchmark::DoNotOptimize(value);
-    }
+    for (auto _ : state)
+        parseIntoArena(bytes);
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
@@ -80,11 +97,7 @@ void BM_DecodeVsBareParse(benchmark::State &state)
     std::chrono::duration<double> decode {};
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        {
-            boost::json::value value = boost::json::parse(
-                std::string_view(bytes.constData(), std::size_t(bytes.size())));
-            benchmark::DoNotOptimize(value);
-        }
+        parseIntoArena(bytes);
         const auto middle = std::chrono::steady_clock::now();
         {
             QList<TaskItem> decoded = JSONDecoder().decode<QList<TaskItem>>(bytes);
@@ -123,6 +136,24 @@ void BM_EncodeVsBareSerialize(benchmark::State &state)
     state.counters["ratio"] = encode.count() / serialize.count();
 }
 BENCHMARK(BM_EncodeVsBareSerialize)->Unit(benchmark::kMillisecond);
+
+// The heap held by the decoded tasks once the decoder is done, per task, against the task's
+// share of the file.
+void BM_DecodedTaskMemory(benchmark::State &state)
+{
+    const QByteArray &bytes = taskFile();
+    double perTask = 0;
+    for (auto _ : state) {
+        const std::size_t before = heapInUse();
+        QList<TaskItem> decoded = JSONDecoder().decode<QList<TaskItem>>(bytes);
+        const std::size_t after = heapInUse();
+        perTask = (double(after) - double(before)) / double(decoded.size());
+        benchmark::DoNotOptimize(decoded);
+    }
+    state.counters["heap_bytes_per_task"] = perTask;
+    state.counters["json_bytes_per_task"] = double(bytes.size()) / double(tasks().size());
+}
+BENCHMARK(BM_DecodedTaskMemory)->Unit(benchmark::kMillisecond);
 
 void BM_FileSize(benchmark::State &state)
 {

@@ -87,12 +87,63 @@ void AllDayEventsModel::reload()
             rowCount = std::max(rowCount, int(events.size()));
         }
     }
-    beginResetModel();
-    m_pills = pills;
-    endResetModel();
+    applyPills(std::move(pills));
     if (rowCount != m_rowCount) {
         m_rowCount = rowCount;
         Q_EMIT rowsChanged();
+    }
+}
+
+// The pills brought to `next` one row at a time (removed, moved, inserted, changed), never by
+// a reset, so the strip keeps the pills of events that stay. Pills are matched by event id in
+// order; a pill that only changed its place reports just its day and row.
+void AllDayEventsModel::applyPills(QList<Pill> next)
+{
+    QHash<QUuid, qsizetype> wanted;
+    for (const Pill &pill : std::as_const(next))
+        ++wanted[pill.event.id];
+    QHash<QUuid, qsizetype> kept;
+    for (qsizetype row = 0; row < m_pills.size();) {
+        const QUuid id = m_pills.at(row).event.id;
+        if (++kept[id] <= wanted.value(id)) {
+            ++row;
+            continue;
+        }
+        beginRemoveRows(QModelIndex(), int(row), int(row));
+        m_pills.removeAt(row);
+        endRemoveRows();
+    }
+    for (qsizetype row = 0; row < next.size(); ++row) {
+        Pill &target = next[row];
+        if (row >= m_pills.size() || m_pills.at(row).event.id != target.event.id) {
+            qsizetype from = -1;
+            for (qsizetype other = row + 1; other < m_pills.size(); ++other) {
+                if (m_pills.at(other).event.id == target.event.id) {
+                    from = other;
+                    break;
+                }
+            }
+            if (from < 0) {
+                beginInsertRows(QModelIndex(), int(row), int(row));
+                m_pills.insert(row, std::move(target));
+                endInsertRows();
+                continue;
+            }
+            beginMoveRows(QModelIndex(), int(from), int(from), QModelIndex(), int(row));
+            m_pills.move(from, row);
+            endMoveRows();
+        }
+        Pill &current = m_pills[row];
+        const bool contentChanged = !(current.event == target.event);
+        const bool placeChanged = current.dayIndex != target.dayIndex || current.row != target.row;
+        if (!contentChanged && !placeChanged)
+            continue;
+        current = std::move(target);
+        const QModelIndex changed = index(int(row));
+        if (contentChanged)
+            Q_EMIT dataChanged(changed, changed);
+        else
+            Q_EMIT dataChanged(changed, changed, {DayIndexRole, RowRole});
     }
 }
 

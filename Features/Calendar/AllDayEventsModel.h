@@ -12,7 +12,8 @@ class CalendarViewModel;
 
 // The all-day pills of a few days, each in the column of the day it starts on. The week
 // page's strip packs them into rows where no two start on one day; the day timeline's bar
-// lists each date's events in start order, row n holding the n-th of every date.
+// lists each date's events in start order, row n holding the n-th of every date. A change
+// updates the pills it concerns in place.
 class AllDayEventsModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -59,6 +60,7 @@ private:
         int row = 0;
     };
     void reload();
+    void applyPills(QList<Pill> next);
     QList<CalendarEvent> eventsStartingOn(Date day) const;
 
     QPointer<CalendarViewModel> m_viewModel;

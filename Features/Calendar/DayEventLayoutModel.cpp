@@ -124,31 +124,105 @@ void DayEventLayoutModel::reload()
         block.taskListId = EventBlockContent::taskListId(event, lists, own);
         rows.append(block);
     }
-    const bool countChanges = rows.size() != m_rows.size();
-    beginResetModel();
-    m_rows = rows;
-    layoutBlocks();
-    endResetModel();
-    if (countChanges)
+    layoutBlocks(rows);
+    applyRows(std::move(rows));
+}
+
+namespace {
+
+bool sameContent(const DayEventLayoutModel::Block &a, const DayEventLayoutModel::Block &b)
+{
+    return a.event == b.event && a.isTaskBlock == b.isTaskBlock && a.taskListId == b.taskListId;
+}
+
+bool samePlace(const DayEventLayoutModel::Block &a, const DayEventLayoutModel::Block &b)
+{
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height
+        && a.columns.column == b.columns.column && a.columns.totalColumns == b.columns.totalColumns;
+}
+
+} // namespace
+
+// The rows brought to `next` by removals, moves, insertions and changes of single rows, never a
+// reset: a view keeps the block (and its drag, popover and task-row state) of every event that
+// stays on the day, and an edit of one event touches only that event's row and the rows whose
+// place the overlap layout changed. Rows are matched by event id in order, so repeated ids
+// (occurrences sharing one) pair up one to one.
+void DayEventLayoutModel::applyRows(QList<Block> next)
+{
+    const qsizetype countBefore = m_rows.size();
+
+    QHash<QUuid, qsizetype> wanted;
+    for (const Block &block : std::as_const(next))
+        ++wanted[block.event.id];
+    QHash<QUuid, qsizetype> kept;
+    for (qsizetype row = 0; row < m_rows.size();) {
+        const QUuid id = m_rows.at(row).event.id;
+        if (++kept[id] <= wanted.value(id)) {
+            ++row;
+            continue;
+        }
+        beginRemoveRows(QModelIndex(), int(row), int(row));
+        m_rows.removeAt(row);
+        endRemoveRows();
+    }
+
+    for (qsizetype row = 0; row < next.size(); ++row) {
+        Block &target = next[row];
+        if (row >= m_rows.size() || m_rows.at(row).event.id != target.event.id) {
+            qsizetype from = -1;
+            for (qsizetype other = row + 1; other < m_rows.size(); ++other) {
+                if (m_rows.at(other).event.id == target.event.id) {
+                    from = other;
+                    break;
+                }
+            }
+            if (from < 0) {
+                beginInsertRows(QModelIndex(), int(row), int(row));
+                m_rows.insert(row, std::move(target));
+                endInsertRows();
+                continue;
+            }
+            beginMoveRows(QModelIndex(), int(from), int(from), QModelIndex(), int(row));
+            m_rows.move(from, row);
+            endMoveRows();
+        }
+        Block &current = m_rows[row];
+        const bool contentChanged = !sameContent(current, target);
+        const bool placeChanged = !samePlace(current, target);
+        if (!contentChanged && !placeChanged)
+            continue;
+        current = std::move(target);
+        const QModelIndex changed = index(int(row));
+        if (contentChanged)
+            Q_EMIT dataChanged(changed, changed);
+        else
+            Q_EMIT dataChanged(changed, changed, placeRoles());
+    }
+    if (m_rows.size() != countBefore)
         Q_EMIT countChanged();
+}
+
+QList<int> DayEventLayoutModel::placeRoles()
+{
+    return {XRole, YRole, WidthRole, HeightRole, ColumnRole, TotalColumnsRole};
 }
 
 void DayEventLayoutModel::relayout()
 {
-    layoutBlocks();
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1),
-            {XRole, YRole, WidthRole, HeightRole});
+    QList<Block> rows = m_rows;
+    layoutBlocks(rows);
+    applyRows(std::move(rows));
 }
 
-void DayEventLayoutModel::layoutBlocks()
+void DayEventLayoutModel::layoutBlocks(QList<Block> &rows) const
 {
     if (!m_date.isValid())
         return;
     const Date day = Date::fromDateTime(m_date);
     const UserCalendar calendar = UserCalendar::current();
     const double scale = m_hourHeight / 60.0;
-    for (Block &block : m_rows) {
+    for (Block &block : rows) {
         const auto span = m_wholeMinutes
             ? TimelineGeometry::dayColumnSpan(block.event, day, calendar)
             : TimelineGeometry::eventGridSpan(block.event, day, calendar);

@@ -14,7 +14,8 @@ class TaskListsViewModel;
 // The timed events of one day as placed blocks: the day's events from the calendar view model,
 // all-day ones left out, laid side by side by the overlap layout and measured at the host's
 // hour height. The week's day columns count whole minutes; the day timeline's event grid
-// exact ones. Events crossing midnight are clipped to the day.
+// exact ones. Events crossing midnight are clipped to the day. A change updates the rows it
+// concerns in place (see applyRows), so views keep the blocks of events that stay.
 class DayEventLayoutModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -106,7 +107,9 @@ Q_SIGNALS:
 private:
     void reload();
     void relayout();
-    void layoutBlocks();
+    void layoutBlocks(QList<Block> &rows) const;
+    void applyRows(QList<Block> next);
+    static QList<int> placeRoles();
     QList<CalendarEvent> dayEvents() const;
 
     QPointer<CalendarViewModel> m_viewModel;

@@ -58,9 +58,16 @@ Item {
     Accessible.name: accessibilityLabel
     Accessible.description: "Double tap to edit, drag to move, drag bottom edge to resize"
 
-    function togglePopover() {
-        if (popoverManager)
-            popoverManager.toggle(eventId)
+    // `wasShowing`: the popover was open when the click began. That press, outside the
+    // popover, has already closed it (its state clears on the next turn), so the click only
+    // keeps it closed instead of opening it again.
+    function togglePopover(wasShowing) {
+        if (popoverManager) {
+            if (wasShowing)
+                popoverManager.clearIfActive(eventId)
+            else
+                popoverManager.toggle(eventId)
+        }
         singleClicked()
     }
 
@@ -109,7 +116,11 @@ Item {
                 width: parent.width
                 spacing: 6
 
+                // The title first; the time and the location share what it leaves, elided
+                // at the block's edge rather than drawn past it.
                 Text {
+                    id: regularTitle
+
                     text: block.title
                     width: Math.min(implicitWidth, parent.width)
                     font.pixelSize: 12
@@ -120,16 +131,23 @@ Item {
                     elide: Text.ElideRight
                 }
                 Text {
-                    visible: !block.isAllDay && block.height > 30
+                    id: regularTime
+
+                    visible: !block.isAllDay && block.height > 30 && width > 0
                     text: block.timeRange
+                    width: Math.min(implicitWidth, Math.max(0, titleRow.width - regularTitle.width
+                                                                - titleRow.spacing))
                     font.pixelSize: 10
                     color: Qt.rgba(1, 1, 1, 0.8)
                     elide: Text.ElideRight
                 }
                 Text {
                     visible: block.location !== undefined && block.location !== null
-                        && block.location !== "" && block.height > 50
+                        && block.location !== "" && block.height > 50 && width > 0
                     text: block.location === undefined || block.location === null ? "" : block.location
+                    width: Math.min(implicitWidth, Math.max(0, titleRow.width - regularTitle.width
+                        - (regularTime.visible ? regularTime.width + titleRow.spacing : 0)
+                        - titleRow.spacing))
                     font.pixelSize: 10
                     color: Qt.rgba(1, 1, 1, 0.7)
                     elide: Text.ElideRight
@@ -189,6 +207,7 @@ Item {
 
         property point pressPoint
         property bool moved: false
+        property bool pressedWhileShowing: false
 
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
@@ -202,6 +221,7 @@ Item {
         onPressed: mouse => {
             pressPoint = mapToItem(block.parent, mouse.x, mouse.y)
             moved = false
+            pressedWhileShowing = block.isShowingPopover
         }
         onPositionChanged: mouse => {
             if (!(mouse.buttons & Qt.LeftButton) || block.isResizingTop || block.isResizingBottom)
@@ -254,7 +274,7 @@ Item {
         id: singleClickTimer
 
         interval: Qt.styleHints.mouseDoubleClickInterval
-        onTriggered: block.togglePopover()
+        onTriggered: block.togglePopover(mover.pressedWhileShowing)
     }
 
     // The two resize strips, above the move drag.
@@ -336,14 +356,25 @@ Item {
         width: block.width - 8
         height: block.height - 10
         spacing: 2
+        // Travels with the block while it is dragged.
+        scale: body.scale
+        transform: Translate { x: block.dragOffset.x; y: block.dragOffset.y }
 
         Row {
             width: parent.width
             spacing: 4
 
+            // The title keeps up to half the row (all of it that it needs when the time does
+            // not fit beside it); the time takes the rest, elided.
             Text {
+                id: headerTitle
+
+                readonly property real room: Math.max(0, parent.width - 22)
+
                 text: block.title
-                width: Math.max(0, parent.width - (timeText.visible ? timeText.width + 4 : 0) - 22)
+                width: Math.max(0, timeText.visible
+                    ? Math.max(Math.min(implicitWidth, room / 2), room - timeText.implicitWidth - 4)
+                    : room)
                 font.pixelSize: 12
                 font.weight: Font.Medium
                 color: "white"
@@ -370,8 +401,10 @@ Item {
 
                 visible: !block.isAllDay && block.height > 30
                 text: block.timeRange
+                width: Math.max(0, Math.min(implicitWidth, headerTitle.room - headerTitle.width - 4))
                 font.pixelSize: 10
                 color: Qt.rgba(1, 1, 1, 0.8)
+                elide: Text.ElideRight
             }
         }
         // From the lists' live models, through the calendar's task blocks.
@@ -379,9 +412,10 @@ Item {
             id: taskList
 
             objectName: "taskBlockTaskList"
-            visible: block.viewModel !== null && height >= 20
+            visible: block.viewModel !== null && taskBlockColumn.height - 20 >= 20
             width: parent.width
-            height: Math.max(0, taskBlockColumn.height - 20)
+            // No taller than its rows, so a click below them reaches the block.
+            height: Math.min(Math.max(0, taskBlockColumn.height - 20), contentHeight)
             event: block.event
             scheduler: block.viewModel ? block.viewModel.taskBlocks : null
             baseColor: block.baseColor
@@ -403,57 +437,179 @@ Item {
         id: contextMenu
 
         MenuItem {
+            id: deleteItem
+
+            objectName: "deleteEventItem"
             text: "Delete Event"
-            palette.windowText: Theme.error
             onTriggered: block.eventDeleted(block.event)
+            // Drawn here: a palette set on an item of a menu does not reach its text.
+            contentItem: Row {
+                spacing: 8
+                leftPadding: deleteItem.leftPadding > 0 ? 0 : 8
+                SymbolImage { anchors.verticalCenter: parent.verticalCenter; name: "trash"; size: 14; color: Theme.error }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: deleteItem.text
+                    font: deleteItem.font
+                    color: Theme.error
+                }
+            }
         }
         MenuItem {
+            id: editItem
+
+            objectName: "editEventItem"
             text: "Edit Event"
             onTriggered: block.eventTapped(block.event)
+            contentItem: Row {
+                spacing: 8
+                leftPadding: editItem.leftPadding > 0 ? 0 : 8
+                SymbolImage { anchors.verticalCenter: parent.verticalCenter; name: "pencil"; size: 14; color: Theme.primaryText }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: editItem.text
+                    font: editItem.font
+                    color: Theme.primaryText
+                }
+            }
         }
     }
 
-    Popup {
-        id: popover
+    // The editor popover, made when it opens: inside the window beside the block when it fits
+    // there, else as a window of its own beside the block on its screen (the floating sidebar's
+    // narrow pane, a small window). Either closes on Escape, on a click outside it, and when the
+    // block goes; the state is cleared on the next turn, and only while it names this event.
+    readonly property size popoverSize: Qt.size(400, 420)
+    // The open popover: a window of its own, or the popup inside the block's window.
+    readonly property Window popoverWindow: popoverLoader.item !== null
+        && popoverLoader.placement.ownWindow ? popoverLoader.item : null
+    readonly property Popup popoverPopup: popoverLoader.item !== null
+        && !popoverLoader.placement.ownWindow ? popoverLoader.item.popup : null
 
-        parent: Overlay.overlay
-        width: 400
-        height: 420
-        padding: 0
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
-        // Beside the block, kept inside the window.
-        x: {
-            if (!parent)
-                return 0
-            const place = block.mapToItem(parent, block.width + 8, 0)
-            const fitsRight = place.x + width <= parent.width
-            const left = block.mapToItem(parent, -width - 8, 0).x
-            return Math.max(0, Math.min(fitsRight ? place.x : left, parent.width - width))
+    function openPopover() {
+        popoverLoader.placement = EventPopoverPlacement.place(block, popoverSize.width,
+                                                              popoverSize.height)
+        popoverLoader.active = true
+    }
+
+    function popoverClosed() {
+        if (popoverManager)
+            popoverManager.clearIfActiveLater(eventId)
+    }
+
+    Loader {
+        id: popoverLoader
+
+        property var placement: ({ownWindow: false, x: 0, y: 0})
+
+        active: false
+        sourceComponent: placement.ownWindow ? popoverWindow : popoverInWindow
+    }
+
+    Component {
+        id: popoverInWindow
+
+        Item {
+            readonly property alias popup: popover
+
+            Popup {
+                id: popover
+
+                objectName: "eventPopover"
+                parent: Overlay.overlay
+                x: popoverLoader.placement.x
+                y: popoverLoader.placement.y
+                width: block.popoverSize.width
+                height: block.popoverSize.height
+                padding: 0
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                background: null
+                Component.onCompleted: open()
+                onClosed: block.popoverClosed()
+
+                contentItem: EventEditingPopover {
+                    event: block.event
+                    viewModel: block.viewModel
+                    onCloseRequested: popover.close()
+                    onSaved: savedEvent => { popover.close(); block.eventUpdated(savedEvent) }
+                    onDeleteRequested: deletedEvent => { popover.close(); block.eventDeleted(deletedEvent) }
+                }
+            }
         }
-        y: parent ? Math.max(0, Math.min(block.mapToItem(parent, 0, 0).y, parent.height - height)) : 0
-        background: null
+    }
 
-        onClosed: {
-            if (block.popoverManager)
-                block.popoverManager.clearIfActiveLater(block.eventId)
-        }
+    Component {
+        id: popoverWindow
 
-        contentItem: Loader {
-            active: popover.visible
-            sourceComponent: EventEditingPopover {
+        Window {
+            id: popupWindow
+
+            // Closes once: hides first, then reports.
+            function dismiss() {
+                if (!visible)
+                    return
+                visible = false
+                block.popoverClosed()
+            }
+
+            objectName: "eventPopoverWindow"
+            flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+            transientParent: block.Window.window
+            x: popoverLoader.placement.x
+            y: popoverLoader.placement.y
+            width: block.popoverSize.width
+            height: block.popoverSize.height
+            minimumWidth: width
+            maximumWidth: width
+            minimumHeight: height
+            maximumHeight: height
+            color: Theme.groupedBackground
+            title: "Edit Event"
+            visible: true
+            Component.onCompleted: requestActivate()
+            onClosing: dismiss()
+
+            // A click outside takes the focus away.
+            PopupWindowFocus {
+                window: popupWindow
+                onFocusLost: popupWindow.dismiss()
+            }
+
+            EventEditingPopover {
+                anchors.fill: parent
+                radius: 0
+                focus: true
+                // A window of its own inherits nothing of the main window's palette.
+                palette.window: Theme.toolbarBackground
+                palette.windowText: Theme.primaryText
+                palette.base: Theme.secondaryBackground
+                palette.text: Theme.primaryText
+                palette.button: Theme.groupedBackground
+                palette.buttonText: Theme.primaryText
+                palette.highlight: Theme.brand
+                palette.highlightedText: "#FFFFFF"
+                palette.light: Theme.groupedBackground
+                palette.mid: Theme.secondaryBackground
+                palette.dark: Theme.background
                 event: block.event
                 viewModel: block.viewModel
-                onCloseRequested: popover.close()
-                onSaved: savedEvent => { popover.close(); block.eventUpdated(savedEvent) }
-                onDeleteRequested: deletedEvent => { popover.close(); block.eventDeleted(deletedEvent) }
+                onCloseRequested: popupWindow.dismiss()
+                onSaved: savedEvent => { popupWindow.dismiss(); block.eventUpdated(savedEvent) }
+                onDeleteRequested: deletedEvent => { popupWindow.dismiss(); block.eventDeleted(deletedEvent) }
             }
         }
     }
 
     onIsShowingPopoverChanged: {
         if (isShowingPopover)
-            popover.open()
-        else if (popover.visible)
-            popover.close()
+            openPopover()
+        else
+            popoverLoader.active = false
+    }
+    // A block that goes (its event deleted, moved to another day, another week shown) takes
+    // its popover with it.
+    Component.onDestruction: {
+        if (isShowingPopover)
+            popoverClosed()
     }
 }

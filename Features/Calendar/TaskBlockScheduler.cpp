@@ -5,6 +5,7 @@
 #include "Features/TaskLists/TaskListDetailViewModel.h"
 #include "Features/TaskLists/TaskListGadget.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
+#include "Features/TaskLists/TaskStatusStyle.h"
 #include "Features/TaskLists/TaskStore.h"
 #include "Models/JSONCoding.h"
 #include "Services/TaskSchedulingService.h"
@@ -297,14 +298,7 @@ bool TaskBlockScheduler::saveEditedTask(const QVariant &value)
 
 QString TaskBlockScheduler::rowStatusSymbol(const QString &status)
 {
-    switch (fromRawValue<TaskStatus>(status).value_or(TaskStatus::pending)) {
-    case TaskStatus::pending: return QStringLiteral("circle");
-    case TaskStatus::inProgress: return QStringLiteral("circle.inset.filled");
-    case TaskStatus::completed: return QStringLiteral("checkmark.circle.fill");
-    case TaskStatus::cancelled: return QStringLiteral("xmark.circle");
-    case TaskStatus::blocked: return QStringLiteral("exclamationmark.circle");
-    }
-    return QStringLiteral("circle");
+    return TaskStatusStyle::symbol(status, TaskStatusStyle::Presentation::block);
 }
 
 QString TaskBlockScheduler::rowStatusTooltip(const QString &status)
@@ -321,18 +315,7 @@ QString TaskBlockScheduler::rowStatusTooltip(const QString &status)
 
 QColor TaskBlockScheduler::rowStatusColor(const QString &status)
 {
-    switch (fromRawValue<TaskStatus>(status).value_or(TaskStatus::pending)) {
-    case TaskStatus::pending: {
-        QColor color = ColorTheme::secondaryText();
-        color.setAlphaF(0.8f);
-        return color;
-    }
-    case TaskStatus::inProgress: return ColorTheme::info();
-    case TaskStatus::completed: return ColorTheme::success();
-    case TaskStatus::cancelled: return ColorTheme::secondaryText();
-    case TaskStatus::blocked: return ColorTheme::warning();
-    }
-    return ColorTheme::secondaryText();
+    return TaskStatusStyle::color(status, TaskStatusStyle::Presentation::block);
 }
 
 QString TaskBlockScheduler::rowPriorityLevel(const QString &priority, bool isImportant)

@@ -14,6 +14,8 @@ Item {
     property color baseColor: Theme.accent
     property bool showingNewTaskField: false
     readonly property string listId: scheduler ? scheduler.blockListId(event) : ""
+    // The height of the field and the rows together.
+    readonly property real contentHeight: column.height
     readonly property var rows: {
         const revision = scheduler ? scheduler.revision : 0
         return scheduler ? scheduler.tasksForBlock(event) : []

@@ -138,37 +138,38 @@ ScrollView {
             }
         }
 
-        // 3 and 4: hour lines and day separators, drawn once into a layer.
+        // 3 and 4: hour lines and day separators, drawn once into a layer. Whole pixels: a
+        // half-pixel line at a fractional x (the day width is rarely whole) drew as nothing.
         Item {
             width: content.width
             height: content.height
             layer.enabled: true
 
-        Repeater {
-            model: 25
+            Repeater {
+                model: 25
 
-            Rectangle {
-                required property int index
+                Rectangle {
+                    required property int index
 
-                y: index * grid.hourHeight
-                width: content.width
-                height: 0.5
-                color: TimelineMath.fade(Theme.secondaryText, 0.25)
+                    y: Math.round(index * grid.hourHeight)
+                    width: content.width
+                    height: 1
+                    color: TimelineMath.fade(Theme.secondaryText, 0.2)
+                }
             }
-        }
 
-        Repeater {
-            model: 8
+            Repeater {
+                model: 8
 
-            Rectangle {
-                required property int index
+                Rectangle {
+                    required property int index
 
-                x: grid.labelWidth + grid.dayWidth * index
-                width: 0.5
-                height: content.height
-                color: TimelineMath.fade(Theme.secondaryText, 0.15)
+                    x: Math.round(grid.labelWidth + grid.dayWidth * index)
+                    width: 1
+                    height: content.height
+                    color: TimelineMath.fade(Theme.secondaryText, 0.12)
+                }
             }
-        }
         }
 
         // 5: the current-time line, redrawn at each minute.

@@ -107,7 +107,7 @@ Item {
             if (id === "")
                 return
             const list = pane.listsViewModel.taskListById(id)
-            if (list.id === undefined)
+            if (!list.isValid)
                 return
             paneIdealWeek.selectedColor = list.color
             paneIdealWeek.selectedTaskListId = id

@@ -1,7 +1,7 @@
 #include "Features/EdgeToggle/SidebarTaskListNavigator.h"
 
 #include "Features/EdgeToggle/SidebarSettings.h"
-#include "Features/TaskLists/RecordVariant.h"
+#include "Features/TaskLists/TaskListGadget.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
 #include "Models/JSONCoding.h"
 
@@ -116,9 +116,22 @@ std::optional<TaskList> SidebarTaskListNavigator::find(const QUuid &id) const
 
 QVariantMap SidebarTaskListNavigator::row(const TaskList &list)
 {
-    QVariantMap map = RecordVariant::toMap(list);
-    map.insert(QStringLiteral("listId"), uuidText(list.id));
-    map.insert(QStringLiteral("taskList"), RecordVariant::toMap(list));
+    // The fields the pane shows, each as its own type, and the whole list as its QML value; an
+    // absent icon or description stays absent, as the pane expects.
+    QVariantMap map {
+        {QStringLiteral("id"), uuidText(list.id)},
+        {QStringLiteral("listId"), uuidText(list.id)},
+        {QStringLiteral("name"), list.name},
+        {QStringLiteral("color"), list.color},
+        {QStringLiteral("sortOrder"), list.sortOrder},
+        {QStringLiteral("taskList"), TaskListGadget::toVariant(list)},
+    };
+    if (list.icon)
+        map.insert(QStringLiteral("icon"), *list.icon);
+    if (list.description)
+        map.insert(QStringLiteral("description"), *list.description);
+    if (list.parentListId)
+        map.insert(QStringLiteral("parentListId"), uuidText(*list.parentListId));
     return map;
 }
 

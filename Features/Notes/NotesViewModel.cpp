@@ -1,9 +1,11 @@
 #include "Features/Notes/NotesViewModel.h"
 
 #include "Features/Notes/NoteUndoActions.h"
-#include "Features/TaskLists/RecordVariant.h"
+#include "Models/UuidText.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
+
+#include <QDateTime>
 
 #include <algorithm>
 
@@ -12,6 +14,20 @@ namespace {
 Note sampleNote(const QString &title, const QString &content, const QStringList &tags)
 {
     return Note {QUuid::createUuid(), title, content, tags, Clock::now(), Clock::now(), false};
+}
+
+// A note for the views, each field as its own type: dates as date-times, the id as text.
+QVariantMap noteMap(const Note &note)
+{
+    return {
+        {QStringLiteral("id"), uuidText(note.id)},
+        {QStringLiteral("title"), note.title},
+        {QStringLiteral("content"), note.content},
+        {QStringLiteral("tags"), note.tags},
+        {QStringLiteral("createdAt"), note.createdAt.toDateTime()},
+        {QStringLiteral("modifiedAt"), note.modifiedAt.toDateTime()},
+        {QStringLiteral("isArchived"), note.isArchived},
+    };
 }
 
 qsizetype indexOfNote(const QList<Note> &notes, const QUuid &id)
@@ -46,13 +62,13 @@ QVariantList NotesViewModel::notesVariant() const
 {
     QVariantList result;
     for (const Note &note : m_notes)
-        result << RecordVariant::toMap(note);
+        result << noteMap(note);
     return result;
 }
 
 QVariantMap NotesViewModel::selectedNoteMap() const
 {
-    return m_selectedNote ? RecordVariant::toMap(*m_selectedNote) : QVariantMap();
+    return m_selectedNote ? noteMap(*m_selectedNote) : QVariantMap();
 }
 
 void NotesViewModel::loadNotes()

@@ -5,9 +5,8 @@ import Tovrela
 Item {
     id: cell
 
-    required property TaskRowModel rowModel
-    required property string definitionId
-    readonly property bool checked: rowModel.revision >= 0 && rowModel.checkboxChecked(definitionId)
+    required property var cellModel
+    readonly property bool checked: cellModel.checked
 
     implicitHeight: 28
 
@@ -21,7 +20,7 @@ Item {
         MouseArea {
             anchors.fill: parent
             anchors.margins: -6
-            onClicked: cell.rowModel.toggleCheckbox(cell.definitionId)
+            onClicked: cell.cellModel.checked = !cell.checked
         }
     }
 }

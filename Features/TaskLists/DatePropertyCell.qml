@@ -7,8 +7,7 @@ import Tovrela
 Item {
     id: cell
 
-    required property TaskRowModel rowModel
-    required property string definitionId
+    required property var cellModel
     property date selectedDate: new Date()
 
     implicitHeight: 28
@@ -19,9 +18,8 @@ Item {
         anchors.leftMargin: 12
         anchors.rightMargin: 12
         verticalAlignment: Text.AlignVCenter
-        text: cell.rowModel.revision >= 0 && cell.rowModel.cellDisplayText(cell.definitionId)
-        color: cell.rowModel.revision >= 0 && cell.rowModel.cellHasValue(cell.definitionId)
-               ? Theme.primaryText : Theme.secondaryText
+        text: cell.cellModel.displayText
+        color: cell.cellModel.hasValue ? Theme.primaryText : Theme.secondaryText
     }
 
     MouseArea {
@@ -35,12 +33,13 @@ Item {
         id: picker
 
         objectName: "datePopup"
+        // Kept inside the window, whatever the row's place on screen.
+        margins: 8
         y: cell.height
         padding: 8
         onAboutToShow: {
-            const stored = cell.rowModel.cellDate(cell.definitionId)
-            if (stored !== undefined)
-                cell.selectedDate = stored
+            if (cell.cellModel.hasDate)
+                cell.selectedDate = cell.cellModel.date
             calendar.selectedDate = cell.selectedDate
         }
         background: Rectangle {
@@ -55,8 +54,8 @@ Item {
             objectName: "datePicker"
             onPicked: date => {
                 cell.selectedDate = date
-                cell.rowModel.pickDate(cell.definitionId, date)
                 picker.close()
+                cell.cellModel.date = date
             }
         }
     }

@@ -31,24 +31,29 @@ Item {
         expandedPath = []
     }
 
-    // Callers pass listsRevision, so their bindings are read again when the lists change.
+    // A taskListGadget, invalid for an id of no list. Callers pass listsRevision, so their
+    // bindings are read again when the lists change.
     function listFor(id, revision) {
-        return revision < 0 ? ({}) : viewModel.taskListById(id)
+        return viewModel.taskListById(revision >= 0 ? id : "")
     }
 
     function editList(id) {
-        editForm.listId = id
-        editForm.taskList = viewModel.taskListById(id)
-        editForm.fill()
-        editPopup.open()
+        editPopupLoader.active = true
+        const popup = editPopupLoader.item
+        popup.form.listId = id
+        popup.form.taskList = viewModel.taskListById(id)
+        popup.form.fill()
+        popup.open()
     }
 
-    // One confirmation for every card, built once for the navigator.
+    // One confirmation for every card, made for the navigator when first asked for.
     function confirmDelete(id) {
-        deleteDialog.listId = id
-        deleteDialog.listName = viewModel.taskListById(id).name || ""
-        deleteDialog.message = viewModel.deletionMessage(id)
-        deleteDialog.open()
+        deleteDialogLoader.active = true
+        const dialog = deleteDialogLoader.item
+        dialog.listId = id
+        dialog.listName = viewModel.taskListById(id).name
+        dialog.message = viewModel.deletionMessage(id)
+        dialog.open()
     }
 
     objectName: "nestedTaskListColumnsView"
@@ -116,7 +121,7 @@ Item {
                     SymbolImage { name: "chevron.right"; size: 10; color: Theme.secondaryText
                                   anchors.verticalCenter: parent.verticalCenter }
                     Row {
-                        visible: crumb.list.name !== undefined
+                        visible: crumb.list.isValid
                         spacing: 4
                         anchors.verticalCenter: parent.verticalCenter
                         Rectangle { width: 8; height: 8; radius: 4
@@ -231,7 +236,7 @@ Item {
 
             Loader {
                 active: nested.expandedPath.length > 0
-                        && nested.listFor(nested.expandedPath[0], nested.listsRevision).name !== undefined
+                        && nested.listFor(nested.expandedPath[0], nested.listsRevision).isValid
                 sourceComponent: TaskColumnView {
                     readonly property var root: nested.listFor(nested.expandedPath[0], nested.listsRevision)
 
@@ -262,7 +267,7 @@ Item {
                     required property int index
                     readonly property var list: nested.listFor(modelData, nested.listsRevision)
 
-                    visible: list.name !== undefined && children.count > 0
+                    visible: list.isValid && children.count > 0
                     width: visible ? nested.columnWidth : 0
                     height: flick.height - 48
 
@@ -320,95 +325,108 @@ Item {
         }
     }
 
-    Popup {
-        id: editPopup
+    // The editor and the confirmation are made when first opened, not with the navigator.
+    Loader { id: editPopupLoader; active: false; sourceComponent: editPopupComponent }
+    Loader { id: deleteDialogLoader; active: false; sourceComponent: deleteDialogComponent }
 
-        focus: true
+    Component {
+        id: editPopupComponent
 
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        palette.window: Theme.secondaryBackground
-        palette.windowText: Theme.primaryText
-        palette.base: Theme.groupedBackground
-        palette.text: Theme.primaryText
-        palette.button: Theme.groupedBackground
-        palette.buttonText: Theme.primaryText
-        palette.placeholderText: Theme.secondaryText
-        padding: 0
-        background: Rectangle {
-            radius: 10
-            color: Theme.secondaryBackground
-            border.color: Theme.border
-        }
+        Popup {
+            id: editPopup
 
-        TaskListEditPopover {
-            id: editForm
+            readonly property alias form: editForm
+            focus: true
 
-            property string listId: ""
-
-            availableColors: nested.viewModel ? nested.viewModel.cachedAvailableColors : []
-            onSaveRequested: (name, description, icon, color) => {
-                TaskBoardRules.saveListEdits(nested.viewModel, listId, name, description, icon,
-                                             color)
-                editPopup.close()
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            modal: true
+            palette.window: Theme.secondaryBackground
+            palette.windowText: Theme.primaryText
+            palette.base: Theme.groupedBackground
+            palette.text: Theme.primaryText
+            palette.button: Theme.groupedBackground
+            palette.buttonText: Theme.primaryText
+            palette.placeholderText: Theme.secondaryText
+            padding: 0
+            background: Rectangle {
+                radius: 10
+                color: Theme.secondaryBackground
+                border.color: Theme.border
             }
-            onCancelRequested: editPopup.close()
+
+            TaskListEditPopover {
+                id: editForm
+
+                property string listId: ""
+
+                availableColors: nested.viewModel ? nested.viewModel.cachedAvailableColors : []
+                onSaveRequested: (name, description, icon, color) => {
+                    TaskBoardRules.saveListEdits(nested.viewModel, listId, name, description, icon,
+                                                 color)
+                    editPopup.close()
+                }
+                onCancelRequested: editPopup.close()
+            }
         }
     }
 
-    Dialog {
-        id: deleteDialog
+    Component {
+        id: deleteDialogComponent
 
-        focus: true
-        // It starts on Cancel: Return right after it opens deletes nothing.
-        onOpened: cancelDeleteButton.forceActiveFocus()
+        Dialog {
+            id: deleteDialog
 
-        property string listId: ""
-        property string listName: ""
-        property string message: ""
+            focus: true
+            // It starts on Cancel: Return right after it opens deletes nothing.
+            onOpened: cancelDeleteButton.forceActiveFocus()
 
-        objectName: "deleteListDialog"
-        // A fixed width: measured from its title and buttons the dialog loops on its width.
-        implicitWidth: 380
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        palette.window: Theme.secondaryBackground
-        palette.windowText: Theme.primaryText
-        palette.base: Theme.groupedBackground
-        palette.text: Theme.primaryText
-        palette.button: Theme.groupedBackground
-        palette.buttonText: Theme.primaryText
-        palette.placeholderText: Theme.secondaryText
-        title: "Delete '" + listName + "'?"
+            property string listId: ""
+            property string listName: ""
+            property string message: ""
 
-        Label {
-            objectName: "deleteListMessage"
-            width: 320
-            wrapMode: Text.Wrap
-            text: deleteDialog.message
-        }
+            objectName: "deleteListDialog"
+            // A fixed width: measured from its title and buttons the dialog loops on its width.
+            implicitWidth: 380
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            modal: true
+            palette.window: Theme.secondaryBackground
+            palette.windowText: Theme.primaryText
+            palette.base: Theme.groupedBackground
+            palette.text: Theme.primaryText
+            palette.button: Theme.groupedBackground
+            palette.buttonText: Theme.primaryText
+            palette.placeholderText: Theme.secondaryText
+            title: "Delete '" + listName + "'?"
 
-        footer: DialogButtonBox {
-            DialogButton {
-                objectName: "confirmDeleteButton"
-                text: "Delete"
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                onClicked: {
-                    deleteDialog.close()
-                    if (nested.expandedPath.indexOf(deleteDialog.listId) >= 0)
-                        nested.goUpTo(nested.expandedPath.indexOf(deleteDialog.listId) - 1)
-                    nested.viewModel.deleteTaskList(deleteDialog.listId)
-                }
+            Label {
+                objectName: "deleteListMessage"
+                width: 320
+                wrapMode: Text.Wrap
+                text: deleteDialog.message
             }
-            DialogButton {
-                id: cancelDeleteButton
 
-                objectName: "cancelDeleteButton"
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-                onClicked: deleteDialog.close()
+            footer: DialogButtonBox {
+                DialogButton {
+                    objectName: "confirmDeleteButton"
+                    text: "Delete"
+                    DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                    onClicked: {
+                        deleteDialog.close()
+                        if (nested.expandedPath.indexOf(deleteDialog.listId) >= 0)
+                            nested.goUpTo(nested.expandedPath.indexOf(deleteDialog.listId) - 1)
+                        nested.viewModel.deleteTaskList(deleteDialog.listId)
+                    }
+                }
+                DialogButton {
+                    id: cancelDeleteButton
+
+                    objectName: "cancelDeleteButton"
+                    text: "Cancel"
+                    DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                    onClicked: deleteDialog.close()
+                }
             }
         }
     }

@@ -7,12 +7,10 @@ import Tovrela
 Item {
     id: cell
 
-    required property TaskRowModel rowModel
-    required property string definitionId
-    required property string name
+    required property var cellModel
     required property bool isEditing
     // The row puts the cell into editing mode on a double click in it.
-    readonly property string editKey: definitionId
+    readonly property string editKey: cellModel.definitionId
     property string numberText: ""
 
     signal endEditingRequested
@@ -28,9 +26,8 @@ Item {
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
         maximumLineCount: 1
-        text: cell.rowModel.revision >= 0 && cell.rowModel.cellDisplayText(cell.definitionId)
-        color: cell.rowModel.revision >= 0 && cell.rowModel.cellHasValue(cell.definitionId)
-               ? Theme.primaryText : Theme.secondaryText
+        text: cell.cellModel.displayText
+        color: cell.cellModel.hasValue ? Theme.primaryText : Theme.secondaryText
     }
 
     Loader {
@@ -45,12 +42,14 @@ Item {
             color: Theme.primaryText
             placeholderText: "0"
             Component.onCompleted: {
-                cell.numberText = cell.rowModel.numberCellLoad(cell.definitionId, cell.numberText)
+                if (cell.cellModel.hasNumber)
+                    cell.numberText = cell.cellModel.numberText
                 text = cell.numberText
             }
             onTextEdited: cell.numberText = text
             onAccepted: {
-                cell.rowModel.commitNumberText(cell.definitionId, text)
+                // Refused by the model when it is no plain finite number.
+                cell.cellModel.numberText = text
                 cell.endEditingRequested()
             }
         }

@@ -126,21 +126,25 @@ Column {
                 font.pixelSize: 11
             }
 
-            Row {
-                visible: node.isHovered
-                spacing: 4
+            // Made while the pointer is over the node, not with every node.
+            Loader {
+                active: node.isHovered
+                visible: active
                 anchors.verticalCenter: parent.verticalCenter
+                sourceComponent: Row {
+                    spacing: 4
 
-                RowActionButton { symbol: "pencil"; onActivated: node.openEditor() }
-                RowActionButton {
-                    symbol: "doc.on.doc"
-                    onActivated: node.viewModel.duplicateTaskList(node.listId)
-                }
-                RowActionButton {
-                    objectName: "deleteListButton"
-                    symbol: "trash"
-                    tint: Theme.destructive
-                    onActivated: node.viewModel.deleteTaskList(node.listId)
+                    RowActionButton { symbol: "pencil"; onActivated: node.openEditor() }
+                    RowActionButton {
+                        symbol: "doc.on.doc"
+                        onActivated: node.viewModel.duplicateTaskList(node.listId)
+                    }
+                    RowActionButton {
+                        objectName: "deleteListButton"
+                        symbol: "trash"
+                        tint: Theme.destructive
+                        onActivated: node.viewModel.deleteTaskList(node.listId)
+                    }
                 }
             }
         }

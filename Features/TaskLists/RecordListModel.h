@@ -1,20 +1,22 @@
 #pragma once
 
-#include "Features/TaskLists/RecordVariant.h"
-#include "Models/JSONCoding.h"
+#include "Models/UuidText.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QUuid>
-#include <QVariantMap>
+#include <QVariant>
 
 #include <algorithm>
 #include <optional>
 
 // The rows of a list of records with an `id`, changed only through the operations below, so a
 // reorder is a row move and the views' delegates survive a drag. The concrete models add their
-// roles, their QML face (count, indexOfId, get) and the countChanged signal.
-template<typename Record>
+// roles, their QML face (count, indexOfId, get) and the countChanged signal. `Gadget` is the
+// record's QML value type (a constructor from the record): rows reach QML as the held record,
+// never encoded and read back.
+template<typename Record, typename Gadget>
 class RecordListModel : public QAbstractListModel
 {
 public:
@@ -28,13 +30,18 @@ public:
     int count() const { return int(m_items.size()); }
     const QList<Record> &items() const { return m_items; }
 
+    // By a lookup table rebuilt after the rows changed shape, so a view asking for each of its
+    // rows does not walk the whole list each time. The first row with that id wins.
     int indexOf(const QUuid &id) const
     {
-        for (qsizetype i = 0; i < m_items.size(); ++i) {
-            if (m_items[i].id == id)
-                return int(i);
+        if (m_indexDirty) {
+            m_index.clear();
+            m_index.reserve(m_items.size());
+            for (qsizetype i = m_items.size() - 1; i >= 0; --i)
+                m_index.insert(m_items[i].id, int(i));
+            m_indexDirty = false;
         }
-        return -1;
+        return m_index.value(id, -1);
     }
 
     int indexOfId(const QString &id) const
@@ -43,12 +50,12 @@ public:
         return uuid ? indexOf(*uuid) : -1;
     }
 
-    // The record in its stored JSON form, or an empty map outside the rows.
-    QVariantMap get(int row) const
+    // The record as its QML value; an invalid one outside the rows.
+    QVariant get(int row) const
     {
         if (row < 0 || row >= m_items.size())
-            return {};
-        return RecordVariant::toMap(m_items[row]);
+            return QVariant::fromValue(Gadget());
+        return QVariant::fromValue(Gadget(m_items[row]));
     }
 
     // Same ids in the same order: changed rows are updated in place; otherwise a reset.
@@ -61,13 +68,25 @@ public:
             const bool countChanges = items.size() != m_items.size();
             beginResetModel();
             m_items = items;
+            m_indexDirty = true;
             endResetModel();
             if (countChanges)
                 countDidChange();
             return;
         }
-        for (qsizetype i = 0; i < items.size(); ++i)
-            replace(int(i), items[i]);
+        // The given array itself is kept (it may share its records with the store's copy);
+        // only the rows whose record differs are announced.
+        QList<int> changed;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (!(items[i] == m_items[i]))
+                changed.append(int(i));
+        }
+        m_items = items;
+        for (int row : changed) {
+            const QModelIndex at = index(row);
+            Q_EMIT dataChanged(at, at);
+            rowDidChange(row);
+        }
     }
 
     void append(const Record &item) { insert(int(m_items.size()), item); }
@@ -77,6 +96,7 @@ public:
         row = std::clamp(row, 0, int(m_items.size()));
         beginInsertRows({}, row, row);
         m_items.insert(row, item);
+        m_indexDirty = true;
         endInsertRows();
         countDidChange();
     }
@@ -87,6 +107,7 @@ public:
             return;
         beginRemoveRows({}, row, row);
         m_items.removeAt(row);
+        m_indexDirty = true;
         endRemoveRows();
         countDidChange();
     }
@@ -99,6 +120,7 @@ public:
         // The model API names the row the moved one goes before, counted before the move.
         beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
         m_items.move(from, to);
+        m_indexDirty = true;
         endMoveRows();
     }
 
@@ -106,13 +128,18 @@ public:
     {
         if (row < 0 || row >= m_items.size() || m_items[row] == item)
             return;
+        if (m_items[row].id != item.id)
+            m_indexDirty = true;
         m_items[row] = item;
         const QModelIndex changed = index(row);
         Q_EMIT dataChanged(changed, changed);
+        rowDidChange(row);
     }
 
 protected:
     virtual void countDidChange() = 0;
+    // After a row's record was replaced in place.
+    virtual void rowDidChange(int /*row*/) { }
 
     const Record &at(int row) const { return m_items.at(row); }
     bool isRow(const QModelIndex &index) const
@@ -122,4 +149,6 @@ protected:
 
 private:
     QList<Record> m_items;
+    mutable QHash<QUuid, int> m_index;
+    mutable bool m_indexDirty = true;
 };

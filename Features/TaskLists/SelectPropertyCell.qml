@@ -8,9 +8,8 @@ import Tovrela
 Item {
     id: cell
 
-    required property TaskRowModel rowModel
-    required property string definitionId
-    readonly property var label: rowModel.revision >= 0 && rowModel.selectLabel(definitionId)
+    required property var cellModel
+    readonly property var label: cellModel.selectLabel
 
     implicitHeight: 28
 
@@ -44,6 +43,8 @@ Item {
         id: menu
 
         objectName: "selectMenu"
+        // Kept inside the window, whatever the row's place on screen.
+        margins: 8
         y: cell.height
         width: Math.max(cell.width, 160)
         padding: 4
@@ -57,7 +58,7 @@ Item {
             width: parent.width
 
             Repeater {
-                model: cell.rowModel.revision >= 0 && cell.rowModel.selectItems(cell.definitionId)
+                model: cell.cellModel.selectOptions
                 delegate: Rectangle {
                     id: item
 
@@ -100,7 +101,7 @@ Item {
                             // Choosing rebuilds these items, so close the menu first.
                             const value = item.modelData.value
                             menu.close()
-                            cell.rowModel.chooseSelect(cell.definitionId, value)
+                            cell.cellModel.selectValue = value
                         }
                     }
                 }

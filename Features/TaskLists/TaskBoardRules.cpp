@@ -1,8 +1,9 @@
 #include "Features/TaskLists/TaskBoardRules.h"
 
-#include "Features/TaskLists/RecordVariant.h"
+#include "Features/TaskLists/TaskListGadget.h"
 #include "Features/TaskLists/TaskListDetailViewModel.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
+#include "Features/TaskLists/TaskStatusStyle.h"
 #include "Utilities/Clock.h"
 #include "Utilities/ColorHex.h"
 #include "Utilities/ColorTheme.h"
@@ -177,26 +178,12 @@ QString TaskBoardRules::nextStatus(const QString &status)
 
 QString TaskBoardRules::statusSymbol(const QString &status)
 {
-    switch (statusOf(status)) {
-    case TaskStatus::pending: return QStringLiteral("circle");
-    case TaskStatus::inProgress: return QStringLiteral("arrow.clockwise.circle");
-    case TaskStatus::completed: return QStringLiteral("checkmark.circle.fill");
-    case TaskStatus::cancelled: return QStringLiteral("xmark.circle");
-    case TaskStatus::blocked: return QStringLiteral("exclamationmark.circle");
-    }
-    return QStringLiteral("circle");
+    return TaskStatusStyle::symbol(status);
 }
 
 QColor TaskBoardRules::statusColor(const QString &status)
 {
-    switch (statusOf(status)) {
-    case TaskStatus::inProgress: return ColorTheme::info();
-    case TaskStatus::completed: return ColorTheme::success();
-    case TaskStatus::blocked: return ColorTheme::warning();
-    case TaskStatus::pending:
-    case TaskStatus::cancelled: return ColorTheme::secondaryText();
-    }
-    return ColorTheme::secondaryText();
+    return TaskStatusStyle::color(status);
 }
 
 QString TaskBoardRules::prioritySymbol(const QString &priority)
@@ -242,9 +229,9 @@ QVariantList TaskBoardRules::displayedProperties(const TaskList &list, const Tas
 }
 
 QVariantList TaskBoardRules::displayedProperties(
-    const QVariantMap &taskList, TaskListDetailViewModel *viewModel, const QString &taskId) const
+    const QVariant &taskList, TaskListDetailViewModel *viewModel, const QString &taskId) const
 {
-    const std::optional<TaskList> list = RecordVariant::fromMap<TaskList>(taskList);
+    const std::optional<TaskList> list = TaskListGadget::fromVariant(taskList);
     const std::optional<TaskItem> task = heldTask(viewModel, taskId);
     if (!list || !task)
         return {};
@@ -342,18 +329,18 @@ TaskList TaskBoardRules::editedList(const TaskList &current, const QString &name
     return list;
 }
 
-QVariantMap TaskBoardRules::saveListEdits(TaskListsViewModel *viewModel, const QString &listId,
+QVariant TaskBoardRules::saveListEdits(TaskListsViewModel *viewModel, const QString &listId,
     const QString &name, const QString &description, const QString &icon,
     const QString &color) const
 {
     const std::optional<QUuid> id = optionalId(listId);
     const std::optional<TaskList> list = viewModel && id ? viewModel->taskList(*id) : std::nullopt;
     if (!list)
-        return {};
+        return QVariant::fromValue(TaskListGadget());
     const TaskList edited = editedList(*list, name, description, icon, color);
     if (edited != *list)
         viewModel->updateTaskList(edited);
-    return RecordVariant::toMap(edited);
+    return TaskListGadget::toVariant(edited);
 }
 
 QString TaskBoardRules::countText(int count, const QString &singular, const QString &plural)

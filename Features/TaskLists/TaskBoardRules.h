@@ -69,7 +69,8 @@ public:
     static int openCount(const QList<TaskItem> &tasks);
     // The list's definitions that have a value worth a chip, as {name, value}, schema order.
     static QVariantList displayedProperties(const TaskList &list, const TaskItem &task);
-    Q_INVOKABLE QVariantList displayedProperties(const QVariantMap &taskList,
+    // taskList: a TaskListGadget.
+    Q_INVOKABLE QVariantList displayedProperties(const QVariant &taskList,
         TaskListDetailViewModel *viewModel, const QString &taskId) const;
 
     // The row's chips as "Name: value" texts, from the held task and the list's schema. The
@@ -94,7 +95,8 @@ public:
     // removes it.
     static TaskList editedList(const TaskList &current, const QString &name,
         const QString &description, const QString &icon, const QString &color);
-    Q_INVOKABLE QVariantMap saveListEdits(TaskListsViewModel *viewModel, const QString &listId,
+    // The list as saved, a TaskListGadget; an invalid one when the list is not loaded.
+    Q_INVOKABLE QVariant saveListEdits(TaskListsViewModel *viewModel, const QString &listId,
         const QString &name, const QString &description, const QString &icon,
         const QString &color) const;
 };

@@ -11,7 +11,7 @@ Rectangle {
     required property string name
     required property string listColorHex
     required property string icon
-    // The stored form of the list, for the edit popover.
+    // The list (a taskListGadget), for the edit popover.
     property var taskList: ({})
     property TaskListDetailViewModel columnViewModel: null
     property TaskListsViewModel viewModel: null
@@ -108,6 +108,16 @@ Rectangle {
     // column takes the focus back so the keys reach the window's commands again.
     function releaseFocus() {
         column.forceActiveFocus()
+    }
+
+    // The column comes back on screen: no inline edit is left open.
+    function startFresh() {
+        if (isCreatingNewTask)
+            cancelNewTask()
+        if (isEditingName)
+            cancelNameChange()
+        dropTargetId = ""
+        refusingDrop = false
     }
 
     function openEditPopover() {
@@ -557,7 +567,7 @@ Rectangle {
                 isImportant: slot.isImportant
                 childListId: slot.childListId
                 childListColorHex: slot.childListColorHex
-                propertyValues: slot.model.properties
+                propertyChips: slot.model.propertyChips
                 columnViewModel: column.columnViewModel
                 isCompact: column.isCompact
                 Keys.onTabPressed: (event) => column.stepFromRow(slot.index,

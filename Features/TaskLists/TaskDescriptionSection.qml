@@ -6,7 +6,7 @@ import Tovrela
 ColumnLayout {
     id: section
 
-    required property TaskPropertyEditorModel editor
+    required property TaskPropertyModel editor
 
     spacing: 12
 

@@ -1,6 +1,6 @@
 #include "Features/TaskLists/TaskItemListModel.h"
 
-#include "Features/TaskLists/RecordVariant.h"
+#include "Features/TaskLists/PropertyChips.h"
 
 TaskItemListModel::TaskItemListModel(QObject *parent) : RecordListModel(parent)
 { }
@@ -21,25 +21,17 @@ QVariant TaskItemListModel::data(const QModelIndex &index, int role) const
     case StatusRole: return rawValue(task.status);
     case IsImportantRole: return task.isImportant;
     case IsCompletedRole: return task.status == TaskStatus::completed;
-    case TagsRole: {
-        QStringList tags;
-        for (const QUuid &tag : task.tags)
-            tags << uuidText(tag);
-        tags.sort();
-        return tags;
-    }
-    case PropertiesRole: {
-        QVariantMap shown;
-        for (auto it = task.properties.cbegin(); it != task.properties.cend(); ++it)
-            shown.insert(it.key(), it.value().displayValue());
-        return shown;
-    }
+    case TagsRole: return TaskItemGadget(task).tagIds();
+    case PropertiesRole: return TaskItemGadget(task).properties();
     case PositionRole: return task.position;
     case CreatedAtRole: return task.createdAt.toDateTime();
     case UpdatedAtRole: return task.updatedAt.toDateTime();
     case ChildListIdRole: return task.childListId ? uuidText(*task.childListId) : QString();
     case ChildListColorHexRole: return task.childListColorHex.value_or(QString());
-    case TaskRole: return RecordVariant::toMap(task);
+    case TaskRole: return TaskItemGadget::toVariant(task);
+    case PropertyChipsRole:
+        return PropertyChips::chipTexts(
+            PropertyChips::displayedProperties(m_definitions, task), task);
     default: return {};
     }
 }
@@ -64,5 +56,15 @@ QHash<int, QByteArray> TaskItemListModel::roleNames() const
         {ChildListIdRole, "childListId"},
         {ChildListColorHexRole, "childListColorHex"},
         {TaskRole, "task"},
+        {PropertyChipsRole, "propertyChips"},
     };
+}
+
+void TaskItemListModel::setPropertyDefinitions(const QList<PropertyDefinition> &definitions)
+{
+    if (definitions == m_definitions)
+        return;
+    m_definitions = definitions;
+    if (count() > 0)
+        Q_EMIT dataChanged(index(0), index(count() - 1), {PropertyChipsRole});
 }

@@ -16,11 +16,9 @@ Item {
     required property string childListId
     required property string childListColorHex
     property TaskListDetailViewModel columnViewModel: null
-    // The task's property values as its model row gives them; the chips follow them.
-    property var propertyValues: ({})
-    readonly property var chips: isCompact || !columnViewModel ? []
-        : TaskBoardRules.chipTexts(columnViewModel, taskId, propertyValues,
-                                   columnViewModel.taskList)
+    // The chips ("Status: In Progress") as the task's model row gives them.
+    property var propertyChips: []
+    readonly property var chips: isCompact ? [] : propertyChips
     property bool isCompact: false
     property bool canConvert: true
 
@@ -44,21 +42,21 @@ Item {
         TaskBoardRules.cycleStatus(columnViewModel, taskId)
     }
 
+    // The field is made for the edit, with the current title, and goes with it.
     function startEditingTitle() {
-        titleField.text = row.title
         isEditingTitle = true
         focusTimer.restart()
     }
 
     function commitTitle() {
+        const text = titleFieldLoader.item ? titleFieldLoader.item.text : title
         isEditingTitle = false
-        // The hidden field would keep the focus and take Ctrl+Z for itself.
+        // The field would keep the focus and take Ctrl+Z for itself.
         row.forceActiveFocus()
-        TaskBoardRules.renameTask(columnViewModel, taskId, titleField.text)
+        TaskBoardRules.renameTask(columnViewModel, taskId, text)
     }
 
     function cancelTitle() {
-        titleField.text = row.title
         isEditingTitle = false
         row.forceActiveFocus()
     }
@@ -153,7 +151,7 @@ Item {
         id: focusTimer
 
         interval: 100
-        onTriggered: titleField.forceActiveFocus()
+        onTriggered: if (titleFieldLoader.item) titleFieldLoader.item.forceActiveFocus()
     }
 
     Row {
@@ -248,20 +246,29 @@ Item {
                     elide: Text.ElideRight
                 }
 
-                TextField {
-                    id: titleField
+                // Made only while the title is edited: a field in every row costs more than
+                // the rest of the row.
+                Loader {
+                    id: titleFieldLoader
 
-                    objectName: "titleField"
-                    visible: row.isEditingTitle
+                    active: row.isEditingTitle
+                    visible: active
                     width: titleLine.width - (row.hasChildList ? 20 : 0)
-                    placeholderText: "Task title"
-                    font.pixelSize: row.isCompact ? 12 : 14
-                    background: null
-                    color: Theme.primaryText
-                    padding: 0
-                    Keys.onReturnPressed: row.commitTitle()
-                    Keys.onEnterPressed: row.commitTitle()
-                    Keys.onEscapePressed: row.cancelTitle()
+                    sourceComponent: TextField {
+                        objectName: "titleField"
+                        width: titleFieldLoader.width
+                        // A copy, not a binding: a change arriving while the user types does
+                        // not overwrite what they typed.
+                        Component.onCompleted: text = row.title
+                        placeholderText: "Task title"
+                        font.pixelSize: row.isCompact ? 12 : 14
+                        background: null
+                        color: Theme.primaryText
+                        padding: 0
+                        Keys.onReturnPressed: row.commitTitle()
+                        Keys.onEnterPressed: row.commitTitle()
+                        Keys.onEscapePressed: row.cancelTitle()
+                    }
                 }
             }
 
@@ -495,6 +502,7 @@ Item {
             // from an older copy of the task.
             task: null
             taskList: null
+            viewModel: row.columnViewModel
             onClosed: row.takeFocusBack()
             onSaved: edited => {
                 if (row.columnViewModel)

@@ -1,46 +1,21 @@
 #include "Features/TaskLists/TaskListBoardModel.h"
 
-#include "Features/TaskLists/RecordVariant.h"
+#include "Features/TaskLists/TaskListListModel.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
 
-TaskListBoardModel::TaskListBoardModel(QObject *parent) : QAbstractListModel(parent)
+namespace {
+
+std::optional<QUuid> optionalId(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    return uuidFromText(QStringView(text));
+}
+
+} // namespace
+
+TaskListBoardModel::TaskListBoardModel(QObject *parent) : RecordProxyModel(parent)
 { }
-
-int TaskListBoardModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant TaskListBoardModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
-        return {};
-    const TaskList &list = m_rows.at(index.row());
-    switch (role) {
-    case Qt::DisplayRole:
-    case NameRole: return list.name;
-    case IdRole: return uuidText(list.id);
-    case DescriptionRole: return list.description.value_or(QString());
-    case IconRole: return list.icon.value_or(QString());
-    case ColorRole: return list.color;
-    case ChildCountRole: return childCount(list.id);
-    case TaskListRole: return RecordVariant::toMap(list);
-    default: return {};
-    }
-}
-
-QHash<int, QByteArray> TaskListBoardModel::roleNames() const
-{
-    return {
-        {IdRole, "listId"},
-        {NameRole, "name"},
-        {DescriptionRole, "description"},
-        {IconRole, "icon"},
-        {ColorRole, "color"},
-        {ChildCountRole, "childCount"},
-        {TaskListRole, "taskList"},
-    };
-}
 
 void TaskListBoardModel::setViewModel(TaskListsViewModel *viewModel)
 {
@@ -50,13 +25,11 @@ void TaskListBoardModel::setViewModel(TaskListsViewModel *viewModel)
         disconnect(m_viewModel, nullptr, this, nullptr);
     m_viewModel = viewModel;
     if (m_viewModel) {
-        connect(
-            m_viewModel, &TaskListsViewModel::taskListsChanged, this, &TaskListBoardModel::refresh);
-        connect(m_viewModel, &TaskListsViewModel::filteredTaskListsChanged, this,
-            &TaskListBoardModel::refresh);
+        connect(m_viewModel, &TaskListsViewModel::searchTextChanged, this,
+            &TaskListBoardModel::invalidate);
     }
+    setSourceModel(m_viewModel ? m_viewModel->taskListsModel() : nullptr);
     Q_EMIT viewModelChanged();
-    refresh();
 }
 
 void TaskListBoardModel::setParentListId(const QString &id)
@@ -64,8 +37,18 @@ void TaskListBoardModel::setParentListId(const QString &id)
     if (m_parentListId == id)
         return;
     m_parentListId = id;
+    m_parent = optionalId(id);
     Q_EMIT parentListIdChanged();
-    refresh();
+    invalidate();
+}
+
+void TaskListBoardModel::setFollowsSearch(bool follows)
+{
+    if (m_followsSearch == follows)
+        return;
+    m_followsSearch = follows;
+    Q_EMIT followsSearchChanged();
+    invalidate();
 }
 
 void TaskListBoardModel::setSpecificListId(const QString &id)
@@ -73,84 +56,121 @@ void TaskListBoardModel::setSpecificListId(const QString &id)
     if (m_specificListId == id)
         return;
     m_specificListId = id;
+    m_specific = optionalId(id);
     Q_EMIT specificListIdChanged();
-    refresh();
+    invalidate();
 }
 
 QStringList TaskListBoardModel::ids() const
 {
     QStringList result;
-    for (const TaskList &list : m_rows)
-        result << uuidText(list.id);
+    for (int row = 0; row < count(); ++row) {
+        if (matchesSearch(taskList(row)))
+            result << uuidText(taskList(row).id);
+    }
     return result;
 }
 
-QList<TaskList> TaskListBoardModel::wantedRows() const
+void TaskListBoardModel::didSync()
+{
+    int matching = 0;
+    for (int row = 0; row < count(); ++row) {
+        if (matchesSearch(taskList(row)))
+            ++matching;
+    }
+    if (matching == m_matchCount)
+        return;
+    m_matchCount = matching;
+    Q_EMIT matchCountChanged();
+}
+
+const TaskList &TaskListBoardModel::sourceList(int sourceRow) const
+{
+    return m_viewModel->taskListsModel()->taskList(sourceRow);
+}
+
+const TaskList &TaskListBoardModel::taskList(int row) const
+{
+    return sourceList(sourceRow(row));
+}
+
+QList<TaskList> TaskListBoardModel::rows() const
+{
+    QList<TaskList> result;
+    result.reserve(count());
+    for (int row = 0; row < count(); ++row)
+        result.append(taskList(row));
+    return result;
+}
+
+QUuid TaskListBoardModel::sourceId(int sourceRow) const
+{
+    return sourceList(sourceRow).id;
+}
+
+bool TaskListBoardModel::acceptsSourceRow(int sourceRow) const
 {
     if (!m_viewModel)
-        return {};
-    if (!m_specificListId.isEmpty()) {
-        const std::optional<QUuid> id = uuidFromText(QStringView(m_specificListId));
-        const std::optional<TaskList> list = id ? m_viewModel->taskList(*id) : std::nullopt;
-        return list ? QList<TaskList> {*list} : QList<TaskList> {};
-    }
-    if (m_parentListId.isEmpty())
-        return m_viewModel->filteredTaskLists();
-    const std::optional<QUuid> parent = uuidFromText(QStringView(m_parentListId));
-    return parent ? m_viewModel->getChildLists(*parent) : QList<TaskList> {};
+        return false;
+    const TaskList &list = sourceList(sourceRow);
+    if (!m_specificListId.isEmpty())
+        return m_specific && list.id == *m_specific;
+    if (!m_parentListId.isEmpty())
+        return m_parent && list.parentListId == m_parent;
+    if (list.parentListId)
+        return false;
+    return !m_followsSearch || matchesSearch(list);
 }
 
-int TaskListBoardModel::childCount(const QUuid &id) const
+bool TaskListBoardModel::matchesSearch(const TaskList &list) const
 {
-    return m_viewModel ? int(m_viewModel->getChildLists(id).size()) : 0;
+    // Only the top-level lists answer to the search; a chosen list and sub-lists always show.
+    if (!m_specificListId.isEmpty() || !m_parentListId.isEmpty())
+        return true;
+    const QString search = m_viewModel ? m_viewModel->searchText() : QString();
+    return search.isEmpty() || list.name.contains(search, Qt::CaseInsensitive)
+        || list.description.value_or(QString()).contains(search, Qt::CaseInsensitive);
 }
 
-void TaskListBoardModel::refresh()
+bool TaskListBoardModel::sourceRowLessThan(int left, int right) const
 {
-    sync(wantedRows());
+    return sourceList(left).sortOrder < sourceList(right).sortOrder;
 }
 
-void TaskListBoardModel::sync(const QList<TaskList> &wanted)
+QVariant TaskListBoardModel::extraData(int sourceRow, int role) const
 {
-    const int countBefore = count();
-    const auto contains = [](const QList<TaskList> &lists, const QUuid &id) {
-        return std::any_of(
-            lists.cbegin(), lists.cend(), [&](const TaskList &list) { return list.id == id; });
-    };
-    for (int row = count() - 1; row >= 0; --row) {
-        if (!contains(wanted, m_rows.at(row).id)) {
-            beginRemoveRows({}, row, row);
-            m_rows.removeAt(row);
-            endRemoveRows();
+    switch (role) {
+    case ListIdRole: return uuidText(sourceList(sourceRow).id);
+    case TaskListListModel::IconRole: return sourceList(sourceRow).icon.value_or(QString());
+    case ChildCountRole: {
+        const QUuid id = sourceList(sourceRow).id;
+        int children = 0;
+        for (const TaskList &list : m_viewModel->taskLists()) {
+            if (list.parentListId == id)
+                ++children;
         }
+        return children;
     }
-    for (int row = 0; row < int(wanted.size()); ++row) {
-        const TaskList &list = wanted.at(row);
-        if (row < count() && m_rows.at(row).id == list.id) {
-            m_rows[row] = list;
-            continue;
+    case MatchesSearchRole: return matchesSearch(sourceList(sourceRow));
+    case MatchIndexRole: {
+        if (!matchesSearch(sourceList(sourceRow)))
+            return -1;
+        int place = 0;
+        for (int row = 0; row < count(); ++row) {
+            const int source = this->sourceRow(row);
+            if (source == sourceRow)
+                return place;
+            if (matchesSearch(sourceList(source)))
+                ++place;
         }
-        int from = -1;
-        for (int i = row + 1; i < count(); ++i) {
-            if (m_rows.at(i).id == list.id) {
-                from = i;
-                break;
-            }
-        }
-        if (from >= 0) {
-            beginMoveRows({}, from, from, {}, row);
-            m_rows.move(from, row);
-            endMoveRows();
-            m_rows[row] = list;
-        } else {
-            beginInsertRows({}, row, row);
-            m_rows.insert(row, list);
-            endInsertRows();
-        }
+        return -1;
     }
-    // Names, colours and child counts may have changed on any row.
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0), index(count() - 1));
-    if (count() != countBefore)
-        Q_EMIT countChanged();
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> TaskListBoardModel::extraRoleNames() const
+{
+    return {{ListIdRole, "listId"}, {ChildCountRole, "childCount"},
+        {MatchesSearchRole, "matchesSearch"}, {MatchIndexRole, "matchIndex"}};
 }

@@ -21,12 +21,26 @@ Item {
     property int draggedStartIndex: -1
 
     readonly property alias detailCache: cache
-    readonly property alias columnCount: shownLists.count
+    // The columns shown: the lists that match the search.
+    readonly property alias columnCount: shownLists.matchCount
 
     signal navigateToChild(string listId)
 
     function columnIds() {
         return shownLists.ids()
+    }
+
+    // Shown again after it was hidden: from the first column, with no drag or inline edit
+    // left over.
+    function startFresh() {
+        flick.contentX = 0
+        draggedItem = ""
+        draggedStartIndex = -1
+        for (let i = 0; i < columnsRepeater.count; ++i) {
+            const slot = columnsRepeater.itemAt(i)
+            if (slot && slot.column)
+                slot.column.startFresh()
+        }
     }
 
     // The store keeps every list's model; this board only forgets the lists it no longer shows.
@@ -62,11 +76,14 @@ Item {
     }
 
     TaskListDetailCache { id: cache; viewModel: board.viewModel }
+    // Every top-level list keeps its column; a search only hides those that do not match, so
+    // clearing it shows them again without building them anew.
     TaskListBoardModel {
         id: shownLists
 
         viewModel: board.viewModel
         specificListId: board.specificListId
+        followsSearch: false
     }
     TaskListBoardModel { id: filteredLists; viewModel: board.viewModel }
 
@@ -103,6 +120,8 @@ Item {
             spacing: 20
 
             Repeater {
+                id: columnsRepeater
+
                 model: shownLists
 
                 delegate: Item {
@@ -114,7 +133,11 @@ Item {
                     required property string icon
                     required property var taskList
                     required property int index
+                    required property bool matchesSearch
+                    required property int matchIndex
 
+                    // Hidden, the slot takes no place in the row.
+                    visible: matchesSearch
                     width: board.columnWidth
                     height: flick.height - 48
 
@@ -139,15 +162,19 @@ Item {
                     // then kept: the board opens with the columns on screen, not all of them.
                     // From the index, not x: the row has not placed its children yet when
                     // they are completed.
-                    readonly property real leftEdge: slot.index * (board.columnWidth + columnsRow.spacing)
-                    readonly property bool nearView: flick.width > 0
+                    readonly property real leftEdge: slot.matchIndex * (board.columnWidth + columnsRow.spacing)
+                    readonly property bool nearView: slot.matchesSearch && slot.matchIndex >= 0
+                        && flick.width > 0
                         && leftEdge + 2 * board.columnWidth >= flick.contentX
                         && leftEdge <= flick.contentX + flick.width + board.columnWidth
                     property bool made: false
+                    readonly property Item column: columnLoader.item
                     onNearViewChanged: if (nearView) made = true
                     Component.onCompleted: if (nearView) made = true
 
                     Loader {
+                        id: columnLoader
+
                         active: slot.made
                         width: board.columnWidth
                         height: slot.height

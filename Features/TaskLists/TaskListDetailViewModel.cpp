@@ -1,6 +1,5 @@
 #include "Features/TaskLists/TaskListDetailViewModel.h"
 
-#include "Features/TaskLists/RecordVariant.h"
 #include "Features/TaskLists/TaskItemGadget.h"
 #include "Features/TaskLists/TaskListGadget.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
@@ -16,7 +15,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -27,68 +25,43 @@ std::optional<QUuid> optionalUuid(const QString &text)
     return uuidFromText(QStringView(text));
 }
 
-// A stable merge sort that stays inside its range whatever the comparison answers: values of
-// different kinds compare as equal, which is not a strict weak order, and std::stable_sort
-// may leave its range on such an order.
-void stableSortGuarded(
-    QList<TaskItem> &items, const std::function<bool(const TaskItem &, const TaskItem &)> &before)
+// Whether the task's Status, Priority and Due Date properties already say what its fields say.
+bool systemPropertiesAgree(const TaskItem &task)
 {
-    if (items.size() < 2)
-        return;
-    const qsizetype middle = items.size() / 2;
-    QList<TaskItem> left = items.first(middle);
-    QList<TaskItem> right = items.sliced(middle);
-    stableSortGuarded(left, before);
-    stableSortGuarded(right, before);
-    items.clear();
-    std::merge(left.cbegin(), left.cend(), right.cbegin(), right.cend(), std::back_inserter(items),
-        before);
-}
-
-bool isCompleted(const TaskItem &task)
-{
-    return task.status == TaskStatus::completed;
-}
-
-// Open urgent work first; importance lifts a task by one step, up to the top for high
-// priorities.
-int smartRank(const TaskItem &task)
-{
-    const bool highOrUrgent
-        = task.priority == TaskPriority::high || task.priority == TaskPriority::urgent;
-    if (task.isImportant)
-        return highOrUrgent ? 0 : 1;
-    return 3 - int(task.priority);
-}
-
-QVariantList toVariantList(const QList<TaskItem> &items)
-{
-    QVariantList result;
-    result.reserve(items.size());
-    for (const TaskItem &task : items)
-        result << RecordVariant::toMap(task);
-    return result;
+    const auto says = [&](const QString &key, const PropertyValue &value) {
+        const auto found = task.properties.constFind(key);
+        return found != task.properties.cend() && *found == value;
+    };
+    if (!says(QStringLiteral("Status"), PropertyValue::select(rawValue(task.status))))
+        return false;
+    if (!says(QStringLiteral("Priority"), PropertyValue::select(rawValue(task.priority))))
+        return false;
+    return !task.dueDate || says(QStringLiteral("Due Date"), PropertyValue::date(*task.dueDate));
 }
 
 } // namespace
 
 TaskListDetailViewModel::TaskListDetailViewModel(QObject *parent)
-    : QObject(parent), m_taskItems(new TaskItemListModel(this))
-{ }
+    : QObject(parent), m_taskItems(new TaskItemListModel(this)),
+      m_filtered(new TaskItemFilterModel(this))
+{
+    m_filtered->setTaskItems(m_taskItems);
+}
 
 TaskListDetailViewModel::TaskListDetailViewModel(const TaskList &taskList, QObject *parent)
-    : QObject(parent), m_taskList(taskList), m_taskItems(new TaskItemListModel(this))
-{
-    loadTaskItems();
-    subscribeToTaskUpdates();
-}
+    : TaskListDetailViewModel(taskList, nullptr, parent)
+{ }
 
 TaskListDetailViewModel::TaskListDetailViewModel(
     const TaskList &taskList, TaskStore *store, QObject *parent)
     : QObject(parent), m_taskList(taskList), m_taskItems(new TaskItemListModel(this)),
-      m_store(store)
+      m_filtered(new TaskItemFilterModel(this)), m_store(store)
 {
+    m_taskItems->setPropertyDefinitions(m_taskList.propertyDefinitions);
+    m_filtered->setSortConfiguration(
+        m_taskList.sortConfiguration, m_taskList.propertyDefinitions);
     loadTaskItems();
+    m_filtered->setTaskItems(m_taskItems);
     subscribeToTaskUpdates();
 }
 
@@ -137,22 +110,23 @@ void TaskListDetailViewModel::setTaskListId(const QString &id)
     subscribeToTaskUpdates();
 }
 
-QVariantMap TaskListDetailViewModel::taskListMap() const
+QVariant TaskListDetailViewModel::taskListValue() const
 {
-    return m_taskList.id.isNull() ? QVariantMap() : RecordVariant::toMap(m_taskList);
+    return m_taskList.id.isNull() ? QVariant::fromValue(TaskListGadget())
+                                  : TaskListGadget::toVariant(m_taskList);
 }
 
 void TaskListDetailViewModel::setTaskList(const TaskList &list)
 {
     m_taskList = list;
+    m_taskItems->setPropertyDefinitions(m_taskList.propertyDefinitions);
+    m_filtered->setSortConfiguration(m_taskList.sortConfiguration, m_taskList.propertyDefinitions);
     Q_EMIT taskListChanged();
-    Q_EMIT filteredTaskItemsChanged();
 }
 
 void TaskListDetailViewModel::itemsChanged()
 {
     Q_EMIT taskItemsChanged();
-    Q_EMIT filteredTaskItemsChanged();
 }
 
 void TaskListDetailViewModel::setSelectedItems(const QSet<QUuid> &ids)
@@ -187,8 +161,8 @@ void TaskListDetailViewModel::setSearchText(const QString &text)
     if (m_searchText == text)
         return;
     m_searchText = text;
+    m_filtered->setSearchText(text);
     Q_EMIT searchTextChanged();
-    Q_EMIT filteredTaskItemsChanged();
 }
 
 void TaskListDetailViewModel::setShowingPropertyEditor(bool showing)
@@ -207,9 +181,10 @@ void TaskListDetailViewModel::setShowingTaskCreator(bool showing)
     Q_EMIT showingTaskCreatorChanged();
 }
 
-QVariantMap TaskListDetailViewModel::editingTaskMap() const
+QVariant TaskListDetailViewModel::editingTaskValue() const
 {
-    return m_editingTask ? RecordVariant::toMap(*m_editingTask) : QVariantMap();
+    return m_editingTask ? TaskItemGadget::toVariant(*m_editingTask)
+                         : QVariant::fromValue(TaskItemGadget());
 }
 
 void TaskListDetailViewModel::setActiveFilterOnly(bool on)
@@ -217,8 +192,8 @@ void TaskListDetailViewModel::setActiveFilterOnly(bool on)
     if (m_activeFilterOnly == on)
         return;
     m_activeFilterOnly = on;
+    m_filtered->setActiveOnly(on);
     Q_EMIT activeFilterOnlyChanged();
-    Q_EMIT filteredTaskItemsChanged();
 }
 
 void TaskListDetailViewModel::setCompletedFilterOnly(bool on)
@@ -226,100 +201,8 @@ void TaskListDetailViewModel::setCompletedFilterOnly(bool on)
     if (m_completedFilterOnly == on)
         return;
     m_completedFilterOnly = on;
+    m_filtered->setCompletedOnly(on);
     Q_EMIT completedFilterOnlyChanged();
-    Q_EMIT filteredTaskItemsChanged();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Filtering and ordering
-// ---------------------------------------------------------------------------------------------
-
-QList<TaskItem> TaskListDetailViewModel::filteredTaskItems() const
-{
-    QList<TaskItem> items;
-    for (const TaskItem &task : taskItems()) {
-        if (!m_searchText.isEmpty() && !task.title.contains(m_searchText, Qt::CaseInsensitive)
-            && !task.description.value_or(QString()).contains(m_searchText, Qt::CaseInsensitive))
-            continue;
-        if (m_activeFilterOnly) {
-            if (task.status == TaskStatus::completed || task.status == TaskStatus::cancelled)
-                continue;
-        } else if (m_completedFilterOnly && task.status != TaskStatus::completed) {
-            continue;
-        }
-        items << task;
-    }
-    if (m_taskList.sortConfiguration)
-        return sortedItems(items, *m_taskList.sortConfiguration);
-    return smartSortedItems(items);
-}
-
-QVariantList TaskListDetailViewModel::filteredTaskItemsVariant() const
-{
-    return toVariantList(filteredTaskItems());
-}
-
-QList<TaskItem> TaskListDetailViewModel::smartSortedItems(const QList<TaskItem> &items)
-{
-    QList<TaskItem> sorted = items;
-    stableSortGuarded(sorted, [](const TaskItem &a, const TaskItem &b) {
-        if (isCompleted(a) != isCompleted(b))
-            return !isCompleted(a);
-        const int rankA = smartRank(a);
-        const int rankB = smartRank(b);
-        if (rankA != rankB)
-            return rankA < rankB;
-        if (a.dueDate && b.dueDate) {
-            if (*a.dueDate != *b.dueDate)
-                return *a.dueDate < *b.dueDate;
-        } else if (a.dueDate || b.dueDate) {
-            return a.dueDate.has_value();
-        }
-        return a.createdAt < b.createdAt;
-    });
-    return sorted;
-}
-
-QList<TaskItem> TaskListDetailViewModel::sortedItems(
-    const QList<TaskItem> &items, const SortConfiguration &by) const
-{
-    const auto definition = std::find_if(m_taskList.propertyDefinitions.cbegin(),
-        m_taskList.propertyDefinitions.cend(),
-        [&](const PropertyDefinition &each) { return each.id == by.sortBy; });
-    if (definition == m_taskList.propertyDefinitions.cend())
-        return items;
-    const QString name = definition->name;
-    const bool ascending = by.ascending;
-
-    QList<TaskItem> sorted = items;
-    stableSortGuarded(sorted, [&](const TaskItem &a, const TaskItem &b) {
-        const auto va = a.properties.constFind(name);
-        const auto vb = b.properties.constFind(name);
-        const bool hasA = va != a.properties.cend();
-        const bool hasB = vb != b.properties.cend();
-        if (!hasA && !hasB)
-            return false;
-        if (!hasA)
-            return !ascending;
-        if (!hasB)
-            return ascending;
-        if (va->ifText() && vb->ifText()) {
-            const int order
-                = QString::compare(va->ifText()->normalized(QString::NormalizationForm_C),
-                    vb->ifText()->normalized(QString::NormalizationForm_C), Qt::CaseSensitive);
-            return ascending ? order < 0 : order > 0;
-        }
-        if (va->ifNumber() && vb->ifNumber())
-            return ascending ? *va->ifNumber() < *vb->ifNumber()
-                             : *vb->ifNumber() < *va->ifNumber();
-        if (va->ifDate() && vb->ifDate())
-            return ascending ? *va->ifDate() < *vb->ifDate() : *va->ifDate() > *vb->ifDate();
-        if (va->ifBoolean() && vb->ifBoolean())
-            return ascending ? (!*va->ifBoolean() && *vb->ifBoolean())
-                             : (*va->ifBoolean() && !*vb->ifBoolean());
-        return false;
-    });
-    return sorted;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -330,11 +213,19 @@ void TaskListDetailViewModel::loadTaskItems()
 {
     m_isLoading = true;
     Q_EMIT isLoadingChanged();
+    // The storage's array is kept as it is whenever it can be: its tasks already say their
+    // system fields in their properties and stand in position order. Touched only where that
+    // is not so, the list's tasks exist once in memory, not once in the storage and again here.
     QList<TaskItem> items = m_localStorage.loadTaskItems(m_taskList.id);
-    for (TaskItem &task : items)
-        task.syncTaskFieldsToProperties();
-    std::stable_sort(items.begin(), items.end(),
-        [](const TaskItem &a, const TaskItem &b) { return a.position < b.position; });
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!systemPropertiesAgree(std::as_const(items).at(i)))
+            items[i].syncTaskFieldsToProperties();
+    }
+    const auto byPosition = [](const TaskItem &a, const TaskItem &b) {
+        return a.position < b.position;
+    };
+    if (!std::is_sorted(items.cbegin(), items.cend(), byPosition))
+        std::stable_sort(items.begin(), items.end(), byPosition);
     m_taskItems->setItems(items);
     itemsChanged();
     m_isLoading = false;
@@ -478,9 +369,9 @@ void TaskListDetailViewModel::updateTaskItem(const TaskItem &given)
     TaskUndoActions::registerTaskUpdate(old, task, this);
 }
 
-bool TaskListDetailViewModel::updateTaskItem(const QVariantMap &map)
+bool TaskListDetailViewModel::updateTaskItem(const QVariant &value)
 {
-    const std::optional<TaskItem> task = RecordVariant::fromMap<TaskItem>(map);
+    const std::optional<TaskItem> task = TaskItemGadget::fromVariant(value);
     if (!task || m_taskItems->indexOf(task->id) < 0)
         return false;
     updateTaskItem(*task);
@@ -514,11 +405,53 @@ bool TaskListDetailViewModel::updateTaskFields(const QString &id, const QVariant
     const std::optional<TaskItem> current = uuid ? taskItem(*uuid) : std::nullopt;
     if (!current)
         return false;
-    const std::optional<TaskItem> updated = RecordVariant::merged(*current, changes);
+    const std::optional<TaskItem> updated = TaskItemGadget::edited(*current, changes);
     if (!updated || updated->id != current->id)
         return false;
     updateTaskItem(*updated);
     return true;
+}
+
+bool TaskListDetailViewModel::editField(const QString &id, const QString &key, const QVariant &value)
+{
+    return updateTaskFields(id, QVariantMap {{key, value}});
+}
+
+bool TaskListDetailViewModel::setTaskTitle(const QString &id, const QString &title)
+{
+    return editField(id, QStringLiteral("title"), title);
+}
+
+bool TaskListDetailViewModel::setTaskStatus(const QString &id, const QString &status)
+{
+    const std::optional<QUuid> uuid = optionalUuid(id);
+    std::optional<TaskItem> task = uuid ? taskItem(*uuid) : std::nullopt;
+    const std::optional<TaskStatus> parsed = fromRawValue<TaskStatus>(QStringView(status));
+    if (!task || !parsed)
+        return false;
+    // The Status property says the same as the status.
+    task->status = *parsed;
+    task->syncTaskFieldsToProperties();
+    updateTaskItem(*task);
+    return true;
+}
+
+bool TaskListDetailViewModel::setTaskPriority(const QString &id, const QString &priority)
+{
+    const std::optional<QUuid> uuid = optionalUuid(id);
+    std::optional<TaskItem> task = uuid ? taskItem(*uuid) : std::nullopt;
+    const std::optional<TaskPriority> parsed = fromRawValue<TaskPriority>(QStringView(priority));
+    if (!task || !parsed)
+        return false;
+    task->priority = *parsed;
+    task->syncTaskFieldsToProperties();
+    updateTaskItem(*task);
+    return true;
+}
+
+bool TaskListDetailViewModel::setTaskImportant(const QString &id, bool important)
+{
+    return editField(id, QStringLiteral("isImportant"), important);
 }
 
 void TaskListDetailViewModel::deleteTaskItem(const TaskItem &given)
@@ -838,8 +771,7 @@ void TaskListDetailViewModel::addProperty(const PropertyDefinition &definition)
 
 bool TaskListDetailViewModel::addProperty(const QVariantMap &definition)
 {
-    const std::optional<PropertyDefinition> decoded
-        = RecordVariant::fromMap<PropertyDefinition>(definition);
+    const std::optional<PropertyDefinition> decoded = TaskListGadget::definitionFromMap(definition);
     if (!decoded)
         return false;
     addProperty(*decoded);
@@ -888,7 +820,7 @@ void TaskListDetailViewModel::updateTaskList(const TaskList &list)
 
 bool TaskListDetailViewModel::updateTaskList(const QVariantMap &changes)
 {
-    const std::optional<TaskList> updated = RecordVariant::merged(m_taskList, changes);
+    const std::optional<TaskList> updated = TaskListGadget::edited(m_taskList, changes);
     if (!updated || updated->id != m_taskList.id)
         return false;
     updateTaskList(*updated);

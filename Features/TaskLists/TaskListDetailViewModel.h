@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/TaskLists/TaskItemFilterModel.h"
 #include "Features/TaskLists/TaskItemListModel.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
 #include "Models/FilterConfiguration.h"
@@ -35,8 +36,8 @@ class TaskListDetailViewModel : public QObject
     QML_ELEMENT
     // Setting it from QML loads that stored list and its tasks.
     Q_PROPERTY(QString taskListId READ taskListIdText WRITE setTaskListId NOTIFY taskListChanged)
-    // The stored JSON form of the list.
-    Q_PROPERTY(QVariantMap taskList READ taskListMap NOTIFY taskListChanged)
+    // The list, a TaskListGadget.
+    Q_PROPERTY(QVariant taskList READ taskListValue NOTIFY taskListChanged)
     Q_PROPERTY(TaskItemListModel *taskItems READ taskItemsModel CONSTANT)
     // Tasks whose status is not "Completed", for the columns' badges and the outline's counts.
     Q_PROPERTY(int openTaskCount READ openTaskCount NOTIFY taskItemsChanged)
@@ -48,16 +49,15 @@ class TaskListDetailViewModel : public QObject
             NOTIFY showingPropertyEditorChanged)
     Q_PROPERTY(bool showingTaskCreator READ showingTaskCreator WRITE setShowingTaskCreator NOTIFY
             showingTaskCreatorChanged)
-    // The stored JSON form of the task being edited; empty when none.
-    Q_PROPERTY(QVariantMap editingTask READ editingTaskMap NOTIFY editingTaskChanged)
+    // The task being edited, a TaskItemGadget; an invalid one when none.
+    Q_PROPERTY(QVariant editingTask READ editingTaskValue NOTIFY editingTaskChanged)
     Q_PROPERTY(bool activeFilterOnly READ activeFilterOnly WRITE setActiveFilterOnly NOTIFY
             activeFilterOnlyChanged)
     Q_PROPERTY(bool completedFilterOnly READ completedFilterOnly WRITE setCompletedFilterOnly NOTIFY
             completedFilterOnlyChanged)
     // The tasks matching the search and the status filters, in the list's sort order or the
-    // smart order, each in its stored JSON form.
-    Q_PROPERTY(QVariantList filteredTaskItems READ filteredTaskItemsVariant NOTIFY
-            filteredTaskItemsChanged)
+    // smart order: a proxy over taskItems, whose rows and roles it shows.
+    Q_PROPERTY(TaskItemFilterModel *filteredTaskItems READ filteredTaskItemsModel CONSTANT)
 
 public:
     // An empty view model; set taskListId (QML) or use the other constructor.
@@ -92,7 +92,8 @@ public:
     void setActiveFilterOnly(bool on);
     bool completedFilterOnly() const { return m_completedFilterOnly; }
     void setCompletedFilterOnly(bool on);
-    QList<TaskItem> filteredTaskItems() const;
+    QList<TaskItem> filteredTaskItems() const { return m_filtered->tasks(); }
+    TaskItemFilterModel *filteredTaskItemsModel() const { return m_filtered; }
     // The local storage of this view model (undo restores write through it).
     LocalStorage &localStorage() { return m_localStorage; }
 
@@ -105,17 +106,25 @@ public:
     Q_INVOKABLE QString createTaskItemAtPosition(const QString &title, int position);
 
     void updateTaskItem(const TaskItem &task);
-    // The whole task in its stored JSON form, as a view edited it; false when it is not valid
-    // or not held.
-    Q_INVOKABLE bool updateTaskItem(const QVariantMap &task);
+    // The whole task as a view edited it (a TaskItemGadget); false when it is no task or not
+    // held.
+    Q_INVOKABLE bool updateTaskItem(const QVariant &task);
     // The property editor's forms of a held task and of the list; an unknown id gives an
     // invalid value.
     Q_INVOKABLE QVariant editableTask(const QString &id) const;
     Q_INVOKABLE QVariant editableTaskList() const;
     // Stores what the property editor hands back; false when it is no task of this list.
     Q_INVOKABLE bool saveEditedTask(const QVariant &task);
-    // Replaces the given stored keys of the task with that id ("title", "status", ...).
+    // Replaces the given fields of the task with that id ("title", "status", ...; see
+    // TaskItemGadget::edited), each read as its own type; false when the task is not held or a
+    // change cannot be used.
     Q_INVOKABLE bool updateTaskFields(const QString &id, const QVariantMap &changes);
+    // Typed edits of one field of a held task; false when the task is not held or the value
+    // is not one of the field's.
+    Q_INVOKABLE bool setTaskTitle(const QString &id, const QString &title);
+    Q_INVOKABLE bool setTaskStatus(const QString &id, const QString &status);
+    Q_INVOKABLE bool setTaskPriority(const QString &id, const QString &priority);
+    Q_INVOKABLE bool setTaskImportant(const QString &id, bool important);
 
     void deleteTaskItem(const TaskItem &task);
     Q_INVOKABLE void deleteTaskItem(const QString &id);
@@ -137,10 +146,12 @@ public:
         const QString &taskId, bool enable, TaskListsViewModel *parentViewModel);
 
     void addProperty(const PropertyDefinition &definition);
+    // A definition as TaskListGadget::definitionFromMap reads it.
     Q_INVOKABLE bool addProperty(const QVariantMap &definition);
     void removeProperty(const QUuid &definitionId);
     Q_INVOKABLE void removeProperty(const QString &definitionId);
     void updateTaskList(const TaskList &list);
+    // The fields of the list to replace, as TaskListGadget::edited reads them.
     Q_INVOKABLE bool updateTaskList(const QVariantMap &changes);
     void setFilter(const std::optional<FilterConfiguration> &configuration);
 
@@ -160,7 +171,6 @@ Q_SIGNALS:
     void editingTaskChanged();
     void activeFilterOnlyChanged();
     void completedFilterOnlyChanged();
-    void filteredTaskItemsChanged();
     // The list as this view model just stored it (schema or list edit).
     void taskListEdited(const TaskList &list);
 
@@ -168,8 +178,6 @@ private:
     void subscribeToTaskUpdates();
     TaskItem makeTask(const QString &title, qint64 position) const;
     QString allocateChildListColor(const TaskList &parentList, TaskListsViewModel *parentViewModel);
-    QList<TaskItem> sortedItems(const QList<TaskItem> &items, const SortConfiguration &by) const;
-    static QList<TaskItem> smartSortedItems(const QList<TaskItem> &items);
     void setTaskList(const TaskList &list);
     void itemsChanged();
     void renumberAndSave();
@@ -177,14 +185,15 @@ private:
 
     QString taskListIdText() const;
     void setTaskListId(const QString &id);
-    QVariantMap taskListMap() const;
+    QVariant taskListValue() const;
     QStringList selectedItemsText() const;
     void setSelectedItemsText(const QStringList &ids);
-    QVariantMap editingTaskMap() const;
-    QVariantList filteredTaskItemsVariant() const;
+    QVariant editingTaskValue() const;
+    bool editField(const QString &id, const QString &key, const QVariant &value);
 
     TaskList m_taskList;
     TaskItemListModel *m_taskItems;
+    TaskItemFilterModel *m_filtered;
     QSet<QUuid> m_selectedItems;
     QString m_searchText;
     bool m_isLoading = false;

@@ -1,6 +1,5 @@
 #include "Features/TaskLists/TaskListListModel.h"
 
-#include "Features/TaskLists/RecordVariant.h"
 
 TaskListListModel::TaskListListModel(QObject *parent) : RecordListModel(parent)
 { }
@@ -23,19 +22,9 @@ QVariant TaskListListModel::data(const QModelIndex &index, int role) const
         return list.parentContainerTaskId ? uuidText(*list.parentContainerTaskId) : QString();
     case WasNameCustomizedRole: return list.wasNameCustomized;
     case ExpandNestedModeRole: return rawValue(list.expandNestedMode);
-    case PropertyDefinitionsRole: {
-        QVariantList definitions;
-        for (const PropertyDefinition &definition : list.propertyDefinitions)
-            definitions << RecordVariant::toMap(definition);
-        return definitions;
-    }
-    case TagDefinitionsRole: {
-        QVariantList tags;
-        for (const TagDefinition &tag : list.tagDefinitions)
-            tags << RecordVariant::toMap(tag);
-        return tags;
-    }
-    case TaskListRole: return RecordVariant::toMap(list);
+    case PropertyDefinitionsRole: return TaskListGadget(list).propertyDefinitions();
+    case TagDefinitionsRole: return TaskListGadget(list).tagDefinitions();
+    case TaskListRole: return TaskListGadget::toVariant(list);
     default: return {};
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Features/TaskLists/RecordListModel.h"
+#include "Features/TaskLists/TaskListGadget.h"
 #include "Models/TaskList.h"
 
 #include <QList>
@@ -9,7 +10,7 @@
 // Every task list, top-level and nested, in the view model's stored order, as rows for the
 // views. Changed only through the row operations of RecordListModel, so a reorder moves rows and delegates
 // survive a drag.
-class TaskListListModel : public RecordListModel<TaskList>
+class TaskListListModel : public RecordListModel<TaskList, TaskListGadget>
 {
     Q_OBJECT
     QML_ELEMENT
@@ -28,9 +29,9 @@ public:
         ParentContainerTaskIdRole, // "" when none
         WasNameCustomizedRole,
         ExpandNestedModeRole, // raw value
-        PropertyDefinitionsRole, // stored JSON form of each definition, in schema order
+        PropertyDefinitionsRole, // maps as TaskListGadget gives them, in schema order
         TagDefinitionsRole,
-        TaskListRole, // the whole record in its stored JSON form
+        TaskListRole, // the whole record, a TaskListGadget
     };
     Q_ENUM(Role)
 
@@ -40,7 +41,10 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     Q_INVOKABLE int indexOfId(const QString &id) const { return RecordListModel::indexOfId(id); }
-    Q_INVOKABLE QVariantMap get(int row) const { return RecordListModel::get(row); }
+    // The row's list as a TaskListGadget; an invalid one for a row that does not exist.
+    Q_INVOKABLE QVariant get(int row) const { return RecordListModel::get(row); }
+    // The held list of a row (the row must exist).
+    const TaskList &taskList(int row) const { return at(row); }
 
 Q_SIGNALS:
     void countChanged();

@@ -52,12 +52,8 @@ Item {
     TaskListDetailCache { id: cache; viewModel: outlineView.viewModel }
     TaskListBoardModel { id: topLevel; viewModel: outlineView.viewModel }
 
-    Component.onCompleted: {
-        const ids = []
-        for (let i = 0; i < viewModel.taskLists.count; ++i)
-            ids.push(viewModel.taskLists.get(i).id)
-        cache.prepare(ids)
-    }
+    // Each node asks the store for its own list's model when it is made: a sub-list's tasks are
+    // read when its node is first expanded, not with the outline.
 
     Flickable {
         id: flick

@@ -26,12 +26,14 @@ Item {
         ? "loading"
         : (listsRevision >= 0 ? TaskBoardRules.screenContent(viewModel, currentRootListId,
                                                              searchText) : "")
-    readonly property var currentList: currentRootListId === "" || listsRevision < 0
-        ? ({}) : viewModel.taskListById(currentRootListId)
-    readonly property string title: currentList.name !== undefined ? currentList.name : "Task Lists"
+    // A taskListGadget; an invalid one while not rooted or when the root is gone.
+    readonly property var currentList: viewModel.taskListById(
+        listsRevision >= 0 ? currentRootListId : "")
+    readonly property string title: currentList.isValid ? currentList.name : "Task Lists"
     readonly property var ancestors: currentRootListId === "" || listsRevision < 0
         ? [] : TaskBoardRules.breadcrumbAncestors(viewModel, currentRootListId)
-    readonly property Item presentation: contentLoader.item
+    // The presentation on screen (a board, the nested columns or the outline), or a placeholder.
+    readonly property Item presentation: boardLoader.visible ? boardLoader.item : contentLoader.item
 
     // The id of the first list with that name, or "".
     function findListId(name) {
@@ -74,7 +76,13 @@ Item {
         function onTaskListsChanged() { screen.listsRevision++ }
     }
 
+    // The search field filters the lists the presentations show: the lists view model's
+    // filtered lists follow its search text.
+    onSearchTextChanged: viewModel.searchText = searchText
+    onViewModelChanged: if (viewModel) viewModel.searchText = searchText
+
     Component.onCompleted: {
+        viewModel.searchText = searchText
         if (viewModel.taskLists.count === 0 && !viewModel.isLoading)
             viewModel.startLoadTaskLists()
     }
@@ -256,7 +264,7 @@ Item {
             }
 
             Row {
-                visible: screen.currentList.name !== undefined
+                visible: screen.currentList.isValid
                 spacing: 8
                 anchors.verticalCenter: parent.verticalCenter
 
@@ -267,10 +275,10 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     Rectangle { width: 8; height: 8; radius: 4
                                 anchors.verticalCenter: parent.verticalCenter
-                                color: TaskBoardRules.colorFromHexText(screen.currentList.color || "") }
+                                color: TaskBoardRules.colorFromHexText(screen.currentList.color) }
                     Text {
                         objectName: "breadcrumbCurrent"
-                        text: screen.currentList.name || ""
+                        text: screen.currentList.name
                         color: Theme.primaryText
                         font.pixelSize: 13
                         font.weight: Font.Medium
@@ -290,6 +298,26 @@ Item {
         color: Qt.rgba(Theme.background.r, Theme.background.g,
                        Theme.background.b, 0.85)
 
+        // The board of all lists is built the first time it is shown and then kept: switching
+        // to another presentation, rooting the screen at a list or a search without matches
+        // only hides it, so coming back is immediate. Whatever it showed of its own (scroll
+        // place, an inline edit) starts fresh when it comes back. The other presentations and
+        // the rooted board are built each time they are chosen.
+        Loader {
+            id: boardLoader
+
+            objectName: "boardLoader"
+            readonly property bool wanted: screen.content === "presentation" && !screen.showNestedMode
+
+            anchors.fill: parent
+            active: false
+            visible: wanted
+            sourceComponent: boardComponent
+            onWantedChanged: if (wanted) active = true
+            Component.onCompleted: if (wanted) active = true
+            onVisibleChanged: if (!visible && item) item.startFresh()
+        }
+
         Loader {
             id: contentLoader
 
@@ -301,10 +329,10 @@ Item {
                 case "missingRoot": return missingRootComponent
                 case "empty": return emptyComponent
                 case "noResults": return noResultsComponent
-                case "rooted": return boardComponent
+                case "rooted": return rootedBoardComponent
                 default:
                     if (!screen.showNestedMode)
-                        return boardComponent
+                        return undefined
                     return screen.nestedViewMode === "Outline" ? outlineComponent : nestedComponent
                 }
             }
@@ -369,7 +397,18 @@ Item {
             viewModel: screen.viewModel
             idealWeekViewModel: screen.idealWeekViewModel
             isReorderMode: screen.isReorderMode
-            specificListId: screen.content === "rooted" ? screen.currentRootListId : ""
+            onNavigateToChild: (listId) => screen.navigateToList(listId)
+        }
+    }
+
+    Component {
+        id: rootedBoardComponent
+
+        TaskListColumnsView {
+            viewModel: screen.viewModel
+            idealWeekViewModel: screen.idealWeekViewModel
+            isReorderMode: screen.isReorderMode
+            specificListId: screen.currentRootListId
             onNavigateToChild: (listId) => screen.navigateToList(listId)
         }
     }

@@ -1,6 +1,6 @@
 #include "Features/TaskLists/TaskListsViewModel.h"
 
-#include "Features/TaskLists/RecordVariant.h"
+#include "Features/TaskLists/TaskListGadget.h"
 #include "Features/TaskLists/TaskBoardRules.h"
 #include "Features/TaskLists/TaskStore.h"
 #include "Features/TaskLists/TaskUndoActions.h"
@@ -31,15 +31,6 @@ void stableSortBySortOrder(QList<TaskList> &lists)
 {
     std::stable_sort(lists.begin(), lists.end(),
         [](const TaskList &a, const TaskList &b) { return a.sortOrder < b.sortOrder; });
-}
-
-QVariantList toVariantList(const QList<TaskList> &lists)
-{
-    QVariantList result;
-    result.reserve(lists.size());
-    for (const TaskList &list : lists)
-        result << RecordVariant::toMap(list);
-    return result;
 }
 
 } // namespace
@@ -87,9 +78,9 @@ std::optional<TaskList> TaskListsViewModel::taskList(const QUuid &id) const
     return taskLists().at(row);
 }
 
-QVariantMap TaskListsViewModel::selectedListMap() const
+QVariant TaskListsViewModel::selectedListValue() const
 {
-    return m_selectedList ? RecordVariant::toMap(*m_selectedList) : QVariantMap();
+    return TaskListGadget::toVariant(m_selectedList);
 }
 
 QString TaskListsViewModel::selectedListIdText() const
@@ -233,7 +224,7 @@ QList<TaskList> TaskListsViewModel::filteredTaskLists() const
 
 QVariantList TaskListsViewModel::filteredTaskListsVariant() const
 {
-    return toVariantList(filteredTaskLists());
+    return TaskListGadget::toVariantList(filteredTaskLists());
 }
 
 QList<TaskList> TaskListsViewModel::getTopLevelLists() const
@@ -257,14 +248,13 @@ QList<TaskList> TaskListsViewModel::getChildLists(const QUuid &parentId) const
 QVariantList TaskListsViewModel::getChildLists(const QString &parentId) const
 {
     const std::optional<QUuid> id = optionalUuid(parentId);
-    return id ? toVariantList(getChildLists(*id)) : QVariantList();
+    return id ? TaskListGadget::toVariantList(getChildLists(*id)) : QVariantList();
 }
 
-QVariantMap TaskListsViewModel::taskListById(const QString &id) const
+QVariant TaskListsViewModel::taskListById(const QString &id) const
 {
     const std::optional<QUuid> uuid = optionalUuid(id);
-    const std::optional<TaskList> list = uuid ? taskList(*uuid) : std::nullopt;
-    return list ? RecordVariant::toMap(*list) : QVariantMap();
+    return TaskListGadget::toVariant(uuid ? taskList(*uuid) : std::nullopt);
 }
 
 QSet<QString> TaskListsViewModel::usedColors() const
@@ -398,7 +388,7 @@ bool TaskListsViewModel::updateTaskList(const QVariantMap &changes)
     const std::optional<TaskList> current = id ? taskList(*id) : std::nullopt;
     if (!current)
         return false;
-    const std::optional<TaskList> updated = RecordVariant::merged(*current, changes);
+    const std::optional<TaskList> updated = TaskListGadget::edited(*current, changes);
     if (!updated || updated->id != current->id)
         return false;
     updateTaskList(*updated);

@@ -29,8 +29,8 @@ class TaskListsViewModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(TaskListListModel *taskLists READ taskListsModel CONSTANT)
-    // The stored JSON form of the selected list; empty when none.
-    Q_PROPERTY(QVariantMap selectedList READ selectedListMap NOTIFY selectedListChanged)
+    // The selected list, a TaskListGadget; an invalid one when none.
+    Q_PROPERTY(QVariant selectedList READ selectedListValue NOTIFY selectedListChanged)
     Q_PROPERTY(QString selectedListId READ selectedListIdText NOTIFY selectedListChanged)
     // Kept for the list views; this class never reads it.
     Q_PROPERTY(QString selectedTaskListId READ selectedTaskListIdText WRITE setSelectedTaskListId
@@ -40,7 +40,8 @@ class TaskListsViewModel : public QObject
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
     Q_PROPERTY(QStringList cachedAvailableColors READ cachedAvailableColors NOTIFY
             cachedAvailableColorsChanged)
-    // Top-level lists matching searchText, by sortOrder, each in its stored JSON form.
+    // Top-level lists matching searchText, by sortOrder, each a TaskListGadget. Views show
+    // them through a TaskListBoardModel, which holds no copies.
     Q_PROPERTY(QVariantList filteredTaskLists READ filteredTaskListsVariant NOTIFY
             filteredTaskListsChanged)
     // The app-wide history is the one in use; these stay false.
@@ -83,8 +84,10 @@ public:
         const std::optional<QUuid> &editingId) const;
     QList<TaskList> getTopLevelLists() const;
     QList<TaskList> getChildLists(const QUuid &parentId) const;
+    // TaskListGadgets.
     Q_INVOKABLE QVariantList getChildLists(const QString &parentId) const;
-    Q_INVOKABLE QVariantMap taskListById(const QString &id) const;
+    // A TaskListGadget; an invalid one for an id of no list.
+    Q_INVOKABLE QVariant taskListById(const QString &id) const;
     // "" when no colour is free; editingId "" for a new list.
     Q_INVOKABLE QString getAvailableColorForTaskList(const QString &editingId) const;
     Q_INVOKABLE static QString getDepthShade(const QString &color, int depth);
@@ -99,8 +102,8 @@ public:
     // parentListId "" for a top-level list.
     Q_INVOKABLE void createQuickTaskList(const QString &parentListId);
     void updateTaskList(const TaskList &list);
-    // changes holds "id" and the stored keys to replace (name, color, icon, ...); false when the
-    // list is not loaded or the result is not a valid list.
+    // changes holds "id" and the fields to replace (name, color, icon, ...; see
+    // TaskListGadget::edited); false when the list is not loaded or a change cannot be used.
     Q_INVOKABLE bool updateTaskList(const QVariantMap &changes);
     void deleteTaskList(const TaskList &list);
     Q_INVOKABLE void deleteTaskList(const QString &id);
@@ -157,7 +160,7 @@ private:
     QList<DeletedDescendant> collectDescendants(const QUuid &listId);
     std::optional<TaskItem> unlinkContainerTask(const TaskList &list);
 
-    QVariantMap selectedListMap() const;
+    QVariant selectedListValue() const;
     QString selectedListIdText() const;
     QString selectedTaskListIdText() const;
     void setSelectedTaskListId(const QString &id);

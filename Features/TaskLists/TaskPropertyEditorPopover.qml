@@ -9,6 +9,8 @@ Popup {
 
     required property var task
     required property var taskList
+    // The list's live model, when the caller has it: the editor then follows it while open.
+    property TaskListDetailViewModel viewModel: null
 
     signal saved(var task)
 
@@ -35,6 +37,7 @@ Popup {
         sourceComponent: TaskPropertyEditorView {
             task: popover.task
             taskList: popover.taskList
+            viewModel: popover.viewModel
             onSaved: edited => popover.saved(edited)
             onDismissRequested: popover.close()
         }

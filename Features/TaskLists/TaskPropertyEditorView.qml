@@ -4,13 +4,17 @@ import QtQuick.Layouts
 import Tovrela
 
 // The property editor panel: a row per property of the list (except "Important") and the
-// description, all edited on a private copy of the task. "Done" hands the copy out through
-// `saved`; closing the panel any other way drops it. The panel stores nothing itself.
+// description. Edits are held by the panel until "Done", which hands the task out through
+// `saved`; closing the panel any other way drops them. Given the list's live view model, the
+// values the user has not touched keep following it while the panel is open, and "Done" builds
+// on the task as the list holds it then. The panel stores nothing itself.
 Rectangle {
     id: view
 
     required property var task
     required property var taskList
+    // The list's live model, when the caller has it.
+    property TaskListDetailViewModel viewModel: null
     readonly property alias editor: editorModel
 
     signal saved(var task)
@@ -22,14 +26,20 @@ Rectangle {
     color: Theme.secondaryBackground
     clip: true
 
-    TaskPropertyEditorModel {
+    TaskPropertyModel {
         id: editorModel
 
-        taskList: view.taskList
+        draft: true
+        includesImportant: false
     }
 
-    // Seeded once: later changes of the caller's task do not reach an open editor.
-    Component.onCompleted: editorModel.task = view.task
+    // Seeded once from the caller's values; with a view model the rows follow the list.
+    Component.onCompleted: {
+        editorModel.taskList = view.taskList
+        editorModel.task = view.task
+        if (view.viewModel)
+            editorModel.viewModel = view.viewModel
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -43,7 +53,7 @@ Rectangle {
             Text {
                 objectName: "editorTitle"
                 Layout.fillWidth: true
-                text: view.task ? view.task.title : ""
+                text: editorModel.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: Theme.primaryText
@@ -68,22 +78,21 @@ Rectangle {
             Layout.fillHeight: true
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: editorModel.rows
+            model: editorModel
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
             delegate: Column {
                 id: entry
 
-                required property var modelData
+                required property var model
                 width: body.width
 
                 TaskPropertyRow {
                     width: entry.width
-                    rowData: entry.modelData
-                    editor: editorModel
+                    rowModel: entry.model
                 }
                 Rectangle {
-                    visible: entry.modelData.showsDivider
+                    visible: entry.model.showsDivider
                     width: entry.width
                     height: 1
                     color: Qt.rgba(1, 1, 1, 0.1)

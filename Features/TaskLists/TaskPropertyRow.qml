@@ -4,20 +4,16 @@ import QtQuick.Layouts
 import Tovrela
 
 // One property of the editor: icon, name and type on the left, the editor of its type on the
-// right. Everything is read and written through the editor model by definition id.
+// right. `rowModel` is the property model's row: every value is read from its roles and every
+// edit written back to them.
 Item {
     id: row
 
-    required property var rowData
-    required property TaskPropertyEditorModel editor
-    readonly property string definitionId: rowData.definitionId
-    readonly property string editorKind: rowData.editor
+    required property var rowModel
+    readonly property string editorKind: rowModel.editor
 
     implicitHeight: content.implicitHeight + 16
-    objectName: "propertyRow_" + rowData.name
-
-    // The system rows show the task's own status, priority and due date.
-    Component.onCompleted: editor.syncSystemPropertyFromTask(definitionId)
+    objectName: "propertyRow_" + rowModel.name
 
     RowLayout {
         id: content
@@ -35,13 +31,13 @@ Item {
 
             RowLayout {
                 SymbolImage {
-                    name: row.rowData.icon
+                    name: row.rowModel.icon
                     size: 14
                     color: Theme.secondaryText
                     Layout.preferredWidth: 20
                 }
                 Text {
-                    text: row.rowData.name
+                    text: row.rowModel.name
                     font.pixelSize: 15
                     font.weight: Font.Medium
                     color: Theme.primaryText
@@ -50,7 +46,7 @@ Item {
                 }
             }
             Text {
-                text: row.rowData.typeName
+                text: row.rowModel.typeName
                 font.pixelSize: Theme.captionSize
                 color: Theme.secondaryText
             }
@@ -81,9 +77,9 @@ Item {
 
         PropertyTextField {
             objectName: "textEditor"
-            placeholderText: row.rowData.placeholder
-            text: row.editor.revision >= 0 && row.editor.textValue(row.definitionId)
-            onTextEdited: row.editor.setTextValue(row.definitionId, text)
+            placeholderText: row.rowModel.placeholder
+            text: row.rowModel.text
+            onTextEdited: row.rowModel.text = text
         }
     }
 
@@ -93,8 +89,6 @@ Item {
         NumberField {
             objectName: "numberEditor"
             placeholderText: "Number"
-            editor: row.editor
-            definitionId: row.definitionId
         }
     }
 
@@ -108,8 +102,6 @@ Item {
             NumberField {
                 objectName: "numberEditor"
                 placeholderText: "Hours"
-                editor: row.editor
-                definitionId: row.definitionId
                 Layout.preferredWidth: 80
             }
             Text {
@@ -125,24 +117,22 @@ Item {
     component NumberField: PropertyTextField {
         id: field
 
-        required property TaskPropertyEditorModel editor
-        required property string definitionId
+        // The stored number while the field is not being typed in.
+        readonly property string stored: row.rowModel.numberText
 
         function load() {
-            text = editor.numberText(definitionId)
+            text = stored
         }
 
         Component.onCompleted: load()
-        Connections {
-            target: field.editor
-            function onRevisionChanged() {
-                if (!field.activeFocus)
-                    field.load()
-            }
+        onStoredChanged: {
+            if (!activeFocus)
+                load()
         }
         onEditingFinished: {
-            if (!editor.commitNumberText(definitionId, text))
-                load()
+            row.rowModel.numberText = text
+            // A refused text shows the stored number again; an accepted one its own form.
+            load()
         }
     }
 
@@ -171,9 +161,8 @@ Item {
                     id: dateLabel
 
                     objectName: "dateLabel"
-                    text: row.editor.revision >= 0 && row.editor.dateDisplayValue(row.definitionId)
-                    color: row.editor.revision >= 0 && row.editor.hasDateValue(row.definitionId)
-                           ? Theme.primaryText : Theme.secondaryText
+                    text: row.rowModel.dateDisplay
+                    color: row.rowModel.hasDate ? Theme.primaryText : Theme.secondaryText
                     Layout.fillWidth: true
                 }
                 SymbolImage {
@@ -193,10 +182,12 @@ Item {
                 id: datePopup
 
                 objectName: "datePopup"
+                // Kept inside the window, whatever the row's place on screen.
+                margins: 8
                 focus: true
                 y: dateButton.height + 4
                 padding: 8
-                onAboutToShow: datePicker.selectedDate = row.editor.pickerStartDate(row.definitionId)
+                onAboutToShow: datePicker.selectedDate = row.rowModel.pickerStart
                 background: Rectangle {
                     color: Theme.groupedBackground
                     radius: 10
@@ -208,7 +199,7 @@ Item {
                         id: datePicker
 
                         objectName: "datePicker"
-                        showsTime: row.rowData.includesTime
+                        showsTime: row.rowModel.includesTime
                     }
                     RowLayout {
                         Layout.fillWidth: true
@@ -223,7 +214,7 @@ Item {
                             }
                             background: null
                             onClicked: {
-                                row.editor.clearDateValue(row.definitionId)
+                                row.rowModel.date = undefined
                                 datePopup.close()
                             }
                         }
@@ -232,7 +223,7 @@ Item {
                             objectName: "setDateButton"
                             text: "Set"
                             onClicked: {
-                                row.editor.setDateValue(row.definitionId, datePicker.selectedDate)
+                                row.rowModel.date = datePicker.selectedDate
                                 datePopup.close()
                             }
                         }
@@ -248,7 +239,7 @@ Item {
         Rectangle {
             id: selectButton
 
-            readonly property var label: row.editor.revision >= 0 && row.editor.selectLabel(row.definitionId)
+            readonly property var label: row.rowModel.selectLabel
 
             objectName: "selectEditor"
             activeFocusOnTab: true
@@ -298,6 +289,8 @@ Item {
                 id: selectMenu
 
                 objectName: "selectMenu"
+                // Kept inside the window, whatever the row's place on screen.
+                margins: 8
                 // It takes the keys: Tab goes through the options, Return picks, Escape closes.
                 focus: true
                 y: selectButton.height + 4
@@ -318,17 +311,17 @@ Item {
                         label: "Clear"
                         onChosen: {
                             selectMenu.close()
-                            row.editor.clearSelectValue(row.definitionId)
+                            row.rowModel.selectValue = undefined
                         }
                     }
                     Rectangle {
-                        visible: row.editor.hasSelectOptions(row.definitionId)
+                        visible: row.rowModel.hasSelectOptions
                         Layout.fillWidth: true
                         Layout.preferredHeight: 1
                         color: Qt.rgba(1, 1, 1, 0.12)
                     }
                     Repeater {
-                        model: row.editor.revision >= 0 && row.editor.selectOptions(row.definitionId)
+                        model: row.rowModel.selectOptions
                         delegate: MenuRow {
                             required property var modelData
                             objectName: "selectOption_" + modelData.value
@@ -339,7 +332,7 @@ Item {
                                 // Choosing rebuilds these items, so close the menu first.
                                 const value = modelData.value
                                 selectMenu.close()
-                                row.editor.chooseSelectOption(row.definitionId, value)
+                                row.rowModel.selectValue = value
                             }
                         }
                     }
@@ -410,8 +403,8 @@ Item {
 
                 objectName: "checkboxEditor"
                 anchors.right: parent.right
-                checked: row.editor.revision >= 0 && row.editor.booleanValue(row.definitionId)
-                onToggled: row.editor.setBooleanValue(row.definitionId, checked)
+                checked: row.rowModel.checked
+                onToggled: row.rowModel.checked = checked
                 indicator: Rectangle {
                     implicitWidth: 36
                     implicitHeight: 20

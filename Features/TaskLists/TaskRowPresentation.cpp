@@ -2,30 +2,6 @@
 
 #include <algorithm>
 
-QString TaskRowPresentation::statusSymbol(TaskStatus status)
-{
-    switch (status) {
-    case TaskStatus::pending: return QStringLiteral("circle");
-    case TaskStatus::inProgress: return QStringLiteral("arrow.clockwise.circle");
-    case TaskStatus::completed: return QStringLiteral("checkmark.circle.fill");
-    case TaskStatus::cancelled: return QStringLiteral("xmark.circle");
-    case TaskStatus::blocked: return QStringLiteral("exclamationmark.triangle");
-    }
-    return QStringLiteral("circle");
-}
-
-QString TaskRowPresentation::statusColorRole(TaskStatus status)
-{
-    switch (status) {
-    case TaskStatus::inProgress: return QStringLiteral("info");
-    case TaskStatus::completed: return QStringLiteral("success");
-    case TaskStatus::blocked: return QStringLiteral("warning");
-    case TaskStatus::pending:
-    case TaskStatus::cancelled: break;
-    }
-    return QStringLiteral("secondaryText");
-}
-
 QString TaskRowPresentation::priorityBadge(const TaskItem &task)
 {
     if (!task.isImportant)
@@ -63,9 +39,4 @@ QString TaskRowPresentation::backgroundRole(bool isSelected, bool isHovered, boo
     if (isImportant)
         return QStringLiteral("important");
     return {};
-}
-
-QString TaskRowPresentation::cellDisplayText(const std::optional<PropertyValue> &value)
-{
-    return value ? value->displayValue() : QStringLiteral("-");
 }

@@ -8,16 +8,12 @@
 
 #include <optional>
 
-// What a table row draws for its task, apart from the cells: the status symbol and its colour,
-// the priority badge of important tasks, the tag chips and the cells' display text.
+// What a table row draws for its task, apart from the cells and the status (TaskStatusStyle):
+// the priority badge of important tasks, the tag chips and the row's tint.
 class TaskRowPresentation
 {
 public:
     TaskRowPresentation() = delete;
-
-    static QString statusSymbol(TaskStatus status);
-    // A theme colour name: "secondaryText", "info", "success" or "warning".
-    static QString statusColorRole(TaskStatus status);
 
     // Important tasks count one step up (Low and Medium as High, High as Urgent); the badge
     // shows the stored priority when that differs. Empty when there is no badge.
@@ -32,7 +28,4 @@ public:
 
     // "selected", "hovered", "important" or "" (no tint), first rule that holds.
     static QString backgroundRole(bool isSelected, bool isHovered, bool isImportant);
-
-    // The text, number and date cells: the value's display text, or "-" without a value.
-    static QString cellDisplayText(const std::optional<PropertyValue> &value);
 };

@@ -4,43 +4,56 @@ import QtQuick.Layouts
 import Tovrela
 
 // One row of the task table: selection box, title cell (status, title, priority badge, tags,
-// star, property chips) and a cell per property, lined up under the table's columns. The row
-// edits its own copy of the task, which follows the table's task, and reports every edit.
+// star, property chips) and a cell per property, lined up under the table's columns. Everything
+// it shows comes from the table's row and from the task's property model, both reading the
+// list's live model; every edit goes back through them, built from the current task.
 Rectangle {
     id: rowView
 
+    required property string taskId
+    required property string title
+    required property string statusSymbol
+    required property string statusColor
+    required property bool isCompleted
+    required property bool isImportant
+    required property string priorityBadge
+    required property var tagChips
+    required property string tagOverflowText
+    required property var displayedProperties
+    // The task as a value, for the chips and the editor's first look.
     required property var task
     required property var taskList
-    // The table's columns: maps with definitionId, name, typeName and width.
-    required property var columns
+    required property TaskListDetailViewModel viewModel
+    // The table's column widths by definition id.
+    required property var columnWidths
     required property bool isSelected
     required property bool isHovered
     required property string editingTaskId
     required property string editingKey
     required property bool isFocused
-    readonly property alias rowModel: taskRow
-    readonly property string taskId: task.id
+    readonly property alias properties: propertyModel
 
     signal toggleSelection
     signal updateTask(var task)
+    signal updateTitle(string title)
+    signal toggleImportant
     signal deleteTask
     signal duplicateTask
     signal startEditing(string key)
     signal endEditing
-    signal rapidEntry(var task)
+    signal rapidEntry
 
     function isEditing(key) {
         return editingTaskId === taskId && editingKey === key
     }
 
     function openEditor() {
-        taskRow.prepareEditor()
         editorPopover.open()
     }
 
     implicitHeight: Math.max(44, titleCell.implicitHeight + 12)
     color: {
-        switch (taskRow.revision >= 0 && backgroundRole) {
+        switch (backgroundRole) {
         case "selected": return Qt.rgba(0x8C / 255, 0xD9 / 255, 0x7B / 255, 0.1)
         case "hovered": return Theme.secondaryBackground
         case "important": return Qt.rgba(0xF9 / 255, 0xA8 / 255, 0x25 / 255, 0.05)
@@ -48,14 +61,14 @@ Rectangle {
         return "transparent"
     }
     readonly property string backgroundRole: isSelected ? "selected" : isHovered ? "hovered"
-                                                       : taskRow.isImportant ? "important" : ""
+                                                       : isImportant ? "important" : ""
 
-    TaskRowModel {
-        id: taskRow
+    TaskPropertyModel {
+        id: propertyModel
 
-        task: rowView.task
-        taskList: rowView.taskList
-        onUpdated: edited => rowView.updateTask(edited)
+        viewModel: rowView.viewModel
+        taskId: rowView.taskId
+        columnWidths: rowView.columnWidths
     }
 
     // One handler tells single clicks (the editor) from double clicks (editing the title or a
@@ -133,7 +146,8 @@ Rectangle {
 
             objectName: "titleCell"
             Layout.fillWidth: true
-            Layout.minimumWidth: 200
+            // The title column is at least 200 wide with its padding, as the header's.
+            Layout.minimumWidth: 200 - 24
             Layout.leftMargin: 12
             Layout.rightMargin: 12
             spacing: 4
@@ -144,20 +158,22 @@ Rectangle {
 
                 SymbolImage {
                     objectName: "statusSymbol"
-                    name: taskRow.statusSymbol
+                    name: rowView.statusSymbol
                     size: 16
-                    color: Theme[taskRow.statusColorRole]
+                    color: Theme[rowView.statusColor]
                 }
 
                 Loader {
                     objectName: "titleLoader"
                     Layout.fillWidth: true
+                    // The badge and the tags give way before the title vanishes.
+                    Layout.minimumWidth: Math.min(implicitWidth, 72)
                     sourceComponent: rowView.isEditing("title") ? titleField : titleText
                 }
 
                 Rectangle {
                     objectName: "priorityBadge"
-                    visible: taskRow.priorityBadge !== ""
+                    visible: rowView.priorityBadge !== ""
                     implicitWidth: badgeText.implicitWidth + 12
                     implicitHeight: badgeText.implicitHeight + 4
                     radius: 4
@@ -167,18 +183,23 @@ Rectangle {
                         id: badgeText
                         x: 6
                         y: 2
-                        text: taskRow.priorityBadge
+                        text: rowView.priorityBadge
                         font.pixelSize: Theme.captionSize - 1
                         color: Theme.secondaryText
                     }
                 }
 
                 Row {
-                    visible: taskRow.tagChips.length > 0 || taskRow.tagOverflowText !== ""
+                    visible: rowView.tagChips.length > 0 || rowView.tagOverflowText !== ""
                     spacing: 4
+                    clip: true
+                    // A layout item shrinks only when it may fill; it never grows past its chips.
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    Layout.maximumWidth: implicitWidth
 
                     Repeater {
-                        model: taskRow.tagChips
+                        model: rowView.tagChips
                         delegate: TagChip {
                             required property var modelData
                             name: modelData.name
@@ -186,8 +207,8 @@ Rectangle {
                         }
                     }
                     Text {
-                        visible: taskRow.tagOverflowText !== ""
-                        text: taskRow.tagOverflowText
+                        visible: rowView.tagOverflowText !== ""
+                        text: rowView.tagOverflowText
                         font.pixelSize: Theme.captionSize - 1
                         color: Theme.secondaryText
                     }
@@ -195,35 +216,32 @@ Rectangle {
 
                 SymbolImage {
                     objectName: "importanceStar"
-                    name: taskRow.isImportant ? "star.fill" : "star"
+                    name: rowView.isImportant ? "star.fill" : "star"
                     size: 14
-                    color: taskRow.isImportant ? Theme.warning : Theme.secondaryText
-                    opacity: taskRow.isImportant ? 1 : 0.5
+                    color: rowView.isImportant ? Theme.warning : Theme.secondaryText
+                    opacity: rowView.isImportant ? 1 : 0.5
 
                     ToolTip.visible: starArea.containsMouse
                     ToolTip.delay: 500
-                    ToolTip.text: taskRow.isImportant ? "Remove important flag" : "Mark as important"
+                    ToolTip.text: rowView.isImportant ? "Remove important flag" : "Mark as important"
 
                     MouseArea {
                         id: starArea
                         anchors.fill: parent
                         anchors.margins: -4
                         hoverEnabled: true
-                        onClicked: {
-                            taskRow.toggleImportant()
-                            taskRow.report()
-                        }
+                        onClicked: rowView.toggleImportant()
                     }
                 }
             }
 
             PropertiesFlowLayout {
                 objectName: "propertyChips"
-                visible: taskRow.displayedProperties.length > 0
+                visible: rowView.displayedProperties.length > 0
                 Layout.fillWidth: true
                 Layout.preferredHeight: implicitHeight
-                properties: taskRow.displayedProperties
-                task: taskRow.localTask
+                properties: rowView.displayedProperties
+                task: rowView.task
             }
 
         }
@@ -231,22 +249,12 @@ Rectangle {
         Repeater {
             id: cellRepeater
 
-            model: rowView.columns
+            model: propertyModel
             delegate: RowLayout {
                 id: column
 
-                required property var modelData
+                required property var model
                 readonly property Item cellItem: cellLoader.item
-                readonly property string cellKind: {
-                    switch (modelData.typeName) {
-                    case "Text": case "URL": case "Email": case "Phone": return "text"
-                    case "Number": return "number"
-                    case "Date": return "date"
-                    case "Select": return "select"
-                    case "Checkbox": return "checkbox"
-                    }
-                    return "none"
-                }
 
                 spacing: 0
                 Layout.fillHeight: true
@@ -256,13 +264,13 @@ Rectangle {
                 Loader {
                     id: cellLoader
 
-                    objectName: "cell_" + column.modelData.name
-                    Layout.preferredWidth: column.modelData.width
-                    Layout.maximumWidth: column.modelData.width
+                    objectName: "cell_" + column.model.name
+                    Layout.preferredWidth: column.model.columnWidth
+                    Layout.maximumWidth: column.model.columnWidth
                     Layout.fillHeight: true
                     clip: true
                     sourceComponent: {
-                        switch (column.cellKind) {
+                        switch (column.model.cell) {
                         case "text": return textCell
                         case "number": return numberCell
                         case "date": return dateCell
@@ -275,42 +283,35 @@ Rectangle {
                     Component {
                         id: textCell
                         TextPropertyCell {
-                            rowModel: taskRow
-                            definitionId: column.modelData.definitionId
-                            name: column.modelData.name
-                            isEditing: rowView.isEditing(column.modelData.definitionId)
+                            cellModel: column.model
+                            isEditing: rowView.isEditing(column.model.definitionId)
                             onEndEditingRequested: rowView.endEditing()
                         }
                     }
                     Component {
                         id: numberCell
                         NumberPropertyCell {
-                            rowModel: taskRow
-                            definitionId: column.modelData.definitionId
-                            name: column.modelData.name
-                            isEditing: rowView.isEditing(column.modelData.definitionId)
+                            cellModel: column.model
+                            isEditing: rowView.isEditing(column.model.definitionId)
                             onEndEditingRequested: rowView.endEditing()
                         }
                     }
                     Component {
                         id: dateCell
                         DatePropertyCell {
-                            rowModel: taskRow
-                            definitionId: column.modelData.definitionId
+                            cellModel: column.model
                         }
                     }
                     Component {
                         id: selectCell
                         SelectPropertyCell {
-                            rowModel: taskRow
-                            definitionId: column.modelData.definitionId
+                            cellModel: column.model
                         }
                     }
                     Component {
                         id: checkboxCell
                         CheckboxPropertyCell {
-                            rowModel: taskRow
-                            definitionId: column.modelData.definitionId
+                            cellModel: column.model
                         }
                     }
                     Component {
@@ -320,9 +321,8 @@ Rectangle {
                             rightPadding: 12
                             verticalAlignment: Text.AlignVCenter
                             elide: Text.ElideRight
-                            text: taskRow.revision >= 0 && taskRow.cellDisplayText(column.modelData.definitionId)
-                            color: taskRow.revision >= 0 && taskRow.cellHasValue(column.modelData.definitionId)
-                                   ? Theme.primaryText : Theme.secondaryText
+                            text: column.model.displayText
+                            color: column.model.hasValue ? Theme.primaryText : Theme.secondaryText
                         }
                     }
                 }
@@ -341,44 +341,47 @@ Rectangle {
 
         Text {
             objectName: "titleText"
-            text: taskRow.title
+            text: rowView.title
             elide: Text.ElideRight
             maximumLineCount: 1
-            color: taskRow.isCompleted ? Theme.secondaryText : Theme.primaryText
-            font.strikeout: taskRow.isCompleted
+            color: rowView.isCompleted ? Theme.secondaryText : Theme.primaryText
+            font.strikeout: rowView.isCompleted
         }
     }
 
+    // The typed title is stored once, when Return or a click elsewhere ends the edit; an
+    // emptied title stores nothing and the previous one stays.
     Component {
         id: titleField
 
         TextField {
             id: field
 
+            readonly property bool hasTitle: text.trim() !== ""
+
             objectName: "titleField"
             background: null
             padding: 0
             color: Theme.primaryText
             placeholderText: "Task title"
-            text: taskRow.title
+            text: rowView.title
             Component.onCompleted: {
                 if (rowView.isFocused)
                     forceActiveFocus()
             }
-            onTextEdited: taskRow.setTitle(text)
             onAccepted: {
-                if (taskRow.hasTitle()) {
-                    taskRow.report()
+                if (hasTitle) {
+                    rowView.updateTitle(text)
                     rowView.endEditing()
-                    rowView.rapidEntry(taskRow.localTask)
+                    rowView.rapidEntry()
                 } else {
                     rowView.endEditing()
                 }
             }
             onActiveFocusChanged: {
                 if (!activeFocus && rowView.isEditing("title")) {
-                    if (taskRow.hasTitle())
-                        taskRow.report()
+                    if (hasTitle)
+                        rowView.updateTitle(text)
                     rowView.endEditing()
                 }
             }
@@ -398,12 +401,10 @@ Rectangle {
         objectName: "editorPopover"
         y: rowView.height
         x: 40
-        task: taskRow.localTask
+        task: rowView.task
         taskList: rowView.taskList
-        onSaved: edited => {
-            taskRow.applyEdited(edited)
-            taskRow.report()
-        }
+        viewModel: rowView.viewModel
+        onSaved: edited => rowView.updateTask(edited)
     }
 
     component ColumnDivider: Rectangle {

@@ -1,9 +1,12 @@
 #include "Features/TaskLists/TaskTableModel.h"
 
+#include "Features/TaskLists/PropertyChips.h"
 #include "Features/TaskLists/TaskItemGadget.h"
+#include "Features/TaskLists/TaskListDetailViewModel.h"
 #include "Features/TaskLists/TaskListGadget.h"
-
-#include <QTimer>
+#include "Features/TaskLists/TaskRowPresentation.h"
+#include "Features/TaskLists/TaskStatusStyle.h"
+#include "Utilities/Clock.h"
 
 #include <algorithm>
 #include <utility>
@@ -72,30 +75,75 @@ QVariant TaskTableModel::data(const QModelIndex &index, int role) const
     case TaskRole: return TaskItemGadget::toVariant(task);
     case TaskIdRole: return uuidText(task.id);
     case IsSelectedRole: return m_selection.contains(task.id);
+    case TitleRole: return task.title;
+    case StatusSymbolRole:
+        return TaskStatusStyle::symbol(task.status, TaskStatusStyle::Presentation::table);
+    case StatusColorRole: return TaskStatusStyle::colorRole(task.status);
+    case IsCompletedRole: return task.status == TaskStatus::completed;
+    case IsImportantRole: return task.isImportant;
+    case PriorityBadgeRole: return TaskRowPresentation::priorityBadge(task);
+    case TagChipsRole: {
+        QVariantList chips;
+        for (const TagDefinition &tag : TaskRowPresentation::tags(task, m_list).chips) {
+            chips.append(QVariantMap {
+                {QStringLiteral("id"), uuidText(tag.id)},
+                {QStringLiteral("name"), tag.name},
+                {QStringLiteral("color"), tag.color},
+            });
+        }
+        return chips;
+    }
+    case TagOverflowRole: return TaskRowPresentation::tags(task, m_list).overflowText;
+    case DisplayedPropertiesRole: {
+        QVariantList definitions;
+        for (const PropertyDefinition &definition :
+            PropertyChips::displayedProperties(m_list.propertyDefinitions, task))
+            definitions.append(TaskListGadget::definitionMap(definition));
+        return definitions;
+    }
     default: return {};
     }
 }
 
 QHash<int, QByteArray> TaskTableModel::roleNames() const
 {
-    return {{TaskRole, "task"}, {TaskIdRole, "taskId"}, {IsSelectedRole, "isSelected"}};
+    return {{TaskRole, "task"}, {TaskIdRole, "taskId"}, {IsSelectedRole, "isSelected"},
+        {TitleRole, "title"}, {StatusSymbolRole, "statusSymbol"}, {StatusColorRole, "statusColor"},
+        {IsCompletedRole, "isCompleted"}, {IsImportantRole, "isImportant"},
+        {PriorityBadgeRole, "priorityBadge"}, {TagChipsRole, "tagChips"},
+        {TagOverflowRole, "tagOverflowText"}, {DisplayedPropertiesRole, "displayedProperties"}};
 }
 
-void TaskTableModel::setSource(TaskTableSource *source)
+void TaskTableModel::setViewModel(TaskListDetailViewModel *viewModel)
 {
-    if (m_source == source)
+    if (m_viewModel == viewModel)
         return;
-    if (m_source)
-        disconnect(m_source, nullptr, this, nullptr);
-    m_source = source;
-    if (m_source)
-        connect(m_source, &TaskTableSource::changed, this, &TaskTableModel::refresh);
+    if (m_viewModel)
+        disconnect(m_viewModel, nullptr, this, nullptr);
+    m_viewModel = viewModel;
+    if (m_viewModel) {
+        // The displayed tasks are the view model's filter proxy over its one row model. The
+        // table reads them once the view model has finished a change (the proxy is settled
+        // by then): after any change of the tasks, of the search or of the status filters.
+        connect(m_viewModel, &TaskListDetailViewModel::taskItemsChanged, this,
+            &TaskTableModel::refresh);
+        connect(m_viewModel, &TaskListDetailViewModel::searchTextChanged, this,
+            &TaskTableModel::refresh);
+        connect(m_viewModel, &TaskListDetailViewModel::activeFilterOnlyChanged, this,
+            &TaskTableModel::refresh);
+        connect(m_viewModel, &TaskListDetailViewModel::completedFilterOnlyChanged, this,
+            &TaskTableModel::refresh);
+        connect(
+            m_viewModel, &TaskListDetailViewModel::taskListChanged, this, &TaskTableModel::refresh);
+        connect(m_viewModel, &TaskListDetailViewModel::selectedItemsChanged, this,
+            &TaskTableModel::refresh);
+    }
     beginResetModel();
-    m_rows = m_source ? m_source->filteredTaskItems() : QList<TaskItem>();
-    m_selection = m_source ? m_source->selectedItems() : QSet<QUuid>();
-    m_list = m_source ? m_source->taskList() : TaskList();
+    m_rows = m_viewModel ? m_viewModel->filteredTaskItems() : QList<TaskItem>();
+    m_selection = m_viewModel ? m_viewModel->selectedItems() : QSet<QUuid>();
+    m_list = m_viewModel ? m_viewModel->taskList() : TaskList();
     endResetModel();
-    Q_EMIT sourceChanged();
+    Q_EMIT viewModelChanged();
     Q_EMIT taskListChanged();
     Q_EMIT columnsChanged();
     Q_EMIT selectionChanged();
@@ -104,16 +152,16 @@ void TaskTableModel::setSource(TaskTableSource *source)
 
 void TaskTableModel::refresh()
 {
-    if (!m_source)
+    if (!m_viewModel)
         return;
-    const TaskList list = m_source->taskList();
+    const TaskList list = m_viewModel->taskList();
     if (!(list == m_list)) {
         m_list = list;
         Q_EMIT taskListChanged();
         Q_EMIT columnsChanged();
     }
 
-    const QList<TaskItem> next = m_source->filteredTaskItems();
+    const QList<TaskItem> next = m_viewModel->filteredTaskItems();
     const QList<QUuid> oldIds = idsOf(m_rows);
     const QList<QUuid> newIds = idsOf(next);
     const qsizetype oldCount = m_rows.size();
@@ -160,18 +208,20 @@ void TaskTableModel::refresh()
         if (!handled) {
             beginResetModel();
             m_rows = next;
-            m_selection = m_source->selectedItems();
+            m_selection = m_viewModel->selectedItems();
             endResetModel();
         }
     }
 
     // Views read the new selection while the change is announced.
-    const QSet<QUuid> previousSelection = std::exchange(m_selection, m_source->selectedItems());
+    const QSet<QUuid> previousSelection = std::exchange(m_selection, m_viewModel->selectedItems());
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         QList<int> roles;
         if (!(m_rows[i] == next[i])) {
             m_rows[i] = next[i];
-            roles.append(TaskRole);
+            roles << TaskRole << TitleRole << StatusSymbolRole << StatusColorRole << IsCompletedRole
+                  << IsImportantRole << PriorityBadgeRole << TagChipsRole << TagOverflowRole
+                  << DisplayedPropertiesRole;
         }
         if (previousSelection.contains(m_rows[i].id) != m_selection.contains(m_rows[i].id))
             roles.append(IsSelectedRole);
@@ -205,6 +255,14 @@ QVariantList TaskTableModel::columns() const
         columns.append(column);
     }
     return columns;
+}
+
+QVariantMap TaskTableModel::columnWidthsMap() const
+{
+    QVariantMap widths;
+    for (auto it = m_columnWidths.cbegin(); it != m_columnWidths.cend(); ++it)
+        widths.insert(uuidText(it.key()), it.value());
+    return widths;
 }
 
 double TaskTableModel::minTableWidth() const
@@ -276,25 +334,25 @@ void TaskTableModel::initializeColumnWidths()
 
 void TaskTableModel::toggleSelectAll()
 {
-    if (!m_source)
+    if (!m_viewModel)
         return;
     QSet<QUuid> selection;
     if (m_selection.size() != m_rows.size()) {
         for (const TaskItem &task : std::as_const(m_rows))
             selection.insert(task.id);
     }
-    m_source->setSelectedItems(selection);
+    m_viewModel->setSelectedItems(selection);
 }
 
 void TaskTableModel::toggleSelection(const QString &taskId)
 {
     const std::optional<QUuid> id = idFromText(taskId);
-    if (!m_source || !id)
+    if (!m_viewModel || !id)
         return;
-    QSet<QUuid> selection = m_source->selectedItems();
+    QSet<QUuid> selection = m_viewModel->selectedItems();
     if (!selection.remove(*id))
         selection.insert(*id);
-    m_source->setSelectedItems(selection);
+    m_viewModel->setSelectedItems(selection);
 }
 
 void TaskTableModel::startEditing(const QString &taskId, const QString &key)
@@ -337,42 +395,56 @@ void TaskTableModel::beginNewTask()
 
 bool TaskTableModel::createNewTask(const QString &title)
 {
-    if (!m_source)
+    if (!m_viewModel)
         return false;
     if (title.isEmpty()) {
         if (m_rapidEntryMode)
             cancelNewTask();
         return false;
     }
-    m_source->createTaskItem(title);
-    if (!m_rapidEntryMode)
+    // Rapid entry puts the task just after the previous one in the stored order.
+    std::optional<TaskItem> after;
+    if (m_rapidEntryAfter)
+        after = m_viewModel->taskItem(*m_rapidEntryAfter);
+    const QString created = after
+        ? m_viewModel->createTaskItemAtPosition(title, int(after->position + 1))
+        : m_viewModel->createTaskItem(title);
+    // A blank title makes no task: the field stays open with what was typed.
+    if (created.isEmpty())
+        return false;
+    if (m_rapidEntryMode) {
+        if (after)
+            m_rapidEntryAfter = uuidFromText(QStringView(created));
+        Q_EMIT focusRequested(created);
+    } else {
         setCreating(false);
+    }
     return true;
 }
 
 void TaskTableModel::cancelNewTask()
 {
-    setCreating(false);
+    m_rapidEntryAfter.reset();
     setRapidEntryMode(false);
+    setCreating(false);
 }
 
-void TaskTableModel::handleRapidEntry(const QVariant &task)
+QString TaskTableModel::rapidEntryAfterTaskId() const
 {
-    const std::optional<TaskItem> item = TaskItemGadget::fromVariant(task);
-    if (!m_source || !item || item->title.trimmed().isEmpty())
+    return m_rapidEntryAfter ? uuidText(*m_rapidEntryAfter) : QString();
+}
+
+void TaskTableModel::handleRapidEntry(const QString &taskId)
+{
+    const std::optional<TaskItem> task = findTask(taskId);
+    if (!m_viewModel || !task || task->title.trimmed().isEmpty())
         return;
-    const qsizetype index = indexOfId(m_rows, item->id);
-    if (index < 0)
-        return;
-    const TaskItem created = m_source->createTaskItemAtPosition(QString(), index + 1);
-    // After the new task's row exists: its title cell becomes the editing cell.
-    QTimer::singleShot(0, this, [this, id = created.id] {
-        m_editingTaskId = id;
-        m_editingKey = QStringLiteral("title");
-        m_focusedTaskId = id;
-        Q_EMIT editingChanged();
-        Q_EMIT focusRequested(uuidText(id));
-    });
+    m_rapidEntryAfter = task->id;
+    setRapidEntryMode(true);
+    if (m_isCreatingNewTask)
+        Q_EMIT isCreatingNewTaskChanged();
+    setCreating(true);
+    Q_EMIT focusRequested(uuidText(task->id));
 }
 
 std::optional<TaskItem> TaskTableModel::findTask(const QString &taskId) const
@@ -388,20 +460,46 @@ std::optional<TaskItem> TaskTableModel::findTask(const QString &taskId) const
 
 void TaskTableModel::updateTask(const QVariant &task)
 {
-    if (const std::optional<TaskItem> item = TaskItemGadget::fromVariant(task); item && m_source)
-        m_source->updateTaskItem(*item);
+    const std::optional<TaskItem> item = TaskItemGadget::fromVariant(task);
+    if (item && m_viewModel && m_viewModel->taskItem(item->id))
+        m_viewModel->updateTaskItem(*item);
+}
+
+bool TaskTableModel::setTitle(const QString &taskId, const QString &title)
+{
+    const std::optional<QUuid> id = idFromText(taskId);
+    std::optional<TaskItem> task = m_viewModel && id ? m_viewModel->taskItem(*id) : std::nullopt;
+    if (!task || title.trimmed().isEmpty())
+        return false;
+    if (task->title == title)
+        return true;
+    task->title = title;
+    task->updatedAt = Clock::now();
+    m_viewModel->updateTaskItem(*task);
+    return true;
+}
+
+void TaskTableModel::toggleImportant(const QString &taskId)
+{
+    const std::optional<QUuid> id = idFromText(taskId);
+    std::optional<TaskItem> task = m_viewModel && id ? m_viewModel->taskItem(*id) : std::nullopt;
+    if (!task)
+        return;
+    task->isImportant = !task->isImportant;
+    task->updatedAt = Clock::now();
+    m_viewModel->updateTaskItem(*task);
 }
 
 void TaskTableModel::deleteTask(const QString &taskId)
 {
-    if (const std::optional<TaskItem> task = findTask(taskId); task && m_source)
-        m_source->deleteTaskItem(*task);
+    if (const std::optional<TaskItem> task = findTask(taskId); task && m_viewModel)
+        m_viewModel->deleteTaskItem(*task);
 }
 
 void TaskTableModel::duplicateTask(const QString &taskId)
 {
-    if (const std::optional<TaskItem> task = findTask(taskId); task && m_source)
-        m_source->duplicateTaskItem(*task);
+    if (const std::optional<TaskItem> task = findTask(taskId); task && m_viewModel)
+        m_viewModel->duplicateTaskItem(*task);
 }
 
 void TaskTableModel::beginDrag(const QString &taskId)
@@ -417,14 +515,14 @@ void TaskTableModel::beginDrag(const QString &taskId)
 bool TaskTableModel::dragEnter(const QString &targetTaskId)
 {
     const std::optional<QUuid> target = idFromText(targetTaskId);
-    if (!m_source || !m_draggedTaskId || !target || *target == *m_draggedTaskId)
+    if (!m_viewModel || !m_draggedTaskId || !target || *target == *m_draggedTaskId)
         return false;
-    const QList<TaskItem> stored = m_source->taskItems();
+    const QList<TaskItem> stored = m_viewModel->taskItems();
     const qsizetype from = indexOfId(stored, *m_draggedTaskId);
     const qsizetype to = indexOfId(stored, *target);
     if (from < 0 || to < 0 || from == to)
         return false;
-    m_source->moveTaskFromIndex(int(from), int(to));
+    m_viewModel->moveTaskFromIndex(int(from), int(to));
     m_dragMoved = true;
     return true;
 }

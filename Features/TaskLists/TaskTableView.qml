@@ -4,12 +4,16 @@ import QtQuick.Layouts
 import Tovrela
 
 // One list as a table: a header with the select-all box and a heading per column, a row per
-// displayed task, and the add-task row. Rows are reordered by dragging; only drags of this
-// table's own rows are accepted.
+// displayed task, and the add-task row. It runs on the list's live view model (the task
+// store's), so every edit made here is saved, undoable and seen by every other view of the
+// list. Rows are reordered by dragging; only drags of this table's own rows are accepted.
 Item {
     id: table
 
-    required property TaskTableModel tableModel
+    required property TaskListDetailViewModel viewModel
+    readonly property TaskTableModel tableModel: TaskTableModel {
+        viewModel: table.viewModel
+    }
     readonly property string dragKey: "application/x-tovrela-task"
 
     Component.onCompleted: tableModel.initializeColumnWidths()
@@ -84,10 +88,11 @@ Item {
                             spacing: 0
 
                             HeaderDivider {}
+                            // Exactly as wide as the column's cells, the padding included.
                             RowLayout {
                                 objectName: "columnHeading_" + heading.modelData.name
-                                Layout.preferredWidth: heading.modelData.width
-                                Layout.maximumWidth: heading.modelData.width
+                                Layout.preferredWidth: heading.modelData.width - 24
+                                Layout.maximumWidth: heading.modelData.width - 24
                                 Layout.leftMargin: 12
                                 Layout.rightMargin: 12
                                 spacing: 4
@@ -155,6 +160,15 @@ Item {
             required property var task
             required property string taskId
             required property bool isSelected
+            required property string title
+            required property string statusSymbol
+            required property string statusColor
+            required property bool isCompleted
+            required property bool isImportant
+            required property string priorityBadge
+            required property var tagChips
+            required property string tagOverflowText
+            required property var displayedProperties
             required property int index
 
             width: rows.contentWidth
@@ -164,12 +178,24 @@ Item {
             TaskRowView {
                 id: rowView
 
+                objectName: "taskRowView"
                 width: parent.width
                 height: implicitHeight
                 opacity: table.tableModel.draggedTaskId === slot.taskId ? 0.5 : 1.0
+                taskId: slot.taskId
+                title: slot.title
+                statusSymbol: slot.statusSymbol
+                statusColor: slot.statusColor
+                isCompleted: slot.isCompleted
+                isImportant: slot.isImportant
+                priorityBadge: slot.priorityBadge
+                tagChips: slot.tagChips
+                tagOverflowText: slot.tagOverflowText
+                displayedProperties: slot.displayedProperties
                 task: slot.task
                 taskList: table.tableModel.taskList
-                columns: table.tableModel.columns
+                viewModel: table.viewModel
+                columnWidths: table.tableModel.columnWidths
                 isSelected: slot.isSelected
                 isHovered: table.tableModel.hoveredTaskId === slot.taskId
                 editingTaskId: table.tableModel.editingTaskId
@@ -177,11 +203,13 @@ Item {
                 isFocused: table.tableModel.focusedTaskId === slot.taskId
                 onToggleSelection: table.tableModel.toggleSelection(slot.taskId)
                 onUpdateTask: edited => table.tableModel.updateTask(edited)
+                onUpdateTitle: title => table.tableModel.setTitle(slot.taskId, title)
+                onToggleImportant: table.tableModel.toggleImportant(slot.taskId)
                 onDeleteTask: table.tableModel.deleteTask(slot.taskId)
                 onDuplicateTask: table.tableModel.duplicateTask(slot.taskId)
                 onStartEditing: key => table.tableModel.startEditing(slot.taskId, key)
                 onEndEditing: table.tableModel.endEditing()
-                onRapidEntry: edited => table.tableModel.handleRapidEntry(edited)
+                onRapidEntry: table.tableModel.handleRapidEntry(slot.taskId)
 
                 HoverHandler {
                     onHoveredChanged: {
@@ -253,6 +281,11 @@ Item {
             height: 44
             color: Qt.rgba(0x14 / 255, 0x25 / 255, 0x14 / 255, 0.5)
 
+            function focusField() {
+                if (newTaskLoader.item && newTaskLoader.item.objectName === "newTaskField")
+                    newTaskLoader.item.forceActiveFocus()
+            }
+
             RowLayout {
                 anchors.fill: parent
                 spacing: 0
@@ -261,6 +294,8 @@ Item {
                 HeaderDivider {}
 
                 Loader {
+                    id: newTaskLoader
+
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.minimumWidth: 200
@@ -340,13 +375,11 @@ Item {
 
     Connections {
         target: table.tableModel
-        // Rapid entry: the new task's row shows its title field; bring the row into view.
+        // Rapid entry: the add-task field takes the next title; bring it into view.
         function onFocusRequested(taskId) {
-            for (let i = 0; i < table.tableModel.count; ++i) {
-                const item = rows.itemAtIndex(i)
-                if (item && item.taskId === taskId)
-                    rows.positionViewAtIndex(i, ListView.Contain)
-            }
+            rows.positionViewAtEnd()
+            if (rows.footerItem)
+                rows.footerItem.focusField()
         }
     }
 

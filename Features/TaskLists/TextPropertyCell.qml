@@ -3,16 +3,15 @@ import QtQuick.Controls
 import Tovrela
 
 // A text, URL, e-mail or phone value of a table row: its text, or a one-line field while the
-// row has put the cell into editing mode. Return commits; nothing else does.
+// row has put the cell into editing mode. Return commits; nothing else does. `cellModel` is
+// the row's property model row: the value is read from it and the commit written to it.
 Item {
     id: cell
 
-    required property TaskRowModel rowModel
-    required property string definitionId
-    required property string name
+    required property var cellModel
     required property bool isEditing
     // The row puts the cell into editing mode on a double click in it.
-    readonly property string editKey: definitionId
+    readonly property string editKey: cellModel.definitionId
     // The field's text; kept between editing sessions.
     property string text: ""
 
@@ -29,9 +28,8 @@ Item {
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
         maximumLineCount: 1
-        text: cell.rowModel.revision >= 0 && cell.rowModel.cellDisplayText(cell.definitionId)
-        color: cell.rowModel.revision >= 0 && cell.rowModel.cellHasValue(cell.definitionId)
-               ? Theme.primaryText : Theme.secondaryText
+        text: cell.cellModel.displayText
+        color: cell.cellModel.hasValue ? Theme.primaryText : Theme.secondaryText
     }
 
     Loader {
@@ -44,14 +42,15 @@ Item {
             background: null
             padding: 0
             color: Theme.primaryText
-            placeholderText: "Enter " + cell.name.toLowerCase()
+            placeholderText: "Enter " + cell.cellModel.name.toLowerCase()
             Component.onCompleted: {
-                cell.text = cell.rowModel.textCellLoad(cell.definitionId, cell.text)
+                if (cell.cellModel.hasText)
+                    cell.text = cell.cellModel.text
                 text = cell.text
             }
             onTextEdited: cell.text = text
             onAccepted: {
-                cell.rowModel.commitText(cell.definitionId, text)
+                cell.cellModel.text = text
                 cell.endEditingRequested()
             }
         }

@@ -422,6 +422,37 @@ void StoreFile::copyWithoutReplacing(const QString &source, const QString &desti
     syncFolder(folder);
 }
 
+void StoreFile::keepVersionWithoutReplacing(const QString &destination)
+{
+    const QByteArray from = QFile::encodeName(m_path);
+    const QByteArray to = QFile::encodeName(destination);
+    struct stat status
+    {
+    };
+    if (::stat(from.constData(), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1
+        && (status.st_mode & 077) == 0) {
+        const Identity before = identityFromStat(status);
+        if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW)
+            == 0) {
+            // A new name changes the file's status time and nothing else: the bytes known to
+            // decode, or cached, are still the file's.
+            const std::optional<Identity> after = identityOf(m_path);
+            if (after && after->device == before.device && after->inode == before.inode
+                && after->size == before.size && after->modifiedNs == before.modifiedNs) {
+                if (m_readable == before)
+                    m_readable = after;
+                if (cacheIdentity == before)
+                    cacheIdentity = after;
+            }
+            return;
+        }
+        if (errno == EEXIST)
+            throw StorageError(nameOf(destination) + QStringLiteral(": File exists"));
+        // No link here (another file system, or one without links): a copy will do.
+    }
+    copyWithoutReplacing(m_path, destination);
+}
+
 void StoreFile::clearCache()
 {
     cache.reset();

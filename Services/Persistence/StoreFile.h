@@ -88,6 +88,13 @@ public:
     // Copies source to destination atomically, failing when destination exists already.
     // Throws StorageError.
     static void copyWithoutReplacing(const QString &source, const QString &destination);
+    // Keeps the bytes the file holds now under destination, failing when destination exists
+    // already. Store files are never changed in place, only replaced by a rename, so when the
+    // file is private and has no other name, destination becomes a second name for it: the
+    // next write takes this file's name away from those bytes, and the destination alone keeps
+    // them, with no copy made. Otherwise (another file system, a shared or widely readable
+    // file) it copies. What is known of the file's bytes stays known. Throws StorageError.
+    void keepVersionWithoutReplacing(const QString &destination);
 
     // --- state shared by every owner of the file -----------------------------------------
     // When a backup of this file was last decided on.
@@ -98,9 +105,10 @@ public:
     std::optional<Date> cacheTime;
     std::optional<Identity> cacheIdentity;
     // Encoded form of each element of a cached array, in order, when known; lets a change of
-    // one element be written without encoding all the others again.
+    // one element be written without encoding all the others again. They are views into
+    // cachedBytes, so the two are only ever replaced or cleared together.
     std::optional<QList<QByteArray>> cachedFragments;
-    // The bytes the cached content was decoded from, until the fragments are known.
+    // The bytes the cached content was decoded from, or last written.
     QByteArray cachedBytes;
     // A change that could not be written (a full disk, a read-only folder): the bytes still to
     // write. Meanwhile the cache holds the truth, whatever the file says.

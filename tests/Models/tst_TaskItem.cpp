@@ -1,5 +1,6 @@
 #include "Models/JSONCoding.h"
 #include "Models/TaskItem.h"
+#include "Models/TaskItemArrayReader.h"
 #include "Utilities/Clock.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -353,6 +354,191 @@ private Q_SLOTS:
         other = task;
         other.childListColorHex.reset();
         QVERIFY(other != task);
+        // Members kept from a file are no part of the task's value.
+        other = task;
+        other.unknownMembers = "\"later\":1";
+        QCOMPARE(other, task);
+        QCOMPARE(qHash(other), qHash(task));
+    }
+
+    void propertiesAndTagsAreAMapAndASet()
+    {
+        const QUuid a = QUuid::createUuid();
+        const QUuid b = QUuid::createUuid();
+        TaskItemTags tags {a, b, a};
+        QCOMPARE(tags.size(), 2);
+        QCOMPARE(tags, (TaskItemTags {b, a}));
+        QCOMPARE(qHash(tags), qHash(TaskItemTags {b, a}));
+        QVERIFY(tags != (TaskItemTags {a}));
+        QVERIFY(tags.remove(a));
+        QVERIFY(!tags.remove(a));
+        QVERIFY(!tags.contains(a) && tags.contains(b));
+
+        PropertyValueMap values {{"One", PropertyValue::number(1)}, {"Two", PropertyValue::text("2")}};
+        PropertyValueMap reordered {{"Two", PropertyValue::text("2")}, {"One", PropertyValue::number(1)}};
+        QCOMPARE(values, reordered);
+        QCOMPARE(qHash(values), qHash(reordered));
+        values.insert("One", PropertyValue::number(3));
+        QCOMPARE(values.keys(), QStringList({"One", "Two"}));
+        QCOMPARE(values.value("One"), PropertyValue::number(3));
+        QVERIFY(values != reordered);
+        QCOMPARE(values.value("Three"), PropertyValue());
+        QVERIFY(values.constFind("Three") == values.cend());
+        QCOMPARE(values.constFind("Two").value(), PropertyValue::text("2"));
+        QCOMPARE(values.remove("One"), 1);
+        QCOMPARE(values.remove("One"), 0);
+        QCOMPARE(values.keys(), QStringList({"Two"}));
+        // Same case and canonically equal text, as the values compare.
+        QCOMPARE((PropertyValueMap {{"k", PropertyValue::text("caf\u00e9")}}),
+            (PropertyValueMap {{"k", PropertyValue::text("cafe\u0301")}}));
+    }
+
+    // The task file's direct reader and the value tree must read every text alike: the same
+    // tasks with the same kept members, property order and tags, or the same error. The direct
+    // reader takes the form this program writes and leaves anything else to the tree.
+    void fileReaderMatchesTheTreeReader_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("direct");
+
+        TaskItem every = fullTask();
+        every.properties = {{"text", PropertyValue::text("t \"q\" \\ \n")},
+            {"number", PropertyValue::number(0.1)}, {"whole", PropertyValue::number(-3)},
+            {"date", PropertyValue::date(Date::fromTimeIntervalSinceReferenceDate(1.5e8))},
+            {"boolean", PropertyValue::boolean(true)}, {"select", PropertyValue::select("High")},
+            {"multiSelect", PropertyValue::multiSelect({"a", "", "c"})},
+            {"none chosen", PropertyValue::multiSelect({})},
+            {"person", PropertyValue::person(QUuid::createUuid())},
+            {"url", PropertyValue::url("https://x.example/?a=1&b=\u00e9")},
+            {"email", PropertyValue::email("A@B.example")}, {"phone", PropertyValue::phone("+1 2")},
+            {"relation", PropertyValue::relation(QUuid::createUuid())},
+            {"caf\u00e9 \U0001F600", PropertyValue::text("\U0001F600")}};
+        TaskItem bare;
+        bare.id = QUuid::createUuid();
+        bare.listId = every.listId;
+        const QByteArray written = JSONEncoder().encode(QList<TaskItem> {every, bare});
+        QTest::newRow("as written, every kind of value") << written << true;
+        QTest::newRow("empty") << QByteArray("[]") << true;
+        QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + written << true;
+        JSONEncoder pretty;
+        pretty.outputFormatting = OutputFormatting::prettyPrintedSortedKeys;
+        QTest::newRow("pretty, keys sorted") << pretty.encode(QList<TaskItem> {every}) << true;
+        TaskItem longText = every;
+        longText.title = QString(20000, u'\\') + QStringLiteral("\u00e9") + QString(9000, u'x');
+        longText.properties.insert(longText.title, PropertyValue::select(longText.title));
+        QTest::newRow("long escaped text")
+            << JSONEncoder().encode(QList<TaskItem> {longText}) << true;
+
+        const QByteArray minimal = json("[{'id':'E621E1F8-C36C-495A-93FC-0C247A3E6E5F',"
+                                        "'listId':'11111111-2222-3333-4444-555555555555',"
+                                        "'title':'T','position':4,'createdAt':1,'updatedAt':2");
+        const auto row = [&](const char *name, const char *members, bool direct) {
+            QTest::newRow(name) << minimal + json(members) + "}]" << direct;
+        };
+        row("no optional members", "", true);
+        row("repeated tag", ",'tags':['E621E1F8-C36C-495A-93FC-0C247A3E6E5F',"
+            "'e621e1f8-c36c-495a-93fc-0c247a3e6e5f']", true);
+        row("whole number property", ",'properties':{'n':{'number':{'_0':3}}}", true);
+        row("unknown member", ",'later':{'x':[1,'two',null,true]},'more':-1", false);
+        row("null member", ",'description':null", false);
+        row("member twice", ",'title':'again'", false);
+        row("property twice", ",'properties':{'n':{'text':{'_0':'a'}},'n':{'text':{'_0':'b'}}}",
+            false);
+        row("property with a further outer key", ",'properties':{'n':{'text':{'_0':'a'},'x':1}}",
+            false);
+        row("property with a further inner key", ",'properties':{'n':{'text':{'_0':'a','x':1}}}",
+            false);
+        row("property with two cases",
+            ",'properties':{'n':{'text':{'_0':'a'},'url':{'_0':'b'}}}", false);
+        row("position as a fraction-free double", ",'position':4.0", false);
+        row("status of another case", ",'status':'pending'", false);
+        row("text where a number belongs", ",'dueDate':'soon'", false);
+        row("malformed id", ",'childListId':'E621E1F8-C36C-495A-93FC-0C247A3E6E5'", false);
+        row("number out of range", ",'dueDate':1e400", false);
+        QTest::newRow("no position") << json("[{'id':'E621E1F8-C36C-495A-93FC-0C247A3E6E5F',"
+                                             "'listId':'11111111-2222-3333-4444-555555555555',"
+                                             "'title':'T','createdAt':100.5}]")
+                                     << false;
+        QTest::newRow("not JSON") << QByteArray("[{\"id\":") << false;
+        QTest::newRow("trailing text") << written + " x" << false;
+        QTest::newRow("not an array") << QByteArray("{}") << false;
+    }
+
+    void fileReaderMatchesTheTreeReader()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, direct);
+        const std::string_view view(text.constData(), std::size_t(text.size()));
+        QCOMPARE(TaskItemArrayReader::read(view).has_value(), direct);
+
+        std::optional<QList<TaskItem>> fromTree;
+        QString treeError;
+        try {
+            fromTree = JsonCoding<QList<TaskItem>>::decode(parseJson(text), CodingContext {});
+        } catch (const DecodingError &error) {
+            treeError = error.description();
+        }
+        std::optional<QList<TaskItem>> decoded;
+        QString decoderError;
+        try {
+            decoded = JSONDecoder().decode<QList<TaskItem>>(text);
+        } catch (const DecodingError &error) {
+            decoderError = error.description();
+        }
+        QCOMPARE(decoderError, treeError);
+        QCOMPARE(decoded.has_value(), fromTree.has_value());
+        if (!decoded)
+            return;
+        QCOMPARE(*decoded, *fromTree);
+        for (qsizetype i = 0; i < decoded->size(); ++i) {
+            const TaskItem &mine = decoded->at(i);
+            const TaskItem &tree = fromTree->at(i);
+            QCOMPARE(mine.unknownMembers, tree.unknownMembers);
+            QCOMPARE(mine.properties.keys(), tree.properties.keys());
+            QCOMPARE(mine.tags.values(), tree.tags.values());
+            // Payloads to the bit: equality alone takes 0 for -0 and canonically equal texts.
+            for (qsizetype k = 0; k < mine.properties.size(); ++k) {
+                QCOMPARE(mine.properties.entries()[k].value.payload().index(),
+                    tree.properties.entries()[k].value.payload().index());
+                QCOMPARE(JSONEncoder().encode(mine.properties.entries()[k].value),
+                    JSONEncoder().encode(tree.properties.entries()[k].value));
+            }
+        }
+        // What was read is written back with nothing left out.
+        QCOMPARE(JSONDecoder().decode<QList<TaskItem>>(JSONEncoder().encode(*decoded)), *decoded);
+    }
+
+    // Members this version does not know go back into the file after the known ones, in both
+    // ways of writing, and read back as they were.
+    void unknownMembersAreWrittenBack()
+    {
+        const QByteArray text = minimalTask
+            + json(",'properties':{'When':{'date':{'_0':5,'x':1}},'Note':{'text':{'_0':'n'},"
+                   "'y':[1]},'Plain':{'text':{'_0':'p'}}},'position':1,'createdAt':1,"
+                   "'updatedAt':2,'later':{'x':[1,'two']},'flag':false}");
+        const TaskItem task = JSONDecoder().decode<TaskItem>(text);
+        // Property values with members of their own are written back as they were stored.
+        QVERIFY(JSONEncoder().encode(task).contains(
+            json("'properties':{'When':{'date':{'_0':5,'x':1}},'Note':{'text':{'_0':'n'},"
+                 "'y':[1]},'Plain':{'text':{'_0':'p'}}}")));
+        TaskItem changed = task;
+        changed.properties.insert("Note", PropertyValue::text("other"));
+        QVERIFY(JSONEncoder().encode(changed).contains(json("'Note':{'text':{'_0':'other'}}")));
+        QCOMPARE(task.unknownMembers, json("'later':{'x':[1,'two']},'flag':false"));
+        const QByteArray written = JSONEncoder().encode(task);
+        QVERIFY(written.endsWith(json(",'later':{'x':[1,'two']},'flag':false}")));
+        QCOMPARE(serializeJson(JsonCoding<TaskItem>::encode(task, CodingContext {}),
+                     OutputFormatting::compact),
+            written);
+        JSONEncoder archive;
+        archive.dateEncodingStrategy = DateEncodingStrategy::iso8601;
+        archive.outputFormatting = OutputFormatting::prettyPrintedSortedKeys;
+        JSONDecoder archiveDecoder;
+        archiveDecoder.dateDecodingStrategy = DateEncodingStrategy::iso8601;
+        const TaskItem fromArchive = archiveDecoder.decode<TaskItem>(archive.encode(task));
+        QCOMPARE(fromArchive, task);
+        QCOMPARE(fromArchive.unknownMembers, json("'flag':false,'later':{'x':[1,'two']}"));
+        QCOMPARE(JSONDecoder().decode<TaskItem>(written).unknownMembers, task.unknownMembers);
     }
 };
 

@@ -198,6 +198,26 @@ private Q_SLOTS:
         QCOMPARE(JSONDecoder().decode<TaskList>(JSONEncoder().encode(list)), list);
     }
 
+    // Members this version does not know go back into the file after the known ones; they are
+    // no part of the list's value.
+    void unknownMembersAreWrittenBack()
+    {
+        const TaskList list = JSONDecoder().decode<TaskList>(
+            minimalList + json(",'boardLayout':{'lanes':[1,'two',null]},'pinned':true}"));
+        QCOMPARE(list.unknownMembers, json("'boardLayout':{'lanes':[1,'two',null]},'pinned':true"));
+        const QByteArray written = JSONEncoder().encode(list);
+        QVERIFY(written.endsWith(json(",'boardLayout':{'lanes':[1,'two',null]},'pinned':true}")));
+        TaskList renamed = JSONDecoder().decode<TaskList>(written);
+        QCOMPARE(renamed.unknownMembers, list.unknownMembers);
+        renamed.name = QStringLiteral("B");
+        QCOMPARE(JSONDecoder().decode<TaskList>(JSONEncoder().encode(renamed)).unknownMembers,
+            list.unknownMembers);
+        TaskList plain = list;
+        plain.unknownMembers.clear();
+        QCOMPARE(plain, list);
+        QCOMPARE(qHash(plain), qHash(list));
+    }
+
     void fullListRoundTrips()
     {
         TaskList list = TaskList::create(QStringLiteral("Work"), QStringLiteral("Things"),

@@ -84,6 +84,16 @@ mode_t modeOf(const QString &path)
     return status.st_mode & 07777;
 }
 
+nlink_t linkCount(const QString &path)
+{
+    struct stat status
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return 0;
+    return status.st_nlink;
+}
+
 // A task file whose second record has a status outside the enumeration.
 QByteArray taskFileWithOneBadRecord(const QUuid &listId)
 {
@@ -562,6 +572,82 @@ private Q_SLOTS:
         QCOMPARE(decodeTasks(readFile(path)), expected);
     }
 
+    // A file written by another version or program: members this version does not know, and
+    // property values in an order of their own. An edit of one task loses none of it, in the
+    // edited task or the others, in a process that has read the file or one that has not.
+    void anEditKeepsWhatTheFileHeld()
+    {
+        const QUuid listId = QUuid::createUuid();
+        const QString list = uuidText(listId);
+        const auto task = [&list](const char *id, const char *title, const char *extra,
+                              const char *zeta, int at) {
+            return QByteArray("{\"id\":\"") + id + "\",\"listId\":\"" + list.toLatin1()
+                + "\",\"title\":\"" + title + "\"," + extra
+                + ",\"priority\":\"High\",\"status\":\"Pending\",\"isImportant\":false,"
+                  "\"tags\":[],\"properties\":{\"Zeta\":"
+                + zeta + ",\"Alpha\":{\"number\":{\"_0\":3}}},\"position\":"
+                + QByteArray::number(at) + ",\"createdAt\":1,\"updatedAt\":2}";
+        };
+        const QByteArray first = task("0A0A0A0A-0000-4000-8000-000000000001", "kept",
+            "\"futureField\":{\"x\":[1,\"two\",null,true]}", "{\"text\":{\"_0\":\"z\"}}", 0);
+        // A property value with members of its own, beside and inside its one-key form.
+        const QByteArray zeta = "\"Zeta\":{\"text\":{\"_0\":\"z\",\"since\":2},\"seen\":true}";
+        const QByteArray second = task("0A0A0A0A-0000-4000-8000-000000000002", "edited",
+            "\"sharedWith\":[\"someone\"]", zeta.constData() + 7, 1);
+        const QString path = documentsPath(LocalStorage::taskItemsFileName(listId));
+        QVERIFY(writeFile(path, '[' + first + ',' + second + ']'));
+
+        LocalStorage storage;
+        QList<TaskItem> loaded = storage.loadTaskItems(listId);
+        QCOMPARE(loaded.size(), 2);
+        QCOMPARE(loaded[0].unknownMembers, QByteArray("\"futureField\":{\"x\":[1,\"two\",null,true]}"));
+        QCOMPARE(loaded[1].unknownMembers, QByteArray("\"sharedWith\":[\"someone\"]"));
+        QCOMPARE(loaded[1].properties.keys(), QStringList({"Zeta", "Alpha"}));
+        TaskItem edited = loaded[1];
+        edited.title = "edited again";
+        storage.saveTaskItem(edited);
+        QByteArray written = readFile(path);
+        // The task that did not change keeps its very bytes; the edited one its members.
+        QVERIFY(written.startsWith('[' + first + ','));
+        QByteArray expectedSecond = second;
+        expectedSecond.replace("\"edited\"", "\"edited again\"");
+        QList<TaskItem> reread = decodeTasks(written);
+        QCOMPARE(reread.size(), 2);
+        QCOMPARE(reread[1].unknownMembers, loaded[1].unknownMembers);
+        QCOMPARE(reread[1].properties.keys(), QStringList({"Zeta", "Alpha"}));
+        QCOMPARE(reread[1].title, QStringLiteral("edited again"));
+        QVERIFY(written.contains(zeta));
+
+        // And from a process that has not read the file.
+        StoreFile::forgetAll();
+        TaskItem other = LocalStorage().loadTaskItems(listId).first();
+        other.isImportant = true;
+        LocalStorage().saveTaskItem(other);
+        reread = decodeTasks(readFile(path));
+        QCOMPARE(reread[0].unknownMembers, loaded[0].unknownMembers);
+        QCOMPARE(reread[0].isImportant, true);
+        QCOMPARE(reread[1].unknownMembers, loaded[1].unknownMembers);
+        QCOMPARE(reread[1].title, QStringLiteral("edited again"));
+        QVERIFY(readFile(path).contains(zeta));
+    }
+
+    void aListsFileKeepsWhatItHeld()
+    {
+        const TaskList a = makeList("A");
+        const TaskList b = makeList("B");
+        boost::json::value stored = parseJson(JSONEncoder().encode(QList<TaskList> {a, b}));
+        stored.as_array()[0].as_object()["archivedView"] = boost::json::parse("{\"x\":[1]}");
+        QVERIFY(writeFile(documentsPath("taskLists.json"),
+            serializeJson(stored, OutputFormatting::compact)));
+        TaskList renamed = b;
+        renamed.name = "B2";
+        LocalStorage().saveTaskList(renamed);
+        const QList<TaskList> lists
+            = JSONDecoder().decode<QList<TaskList>>(readFile(documentsPath("taskLists.json")));
+        QCOMPARE(names(lists), QStringList({"A", "B2"}));
+        QCOMPARE(lists[0].unknownMembers, QByteArray("\"archivedView\":{\"x\":[1]}"));
+    }
+
     // --- unreadable files are kept aside -------------------------------------------------------
 
     void aBadRecordHidesNoOtherTask_data()
@@ -746,6 +832,37 @@ private Q_SLOTS:
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
         storage.saveTaskLists({makeList("three")});
         QCOMPARE(modeOf(documentsPath("taskLists.json")), mode_t(0640));
+        // Its backup is still for the user alone.
+        const QByteArray third = readFile(documentsPath("taskLists.json"));
+        Clock::advance(301);
+        storage.saveTaskLists({makeList("four")});
+        const QString opened = backupsPath() + u'/' + backupName("taskLists.json", Clock::now());
+        QCOMPARE(readFile(opened), third);
+        QCOMPARE(modeOf(opened), mode_t(0600));
+    }
+
+    // A backup keeps the bytes the file had when it was taken, whatever is written after it,
+    // and the file and its backup never share their bytes once the file is rewritten.
+    void aBackupKeepsTheVersionItWasTakenOf()
+    {
+        const QUuid listId = QUuid::createUuid();
+        const QString path = documentsPath(LocalStorage::taskItemsFileName(listId));
+        LocalStorage storage;
+        storage.saveTaskItems({makeTask(listId, "one")}, listId);
+        const QByteArray first = readFile(path);
+        Clock::advance(301);
+        storage.saveTaskItem(makeTask(listId, "two", 1));
+        const QString backup = backupsPath() + u'/'
+            + backupName(LocalStorage::taskItemsFileName(listId), Clock::now());
+        QCOMPARE(readFile(backup), first);
+        const QByteArray second = readFile(path);
+        QVERIFY(second != first);
+        storage.saveTaskItem(makeTask(listId, "three", 2));
+        QCOMPARE(readFile(backup), first);
+        QCOMPARE(titles(decodeTasks(readFile(path))), QStringList({"one", "two", "three"}));
+        QCOMPARE(linkCount(path), nlink_t(1));
+        QCOMPARE(linkCount(backup), nlink_t(1));
+        QCOMPARE(modeOf(backup), mode_t(0600));
     }
 
     void unreadableListFileIsMovedAside()

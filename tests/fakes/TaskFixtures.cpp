@@ -1,10 +1,15 @@
 #include "tests/fakes/TaskFixtures.h"
 
 #include "Features/TaskLists/TaskItemGadget.h"
+#include "Features/TaskLists/TaskListDetailViewModel.h"
 #include "Features/TaskLists/TaskListGadget.h"
-#include "tests/fakes/FakeTaskTableSource.h"
+#include "Features/TaskLists/TaskListsViewModel.h"
+#include "Features/TaskLists/TaskStore.h"
+#include "tests/support/TaskStoreFixture.h"
 
+#include <QCoro/QCoroTask>
 #include <QDesktopServices>
+#include <algorithm>
 
 namespace {
 
@@ -208,29 +213,61 @@ QVariant TaskFixtures::descriptionOf(const QVariant &task) const
     return item && item->description ? QVariant(*item->description) : QVariant();
 }
 
-QObject *TaskFixtures::tableSource()
+namespace {
+
+// The task file's tasks in their stored order, by position, as the next start reads them.
+QList<TaskItem> fileTasks()
 {
-    if (m_source)
-        m_source->deleteLater();
-    m_source = new FakeTaskTableSource(this);
-    m_source->list = everyTypeList();
-    m_source->setTasks(tableTasks());
-    return m_source;
+    QList<TaskItem> tasks = TaskStoreFixture::storedTasks(TaskFixtures::everyTypeList().id);
+    std::stable_sort(tasks.begin(), tasks.end(),
+        [](const TaskItem &a, const TaskItem &b) { return a.position < b.position; });
+    return tasks;
+}
+
+} // namespace
+
+QObject *TaskFixtures::storedListViewModel()
+{
+    delete m_store;
+    delete m_lists;
+    TaskStoreFixture::resetStore();
+    TaskStoreFixture::storeLists({everyTypeList()});
+    TaskStoreFixture::storeTasks(everyTypeList(), tableTasks());
+    m_lists = new TaskListsViewModel(this);
+    m_store = new TaskStore(m_lists, this);
+    QCoro::waitFor(m_lists->loadTaskLists());
+    return m_store->detailViewModel(everyTypeList().id);
 }
 
 void TaskFixtures::renameStoredTask(int index, const QString &title)
 {
-    if (!m_source || index < 0 || index >= m_source->stored.size())
+    const QList<TaskItem> stored = fileTasks();
+    if (!m_store || index < 0 || index >= stored.size())
         return;
-    m_source->stored[index].title = title;
-    m_source->notify();
+    TaskItem task = *m_store->task(everyTypeList().id, stored[index].id);
+    task.title = title;
+    m_store->updateTask(task);
 }
 
 QVariant TaskFixtures::storedTask(int index) const
 {
-    if (!m_source || index < 0 || index >= m_source->stored.size())
+    const QList<TaskItem> stored = fileTasks();
+    if (index < 0 || index >= stored.size())
         return {};
-    return TaskItemGadget::toVariant(m_source->stored[index]);
+    return TaskItemGadget::toVariant(stored[index]);
+}
+
+QStringList TaskFixtures::storedTitles() const
+{
+    return TaskStoreFixture::titles(fileTasks());
+}
+
+QVariant TaskFixtures::liveTask(const QString &taskId) const
+{
+    const std::optional<QUuid> id = uuidFromText(QStringView(taskId));
+    const std::optional<TaskItem> task
+        = m_store && id ? m_store->task(everyTypeList().id, *id) : std::nullopt;
+    return task ? TaskItemGadget::toVariant(*task) : QVariant();
 }
 
 TaskFixtures::~TaskFixtures()
@@ -243,19 +280,4 @@ void TaskFixtures::catchLinks()
 {
     for (const char *scheme : {"http", "https", "mailto", "file"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "openUrl");
-}
-
-QStringList TaskFixtures::storedTitles() const
-{
-    QStringList titles;
-    if (m_source) {
-        for (const TaskItem &task : std::as_const(m_source->stored))
-            titles.append(task.title);
-    }
-    return titles;
-}
-
-QStringList TaskFixtures::sourceCalls() const
-{
-    return m_source ? m_source->calls : QStringList();
 }

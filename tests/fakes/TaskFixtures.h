@@ -8,7 +8,9 @@
 #include <QUrl>
 #include <QVariant>
 
-class FakeTaskTableSource;
+class TaskListDetailViewModel;
+class TaskListsViewModel;
+class TaskStore;
 
 // Sample lists and tasks for view tests and screenshots, with fixed ids and dates so runs
 // repeat exactly. QML tests reach it as the singleton TaskFixtures of "TovrelaFixtures".
@@ -41,12 +43,19 @@ public:
     Q_INVOKABLE QString statusOf(const QVariant &task) const;
     Q_INVOKABLE QVariant descriptionOf(const QVariant &task) const;
 
-    // A new in-memory table source holding the sample list and tasks, owned by this object
-    // (the previous one is dropped).
-    Q_INVOKABLE QObject *tableSource();
-    // Renames a stored task behind the table's back, as another view would.
+    // Writes the sample list and its tasks to the task files of the (temporary) Documents
+    // folder, as an earlier run would have, and answers the list's live view model from a
+    // task store made for it (the previous store goes, and the undo history is emptied).
+    Q_INVOKABLE QObject *storedListViewModel();
+    // Renames a task through the store, as another view of the list would. Indices count the
+    // task file in stored order.
     Q_INVOKABLE void renameStoredTask(int index, const QString &title);
+    // The task at that place of the task file, read from the file itself.
     Q_INVOKABLE QVariant storedTask(int index) const;
+    // The titles in the task file, in stored order.
+    Q_INVOKABLE QStringList storedTitles() const;
+    // The task with that id as the live model holds it now.
+    Q_INVOKABLE QVariant liveTask(const QString &taskId) const;
 
     // From now on links handed to the desktop are recorded here instead of opened.
     Q_INVOKABLE void catchLinks();
@@ -54,10 +63,9 @@ public:
 
 public Q_SLOTS:
     void openUrl(const QUrl &url) { m_openedLinks.append(url.toString()); }
-    Q_INVOKABLE QStringList storedTitles() const;
-    Q_INVOKABLE QStringList sourceCalls() const;
 
 private:
-    FakeTaskTableSource *m_source = nullptr;
+    TaskListsViewModel *m_lists = nullptr;
+    TaskStore *m_store = nullptr;
     QStringList m_openedLinks;
 };

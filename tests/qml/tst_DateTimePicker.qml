@@ -77,4 +77,28 @@ TestCase {
         compare(picked.getMinutes(), 15)
         compare(picked.getDate(), 2)
     }
+
+    // Every part of the picker lies inside its own size, with and without the time fields,
+    // so the popups that hold it show all of it.
+    function test_theContentsFitThePicker_data() {
+        return [ { tag: "day only", showsTime: false }, { tag: "with time", showsTime: true } ]
+    }
+
+    function test_theContentsFitThePicker(data) {
+        const picker = createPicker({ selectedDate: new Date(2026, 11, 21, 9, 30),
+                                      showsTime: data.showsTime })
+        const parts = ["previousMonth", "nextMonth", "monthTitle", "dayGrid"]
+        if (data.showsTime)
+            parts.push("hourBox", "minuteBox")
+        for (const name of parts) {
+            const part = findChild(picker, name)
+            verify(part, name)
+            const topLeft = part.mapToItem(picker, 0, 0)
+            const bottomRight = part.mapToItem(picker, part.width, part.height)
+            verify(topLeft.x >= 0 && topLeft.y >= 0, name + " starts inside")
+            verify(bottomRight.x <= picker.width + 0.5, name + " ends inside: " + bottomRight.x
+                   + " of " + picker.width)
+            verify(bottomRight.y <= picker.height + 0.5, name + " ends inside vertically")
+        }
+    }
 }

@@ -71,11 +71,14 @@ TestCase {
         compare(rows.repeater.itemAt(1), firstRow) // moved, not rebuilt
         compare(detail.taskItems.get(0).title, "Call home")
         verify(!detail.moveTaskItem(first, 2))
-        compare(detail.filteredTaskItems.length, 2)
+        // The filtered rows are a proxy over the same rows: open tasks before completed ones.
+        compare(detail.filteredTaskItems.count, 2)
+        compare(detail.filteredTaskItems.get(0).title, "Call home")
+        compare(detail.filteredTaskItems.get(1).status, "Completed")
 
         const parentId = detail.taskList.id
         detail.toggleSubList(second, true, lists)
-        verify(detail.taskItems.get(0).childListId !== undefined)
+        verify(detail.taskItems.get(0).childListId !== "")
         compare(lists.getChildLists(parentId).length, 1)
         compare(lists.getChildLists(parentId)[0].name, "Call home")
         lists.deleteTaskList(parentId)

@@ -105,11 +105,13 @@ TestCase {
         const column = columnNamed(view, "Work")
         let row = rowTitled(view, "Write report")
         const title = findChild(row, "titleText")
-        const field = findChild(row, "titleField")
+        // The field is made when editing starts.
+        let field = null
+        verify(!findChild(row, "titleField"))
 
         mouseDoubleClickSequence(title, 10, title.height / 2)
         verify(row.isEditingTitle)
-        tryVerify(() => field.activeFocus)
+        tryVerify(() => (field = findChild(row, "titleField")) !== null && field.activeFocus)
         keyClick(Qt.Key_End)
         keyClick(Qt.Key_X)
         keyClick(Qt.Key_Escape)
@@ -118,7 +120,7 @@ TestCase {
         compare(title.text, "Write report")
 
         mouseDoubleClickSequence(title, 10, title.height / 2)
-        tryVerify(() => field.activeFocus)
+        tryVerify(() => (field = findChild(row, "titleField")) !== null && field.activeFocus)
         field.selectAll()
         keyClick(Qt.Key_Delete)
         keyClick(Qt.Key_Return)
@@ -126,7 +128,7 @@ TestCase {
         compare(taskTitles(column), ["Write report"])
 
         mouseDoubleClickSequence(title, 10, title.height / 2)
-        tryVerify(() => field.activeFocus)
+        tryVerify(() => (field = findChild(row, "titleField")) !== null && field.activeFocus)
         field.selectAll()
         typeText("Send report")
         keyClick(Qt.Key_Return)
@@ -369,6 +371,52 @@ TestCase {
         compare(findChild(view, "noResultsText").text, "No results for 'zzz'")
         view.searchText = "wor"
         compare(view.content, "presentation")
+    }
+
+    function test_typingInTheSearchFieldFiltersTheBoard() {
+        const view = createScreen([{ name: "Work", tasks: ["A"] }, { name: "Home", tasks: ["B"] },
+                                   { name: "Garden", tasks: [] }])
+        const board = view.presentation
+        const home = columnNamed(view, "Home")
+        const field = findChild(view, "searchField")
+        mouseClick(field)
+        typeText("ho")
+        compare(view.viewModel.searchText, "ho")
+        tryCompare(board, "columnCount", 1)
+        compare(boardNames(view), ["Home"])
+        verify(home.visible)
+        verify(!columnNamed(view, "Work").visible)
+        // No match: the placeholder; cleared, the same board and columns come back.
+        typeText("zz")
+        compare(view.content, "noResults")
+        field.selectAll()
+        keyClick(Qt.Key_Backspace)
+        compare(view.content, "presentation")
+        compare(view.presentation, board)
+        tryCompare(board, "columnCount", 3)
+        compare(columnNamed(view, "Home"), home)
+        verify(columnNamed(view, "Work").visible)
+    }
+
+    function test_theBoardIsKeptAcrossPresentationsAndRooting() {
+        const view = createScreen([{ name: "Work", tasks: ["A"] }, { name: "Home", tasks: [] }])
+        const board = view.presentation
+        const work = columnNamed(view, "Work")
+        work.startCreatingNewTask()
+        view.showNestedMode = true
+        tryCompare(view.presentation, "objectName", "nestedTaskListColumnsView")
+        view.showNestedMode = false
+        compare(view.presentation, board)
+        compare(columnNamed(view, "Work"), work)
+        // It comes back fresh: the add-task field it had open is closed.
+        verify(!work.isCreatingNewTask)
+        view.navigateToList(view.findListId("Home"))
+        compare(view.content, "rooted")
+        verify(view.presentation !== board)
+        compare(view.presentation.columnCount, 1)
+        view.showAllLists()
+        compare(view.presentation, board)
+        compare(board.columnCount, 2)
     }
 
     function test_rootedBreadcrumbAndMissingRoot() {

@@ -3,6 +3,8 @@ import QtTest
 import Tovrela
 import TovrelaFixtures
 
+// The task table on a real list: the sample list's task file in the test's temporary home and
+// its live model from a task store, driven as a user would.
 TestCase {
     id: testCase
 
@@ -12,14 +14,23 @@ TestCase {
     visible: true
     when: windowShown
 
+    // Stored order of the sample tasks (the table shows them in its own order).
+    readonly property int publish: 0
+    readonly property int venue: 1
+    readonly property int invitations: 2
+
     Component {
         id: tableComponent
 
         TaskTableView {
             width: 800
             height: 600
-            tableModel: TaskTableModel {
-                source: TaskFixtures.tableSource()
+            viewModel: TaskFixtures.storedListViewModel()
+
+            // What the application's Edit menu does with Ctrl+Z.
+            Shortcut {
+                sequence: "Ctrl+Z"
+                onActivated: AppUndoManager.startUndo()
             }
         }
     }
@@ -37,28 +48,44 @@ TestCase {
         return table
     }
 
-    function rowAt(table, index) {
-        const slot = findChild(table, "taskRow_" + index)
-        verify(slot, "row " + index)
-        return slot.children[0]
+    // The row of the task with that title, wherever the table's order puts it.
+    function rowTitled(table, title) {
+        let found = null
+        tryVerify(() => {
+            for (let i = 0; i < table.tableModel.count; ++i) {
+                const slot = findChild(table, "taskRow_" + i)
+                if (slot && slot.children[0].title === title) {
+                    found = slot.children[0]
+                    return true
+                }
+            }
+            return false
+        }, 2000, "a row titled " + title)
+        return found
     }
 
-    // Scrolls the table sideways so the cell is inside the window.
+    function storedTitle(index) {
+        return TaskFixtures.storedTask(index).title
+    }
+
+    // Scrolls the table so the cell is inside the window, clear of the scroll bars.
     function cellOf(row, name) {
         const loader = findChild(row, "cell_" + name)
         verify(loader, "cell " + name)
         const rows = findChild(testCase.table, "taskRows")
-        const x = loader.mapToItem(rows.contentItem, 0, 0).x
-        rows.contentX = Math.max(0, x - 300)
+        const at = loader.mapToItem(rows.contentItem, 0, 0)
+        rows.contentX = Math.max(0, at.x - 300)
+        const lowest = rows.originY + Math.max(0, rows.contentHeight - rows.height)
+        rows.contentY = Math.max(rows.originY, Math.min(lowest, at.y - rows.height / 2))
         waitForRendering(rows)
         return loader.item
     }
 
     property var table: null
 
-    function test_returnInATextCellCommitsAndEndsEditing() {
+    function test_returnInATextCellCommitsEndsEditingAndUndoes() {
         const table = createTable()
-        const row = rowAt(table, 1)
+        const row = rowTitled(table, "Book the venue")
         const cell = cellOf(row, "Notes")
         mouseDoubleClickSequence(cell)
         compare(table.tableModel.editingKey, TaskFixtures.definitionId("Notes"))
@@ -68,22 +95,26 @@ TestCase {
         typeText("Call the venue")
         keyClick(Qt.Key_Return)
         compare(table.tableModel.editingKey, "")
-        const again = cellOf(rowAt(table, 1), "Notes")
         compare(findChild(cell, "cellText").text, "Call the venue")
-        compare(TaskFixtures.valueText(TaskFixtures.storedTask(1), "Notes"), "Call the venue")
+        compare(TaskFixtures.valueText(TaskFixtures.storedTask(venue), "Notes"), "Call the venue")
+
+        // Ctrl+Z takes it back, in the file and on screen.
+        keyClick(Qt.Key_Z, Qt.ControlModifier)
+        tryCompare(findChild(cell, "cellText"), "text", "-")
+        compare(TaskFixtures.valueText(TaskFixtures.storedTask(venue), "Notes"), "absent")
     }
 
     function test_escapeInATextCellWritesNothing() {
         const table = createTable()
-        const row = rowAt(table, 1)
+        const row = rowTitled(table, "Book the venue")
         const cell = cellOf(row, "Notes")
         mouseDoubleClickSequence(cell)
         const field = findChild(cell, "cellField")
         field.forceActiveFocus()
         typeText("Half typed")
         keyClick(Qt.Key_Escape)
-        compare(TaskFixtures.valueText(TaskFixtures.storedTask(1), "Notes"), "absent")
-        compare(TaskFixtures.sourceCalls().indexOf("updateTaskItem"), -1)
+        compare(TaskFixtures.valueText(TaskFixtures.storedTask(venue), "Notes"), "absent")
+        verify(!AppUndoManager.canUndo)
     }
 
     function test_numberCellReturn_data() {
@@ -96,7 +127,7 @@ TestCase {
 
     function test_numberCellReturn(data) {
         const table = createTable()
-        const row = rowAt(table, 1)
+        const row = rowTitled(table, "Book the venue")
         const cell = cellOf(row, "Estimated Time")
         mouseDoubleClickSequence(cell)
         const field = findChild(cell, "cellField")
@@ -104,43 +135,62 @@ TestCase {
         typeText(data.typed)
         keyClick(Qt.Key_Return)
         compare(table.tableModel.editingKey, "", "Return ends editing either way")
-        compare(TaskFixtures.valueText(TaskFixtures.storedTask(1), "Estimated Time"), data.stored)
+        compare(TaskFixtures.valueText(TaskFixtures.storedTask(venue), "Estimated Time"),
+                data.stored)
     }
 
     // A property named "title" must not share the title's editing cell.
     function test_cellsAreKeyedByDefinitionId() {
         const table = createTable()
-        const row = rowAt(table, 1)
+        const row = rowTitled(table, "Book the venue")
         mouseDoubleClickSequence(findChild(row, "titleText"))
         compare(table.tableModel.editingKey, "title")
         verify(findChild(row, "titleField"))
         compare(findChild(cellOf(row, "Notes"), "cellField"), null)
     }
 
+    // Return in a row's title stores it and opens the field for the next task, which lands
+    // right after that task; nothing untitled is stored on the way.
     function test_titleReturnStartsTheNextTask() {
         const table = createTable()
-        const row = rowAt(table, 0)
+        const row = rowTitled(table, "Publish the launch announcement")
         mouseDoubleClickSequence(findChild(row, "titleText"))
         const field = findChild(row, "titleField")
         tryCompare(field, "activeFocus", true)
         keyClick(Qt.Key_End)
         typeText("!")
         keyClick(Qt.Key_Return)
-        compare(TaskFixtures.storedTitles()[0], "Publish the launch announcement!")
-        compare(TaskFixtures.storedTitles()[1], "")
-        tryCompare(table.tableModel, "editingKey", "title")
-        compare(table.tableModel.editingTaskId, TaskFixtures.storedTask(1).id)
-        const createdId = TaskFixtures.storedTask(1).id
-        tryVerify(() => {
-            const slot = findChild(table, "taskRow_1")
-            return slot && slot.taskId === createdId
-        }, 2000, "the new task's row is built")
-        const next = rowAt(table, 1)
-        tryVerify(() => findChild(next, "titleField") && findChild(next, "titleField").activeFocus)
-        // An empty title just ends editing.
+        compare(storedTitle(publish), "Publish the launch announcement!")
+        compare(TaskFixtures.storedTitles().length, 5)
+        compare(table.tableModel.editingKey, "")
+        let next = null
+        tryVerify(() => (next = findChild(table, "newTaskField")) !== null, 2000,
+                  "the field for the next task opens")
+        tryCompare(next, "activeFocus", true)
+        typeText("Write the press kit")
+        keyClick(Qt.Key_Return)
+        compare(storedTitle(publish + 1), "Write the press kit")
+        tryCompare(next, "activeFocus", true)
+        // An empty title ends it.
+        keyClick(Qt.Key_Return)
+        verify(!table.tableModel.isCreatingNewTask)
+        compare(TaskFixtures.storedTitles().length, 6)
+    }
+
+    // Emptying a title and leaving the field keeps the previous title.
+    function test_anEmptiedTitleKeepsThePreviousOne() {
+        const table = createTable()
+        const row = rowTitled(table, "Order badges")
+        mouseDoubleClickSequence(findChild(row, "titleText"))
+        const field = findChild(row, "titleField")
+        tryCompare(field, "activeFocus", true)
+        keyClick(Qt.Key_A, Qt.ControlModifier)
+        keyClick(Qt.Key_Backspace)
         keyClick(Qt.Key_Return)
         compare(table.tableModel.editingKey, "")
-        compare(TaskFixtures.storedTitles().length, 6)
+        compare(findChild(row, "titleText").text, "Order badges")
+        compare(storedTitle(3), "Order badges")
+        verify(!AppUndoManager.canUndo)
     }
 
     function test_addTaskRowReturnAndEscape() {
@@ -157,12 +207,20 @@ TestCase {
         tryCompare(field, "activeFocus", true)
         keyClick(Qt.Key_Return)
         verify(table.tableModel.isCreatingNewTask, "an empty title keeps the field open")
+        typeText("   ")
+        keyClick(Qt.Key_Return)
+        verify(table.tableModel.isCreatingNewTask, "blanks make no untitled task")
+        compare(TaskFixtures.storedTitles().length, 5)
+        keyClick(Qt.Key_A, Qt.ControlModifier)
         typeText("Print badges")
         keyClick(Qt.Key_Return)
         compare(TaskFixtures.storedTitles()[5], "Print badges")
         verify(!table.tableModel.isCreatingNewTask)
 
-        // The new row pushed the add-task row down.
+        // The new row pushed the add-task row down; its height settles once its chips are
+        // laid out.
+        rows.positionViewAtEnd()
+        waitForRendering(table)
         rows.positionViewAtEnd()
         waitForRendering(table)
         wait(Qt.styleHints.mouseDoubleClickInterval + 50)
@@ -180,37 +238,57 @@ TestCase {
         const table = createTable()
         const box = findChild(table, "selectAllBox")
         compare(box.name, "square")
-        mouseClick(findChild(rowAt(table, 2), "selectionArea"))
+        mouseClick(findChild(rowTitled(table, "Send invitations"), "selectionArea"))
         compare(box.name, "minus.square")
         mouseClick(findChild(table, "selectAllArea"))
         compare(box.name, "checkmark.square.fill")
-        compare(findChild(rowAt(table, 4), "selectionBox").name, "checkmark.square.fill")
+        compare(findChild(rowTitled(table, "Order badges"), "selectionBox").name,
+                "checkmark.square.fill")
         mouseClick(findChild(table, "selectAllArea"))
         compare(box.name, "square")
     }
 
     // Another view renamed the task: the row shows it, and the next edit keeps the new name.
-    function test_rowsFollowTheTableAndNeverWriteAStaleCopy() {
+    function test_rowsFollowTheListAndNeverWriteAStaleCopy() {
         const table = createTable()
-        const row = rowAt(table, 2)
-        TaskFixtures.renameStoredTask(2, "Send the invitations today")
+        const row = rowTitled(table, "Send invitations")
+        TaskFixtures.renameStoredTask(invitations, "Send the invitations today")
         compare(findChild(row, "titleText").text, "Send the invitations today")
         mouseClick(findChild(cellOf(row, "Reviewed"), "checkboxSymbol"))
-        const stored = TaskFixtures.storedTask(2)
+        const stored = TaskFixtures.storedTask(invitations)
         compare(stored.title, "Send the invitations today")
         compare(TaskFixtures.valueText(stored, "Reviewed"), "\u2713")
     }
 
-    function test_aClickOnTheRowOpensTheEditor() {
+    // The editor opened from a row shows the task's title and follows the list while open;
+    // its "Done" shows in the row's cells and in the file.
+    function test_editorAndTableShowEachOthersEdits() {
         const table = createTable()
-        const row = rowAt(table, 1)
+        const row = rowTitled(table, "Book the venue")
+        cellOf(row, "Status")
         const popover = findChild(row, "editorPopover")
         mouseClick(row, 100, 4)
         tryCompare(popover, "opened", true)
         const panel = popover.contentItem.item
+        compare(findChild(panel, "editorTitle").text, "Book the venue")
+        TaskFixtures.renameStoredTask(venue, "Book the hall")
+        compare(findChild(panel, "editorTitle").text, "Book the hall")
+
+        let notes = null
+        tryVerify(() => {
+            const line = findChild(panel, "propertyRow_Notes")
+            return line && (notes = findChild(line, "textEditor")) !== null
+        }, 2000, "the editor's Notes field")
+        mouseClick(notes)
+        typeText("Ask legal")
+        compare(TaskFixtures.valueText(TaskFixtures.storedTask(venue), "Notes"), "absent",
+                "held until Done")
         mouseClick(findChild(panel, "doneButton"))
         tryCompare(popover, "visible", false)
-        verify(TaskFixtures.sourceCalls().indexOf("updateTaskItem") >= 0)
+        compare(findChild(cellOf(row, "Notes"), "cellText").text, "Ask legal")
+        const stored = TaskFixtures.storedTask(venue)
+        compare(stored.title, "Book the hall")
+        compare(TaskFixtures.valueText(stored, "Notes"), "Ask legal")
     }
 
     function test_theWheelScrollsTheRows() {
@@ -225,8 +303,11 @@ TestCase {
 
     function test_draggingARowMovesItByIdentity() {
         const table = createTable()
-        const first = rowAt(table, 0)
+        const first = findChild(table, "taskRow_0")
         const third = findChild(table, "taskRow_2")
+        const dragged = first.children[0].title
+        const target = third.children[0].title
+        const before = TaskFixtures.storedTitles()
         const start = first.mapToItem(table, 300, 10)
         const end = third.mapToItem(table, 300, third.height / 2)
         mousePress(table, start.x, start.y)
@@ -235,7 +316,10 @@ TestCase {
         verify(table.tableModel.draggedTaskId !== "")
         mouseRelease(table, end.x, end.y)
         compare(table.tableModel.draggedTaskId, "")
-        compare(TaskFixtures.storedTitles()[0], "Book the venue")
-        verify(TaskFixtures.storedTitles().indexOf("Publish the launch announcement") > 0)
+        // The dragged task moved in the file, next to the rows it passed; nothing was lost.
+        const after = TaskFixtures.storedTitles()
+        compare(after.length, before.length)
+        verify(after.indexOf(dragged) !== before.indexOf(dragged))
+        verify(after.indexOf(target) >= 0)
     }
 }

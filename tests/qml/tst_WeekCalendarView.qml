@@ -181,6 +181,10 @@ TestCase {
         let moved = page.viewModel.eventById(event.id)
         compare(moved.startTime.getHours(), 10)
         compare((moved.endTime - moved.startTime) / 60000, 60)
+        // Moved in place: the same block, at its new time, not one made again.
+        const movedBlock = block
+        tryCompare(movedBlock, "y", 630, 3000)
+        compare(blockOf(page, event.id), movedBlock)
 
         // The bottom edge dragged 40 points down: the end goes to the nearest quarter.
         tryVerify(() => (block = blockOf(page, event.id)) !== null && block.y > 620, 3000)

@@ -10,6 +10,8 @@
 #include "tests/tools/ScreenshotFixtures.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
@@ -17,14 +19,40 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
 #include <memory>
 
+namespace {
+
+// The fixtures write task lists, tasks and settings; outside an isolated test home they get a
+// home of their own for the run, so a user's own files are never touched.
+void isolateHome(QTemporaryDir &root)
+{
+    const QByteArray testRoot = qgetenv("TOVRELA_TEST_ROOT");
+    if (!testRoot.isEmpty() && qgetenv("HOME").startsWith(testRoot))
+        return;
+    const QString home = root.path() + QStringLiteral("/home");
+    QDir().mkpath(home + QStringLiteral("/Documents"));
+    QDir().mkpath(home + QStringLiteral("/.config"));
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/.cache")));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(home + QStringLiteral("/.local/state")));
+    QFile dirs(home + QStringLiteral("/.config/user-dirs.dirs"));
+    if (dirs.open(QIODevice::WriteOnly))
+        dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    QTemporaryDir isolatedRoot;
+    isolateHome(isolatedRoot);
     qputenv("QT_QPA_PLATFORM",
         qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);

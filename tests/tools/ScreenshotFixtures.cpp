@@ -1,30 +1,26 @@
 #include "tests/tools/ScreenshotFixtures.h"
 
-#include "Features/Account/AccountViewModel.h"
-#include "Platform/GoogleSignInClient.h"
-#include "Services/Persistence/StorageStatus.h"
-#include "Services/GoogleAuthManager.h"
-#include "Utilities/GoogleConfig.h"
-#include "Utilities/Secrets.h"
-#include "tests/fakes/GoogleTestSession.h"
-#include "Features/Calendar/CalendarViewModel.h"
-#include "tests/support/CalendarScreenFixture.h"
-
-#include "Features/TaskLists/TaskTableModel.h"
-#include "tests/fakes/TaskFixtures.h"
-
 #include "App/AppViewModels.h"
+#include "Features/Account/AccountViewModel.h"
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/Calendar/EventPopoverManager.h"
 #include "Features/IdealWeek/IdealWeekViewModel.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
 #include "Models/TaskItem.h"
 #include "Models/TaskList.h"
+#include "Platform/GoogleSignInClient.h"
 #include "Services/GoogleAuthManager.h"
 #include "Services/LocalStorage.h"
+#include "Services/Persistence/StorageStatus.h"
 #include "Utilities/Clock.h"
-#include <QLocale>
+#include "Utilities/GoogleConfig.h"
+#include "Utilities/Secrets.h"
+#include "tests/fakes/GoogleTestSession.h"
+#include "tests/fakes/TaskFixtures.h"
+#include "tests/support/CalendarScreenFixture.h"
 
+#include <QLocale>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSettings>
@@ -196,11 +192,11 @@ QVariantMap ScreenshotFixtures::prepare(const QString &viewName, QQmlEngine &eng
         properties.insert(QStringLiteral("task"), fixtures.sampleTask());
         properties.insert(QStringLiteral("taskList"), fixtures.sampleList());
     }
-    if (viewName == QLatin1String("TaskTableView")) {
+    if (viewName.startsWith(QLatin1String("TaskTableView"))) {
+        // The sample list written to the task files and shown through its live view model.
         auto *fixtures = new TaskFixtures(this);
-        auto *model = new TaskTableModel(this);
-        model->setSource(qobject_cast<TaskTableSource *>(fixtures->tableSource()));
-        properties.insert(QStringLiteral("tableModel"), QVariant::fromValue<QObject *>(model));
+        properties.insert(
+            QStringLiteral("viewModel"), QVariant::fromValue(fixtures->storedListViewModel()));
     }
     if (viewName == QLatin1String("Main#storage")) {
         // A save that failed on a full disk and a task file of which one record did not decode.
@@ -369,12 +365,24 @@ void ScreenshotFixtures::arrange(const QString &viewName, QObject *root)
         }
         return;
     }
+    // The table with the property editor opened from its second row.
+    if (viewName == QLatin1String("TaskTableView#editor")) {
+        QTimer::singleShot(300, root, [root] {
+            if (QObject *slot = findNamed(root, QStringLiteral("taskRow_1")))
+                if (QObject *row = findNamed(slot, QStringLiteral("taskRowView")))
+                    QMetaObject::invokeMethod(row, "openEditor");
+        });
+        return;
+    }
     if (viewName == QLatin1String("CalendarView#drawer")) {
         root->setProperty("showCalendarDrawer", true);
         return;
     }
+    // The screen with the week page the main window hosts in it.
     if (viewName == QLatin1String("CalendarView#week")) {
-        root->setProperty("isWeekView", true);
+        auto *weekPage = new QQmlComponent(qmlEngine(root), root);
+        weekPage->setData("import Tovrela\nWeekCalendarView {}", QUrl());
+        root->setProperty("weekPageComponent", QVariant::fromValue(weekPage));
         return;
     }
     if (viewName == QLatin1String("CalendarView#toast") && m_calendar) {
@@ -433,7 +441,8 @@ QStringList ScreenshotFixtures::knownViews()
         QStringLiteral("AccountView"), QStringLiteral("AccountView#refused"),
         QStringLiteral("AccountView#nobrowser"), QStringLiteral("AccountView#cancelled"),
         QStringLiteral("AccountView#unconfigured"), QStringLiteral("TaskPropertyEditorView"),
-        QStringLiteral("TaskTableView"), QStringLiteral("TaskListsView"),
+        QStringLiteral("TaskTableView"), QStringLiteral("TaskTableView#editor"),
+        QStringLiteral("TaskListsView"),
         QStringLiteral("TaskListsView#nested"), QStringLiteral("TaskListsView#outline"),
         QStringLiteral("TaskListsView#reorder"), QStringLiteral("TaskListsView#edit"),
         QStringLiteral("TaskListsView#delete"), QStringLiteral("IdealWeekColorPicker"),

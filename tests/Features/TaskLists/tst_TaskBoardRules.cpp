@@ -1,4 +1,5 @@
 #include "Features/TaskLists/TaskBoardRules.h"
+#include "Features/TaskLists/TaskListGadget.h"
 #include "Features/TaskLists/TaskListDetailViewModel.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
 #include "Services/AppUndoManager.h"
@@ -416,10 +417,11 @@ private Q_SLOTS:
         undo.resetForTesting();
 
         QVERIFY(rules.renameList(&lists, listId, QStringLiteral("Office")));
-        QVERIFY(!rules
+        QVERIFY(rules
                      .saveListEdits(&lists, listId, QStringLiteral("Office"), QString(),
                          QStringLiteral("cart"), QStringLiteral("#C7513A"))
-                     .isEmpty());
+                     .value<TaskListGadget>()
+                     .isValid());
         const QString taskId = detail.createTaskItem(QStringLiteral("Draft"));
         QVERIFY(rules.cycleStatus(&detail, taskId));
         QVERIFY(rules.toggleImportance(&detail, taskId));

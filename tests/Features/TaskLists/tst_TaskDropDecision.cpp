@@ -172,7 +172,7 @@ private Q_SLOTS:
         TaskList renamed = lists.taskList(b.id).value();
         renamed.name = QStringLiteral("Bee");
         lists.updateTaskList(renamed);
-        QCOMPARE(board.data(board.index(0), TaskListBoardModel::NameRole).toString(),
+        QCOMPARE(board.data(board.index(0), TaskListListModel::NameRole).toString(),
             QStringLiteral("Bee"));
         lists.createQuickTaskList(std::nullopt);
         QCOMPARE(board.count(), 4);

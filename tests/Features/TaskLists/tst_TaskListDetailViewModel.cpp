@@ -917,7 +917,7 @@ private Q_SLOTS:
         QSignalSpy changed(&viewModel, &TaskListDetailViewModel::taskListChanged);
         viewModel.setProperty("taskListId", uuidText(home.id));
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(viewModel.property("taskList").toMap().value("name").toString(), QString("Home"));
+        QCOMPARE(viewModel.property("taskList").value<TaskListGadget>().name(), QString("Home"));
         QCOMPARE(viewModel.taskItemsModel()->rowCount(), 1);
         const QModelIndex first = viewModel.taskItemsModel()->index(0);
         QCOMPARE(first.data(TaskItemListModel::TitleRole).toString(), QString("A"));

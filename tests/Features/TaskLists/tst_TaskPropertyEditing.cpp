@@ -1,5 +1,5 @@
 #include "Features/TaskLists/TaskItemGadget.h"
-#include "Features/TaskLists/TaskPropertyEditorModel.h"
+#include "Features/TaskLists/TaskPropertyModel.h"
 #include "Services/LocalStorage.h"
 #include "tests/fakes/TaskFixtures.h"
 #include "tests/support/TestEnvironment.h"
@@ -24,23 +24,26 @@ private Q_SLOTS:
             storage.saveTaskItems({task}, list.id);
         }
 
-        TaskPropertyEditorModel editor;
+        TaskPropertyModel editor;
+        editor.setDraft(true);
+        editor.setIncludesImportant(false);
         editor.setTaskList(list);
         editor.setTask(task);
         TaskFixtures fixtures;
-        const auto id = [&](const char *name) {
-            return fixtures.definitionId(name);
+        const auto set = [&](const char *name, const QVariant &value, int role) {
+            QVERIFY(editor.setValue(fixtures.definitionId(name), value, role));
         };
+        using Role = TaskPropertyModel::Role;
         const QDateTime due(QDate(2027, 1, 8), QTime(16, 45), Qt::UTC);
-        editor.chooseSelectOption(id("Status"), "Blocked");
-        editor.chooseSelectOption(id("Priority"), "Urgent");
-        editor.setDateValue(id("Due Date"), due);
-        QVERIFY(editor.commitNumberText(id("Estimated Time"), "1.75"));
-        editor.setTextValue(id("Notes"), "Ask legal first");
-        editor.setTextValue(id("Website"), "https://launch.example");
-        editor.setTextValue(id("Email"), "team@launch.example");
-        editor.setTextValue(id("Phone"), "+1 555 0199");
-        editor.setBooleanValue(id("Reviewed"), false);
+        set("Status", "Blocked", Role::SelectValueRole);
+        set("Priority", "Urgent", Role::SelectValueRole);
+        set("Due Date", due, Role::DateRole);
+        set("Estimated Time", "1.75", Role::NumberTextRole);
+        set("Notes", "Ask legal first", Role::TextRole);
+        set("Website", "https://launch.example", Role::TextRole);
+        set("Email", "team@launch.example", Role::TextRole);
+        set("Phone", "+1 555 0199", Role::TextRole);
+        set("Reviewed", false, Role::CheckedRole);
         editor.setDescriptionText("See https://launch.example/plan");
         const TaskItem edited = *TaskItemGadget::fromVariant(editor.editedTask());
 

@@ -64,32 +64,6 @@ private Q_SLOTS:
         QCOMPARE(shown.first().name, QStringLiteral("C"));
     }
 
-    void statusSymbols_data()
-    {
-        QTest::addColumn<TaskStatus>("status");
-        QTest::addColumn<QString>("symbol");
-        QTest::addColumn<QString>("color");
-        QTest::newRow("pending") << TaskStatus::pending << "circle"
-                                 << "secondaryText";
-        QTest::newRow("in progress") << TaskStatus::inProgress << "arrow.clockwise.circle"
-                                     << "info";
-        QTest::newRow("completed") << TaskStatus::completed << "checkmark.circle.fill"
-                                   << "success";
-        QTest::newRow("cancelled") << TaskStatus::cancelled << "xmark.circle"
-                                   << "secondaryText";
-        QTest::newRow("blocked") << TaskStatus::blocked << "exclamationmark.triangle"
-                                 << "warning";
-    }
-
-    void statusSymbols()
-    {
-        QFETCH(TaskStatus, status);
-        QFETCH(QString, symbol);
-        QFETCH(QString, color);
-        QCOMPARE(TaskRowPresentation::statusSymbol(status), symbol);
-        QCOMPARE(TaskRowPresentation::statusColorRole(status), color);
-    }
-
     void priorityBadge_data()
     {
         QTest::addColumn<bool>("important");
@@ -153,16 +127,6 @@ private Q_SLOTS:
         QCOMPARE(
             TaskRowPresentation::backgroundRole(false, false, true), QStringLiteral("important"));
         QCOMPARE(TaskRowPresentation::backgroundRole(false, false, false), QString());
-    }
-
-    void cellTexts()
-    {
-        QCOMPARE(TaskRowPresentation::cellDisplayText(std::nullopt), QStringLiteral("-"));
-        QCOMPARE(
-            TaskRowPresentation::cellDisplayText(PropertyValue::number(3)), QStringLiteral("3.00"));
-        QCOMPARE(TaskRowPresentation::cellDisplayText(PropertyValue::text("")), QString());
-        QCOMPARE(TaskRowPresentation::cellDisplayText(PropertyValue::url("https://a.example")),
-            QStringLiteral("https://a.example"));
     }
 };
 

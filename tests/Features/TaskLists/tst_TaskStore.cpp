@@ -261,7 +261,8 @@ private Q_SLOTS:
         QCOMPARE(store->task(home.id, idOf(added))->status, TaskStatus::pending);
 
         QVERIFY(store->updateTaskFields(listId, added, {{"title", "Renamed"}}));
-        QCOMPARE(rows->get(rows->indexOfId(added)).value("title"), QVariant("Renamed"));
+        QCOMPARE(rows->get(rows->indexOfId(added)).value<TaskItemGadget>().title(),
+            QString("Renamed"));
         QVERIFY(store->deleteTask(listId, added));
         QCOMPARE(rows->count(), 3);
         QVERIFY(!store->deleteTask(listId, added));

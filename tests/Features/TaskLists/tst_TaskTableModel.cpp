@@ -1,80 +1,127 @@
 #include "Features/TaskLists/TaskItemGadget.h"
+#include "Features/TaskLists/TaskListDetailViewModel.h"
+#include "Features/TaskLists/TaskListsViewModel.h"
+#include "Features/TaskLists/TaskStore.h"
 #include "Features/TaskLists/TaskTableModel.h"
-#include "tests/fakes/FakeTaskTableSource.h"
+#include "Services/AppUndoManager.h"
+#include "tests/support/RecordBuilders.h"
 #include "tests/support/TaskStoreFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
-namespace {
+#include <memory>
 
-using TaskStoreFixture::titles;
+using namespace TaskStoreFixture;
+
+namespace {
 
 QStringList rowTitles(const TaskTableModel &model)
 {
     QStringList result;
     for (int i = 0; i < model.rowCount(); ++i)
-        result.append(
-            model.data(model.index(i), TaskTableModel::TaskRole).value<TaskItemGadget>().title());
+        result.append(model.data(model.index(i), TaskTableModel::TitleRole).toString());
     return result;
 }
 
-QString idOf(int n)
+void undo()
 {
-    return uuidText(FakeTaskTableSource::fixedId(n));
-}
-
-void fill(FakeTaskTableSource &source, const QStringList &names)
-{
-    QList<TaskItem> tasks;
-    for (int i = 0; i < names.size(); ++i)
-        tasks.append(FakeTaskTableSource::makeTask(i, names[i], source.list.id));
-    source.setTasks(tasks);
+    QCoro::waitFor(AppUndoManager::shared().undo());
 }
 
 } // namespace
 
+// The table on a real list: its tasks in the task files, its one live model from the store.
 class tst_TaskTableModel : public QObject
 {
     Q_OBJECT
 
+    TaskList stored;
+    QList<TaskItem> storedTasks;
+    std::unique_ptr<TaskListsViewModel> lists;
+    TaskStore *store = nullptr;
+
+    TaskListDetailViewModel *open(
+        const QStringList &names, const std::function<void(TaskList &)> &shape = {})
+    {
+        stored = list("Launch");
+        if (shape)
+            shape(stored);
+        storedTasks.clear();
+        for (int i = 0; i < names.size(); ++i)
+            storedTasks.append(task(stored, names[i], i));
+        storeLists({stored});
+        storeTasks(stored, storedTasks);
+        lists = std::make_unique<TaskListsViewModel>();
+        store = new TaskStore(lists.get(), lists.get());
+        QCoro::waitFor(lists->loadTaskLists());
+        return store->detailViewModel(stored.id);
+    }
+
+    QString idOf(int n) const { return uuidText(storedTasks.at(n).id); }
+    // The file's tasks in their stored order (by position, as the next start reads them).
+    QList<TaskItem> fileTasks() const
+    {
+        QList<TaskItem> tasks = TaskStoreFixture::storedTasks(stored.id);
+        std::stable_sort(tasks.begin(), tasks.end(),
+            [](const TaskItem &a, const TaskItem &b) { return a.position < b.position; });
+        return tasks;
+    }
+    QStringList fileTitles() const { return titles(fileTasks()); }
+    int rowOf(const TaskTableModel &table, int n) const
+    {
+        for (int row = 0; row < table.rowCount(); ++row) {
+            if (table.data(table.index(row), TaskTableModel::TaskIdRole).toString() == idOf(n))
+                return row;
+        }
+        return -1;
+    }
+
 private Q_SLOTS:
+    void initTestCase() { startManualClock(); }
+    void init() { resetStore(); }
+    void cleanup()
+    {
+        lists.reset();
+        store = nullptr;
+    }
+
     void selectAll_data()
     {
-        QTest::addColumn<int>("displayed");
+        QTest::addColumn<QString>("search");
         QTest::addColumn<QList<int>>("selected");
         QTest::addColumn<QString>("icon");
         QTest::addColumn<int>("selectedAfter");
-        QTest::newRow("nothing at all") << 0 << QList<int> {} << "square" << 0;
-        QTest::newRow("none selected") << 3 << QList<int> {} << "square" << 3;
-        QTest::newRow("all") << 3 << QList<int> {0, 1, 2} << "checkmark.square.fill" << 0;
-        QTest::newRow("some") << 3 << QList<int> {1} << "minus.square" << 3;
+        QTest::newRow("nothing at all") << "nothing" << QList<int> {} << "square" << 0;
+        QTest::newRow("none selected") << "shown" << QList<int> {} << "square" << 3;
+        QTest::newRow("all") << "shown" << QList<int> {0, 1, 2} << "checkmark.square.fill" << 0;
+        QTest::newRow("some") << "shown" << QList<int> {1} << "minus.square" << 3;
         // Counts decide, not which tasks: three hidden tasks selected look like all.
         QTest::newRow("hidden, same count")
-            << 3 << QList<int> {3, 4, 5} << "checkmark.square.fill" << 0;
-        QTest::newRow("hidden, fewer") << 3 << QList<int> {3, 4} << "minus.square" << 3;
+            << "shown" << QList<int> {3, 4, 5} << "checkmark.square.fill" << 0;
+        QTest::newRow("hidden, fewer") << "shown" << QList<int> {3, 4} << "minus.square" << 3;
     }
 
     void selectAll()
     {
-        QFETCH(int, displayed);
+        QFETCH(QString, search);
         QFETCH(QList<int>, selected);
         QFETCH(QString, icon);
         QFETCH(int, selectedAfter);
-        FakeTaskTableSource source;
-        fill(source, {"a", "b", "c", "d", "e", "f"});
-        source.display = [displayed](const QList<TaskItem> &tasks) {
-            return tasks.first(displayed);
-        };
+        TaskListDetailViewModel *model
+            = open({"shown a", "shown b", "shown c", "hidden d", "hidden e", "hidden f"});
+        model->setSearchText(search);
+        QSet<QUuid> selection;
         for (int n : selected)
-            source.selection.insert(FakeTaskTableSource::fixedId(n));
-        TaskTableModel model;
-        model.setSource(&source);
-        QCOMPARE(model.selectAllIcon(), icon);
-        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
-        model.toggleSelectAll();
-        QCOMPARE(int(source.selection.size()), selectedAfter);
+            selection.insert(storedTasks[n].id);
+        model->setSelectedItems(selection);
+        TaskTableModel table;
+        table.setViewModel(model);
+        QCOMPARE(table.selectAllIcon(), icon);
+        QSignalSpy changes(&table, &QAbstractItemModel::dataChanged);
+        table.toggleSelectAll();
+        QCOMPARE(int(model->selectedItems().size()), selectedAfter);
         // Each row says what the selection now holds, also while the change is announced.
         for (const QList<QVariant> &change : changes) {
             const QModelIndex changed = change.at(0).toModelIndex();
@@ -82,52 +129,50 @@ private Q_SLOTS:
                 = uuidFromText(QStringView(changed.data(TaskTableModel::TaskIdRole).toString()))
                       .value();
             QCOMPARE(changed.data(TaskTableModel::IsSelectedRole).toBool(),
-                source.selection.contains(id));
+                model->selectedItems().contains(id));
         }
-        for (int row = 0; row < model.rowCount(); ++row)
-            QCOMPARE(model.data(model.index(row), TaskTableModel::IsSelectedRole).toBool(),
+        for (int row = 0; row < table.rowCount(); ++row)
+            QCOMPARE(table.data(table.index(row), TaskTableModel::IsSelectedRole).toBool(),
                 selectedAfter > 0);
-        for (const QUuid &id : source.selection)
-            QVERIFY(FakeTaskTableSource::fixedId(0) == id || FakeTaskTableSource::fixedId(1) == id
-                || FakeTaskTableSource::fixedId(2) == id);
+        for (const QUuid &id : model->selectedItems())
+            QVERIFY(storedTasks[0].id == id || storedTasks[1].id == id || storedTasks[2].id == id);
     }
 
     void columnWidths()
     {
-        FakeTaskTableSource source;
-        TaskTableModel model;
-        model.setSource(&source);
-        QCOMPARE(model.minTableWidth(), 320.0);
+        TaskListDetailViewModel *model
+            = open({"a"}, [](TaskList &list) { list.propertyDefinitions.clear(); });
+        TaskTableModel table;
+        table.setViewModel(model);
+        QCOMPARE(table.minTableWidth(), 320.0);
 
-        PropertyDefinition a;
-        a.id = QUuid::createUuid();
-        a.name = "A";
+        PropertyDefinition a = RecordBuilders::definition("A", PropertyType::text);
         a.width = 120;
-        source.list.propertyDefinitions = {a};
-        source.notify();
-        model.initializeColumnWidths();
-        QCOMPARE(model.minTableWidth(), 441.0);
+        model->addProperty(a);
+        table.initializeColumnWidths();
+        QCOMPARE(table.minTableWidth(), 441.0);
+        QCOMPARE(table.columnWidthsMap().value(uuidText(a.id)).toDouble(), 120.0);
         // A later change of the definition's width keeps the seeded one; a new definition is
         // drawn at its own width.
-        source.list.propertyDefinitions[0].width = 300;
-        PropertyDefinition b = a;
-        b.id = QUuid::createUuid();
+        TaskList changed = model->taskList();
+        changed.propertyDefinitions[0].width = 300;
+        model->updateTaskList(changed);
+        PropertyDefinition b = RecordBuilders::definition("B", PropertyType::text);
         b.width = 50;
-        source.list.propertyDefinitions.append(b);
-        source.notify();
-        QCOMPARE(model.minTableWidth(), 320.0 + 121 + 51);
-        QCOMPARE(model.columns().at(0).toMap().value("width").toDouble(), 120.0);
+        model->addProperty(b);
+        QCOMPARE(table.minTableWidth(), 320.0 + 121 + 51);
+        QCOMPARE(table.columns().at(0).toMap().value("width").toDouble(), 120.0);
     }
 
-    // The table shows the tasks sorted by title, the stored order is another one: a drag
+    // The table shows the tasks sorted by a property, the stored order is another one: a drag
     // still moves exactly the dragged task next to the entered one, in both directions and
-    // onto the last place.
+    // onto the last place, in the file too.
     void dragReordersByIdentity_data()
     {
         QTest::addColumn<int>("dragged");
         QTest::addColumn<int>("entered");
         QTest::addColumn<QStringList>("stored");
-        // stored: d0 "delta", 1 "alpha", 2 "charlie", 3 "bravo"
+        // stored: 0 "delta", 1 "alpha", 2 "charlie", 3 "bravo"
         QTest::newRow("down lands after")
             << 1 << 2 << QStringList {"delta", "charlie", "alpha", "bravo"};
         QTest::newRow("up lands before")
@@ -143,68 +188,77 @@ private Q_SLOTS:
         QFETCH(int, dragged);
         QFETCH(int, entered);
         QFETCH(QStringList, stored);
-        FakeTaskTableSource source;
-        fill(source, {"delta", "alpha", "charlie", "bravo"});
-        source.display = [](QList<TaskItem> tasks) {
-            std::sort(tasks.begin(), tasks.end(),
-                [](const TaskItem &a, const TaskItem &b) { return a.title < b.title; });
-            return tasks;
-        };
-        TaskTableModel model;
-        QAbstractItemModelTester tester(&model);
-        model.setSource(&source);
-        QCOMPARE(rowTitles(model), (QStringList {"alpha", "bravo", "charlie", "delta"}));
-        model.beginDrag(idOf(dragged));
-        QCOMPARE(model.draggedTaskId(), idOf(dragged));
-        QVERIFY(model.dragEnter(idOf(entered)));
-        QCOMPARE(titles(source.stored), stored);
-        QVERIFY(model.drop());
-        QCOMPARE(model.draggedTaskId(), QString());
+        const PropertyDefinition key = RecordBuilders::definition("Key", PropertyType::text);
+        TaskListDetailViewModel *model
+            = open({"delta", "alpha", "charlie", "bravo"}, [&](TaskList &list) {
+                  list.propertyDefinitions = {key};
+                  list.sortConfiguration = SortConfiguration {key.id, true};
+              });
+        for (const TaskItem &each : model->taskItems()) {
+            TaskItem keyed = each;
+            keyed.properties.insert("Key", PropertyValue::text(each.title));
+            model->updateTaskItem(keyed);
+        }
+        TaskTableModel table;
+        QAbstractItemModelTester tester(&table);
+        table.setViewModel(model);
+        QCOMPARE(rowTitles(table), (QStringList {"alpha", "bravo", "charlie", "delta"}));
+        table.beginDrag(idOf(dragged));
+        QCOMPARE(table.draggedTaskId(), idOf(dragged));
+        QVERIFY(table.dragEnter(idOf(entered)));
+        QCOMPARE(titles(model->taskItems()), stored);
+        QCOMPARE(fileTitles(), stored);
+        QVERIFY(table.drop());
+        QCOMPARE(table.draggedTaskId(), QString());
     }
 
     void dropsSucceedOnlyWhenSomethingMoved()
     {
-        FakeTaskTableSource source;
-        fill(source, {"a", "b"});
-        TaskTableModel model;
-        model.setSource(&source);
+        TaskTableModel table;
+        table.setViewModel(open({"a", "b"}));
         // A drop without a drag of ours.
-        QVERIFY(!model.drop());
-        model.beginDrag(idOf(0));
-        QVERIFY(!model.dragEnter(idOf(0)));
-        QVERIFY(!model.dragEnter("not an id"));
-        QVERIFY(!model.drop());
-        QCOMPARE(titles(source.stored), (QStringList {"a", "b"}));
+        QVERIFY(!table.drop());
+        table.beginDrag(idOf(0));
+        QVERIFY(!table.dragEnter(idOf(0)));
+        QVERIFY(!table.dragEnter("not an id"));
+        QVERIFY(!table.drop());
+        QCOMPARE(fileTitles(), (QStringList {"a", "b"}));
         // A cancelled drag leaves nothing behind.
-        model.beginDrag(idOf(1));
-        model.endDrag();
-        QCOMPARE(model.draggedTaskId(), QString());
-        QVERIFY(!model.dragEnter(idOf(0)));
-        QCOMPARE(titles(source.stored), (QStringList {"a", "b"}));
+        table.beginDrag(idOf(1));
+        table.endDrag();
+        QCOMPARE(table.draggedTaskId(), QString());
+        QVERIFY(!table.dragEnter(idOf(0)));
+        QCOMPARE(fileTitles(), (QStringList {"a", "b"}));
     }
 
-    void rowsSurviveMovesAndEdits()
+    // Changes made by any view of the list reach the rows as moves, insertions, removals and
+    // changed roles, never as a reset that would rebuild every row.
+    void rowsFollowTheLiveModel()
     {
-        FakeTaskTableSource source;
-        fill(source, {"a", "b", "c"});
-        TaskTableModel model;
-        QAbstractItemModelTester tester(&model);
-        model.setSource(&source);
-        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-        QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
-        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
-        source.moveTaskFromIndex(0, 2);
-        QCOMPARE(rowTitles(model), (QStringList {"b", "c", "a"}));
-        source.moveTaskFromIndex(2, 0);
-        QCOMPARE(rowTitles(model), (QStringList {"a", "b", "c"}));
-        TaskItem edited = source.stored[1];
+        TaskListDetailViewModel *model = open({"a", "b", "c"});
+        TaskTableModel table;
+        QAbstractItemModelTester tester(&table);
+        table.setViewModel(model);
+        QSignalSpy resets(&table, &QAbstractItemModel::modelReset);
+        QSignalSpy moves(&table, &QAbstractItemModel::rowsMoved);
+        QSignalSpy changes(&table, &QAbstractItemModel::dataChanged);
+        model->moveTaskFromIndex(0, 2);
+        QCOMPARE(rowTitles(table), (QStringList {"b", "c", "a"}));
+        model->moveTaskFromIndex(2, 0);
+        QCOMPARE(rowTitles(table), (QStringList {"a", "b", "c"}));
+        TaskItem edited = *model->taskItem(storedTasks[1].id);
         edited.title = "B";
-        source.updateTaskItem(edited);
-        QCOMPARE(rowTitles(model), (QStringList {"a", "B", "c"}));
-        source.createTaskItemAtPosition(QString(), 1);
-        QCOMPARE(model.rowCount(), 4);
-        source.deleteTaskItem(source.stored[0]);
-        QCOMPARE(model.rowCount(), 3);
+        edited.status = TaskStatus::blocked;
+        store->updateTask(edited);
+        QCOMPARE(rowTitles(table), (QStringList {"a", "B", "c"}));
+        QCOMPARE(table.data(table.index(1), TaskTableModel::StatusSymbolRole).toString(),
+            QStringLiteral("exclamationmark.triangle"));
+        QCOMPARE(table.data(table.index(1), TaskTableModel::StatusColorRole).toString(),
+            QStringLiteral("warning"));
+        model->createTaskItemAtPosition("inserted", 1);
+        QCOMPARE(table.rowCount(), 4);
+        model->deleteTaskItem(*model->taskItem(storedTasks[0].id));
+        QCOMPARE(table.rowCount(), 3);
         QCOMPARE(resets.count(), 0);
         QCOMPARE(moves.count(), 2);
         QVERIFY(changes.count() >= 1);
@@ -214,62 +268,114 @@ private Q_SLOTS:
     // title never puts that cell into editing mode.
     void editingCellIsKeyedByDefinitionId()
     {
-        FakeTaskTableSource source;
-        fill(source, {"a"});
-        TaskTableModel model;
-        model.setSource(&source);
+        TaskTableModel table;
+        table.setViewModel(open({"a"}));
         const QString definitionId = uuidText(QUuid::createUuid());
-        model.startEditing(idOf(0), "title");
-        QVERIFY(model.isEditing(idOf(0), "title"));
-        QVERIFY(!model.isEditing(idOf(0), definitionId));
-        QCOMPARE(model.focusedTaskId(), idOf(0));
-        model.startEditing(idOf(0), definitionId);
-        QVERIFY(model.isEditing(idOf(0), definitionId));
-        model.endEditing();
-        QVERIFY(!model.isEditing(idOf(0), definitionId));
-        QCOMPARE(model.focusedTaskId(), idOf(0));
+        table.startEditing(idOf(0), "title");
+        QVERIFY(table.isEditing(idOf(0), "title"));
+        QVERIFY(!table.isEditing(idOf(0), definitionId));
+        QCOMPARE(table.focusedTaskId(), idOf(0));
+        table.startEditing(idOf(0), definitionId);
+        QVERIFY(table.isEditing(idOf(0), definitionId));
+        table.endEditing();
+        QVERIFY(!table.isEditing(idOf(0), definitionId));
+        QCOMPARE(table.focusedTaskId(), idOf(0));
     }
 
     void addTaskRow()
     {
-        FakeTaskTableSource source;
-        TaskTableModel model;
-        model.setSource(&source);
-        model.beginNewTask();
-        QVERIFY(!model.createNewTask(QString()));
-        QVERIFY(model.isCreatingNewTask());
-        QVERIFY(model.createNewTask("  "));
-        QCOMPARE(source.calls.last(), QStringLiteral("createTaskItem:  "));
-        QVERIFY(!model.isCreatingNewTask());
+        TaskListDetailViewModel *model = open({});
+        TaskTableModel table;
+        table.setViewModel(model);
+        table.beginNewTask();
+        QVERIFY(!table.createNewTask(QString()));
+        QVERIFY(table.isCreatingNewTask());
+        // Only blanks make no untitled task; the field stays open with them.
+        QVERIFY(!table.createNewTask("  "));
+        QVERIFY(table.isCreatingNewTask());
+        QCOMPARE(model->taskItems().size(), 0);
+        QVERIFY(table.createNewTask("First"));
+        QVERIFY(!table.isCreatingNewTask());
+        QCOMPARE(fileTitles(), (QStringList {"First"}));
 
-        model.setRapidEntryMode(true);
-        model.beginNewTask();
-        QVERIFY(model.createNewTask("Next"));
-        QVERIFY(model.isCreatingNewTask());
-        QVERIFY(!model.createNewTask(QString()));
-        QVERIFY(!model.isCreatingNewTask());
-        QVERIFY(!model.rapidEntryMode());
+        table.setRapidEntryMode(true);
+        table.beginNewTask();
+        QVERIFY(table.createNewTask("Next"));
+        QVERIFY(table.isCreatingNewTask());
+        QVERIFY(!table.createNewTask(QString()));
+        QVERIFY(!table.isCreatingNewTask());
+        QVERIFY(!table.rapidEntryMode());
+        QCOMPARE(fileTitles(), (QStringList {"First", "Next"}));
     }
 
-    void rapidEntryInsertsAfterTheRowAndEditsIt()
+    // Return in a row's title opens the field for the next task; each task typed there goes
+    // right after the previous one, and nothing untitled is ever stored ahead of the typing.
+    void rapidEntryInsertsAfterTheRow()
     {
-        FakeTaskTableSource source;
-        fill(source, {"a", "b"});
-        TaskTableModel model;
-        model.setSource(&source);
-        QSignalSpy focus(&model, &TaskTableModel::focusRequested);
-        TaskItem blank = source.stored[0];
-        blank.title = "  ";
-        model.handleRapidEntry(TaskItemGadget::toVariant(blank));
-        QCOMPARE(source.stored.size(), 2);
+        TaskListDetailViewModel *model = open({"a", "b"});
+        TaskTableModel table;
+        table.setViewModel(model);
+        QSignalSpy focus(&table, &TaskTableModel::focusRequested);
+        table.handleRapidEntry(idOf(0));
+        QVERIFY(table.isCreatingNewTask());
+        QVERIFY(table.rapidEntryMode());
+        QCOMPARE(table.rapidEntryAfterTaskId(), idOf(0));
+        QCOMPARE(fileTitles(), (QStringList {"a", "b"}));
+        QVERIFY(table.createNewTask("a1"));
+        QVERIFY(table.createNewTask("a2"));
+        QCOMPARE(titles(model->taskItems()), (QStringList {"a", "a1", "a2", "b"}));
+        QCOMPARE(fileTitles(), (QStringList {"a", "a1", "a2", "b"}));
+        // Where the rows show them is the list's sort order's business.
+        QCOMPARE(table.rowCount(), 4);
+        QVERIFY(focus.count() >= 3);
+        // An empty title ends rapid entry.
+        QVERIFY(!table.createNewTask(QString()));
+        QVERIFY(!table.isCreatingNewTask());
+        QCOMPARE(table.rapidEntryAfterTaskId(), QString());
+        // A task no longer shown starts nothing.
+        model->setSearchText("b");
+        table.handleRapidEntry(idOf(0));
+        QVERIFY(!table.isCreatingNewTask());
+    }
 
-        model.handleRapidEntry(TaskItemGadget::toVariant(source.stored[0]));
-        QCOMPARE(source.calls.last(), QStringLiteral("createTaskItemAtPosition:1"));
-        QCOMPARE(rowTitles(model), (QStringList {"a", "", "b"}));
-        QVERIFY(focus.wait(1000));
-        const QString created = focus.last().at(0).toString();
-        QCOMPARE(created, uuidText(source.stored[1].id));
-        QVERIFY(model.isEditing(created, "title"));
+    // The title and the star are stored once per action, built from the current task, and
+    // undone like every other change of the list.
+    void titleAndStarAreStoredAndUndone()
+    {
+        TaskListDetailViewModel *model = open({"Call", "Write"});
+        TaskTableModel table;
+        table.setViewModel(model);
+        QVERIFY(!table.setTitle(idOf(0), "   "));
+        QCOMPARE(fileTitles(), (QStringList {"Call", "Write"}));
+        QVERIFY(table.setTitle(idOf(0), "  Call Ana  "));
+        QCOMPARE(fileTitles(), (QStringList {"  Call Ana  ", "Write"}));
+        table.toggleImportant(idOf(1));
+        QVERIFY(fileTasks().at(1).isImportant);
+        QVERIFY(table.data(table.index(rowOf(table, 1)), TaskTableModel::IsImportantRole).toBool());
+        undo();
+        QVERIFY(!fileTasks().at(1).isImportant);
+        QVERIFY(
+            !table.data(table.index(rowOf(table, 1)), TaskTableModel::IsImportantRole).toBool());
+        undo();
+        QCOMPARE(fileTitles(), (QStringList {"Call", "Write"}));
+        QCOMPARE(rowTitles(table), (QStringList {"Call", "Write"}));
+    }
+
+    // The editor's "Done" reaches the file through the table; a task of another list is
+    // never taken.
+    void editedTasksAreStored()
+    {
+        TaskListDetailViewModel *model = open({"a"});
+        TaskTableModel table;
+        table.setViewModel(model);
+        TaskItem edited = *model->taskItem(storedTasks[0].id);
+        edited.description = QStringLiteral("notes");
+        table.updateTask(TaskItemGadget::toVariant(edited));
+        QCOMPARE(fileTasks().at(0).description, std::optional<QString>("notes"));
+        TaskItem stranger = edited;
+        stranger.id = QUuid::createUuid();
+        table.updateTask(TaskItemGadget::toVariant(stranger));
+        QCOMPARE(TaskStoreFixture::storedTasks(stored.id).size(), 1);
     }
 };
 
