@@ -17,9 +17,11 @@
 #include "Services/GoogleCalendarService.h"
 #include "Services/LocalCalendarServiceOffline.h"
 #include "Services/LocalCalendarStorage.h"
+#include "Services/PendingLocalEventStore.h"
 #include "Services/TaskSchedulingService.h"
 #include "Services/TaskSyncService.h"
 #include "Services/TransportError.h"
+#include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
 #include "Utilities/ColorTheme.h"
 #include "Utilities/Console.h"
@@ -125,6 +127,26 @@ QVariantList dateList(const QList<Date> &dates, const QTimeZone &zone)
     return list;
 }
 
+// The local events as their file holds them, and which of them a sync has written to the
+// system store already.
+struct StoredLocalEvents
+{
+    QList<CalendarEvent> events;
+    QSet<QUuid> writtenToSystemStore;
+};
+
+StoredLocalEvents fromEntries(const QList<PendingLocalEventStore::Entry> &entries)
+{
+    StoredLocalEvents stored;
+    stored.events.reserve(entries.size());
+    for (const PendingLocalEventStore::Entry &entry : entries) {
+        stored.events.append(entry.event);
+        if (entry.writtenToSystemCalendar)
+            stored.writtenToSystemStore.insert(entry.event.id);
+    }
+    return stored;
+}
+
 } // namespace
 
 // --- construction --------------------------------------------------------------------------------
@@ -134,7 +156,7 @@ CalendarViewModel::CalendarViewModel(QObject *parent) : CalendarViewModel(Depend
 
 CalendarViewModel::CalendarViewModel(GoogleAuthManager *authManager, QObject *parent)
     : CalendarViewModel(
-        Dependencies {authManager, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {}},
+        Dependencies {authManager, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {}, {}},
         parent)
 { }
 
@@ -174,6 +196,15 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
     m_localEventsModel = new CalendarEventListModel(this);
     m_shownEventsModel = new CalendarEventListModel(this);
     m_calendarsModel = new CalendarListModel(this);
+
+    // Events made before the last quit and not synced since.
+    m_localEventStore = std::make_unique<PendingLocalEventStore>(
+        m_dependencies.localEventsFolder.value_or(AppPaths::applicationSupportDirectory()));
+    StoredLocalEvents stored = fromEntries(m_localEventStore->load());
+    if (!stored.events.isEmpty())
+        Console::print(
+            QStringLiteral("📝 Loaded %1 local events (not yet synced)").arg(stored.events.size()));
+    showStoredLocalEvents(std::move(stored.events), std::move(stored.writtenToSystemStore));
 
     m_currentDate = Clock::now();
     m_selectedDate = Clock::now();
@@ -280,6 +311,35 @@ void CalendarViewModel::setLocalEvents(QList<CalendarEvent> events)
     m_shownEventsModel->setEvents(shown);
     Q_EMIT localEventsChanged();
     bumpRevision();
+}
+
+void CalendarViewModel::showStoredLocalEvents(
+    QList<CalendarEvent> events, QSet<QUuid> writtenToSystemStore)
+{
+    m_writtenToSystemStore = std::move(writtenToSystemStore);
+    if (events == localEvents())
+        return;
+    setLocalEvents(std::move(events));
+}
+
+void CalendarViewModel::commitLocalEvents(const QList<CalendarEvent> &events)
+{
+    QList<PendingLocalEventStore::Entry> entries;
+    entries.reserve(events.size());
+    for (const CalendarEvent &event : events)
+        entries.append({event, m_writtenToSystemStore.contains(event.id)});
+    StoredLocalEvents stored = fromEntries(m_localEventStore->save(entries));
+    // Always published: the caller's change is the news, even when the merged list equals it.
+    m_writtenToSystemStore = std::move(stored.writtenToSystemStore);
+    setLocalEvents(std::move(stored.events));
+}
+
+void CalendarViewModel::pickUpStoredLocalEvents()
+{
+    if (!m_localEventStore->hasChangedSinceSeen())
+        return;
+    StoredLocalEvents stored = fromEntries(m_localEventStore->load());
+    showStoredLocalEvents(std::move(stored.events), std::move(stored.writtenToSystemStore));
 }
 
 void CalendarViewModel::setCalendars(QList<Calendar> calendars)
@@ -816,6 +876,7 @@ QCoro::Task<void> CalendarViewModel::loadOfflineEvents()
 
 QCoro::Task<void> CalendarViewModel::loadOfflineEvents(Date from, Date to)
 {
+    pickUpStoredLocalEvents();
     const QList<CalendarEvent> stored
         = m_localOfflineService->storage().getLocalEvents(from, to);
     if (isSignedIn())
@@ -871,6 +932,8 @@ void CalendarViewModel::clearEventCache()
 QCoro::Task<void> CalendarViewModel::loadEvents(Date from, Date to)
 {
     QPointer<CalendarViewModel> self(this);
+    // Every load shows the local events as stored now: the other window may have changed them.
+    pickUpStoredLocalEvents();
     if (!isSignedIn()) {
         // Signed out the offline store answers, without a sign-in error.
         auto awaited3 = loadOfflineEvents(from, to);
@@ -1044,7 +1107,7 @@ QCoro::Task<bool> CalendarViewModel::createEvent(CalendarEvent event)
     local.localId.reset();
     QList<CalendarEvent> list = localEvents();
     list.append(local);
-    setLocalEvents(list);
+    commitLocalEvents(list);
     Console::print(QStringLiteral("📝 Created local event (not yet synced)"));
     detail(QStringLiteral("Created local event: ") + local.title);
     EventUndoActions::registerEventCreation(local, this);
@@ -1071,10 +1134,13 @@ std::optional<Calendar> CalendarViewModel::calendarWithId(const std::optional<QS
 QCoro::Task<bool> CalendarViewModel::updateEvent(CalendarEvent event, bool registerUndo)
 {
     QPointer<CalendarViewModel> self(this);
+    // A local event is changed as stored now, so one the other window made is found too.
+    if (event.calendarId == localCalendarIdentifier())
+        pickUpStoredLocalEvents();
     const std::optional<CalendarEvent> oldCopy = findEvent(event.id);
 
     if (event.calendarId == localCalendarIdentifier()) {
-        // Not uploaded yet: the change is made in memory, where the event lives.
+        // Not uploaded yet: the change is made where the event lives, in the local events.
         QList<CalendarEvent> list = localEvents();
         const auto found = std::find_if(list.begin(), list.end(),
             [&event](const CalendarEvent &local) { return local.id == event.id; });
@@ -1082,7 +1148,8 @@ QCoro::Task<bool> CalendarViewModel::updateEvent(CalendarEvent event, bool regis
             co_return false;
         event.updated = Clock::now();
         *found = event;
-        setLocalEvents(list);
+        commitLocalEvents(list);
+        m_taskBlocks->eventChanged(oldCopy, event);
         if (registerUndo && oldCopy)
             EventUndoActions::registerEventUpdate(*oldCopy, event, this);
         co_return true;
@@ -1096,6 +1163,7 @@ QCoro::Task<bool> CalendarViewModel::updateEvent(CalendarEvent event, bool regis
         co_await loadOfflineEvents();
         if (!self)
             co_return true;
+        m_taskBlocks->eventChanged(oldCopy, event);
         if (registerUndo && oldCopy)
             EventUndoActions::registerEventUpdate(*oldCopy, event, this);
         co_return true;
@@ -1125,6 +1193,7 @@ QCoro::Task<bool> CalendarViewModel::updateEvent(CalendarEvent event, bool regis
     co_await loadEvents();
     if (!self)
         co_return true;
+    m_taskBlocks->eventChanged(oldCopy, event);
     if (registerUndo && oldCopy)
         EventUndoActions::registerEventUpdate(*oldCopy, event, this);
     co_return true;
@@ -1153,13 +1222,15 @@ QCoro::Task<bool> CalendarViewModel::performDeletion(CalendarEvent event)
     }
 
     if (event.calendarId == localCalendarIdentifier()) {
+        pickUpStoredLocalEvents();
         QList<CalendarEvent> list = localEvents();
         const qsizetype removed = list.removeIf(
             [&event](const CalendarEvent &local) { return local.id == event.id; });
         if (removed == 0)
             co_return false;
         m_eventCache.remove(event.id);
-        setLocalEvents(list);
+        m_writtenToSystemStore.remove(event.id);
+        commitLocalEvents(list);
         co_return true;
     }
 
@@ -1283,7 +1354,7 @@ QCoro::Task<bool> CalendarViewModel::performRestore(CalendarEvent event)
             co_return false;
         QList<CalendarEvent> list = localEvents();
         list.append(event);
-        setLocalEvents(list);
+        commitLocalEvents(list);
         co_return true;
     }
     if (event.calendarId == LocalCalendarServiceOffline::calendarIdentifier()) {
@@ -1310,7 +1381,7 @@ QCoro::Task<bool> CalendarViewModel::performRestore(CalendarEvent event)
         local.calendarId = localCalendarIdentifier();
         QList<CalendarEvent> list = localEvents();
         list.append(local);
-        setLocalEvents(list);
+        commitLocalEvents(list);
         co_return true;
     }
 
@@ -1574,6 +1645,8 @@ QCoro::Task<void> CalendarViewModel::syncToAllCalendars()
     }
     setSyncing(true);
     setSyncStatus(CalendarSyncStatus::syncing());
+    // Events the other window made count too: they wait in the same file.
+    pickUpStoredLocalEvents();
 
     const QList<CalendarEvent> awaitingMigration = m_localOfflineService->getEventsForMigration();
     const qsizetype total = awaitingMigration.size() + localEvents().size();
@@ -1606,8 +1679,20 @@ QCoro::Task<void> CalendarViewModel::syncToAllCalendars()
         }
     }
 
+    pickUpStoredLocalEvents();
     const QList<CalendarEvent> run = localEvents();
-    for (const CalendarEvent &event : run) {
+    for (const CalendarEvent &listed : run) {
+        // Another window may have sent it (or the user deleted it) while this run waited, and
+        // one that another window is sending right now is left to that window.
+        pickUpStoredLocalEvents();
+        const auto current = std::find_if(localEvents().cbegin(), localEvents().cend(),
+            [&listed](const CalendarEvent &local) { return local.id == listed.id; });
+        if (current == localEvents().cend())
+            continue;
+        const std::shared_ptr<void> upload = m_localEventStore->claimUpload(listed.id);
+        if (!upload)
+            continue;
+        const CalendarEvent event = *current;
         bool googleWritten = false;
         if (!isSignedIn()) {
             Console::print(QStringLiteral(
@@ -1636,8 +1721,12 @@ QCoro::Task<void> CalendarViewModel::syncToAllCalendars()
             }
             if (!self)
                 co_return;
-            if (systemWritten)
+            if (systemWritten && !googleWritten) {
+                // Kept with the event, so no later sync (in this window or another, or after
+                // a restart) writes it to the system store again.
                 m_writtenToSystemStore.insert(event.id);
+                commitLocalEvents(localEvents());
+            }
         }
         detail(QStringLiteral("Synced event: ") + event.title);
         if (googleWritten) {
@@ -1646,9 +1735,10 @@ QCoro::Task<void> CalendarViewModel::syncToAllCalendars()
                                          : QStringLiteral("✅ Synced an event to Google"));
             // It leaves the local events at once, so nothing later can send it again.
             QList<CalendarEvent> remaining = localEvents();
-            remaining.removeIf([&event](const CalendarEvent &local) { return local.id == event.id; });
-            setLocalEvents(remaining);
+            remaining.removeIf(
+                [&event](const CalendarEvent &local) { return local.id == event.id; });
             m_writtenToSystemStore.remove(event.id);
+            commitLocalEvents(remaining);
         } else {
             ++pending;
             Console::print(QStringLiteral(
