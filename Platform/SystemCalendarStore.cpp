@@ -16,10 +16,6 @@
 
 using namespace ics;
 
-namespace ics {
-Q_LOGGING_CATEGORY(lcSystemCalendar, "com.Halvern.Tovrela.SystemCalendar")
-}
-
 namespace {
 
 const QString kDefaultCalendarTitle = QStringLiteral("Personal");

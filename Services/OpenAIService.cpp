@@ -15,8 +15,7 @@ OpenAIService::Configuration OpenAIService::Configuration::standard()
 }
 
 OpenAIService::OpenAIService(Configuration configuration)
-    : m_configuration(std::move(configuration)),
-      m_logger(TOVRELA_BUNDLE_ID ".OpenAIService", QtInfoMsg)
+    : m_configuration(std::move(configuration))
 {
     m_session.timeoutIntervalForRequest = m_configuration.timeout;
     m_session.timeoutIntervalForResource = m_configuration.timeout + m_configuration.timeout;

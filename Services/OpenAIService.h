@@ -2,8 +2,8 @@
 
 #include "Models/JSONCoding.h"
 #include "Models/RawValueEnum.h"
+#include "Utilities/LogCategories.h"
 
-#include <QLoggingCategory>
 #include <QString>
 #include <QUrl>
 
@@ -96,12 +96,11 @@ public:
 
     const Configuration &configuration() const { return m_configuration; }
     const SessionConfiguration &sessionConfiguration() const { return m_session; }
-    const QLoggingCategory &logger() const { return m_logger; }
+    const QLoggingCategory &logger() const { return lcOpenAIService(); }
 
 private:
     Configuration m_configuration;
     SessionConfiguration m_session;
-    QLoggingCategory m_logger;
 };
 
 template<>

@@ -14,8 +14,15 @@ Q_LOGGING_CATEGORY(lcUpdates, TOVRELA_CATEGORY_NAME("UpdateController"))
 Q_LOGGING_CATEGORY(lcSecrets, TOVRELA_CATEGORY_NAME("Secrets"), QtInfoMsg)
 Q_LOGGING_CATEGORY(lcSymbols, TOVRELA_CATEGORY_NAME("UI.Symbols"))
 Q_LOGGING_CATEGORY(lcLinks, TOVRELA_CATEGORY_NAME("UI.Links"))
+Q_LOGGING_CATEGORY(lcSystemCalendar, TOVRELA_CATEGORY_NAME("SystemCalendar"))
+Q_LOGGING_CATEGORY(lcTaskLists, TOVRELA_CATEGORY_NAME("TaskLists"))
+Q_LOGGING_CATEGORY(lcOpenAIService, TOVRELA_CATEGORY_NAME("OpenAIService"), QtInfoMsg)
+Q_LOGGING_CATEGORY(lcRateLimiter, TOVRELA_CATEGORY_NAME("RateLimiter"), QtInfoMsg)
+Q_LOGGING_CATEGORY(lcAPIRateLimitManager, TOVRELA_CATEGORY_NAME("APIRateLimitManager"), QtInfoMsg)
+Q_LOGGING_CATEGORY(lcCrashReporting, TOVRELA_CATEGORY_NAME("CrashReporting"))
 
 Q_LOGGING_CATEGORY(lcDetail, TOVRELA_CATEGORY_NAME("Detail"), QtInfoMsg)
+Q_LOGGING_CATEGORY(lcCalendarDetail, TOVRELA_CATEGORY_NAME("Calendar.Detail"), QtInfoMsg)
 
 #undef TOVRELA_CATEGORY_NAME
 
@@ -25,7 +32,11 @@ QString logSafeText(const QString &text)
     safe.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029)
+        // Controls, line and paragraph separators, and format characters such as the bidi
+        // overrides, which can make a line read differently from what it holds.
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format
+            || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
             safe += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
         else
             safe += c;

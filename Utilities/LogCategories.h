@@ -18,12 +18,20 @@ Q_DECLARE_LOGGING_CATEGORY(lcUpdates)
 Q_DECLARE_LOGGING_CATEGORY(lcSecrets)
 Q_DECLARE_LOGGING_CATEGORY(lcSymbols)
 Q_DECLARE_LOGGING_CATEGORY(lcLinks)
+Q_DECLARE_LOGGING_CATEGORY(lcSystemCalendar)
+Q_DECLARE_LOGGING_CATEGORY(lcTaskLists)
+Q_DECLARE_LOGGING_CATEGORY(lcOpenAIService)
+Q_DECLARE_LOGGING_CATEGORY(lcRateLimiter)
+Q_DECLARE_LOGGING_CATEGORY(lcAPIRateLimitManager)
+Q_DECLARE_LOGGING_CATEGORY(lcCrashReporting)
 
 // Personal detail (event, task and list titles, e-mail addresses) never goes to the ordinary
 // console lines; where it helps to find a fault it goes here, off unless enabled with
 // QT_LOGGING_RULES="com.Halvern.Tovrela.Detail.debug=true". It reaches the terminal only, never
 // the file log.
 Q_DECLARE_LOGGING_CATEGORY(lcDetail)
+// The calendar screen's own detail: titles and calendar ids (often e-mail addresses).
+Q_DECLARE_LOGGING_CATEGORY(lcCalendarDetail)
 
 // A user's text made safe for one log line: control characters (line breaks included) are
 // written as escapes, so no text can forge or split a line.

@@ -17,9 +17,11 @@
 #include "Services/GoogleCalendarService.h"
 #include "Services/LocalCalendarServiceOffline.h"
 #include "Services/LocalCalendarStorage.h"
+#include "Services/PendingLocalEventStore.h"
 #include "Services/TaskSchedulingService.h"
 #include "Services/TaskSyncService.h"
 #include "Services/TransportError.h"
+#include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
 #include "Utilities/ColorTheme.h"
 #include "Utilities/Console.h"
@@ -27,28 +29,11 @@
 #include "Utilities/LogCategories.h"
 
 #include <QLocale>
-#include <QLoggingCategory>
 #include <QTimeZone>
 
 #include <algorithm>
 
-// Titles and calendar ids (often e-mail addresses) only ever go here: off unless turned on.
-Q_LOGGING_CATEGORY(lcCalendarDetail, "com.Halvern.Tovrela.Calendar.Detail", QtInfoMsg)
-
 namespace {
-
-QString escapedForLog(const QString &text)
-{
-    QString result;
-    result.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
-            result += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        else
-            result += c;
-    }
-    return result;
-}
 
 QString idText(const QUuid &id)
 {
@@ -57,7 +42,7 @@ QString idText(const QUuid &id)
 
 void detail(const QString &line)
 {
-    qCDebug(lcCalendarDetail).noquote() << escapedForLog(line);
+    qCDebug(lcCalendarDetail).noquote() << logSafeText(line);
 }
 
 // The text the user sees for a failed back-end call.
@@ -142,6 +127,26 @@ QVariantList dateList(const QList<Date> &dates, const QTimeZone &zone)
     return list;
 }
 
+// The local events as their file holds them, and which of them a sync has written to the
+// system store already.
+struct StoredLocalEvents
+{
+    QList<CalendarEvent> events;
+    QSet<QUuid> writtenToSystemStore;
+};
+
+StoredLocalEvents fromEntries(const QList<PendingLocalEventStore::Entry> &entries)
+{
+    StoredLocalEvents stored;
+    stored.events.reserve(entries.size());
+    for (const PendingLocalEventStore::Entry &entry : entries) {
+        stored.events.append(entry.event);
+        if (entry.writtenToSystemCalendar)
+            stored.writtenToSystemStore.insert(entry.event.id);
+    }
+    return stored;
+}
+
 } // namespace
 
 // --- construction --------------------------------------------------------------------------------
@@ -151,7 +156,7 @@ CalendarViewModel::CalendarViewModel(QObject *parent) : CalendarViewModel(Depend
 
 CalendarViewModel::CalendarViewModel(GoogleAuthManager *authManager, QObject *parent)
     : CalendarViewModel(
-        Dependencies {authManager, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {}},
+        Dependencies {authManager, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {}, {}},
         parent)
 { }
 
@@ -191,6 +196,15 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
     m_localEventsModel = new CalendarEventListModel(this);
     m_shownEventsModel = new CalendarEventListModel(this);
     m_calendarsModel = new CalendarListModel(this);
+
+    // Events made before the last quit and not synced since.
+    m_localEventStore = std::make_unique<PendingLocalEventStore>(
+        m_dependencies.localEventsFolder.value_or(AppPaths::applicationSupportDirectory()));
+    StoredLocalEvents stored = fromEntries(m_localEventStore->load());
+    if (!stored.events.isEmpty())
+        Console::print(
+            QStringLiteral("📝 Loaded %1 local events (not yet synced)").arg(stored.events.size()));
+    showStoredLocalEvents(std::move(stored.events), std::move(stored.writtenToSystemStore));
 
     m_currentDate = Clock::now();
     m_selectedDate = Clock::now();
@@ -297,6 +311,35 @@ void CalendarViewModel::setLocalEvents(QList<CalendarEvent> events)
     m_shownEventsModel->setEvents(shown);
     Q_EMIT localEventsChanged();
     bumpRevision();
+}
+
+void CalendarViewModel::showStoredLocalEvents(
+    QList<CalendarEvent> events, QSet<QUuid> writtenToSystemStore)
+{
+    m_writtenToSystemStore = std::move(writtenToSystemStore);
+    if (events == localEvents())
+        return;
+    setLocalEvents(std::move(events));
+}
+
+void CalendarViewModel::commitLocalEvents(const QList<CalendarEvent> &events)
+{
+    QList<PendingLocalEventStore::Entry> entries;
+    entries.reserve(events.size());
+    for (const CalendarEvent &event : events)
+        entries.append({event, m_writtenToSystemStore.contains(event.id)});
+    StoredLocalEvents stored = fromEntries(m_localEventStore->save(entries));
+    // Always published: the caller's change is the news, even when the merged list equals it.
+    m_writtenToSystemStore = std::move(stored.writtenToSystemStore);
+    setLocalEvents(std::move(stored.events));
+}
+
+void CalendarViewModel::pickUpStoredLocalEvents()
+{
+    if (!m_localEventStore->hasChangedSinceSeen())
+        return;
+    StoredLocalEvents stored = fromEntries(m_localEventStore->load());
+    showStoredLocalEvents(std::move(stored.events), std::move(stored.writtenToSystemStore));
 }
 
 void CalendarViewModel::setCalendars(QList<Calendar> calendars)
@@ -833,6 +876,7 @@ QCoro::Task<void> CalendarViewModel::loadOfflineEvents()
 
 QCoro::Task<void> CalendarViewModel::loadOfflineEvents(Date from, Date to)
 {
+    pickUpStoredLocalEvents();
     const QList<CalendarEvent> stored
         = m_localOfflineService->storage().getLocalEvents(from, to);
     if (isSignedIn())
@@ -888,6 +932,8 @@ void CalendarViewModel::clearEventCache()
 QCoro::Task<void> CalendarViewModel::loadEvents(Date from, Date to)
 {
     QPointer<CalendarViewModel> self(this);
+    // Every load shows the local events as stored now: the other window may have changed them.
+    pickUpStoredLocalEvents();
     if (!isSignedIn()) {
         // Signed out the offline store answers, without a sign-in error.
         auto awaited3 = loadOfflineEvents(from, to);
@@ -1061,7 +1107,7 @@ QCoro::Task<bool> CalendarViewModel::createEvent(CalendarEvent event)
     local.localId.reset();
     QList<CalendarEvent> list = localEvents();
     list.append(local);
-    setLocalEvents(list);
+    commitLocalEvents(list);
     Console::print(QStringLiteral("📝 Created local event (not yet synced)"));
     detail(QStringLiteral("Created local event: ") + local.title);
     EventUndoActions::registerEventCreation(local, this);
@@ -1088,10 +1134,13 @@ std::optional<Calendar> CalendarViewModel::calendarWithId(const std::optional<QS
 QCoro::Task<bool> CalendarViewModel::updateEvent(CalendarEvent event, bool registerUndo)
 {
     QPointer<CalendarViewModel> self(this);
+    // A local event is changed as stored now, so one the other window made is found too.
+    if (event.calendarId == localCalendarIdentifier())
+        pickUpStoredLocalEvents();
     const std::optional<CalendarEvent> oldCopy = findEvent(event.id);
 
     if (event.calendarId == localCalendarIdentifier()) {
-        // Not uploaded yet: the change is made in memory, where the event lives.
+        // Not uploaded yet: the change is made where the event lives, in the local events.
         QList<CalendarEvent> list = localEvents();
         const auto found = std::find_if(list.begin(), list.end(),
             [&event](const CalendarEvent &local) { return local.id == event.id; });
@@ -1099,7 +1148,8 @@ QCoro::Task<bool> CalendarViewModel::updateEvent(CalendarEvent event, bool regis
             co_return false;
         event.updated = Clock::now();
         *found = event;
-        setLocalEvents(list);
+        commitLocalEvents(list);
+        m_taskBlocks->eventChanged(oldCopy, event);
         if (registerUndo && oldCopy)
             EventUndoActions::registerEventUpdate(*oldCopy, event, this);
         co_return true;
@@ -1113,6 +1163,7 @@ QCoro::Task<bool> CalendarViewModel::updateEvent(CalendarEvent event, bool regis
         co_await loadOfflineEvents();
         if (!self)
             co_return true;
+        m_taskBlocks->eventChanged(oldCopy, event);
         if (registerUndo && oldCopy)
             EventUndoActions::registerEventUpdate(*oldCopy, event, this);
         co_return true;
@@ -1142,6 +1193,7 @@ QCoro::Task<bool> CalendarViewModel::updateEvent(CalendarEvent event, bool regis
     co_await loadEvents();
     if (!self)
         co_return true;
+    m_taskBlocks->eventChanged(oldCopy, event);
     if (registerUndo && oldCopy)
         EventUndoActions::registerEventUpdate(*oldCopy, event, this);
     co_return true;
@@ -1170,13 +1222,15 @@ QCoro::Task<bool> CalendarViewModel::performDeletion(CalendarEvent event)
     }
 
     if (event.calendarId == localCalendarIdentifier()) {
+        pickUpStoredLocalEvents();
         QList<CalendarEvent> list = localEvents();
         const qsizetype removed = list.removeIf(
             [&event](const CalendarEvent &local) { return local.id == event.id; });
         if (removed == 0)
             co_return false;
         m_eventCache.remove(event.id);
-        setLocalEvents(list);
+        m_writtenToSystemStore.remove(event.id);
+        commitLocalEvents(list);
         co_return true;
     }
 
@@ -1300,7 +1354,7 @@ QCoro::Task<bool> CalendarViewModel::performRestore(CalendarEvent event)
             co_return false;
         QList<CalendarEvent> list = localEvents();
         list.append(event);
-        setLocalEvents(list);
+        commitLocalEvents(list);
         co_return true;
     }
     if (event.calendarId == LocalCalendarServiceOffline::calendarIdentifier()) {
@@ -1327,7 +1381,7 @@ QCoro::Task<bool> CalendarViewModel::performRestore(CalendarEvent event)
         local.calendarId = localCalendarIdentifier();
         QList<CalendarEvent> list = localEvents();
         list.append(local);
-        setLocalEvents(list);
+        commitLocalEvents(list);
         co_return true;
     }
 
@@ -1591,6 +1645,8 @@ QCoro::Task<void> CalendarViewModel::syncToAllCalendars()
     }
     setSyncing(true);
     setSyncStatus(CalendarSyncStatus::syncing());
+    // Events the other window made count too: they wait in the same file.
+    pickUpStoredLocalEvents();
 
     const QList<CalendarEvent> awaitingMigration = m_localOfflineService->getEventsForMigration();
     const qsizetype total = awaitingMigration.size() + localEvents().size();
@@ -1623,8 +1679,20 @@ QCoro::Task<void> CalendarViewModel::syncToAllCalendars()
         }
     }
 
+    pickUpStoredLocalEvents();
     const QList<CalendarEvent> run = localEvents();
-    for (const CalendarEvent &event : run) {
+    for (const CalendarEvent &listed : run) {
+        // Another window may have sent it (or the user deleted it) while this run waited, and
+        // one that another window is sending right now is left to that window.
+        pickUpStoredLocalEvents();
+        const auto current = std::find_if(localEvents().cbegin(), localEvents().cend(),
+            [&listed](const CalendarEvent &local) { return local.id == listed.id; });
+        if (current == localEvents().cend())
+            continue;
+        const std::shared_ptr<void> upload = m_localEventStore->claimUpload(listed.id);
+        if (!upload)
+            continue;
+        const CalendarEvent event = *current;
         bool googleWritten = false;
         if (!isSignedIn()) {
             Console::print(QStringLiteral(
@@ -1653,8 +1721,12 @@ QCoro::Task<void> CalendarViewModel::syncToAllCalendars()
             }
             if (!self)
                 co_return;
-            if (systemWritten)
+            if (systemWritten && !googleWritten) {
+                // Kept with the event, so no later sync (in this window or another, or after
+                // a restart) writes it to the system store again.
                 m_writtenToSystemStore.insert(event.id);
+                commitLocalEvents(localEvents());
+            }
         }
         detail(QStringLiteral("Synced event: ") + event.title);
         if (googleWritten) {
@@ -1663,9 +1735,10 @@ QCoro::Task<void> CalendarViewModel::syncToAllCalendars()
                                          : QStringLiteral("✅ Synced an event to Google"));
             // It leaves the local events at once, so nothing later can send it again.
             QList<CalendarEvent> remaining = localEvents();
-            remaining.removeIf([&event](const CalendarEvent &local) { return local.id == event.id; });
-            setLocalEvents(remaining);
+            remaining.removeIf(
+                [&event](const CalendarEvent &local) { return local.id == event.id; });
             m_writtenToSystemStore.remove(event.id);
+            commitLocalEvents(remaining);
         } else {
             ++pending;
             Console::print(QStringLiteral(

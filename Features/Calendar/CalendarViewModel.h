@@ -33,6 +33,7 @@ class ClockTimer;
 class GoogleAuthManager;
 class GoogleCalendarService;
 class LocalCalendarServiceOffline;
+class PendingLocalEventStore;
 class TaskBlockScheduler;
 class TaskSchedulingService;
 class TaskStore;
@@ -67,7 +68,8 @@ class CalendarViewModel : public CalendarEventOperations
     // Lists ------------------------------------------------------------------------------------
     // The loaded events of the range being shown.
     Q_PROPERTY(CalendarEventListModel *eventsModel READ eventsModel CONSTANT)
-    // Events made here and not yet synchronised (calendar id "local").
+    // Events made in the program and not yet synchronised (calendar id "local"), as their file
+    // in the data folder holds them: they outlive the process, and both windows work on them.
     Q_PROPERTY(CalendarEventListModel *localEventsModel READ localEventsModel CONSTANT)
     // The loaded events followed by the local ones: what the day queries look through.
     Q_PROPERTY(CalendarEventListModel *shownEventsModel READ shownEventsModel CONSTANT)
@@ -157,6 +159,9 @@ public:
         CalendarUndoManager *undoManager = nullptr;
         // The user's calendar (first weekday, time zone), read at construction when absent.
         std::optional<UserCalendar> calendar;
+        // The folder of the file that keeps the local events until a sync takes them; the
+        // program's data folder when absent.
+        std::optional<QString> localEventsFolder;
     };
 
     static constexpr double refreshInterval = 300.0;
@@ -371,6 +376,12 @@ private:
 
     void setEvents(QList<CalendarEvent> events);
     void setLocalEvents(QList<CalendarEvent> events);
+    // Stores this instance's change of the local events (merged with what other instances
+    // stored meanwhile) and shows the stored result.
+    void commitLocalEvents(const QList<CalendarEvent> &events);
+    // Shows what another instance stored since this one last looked.
+    void pickUpStoredLocalEvents();
+    void showStoredLocalEvents(QList<CalendarEvent> events, QSet<QUuid> writtenToSystemStore);
     void setCalendars(QList<Calendar> calendars);
     void setLoading(bool loading);
     void setErrorMessage(std::optional<QString> message);
@@ -445,8 +456,10 @@ private:
     // Bumped when a load starts, so only the newest load stores its answer.
     int m_loadGeneration = 0;
     // Local events already written to the system store by a sync whose Google write failed,
-    // so the next sync does not write them there again.
+    // so the next sync does not write them there again (kept with the events in their file).
     QSet<QUuid> m_writtenToSystemStore;
+    // The file the local events live in until a sync takes them to Google.
+    std::unique_ptr<PendingLocalEventStore> m_localEventStore;
     // Events an undo brought back under a new identity (Google gives a new id), by the id
     // of the deleted event, so a redo deletes the copy that now exists.
     QHash<QUuid, CalendarEvent> m_restoredCopies;

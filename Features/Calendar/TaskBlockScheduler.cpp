@@ -119,6 +119,44 @@ void TaskBlockScheduler::rescheduleAll()
         scheduling->loadAndScheduleTasksForEvents(day, m_calendar->eventsFor(day));
 }
 
+Date TaskBlockScheduler::dayKey(Date date) const
+{
+    // As the calendar packs its days: the start of the day in the calendar's time zone.
+    const QTimeZone zone
+        = m_calendar ? m_calendar->calendar().timeZone : QTimeZone::systemTimeZone();
+    const QDateTime local = date.toDateTime().toTimeZone(zone);
+    const QDateTime start = local.date().startOfDay(zone);
+    return start.isValid() ? Date::fromDateTime(start) : date;
+}
+
+bool TaskBlockScheduler::isBlock(const CalendarEvent &event, const QList<TaskList> &lists) const
+{
+    return m_calendar
+        && TaskSchedulingService::blockList(event, lists, m_calendar->isOwnEvent(event))
+               .has_value();
+}
+
+void TaskBlockScheduler::eventChanged(
+    const std::optional<CalendarEvent> &before, const CalendarEvent &after)
+{
+    TaskSchedulingService *scheduling = service();
+    if (!scheduling)
+        return;
+    const QList<TaskList> lists = scheduling->taskLists();
+    if (!isBlock(after, lists) && !(before && isBlock(*before, lists)))
+        return;
+    // Each block is packed from the top of its list on its own, so only the block's own days
+    // change: the one it left (its old rows go) and the one it is on now.
+    QList<Date> days;
+    if (before)
+        days.append(dayKey(before->startTime));
+    const Date reached = dayKey(after.startTime);
+    if (!days.contains(reached))
+        days.append(reached);
+    for (const Date &day : std::as_const(days))
+        scheduling->loadAndScheduleTasksForEvents(day, m_calendar->eventsFor(day));
+}
+
 QString TaskBlockScheduler::blockListId(const QVariantMap &eventMap) const
 {
     const CalendarEvent event = CalendarViewModel::eventFromMap(eventMap);
@@ -135,10 +173,7 @@ QVariantList TaskBlockScheduler::tasksForBlock(const QVariantMap &eventMap) cons
     if (!listId)
         return {};
     const CalendarEvent event = CalendarViewModel::eventFromMap(eventMap);
-    // The day key as the calendar packs it: the start of the event's day in its time zone.
-    const QTimeZone zone = m_calendar ? m_calendar->calendar().timeZone : QTimeZone::systemTimeZone();
-    const QDateTime start = event.startTime.toDateTime().toTimeZone(zone);
-    const Date dayStart = Date::fromDateTime(start.date().startOfDay(zone));
+    const Date dayStart = dayKey(event.startTime);
     TaskListDetailViewModel *model = m_store ? m_store->detailViewModel(*listId) : nullptr;
     QVariantList rows;
     const TaskSchedulingService *scheduling = service();

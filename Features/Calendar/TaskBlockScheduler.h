@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Models/CalendarEvent.h"
 #include "Models/TaskItem.h"
+#include "Models/TaskList.h"
 
 #include <QColor>
 #include <QObject>
@@ -11,6 +13,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 class CalendarViewModel;
 class TaskSchedulingService;
@@ -47,6 +50,10 @@ public:
 
     // Packs again every day packed before, after a task changed.
     Q_INVOKABLE void rescheduleAll();
+    // An event was written with new fields (moved, resized, edited, or such a change undone):
+    // when it is a block, before or after, the days it left and reached are packed again, so
+    // its rows are those of its new times.
+    void eventChanged(const std::optional<CalendarEvent> &before, const CalendarEvent &after);
 
     // The block's list ("" when the event is no block of the user's own).
     Q_INVOKABLE QString blockListId(const QVariantMap &event) const;
@@ -88,6 +95,9 @@ private:
     void useStoreForScheduling();
     TaskSchedulingService *service() const;
     bool storeTask(const TaskItem &task, TaskStatus previousStatus);
+    // The key the packing keeps a day's tasks under: the start of the day of `date`.
+    Date dayKey(Date date) const;
+    bool isBlock(const CalendarEvent &event, const QList<TaskList> &lists) const;
 
     QPointer<CalendarViewModel> m_calendar;
     QPointer<TaskStore> m_store;

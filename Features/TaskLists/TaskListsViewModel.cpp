@@ -8,17 +8,15 @@
 #include "Services/TaskSyncService.h"
 #include "Utilities/ColorTheme.h"
 #include "Utilities/DetachedTask.h"
+#include "Utilities/LogCategories.h"
 
 #include <QCoro/QCoroTimer>
-#include <QLoggingCategory>
 #include <QPointer>
 
 #include <algorithm>
 #include <chrono>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcTaskLists, "com.Halvern.Tovrela.TaskLists")
 
 std::optional<QUuid> optionalUuid(const QString &text)
 {

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Utilities/LogCategories.h"
+
 #include <libical/ical.h>
 
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QString>
 
 #include <memory>
@@ -12,7 +13,7 @@
 // spent in libical, and the store's log category.
 namespace ics {
 
-Q_DECLARE_LOGGING_CATEGORY(lcSystemCalendar)
+using ::lcSystemCalendar;
 
 struct ComponentDeleter
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLoggingCategory>
 #include <QObject>
 
 // Reserved for crash reporting; it has no operations yet and nothing creates it.
@@ -10,7 +9,4 @@ class CrashReportingService : public QObject
 
 public:
     explicit CrashReportingService(QObject *parent = nullptr);
-
-private:
-    QLoggingCategory m_logger;
 };

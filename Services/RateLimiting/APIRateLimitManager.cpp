@@ -1,9 +1,10 @@
 #include "Services/RateLimiting/APIRateLimitManager.h"
 
+#include "Utilities/LogCategories.h"
+
 APIRateLimitManager::APIRateLimitManager()
-    : m_logger(TOVRELA_BUNDLE_ID ".APIRateLimitManager", QtInfoMsg)
 {
     m_rateLimiter.configureBucket(
         chatCompletionsKey(), chatCompletionsCapacity, chatCompletionsRefillRate);
-    qCDebug(m_logger).noquote() << "Configured" << chatCompletionsKey();
+    qCDebug(lcAPIRateLimitManager).noquote() << "Configured" << chatCompletionsKey();
 }

@@ -2,7 +2,6 @@
 
 #include "Services/RateLimiting/RateLimiter.h"
 
-#include <QLoggingCategory>
 
 // Owns the rate limiter of the chat API with its buckets set up: one for chat completions.
 class APIRateLimitManager
@@ -18,5 +17,4 @@ public:
 
 private:
     RateLimiter m_rateLimiter;
-    QLoggingCategory m_logger;
 };

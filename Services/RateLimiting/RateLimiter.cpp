@@ -1,13 +1,13 @@
 #include "Services/RateLimiting/RateLimiter.h"
 
 #include "Utilities/Clock.h"
+#include "Utilities/LogCategories.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-RateLimiter::RateLimiter() : m_logger(TOVRELA_BUNDLE_ID ".RateLimiter", QtInfoMsg)
-{ }
+RateLimiter::RateLimiter() = default;
 
 RateLimiter::Bucket RateLimiter::makeBucket(int capacity, double refillRate)
 {
@@ -42,7 +42,7 @@ QCoro::Task<RateLimitResult> RateLimiter::consume(const QString &key, int tokens
     bucket.lastRefill = now;
 
     if (tokens < 1 || tokens > bucket.capacity) {
-        qCInfo(m_logger).noquote() << "Refused" << tokens << "tokens for" << key << "(capacity"
+        qCInfo(lcRateLimiter).noquote() << "Refused" << tokens << "tokens for" << key << "(capacity"
                                    << bucket.capacity << ")";
         co_return RateLimitResult {RateLimitResult::Outcome::rejected, bucket.tokens, 0};
     }
@@ -55,7 +55,7 @@ QCoro::Task<RateLimitResult> RateLimiter::consume(const QString &key, int tokens
     const double missing = tokens - bucket.tokens;
     const double wait = bucket.refillRate > 0 ? missing / bucket.refillRate
                                               : std::numeric_limits<double>::infinity();
-    qCInfo(m_logger).noquote() << "Rate limited" << key << "for" << wait << "s";
+    qCInfo(lcRateLimiter).noquote() << "Rate limited" << key << "for" << wait << "s";
     co_return RateLimitResult {RateLimitResult::Outcome::limited, bucket.tokens, wait};
 }
 

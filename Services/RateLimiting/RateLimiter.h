@@ -6,7 +6,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
-#include <QLoggingCategory>
 #include <QString>
 
 #include <optional>
@@ -50,5 +49,4 @@ private:
     static double tokensAt(const Bucket &bucket, Date now);
 
     QHash<QString, Bucket> m_buckets;
-    QLoggingCategory m_logger;
 };

@@ -64,6 +64,7 @@ struct OfflineCalendar
         dependencies.visibilityStore = &visibility;
         dependencies.undoManager = &undo;
         dependencies.calendar = UserCalendar {Qt::Monday, QTimeZone("Europe/Berlin")};
+        dependencies.localEventsFolder = dir.path();
         viewModel = std::make_unique<CalendarViewModel>(dependencies);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();

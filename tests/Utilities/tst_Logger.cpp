@@ -282,6 +282,26 @@ private Q_SLOTS:
     // Once installed, the handler copies the program's own categories into the file, under the
     // category word they belong to, and leaves out detail and other libraries' lines. Messages
     // of the Logger itself are written once.
+    void logSafeTextEscapesWhatCouldForgeALine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain and accented") << QStringLiteral("Caf\u00e9 at 10") << QStringLiteral("Caf\u00e9 at 10");
+        QTest::newRow("newline") << QStringLiteral("a\nb") << QStringLiteral("a\\u000ab");
+        QTest::newRow("escape sequence") << QStringLiteral("\x1b[2J") << QStringLiteral("\\u001b[2J");
+        QTest::newRow("C1 control") << QStringLiteral("a\u0085b") << QStringLiteral("a\\u0085b");
+        QTest::newRow("line separator") << QStringLiteral("a\u2028b") << QStringLiteral("a\\u2028b");
+        QTest::newRow("bidi override") << QStringLiteral("a\u202eb") << QStringLiteral("a\\u202eb");
+        QTest::newRow("zero-width space") << QStringLiteral("a\u200bb") << QStringLiteral("a\\u200bb");
+    }
+
+    void logSafeTextEscapesWhatCouldForgeALine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(logSafeText(text), expected);
+    }
+
     void messageHandlerCopiesTheProgramsCategories()
     {
         Logger::installMessageHandler();

@@ -102,6 +102,7 @@ void CalendarScreenFixture::makeViewModel()
     dependencies.migrationService = m_migration.get();
     dependencies.visibilityStore = m_visibility.get();
     dependencies.undoManager = m_undo.get();
+    dependencies.localEventsFolder = m_dir.path();
     m_viewModel.reset();
     m_viewModel = std::make_unique<CalendarViewModel>(dependencies);
     Q_EMIT viewModelChanged();

@@ -37,6 +37,7 @@ std::unique_ptr<CalendarViewModel> OfflineCalendarFixture::makeViewModel(UserCal
     dependencies.visibilityStore = &visibility;
     dependencies.undoManager = &undo;
     dependencies.calendar = calendar;
+    dependencies.localEventsFolder = localEventsFolder;
     auto viewModel = std::make_unique<CalendarViewModel>(dependencies);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();

@@ -35,6 +35,9 @@ struct OfflineCalendarFixture
     std::unique_ptr<CalendarViewModel> makeViewModel(UserCalendar calendar);
 
     QTemporaryDir dir;
+    // Where the view models keep their local events: the fixture's own folder, or the
+    // program's data folder (in the test's HOME) when reset.
+    std::optional<QString> localEventsFolder = dir.path();
     SignedOutSession session;
     LocalCalendarStorage storage;
     LocalCalendarServiceOffline offline;

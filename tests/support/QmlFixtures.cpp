@@ -3,10 +3,13 @@
 #include "Features/IdealWeek/IdealWeekViewModel.h"
 #include "Services/AppUndoManager.h"
 #include "Services/LocalStorage.h"
+#include "Services/PendingLocalEventStore.h"
 #include "Services/Persistence/StorageStatus.h"
+#include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
 #include "tests/support/GatedAppViewModels.h"
 
+#include <QFile>
 #include <QJSEngine>
 
 namespace {
@@ -18,15 +21,25 @@ T *keptBy(QObject *owner, T *object)
     QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
     return object;
 }
+
+// The program keeps unsynced local events in its data folder, which every test of the run
+// shares: each app made here starts without those an earlier test made.
+void forgetLocalEvents()
+{
+    QFile::remove(
+        AppPaths::applicationSupportDirectory() + u'/' + PendingLocalEventStore::fileName());
+}
 } // namespace
 
 AppViewModels *QmlFixtures::makeAppViewModels()
 {
+    forgetLocalEvents();
     return keptBy(this, new AppViewModels());
 }
 
 AppViewModels *QmlFixtures::makeGatedAppViewModels()
 {
+    forgetLocalEvents();
     return keptBy(this, new GatedAppViewModels());
 }
 

@@ -1,6 +1,8 @@
 #include "Features/Calendar/CalendarEventListModel.h"
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/Calendar/CalendarVisibilityStore.h"
+#include "Models/TaskItem.h"
+#include "Models/TaskList.h"
 #include "Services/AppUndoManager.h"
 #include "Services/CalendarMigrationService.h"
 #include "Services/CalendarService.h"
@@ -10,9 +12,11 @@
 #include "Services/LocalCalendarServiceOffline.h"
 #include "Services/LocalCalendarStorage.h"
 #include "Services/LocalStorage.h"
+#include "Services/PendingLocalEventStore.h"
+#include "Services/Persistence/StorageStatus.h"
+#include "Services/Persistence/StoreFile.h"
 #include "Services/TaskSchedulingService.h"
-#include "Models/TaskList.h"
-#include "Models/TaskItem.h"
+#include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
 #include "Utilities/GoogleConfig.h"
@@ -22,6 +26,8 @@
 #include "tests/support/RecordBuilders.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -86,6 +92,7 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         Console::setSink([this](const QString &line) { m_lines.append(line); });
         m_lines.clear();
+        StorageStatus::shared().reset();
     }
     void cleanup()
     {
@@ -253,7 +260,7 @@ private Q_SLOTS:
         QCOMPARE(viewModel->eventsForDate(at(2026, 3, 24).toDateTime()).size(), 3);
     }
 
-    void localEventsStayInMemoryAndAreChangedThere()
+    void localEventsStayOutOfTheOfflineStoreAndAreChangedThere()
     {
         Fixture fixture;
         auto viewModel = fixture.makeViewModel();
@@ -494,9 +501,174 @@ private Q_SLOTS:
         awaitTask(sidebar->loadOfflineEvents());
         QVERIFY(sidebar->events().isEmpty());
         QVERIFY(fixture.storage.loadLocalEvents().isEmpty());
-        // Each window's own local events stay its own.
+        // Local events too reach the other window only through their file, at its next load.
         awaitTask(window->addEvent(makeEvent("Window only", at(2026, 3, 25, 15))));
         QVERIFY(sidebar->localEvents().isEmpty());
+        awaitTask(sidebar->loadOfflineEvents());
+        QCOMPARE(titles(sidebar->localEvents()), QStringList {"Window only"});
+    }
+
+    void localEventsOutliveTheViewModel()
+    {
+        // In the program's own data folder (inside the test's HOME), as the program keeps them.
+        const QString file
+            = AppPaths::applicationSupportDirectory() + u'/' + PendingLocalEventStore::fileName();
+        QFile::remove(file);
+        Fixture fixture;
+        fixture.localEventsFolder.reset();
+        auto viewModel = fixture.makeViewModel();
+        // What a new start of the program shows: made from the files alone.
+        const auto afterARestart = [&fixture] {
+            StoreFile::forgetAll();
+            return fixture.makeViewModel()->localEvents();
+        };
+
+        awaitTask(viewModel->addEvent(makeEvent("Sketch", at(2026, 3, 25, 14))));
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(afterARestart(), viewModel->localEvents());
+        CalendarEvent renamed = viewModel->localEvents().first();
+        renamed.title = QStringLiteral("Sketch v2");
+        QVERIFY(awaitTask(viewModel->updateEvent(renamed, true)));
+        QCOMPARE(afterARestart(), viewModel->localEvents());
+        QVERIFY(awaitTask(
+            viewModel->moveEvent(viewModel->localEvents().first(), at(2026, 3, 25, 16, 20))));
+        QCOMPARE(afterARestart(), viewModel->localEvents());
+        QCOMPARE(local(afterARestart().first().startTime), QStringLiteral("2026-03-25 16:15"));
+        QVERIFY(awaitTask(viewModel->resizeEvent(
+            viewModel->localEvents().first(), at(2026, 3, 25, 16), at(2026, 3, 25, 18))));
+        QCOMPARE(afterARestart(), viewModel->localEvents());
+        awaitTask(viewModel->addEvent(makeEvent("Spare", at(2026, 3, 26, 9))));
+        QVERIFY(awaitTask(viewModel->deleteEvent(viewModel->localEvents().last())));
+        QCOMPARE(titles(afterARestart()), QStringList {"Sketch v2"});
+
+        // Undo and redo walk the file back and forth as well.
+        awaitTask(AppUndoManager::shared().undo());
+        QCOMPARE(titles(afterARestart()), (QStringList {"Sketch v2", "Spare"}));
+        awaitTask(AppUndoManager::shared().undo());
+        awaitTask(AppUndoManager::shared().undo());
+        QCOMPARE(afterARestart(), viewModel->localEvents());
+        QCOMPARE(local(afterARestart().first().endTime), QStringLiteral("2026-03-25 17:15"));
+        awaitTask(AppUndoManager::shared().redo());
+        QCOMPARE(afterARestart(), viewModel->localEvents());
+
+        // Quit, start again: the events are there, still local, waiting for a sync.
+        const QList<CalendarEvent> before = viewModel->localEvents();
+        viewModel.reset();
+        StoreFile::forgetAll();
+        auto started = fixture.makeViewModel();
+        QCOMPARE(started->localEvents(), before);
+        QCOMPARE(started->localEvents().first().calendarId, QStringLiteral("local"));
+        QCOMPARE(started->pendingUploadCount(), int(before.size()));
+        QVERIFY(fixture.storage.loadLocalEvents().isEmpty());
+        QFile::remove(file);
+    }
+
+    void twoInstancesKeepEachOthersLocalEvents()
+    {
+        Fixture fixture;
+        auto window = fixture.makeViewModel();
+        auto sidebar = fixture.makeViewModel();
+        awaitTask(window->addEvent(makeEvent("From the window", at(2026, 3, 25, 9))));
+        const QUuid windowEvent = window->localEvents().first().id;
+        // The sidebar has not seen the window's event; its own write keeps it all the same.
+        awaitTask(sidebar->addEvent(makeEvent("From the sidebar", at(2026, 3, 25, 11))));
+        const QUuid sidebarEvent = sidebar->localEvents().last().id;
+        QCOMPARE(
+            titles(sidebar->localEvents()), (QStringList {"From the window", "From the sidebar"}));
+        QCOMPARE(titles(window->localEvents()), QStringList {"From the window"});
+        awaitTask(window->loadOfflineEvents());
+        QCOMPARE(
+            titles(window->localEvents()), (QStringList {"From the window", "From the sidebar"}));
+
+        // Each changes the other's event; neither change is written away by the other window.
+        CalendarEvent renamed = *window->findEvent(sidebarEvent);
+        renamed.title = QStringLiteral("Renamed in the window");
+        QVERIFY(awaitTask(window->updateEvent(renamed, true)));
+        QVERIFY(awaitTask(sidebar->deleteEvent(*sidebar->findEvent(windowEvent))));
+        QCOMPARE(titles(sidebar->localEvents()), QStringList {"Renamed in the window"});
+        // The window still shows the event the sidebar deleted; its next write does not bring
+        // it back, and shows what the file holds.
+        QCOMPARE(titles(window->localEvents()),
+            (QStringList {"From the window", "Renamed in the window"}));
+        awaitTask(window->addEvent(makeEvent("Late", at(2026, 3, 25, 17))));
+        QCOMPARE(titles(window->localEvents()), (QStringList {"Renamed in the window", "Late"}));
+        awaitTask(sidebar->loadOfflineEvents());
+        QCOMPARE(titles(sidebar->localEvents()), (QStringList {"Renamed in the window", "Late"}));
+
+        StoreFile::forgetAll();
+        QCOMPARE(titles(fixture.makeViewModel()->localEvents()),
+            (QStringList {"Renamed in the window", "Late"}));
+    }
+
+    void aSyncWritesEachEventToTheSystemStoreOnceAcrossWindowsAndRestarts()
+    {
+        Fixture fixture;
+        auto window = fixture.makeViewModel();
+        auto sidebar = fixture.makeViewModel();
+        awaitTask(window->addEvent(makeEvent("Review", at(2026, 3, 25, 9))));
+        awaitTask(sidebar->addEvent(makeEvent("Retro", at(2026, 3, 25, 11))));
+        CalendarService system(fixture.dir.filePath(QStringLiteral("calendars")));
+        const auto systemTitles = [&system] {
+            QStringList result
+                = titles(awaitTask(system.getEventsForDateRange(at(2026, 3, 1), at(2026, 4, 30))));
+            result.sort();
+            return result;
+        };
+
+        // Signed out Google takes nothing: the system store gets each event, and all stay.
+        awaitTask(window->syncToAllCalendars());
+        QCOMPARE(systemTitles(), (QStringList {"Retro", "Review"}));
+        QCOMPARE(titles(window->localEvents()), (QStringList {"Review", "Retro"}));
+        QCOMPARE(*window->errorMessage(),
+            QStringLiteral(
+                "2 event(s) still need Google sync – press Sync again after fixing issues."));
+        awaitTask(sidebar->syncToAllCalendars());
+        StoreFile::forgetAll();
+        auto restarted = fixture.makeViewModel();
+        awaitTask(restarted->syncToAllCalendars());
+        QCOMPARE(systemTitles(), (QStringList {"Retro", "Review"}));
+        QCOMPARE(titles(restarted->localEvents()), (QStringList {"Review", "Retro"}));
+        QCOMPARE(titles(sidebar->localEvents()), (QStringList {"Review", "Retro"}));
+    }
+
+    void anUnreadableLocalEventsFileIsMovedAsideAndNothingElseIsLost()
+    {
+        Fixture fixture;
+        awaitTask(fixture.offline.createLocalEvent(makeEvent("Offline", at(2026, 3, 25, 8))));
+        awaitTask(fixture.makeViewModel()->addEvent(makeEvent("Kept", at(2026, 3, 25, 9))));
+        // One entry that decodes and one that does not.
+        const QString file = fixture.dir.filePath(PendingLocalEventStore::fileName());
+        QFile stored(file);
+        QVERIFY(stored.open(QIODevice::ReadWrite));
+        QByteArray bytes = stored.readAll();
+        bytes.chop(1);
+        bytes.append(",{\"event\":{\"title\":false}}]");
+        QVERIFY(stored.resize(0) && stored.write(bytes) == bytes.size());
+        stored.close();
+        StoreFile::forgetAll();
+
+        auto viewModel = fixture.makeViewModel();
+        QCOMPARE(titles(viewModel->localEvents()), QStringList {"Kept"});
+        QTRY_COMPARE(titles(viewModel->events()), QStringList {"Offline"});
+        const QStringList aside
+            = QDir(fixture.dir.path())
+                  .entryList({PendingLocalEventStore::fileName() + u".unreadable-*"_qs});
+        QCOMPARE(aside.size(), 1);
+        QFile original(fixture.dir.filePath(aside.first()));
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), bytes);
+        // The user is told, in the window's storage banner, what was lost and where it is.
+        QCOMPARE(StorageStatus::shared().messages().size(), 1);
+        const QString notice = StorageStatus::shared().messages().first();
+        QVERIFY2(notice.contains(u"1 of the unsynced events"_qs), qPrintable(notice));
+        QVERIFY2(notice.contains(aside.first()), qPrintable(notice));
+
+        awaitTask(viewModel->addEvent(makeEvent("New", at(2026, 3, 25, 10))));
+        StoreFile::forgetAll();
+        QCOMPARE(titles(fixture.makeViewModel()->localEvents()), (QStringList {"Kept", "New"}));
+        QCOMPARE(QDir(fixture.dir.path())
+                     .entryList({PendingLocalEventStore::fileName() + u".unreadable-*"_qs}),
+            aside);
     }
 
     void theRefreshRunsOnTheClockEveryFiveMinutes()

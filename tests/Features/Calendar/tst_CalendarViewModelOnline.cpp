@@ -157,6 +157,7 @@ struct Online
         dependencies.visibilityStore = &visibility;
         dependencies.undoManager = &undo;
         dependencies.calendar = UserCalendar {Qt::Monday, QTimeZone("Europe/Berlin")};
+        dependencies.localEventsFolder = dir.path();
         auto viewModel = std::make_unique<CalendarViewModel>(dependencies);
         settle(*viewModel);
         return viewModel;

@@ -174,6 +174,76 @@ private Q_SLOTS:
         QCOMPARE(stored(review).title, u"Read notes"_qs);
     }
 
+    void aMovedOrResizedBlockShowsTheTasksOfItsNewTimes_data()
+    {
+        QTest::addColumn<bool>("resize");
+        // The block's new start, in hours after its old one, and its new length.
+        QTest::addColumn<double>("startHours");
+        QTest::addColumn<double>("lengthHours");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList both {u"Write report"_qs, u"Review notes"_qs};
+        QTest::newRow("moved an hour later") << false << 1.0 << 2.0 << both;
+        QTest::newRow("moved to the next day") << false << 24.0 << 2.0 << both;
+        QTest::newRow("shortened to its first hour")
+            << true << 0.0 << 1.0 << QStringList {u"Write report"_qs};
+        QTest::newRow("half an hour later and an hour long")
+            << true << 0.5 << 1.0 << QStringList {u"Write report"_qs};
+    }
+
+    void aMovedOrResizedBlockShowsTheTasksOfItsNewTimes()
+    {
+        QFETCH(bool, resize);
+        QFETCH(double, startHours);
+        QFETCH(double, lengthHours);
+        QFETCH(QStringList, expected);
+        const QVariantMap originalBlock = block;
+        const CalendarEvent original
+            = *viewModel->findEvent(*uuidFromText(block.value(u"id"_qs).toString()));
+        // On the quarter-hour grid the moves and resizes keep to.
+        QDateTime onGrid = original.startTime.toDateTime().toUTC();
+        onGrid.setTime(QTime(onGrid.time().hour(), onGrid.time().minute() / 15 * 15));
+        const Date start = Date::fromDateTime(onGrid).addingTimeInterval(startHours * 3600);
+        const Date end = start.addingTimeInterval(lengthHours * 3600);
+        // The block as the view shows it at a start.
+        const auto shownAt = [this](Date begin) {
+            for (const QVariant &each : viewModel->eventsForDate(begin.toDateTime())) {
+                if (CalendarViewModel::eventFromMap(each.toMap()).startTime == begin)
+                    return each.toMap();
+            }
+            return QVariantMap();
+        };
+        const auto firstRowStart = [this] {
+            return Date::fromDateTime(scheduler->tasksForBlock(block)
+                                          .value(0)
+                                          .toMap()
+                                          .value(u"startTime"_qs)
+                                          .toDateTime());
+        };
+
+        if (resize)
+            QVERIFY(awaitTask(viewModel->resizeEvent(original, start, end)));
+        else
+            QVERIFY(awaitTask(viewModel->moveEvent(original, start)));
+        block = shownAt(start);
+        QVERIFY(!block.isEmpty());
+        QCOMPARE(rowTitles(), expected);
+        QCOMPARE(firstRowStart(), start);
+        // Nothing of it stays where it was.
+        if (startHours >= 24)
+            QVERIFY(scheduler->tasksForBlock(originalBlock).isEmpty());
+
+        undo();
+        block = shownAt(original.startTime);
+        QVERIFY(!block.isEmpty());
+        QCOMPARE(rowTitles(), QStringList({u"Write report"_qs, u"Review notes"_qs}));
+        QCOMPARE(firstRowStart(), original.startTime);
+
+        awaitTask(AppUndoManager::shared().redo());
+        block = shownAt(start);
+        QCOMPARE(rowTitles(), expected);
+        QCOMPARE(firstRowStart(), start);
+    }
+
     void onlyTheUsersOwnEventsAreBlocks()
     {
         CalendarEvent invitation = CalendarViewModel::eventFromMap(block);
