@@ -89,9 +89,19 @@ TestCase {
                                       showsTime: data.showsTime })
         const parts = ["previousMonth", "nextMonth", "monthTitle", "dayGrid"]
         if (data.showsTime)
-            parts.push("hourBox", "minuteBox")
-        for (const name of parts) {
-            const part = findChild(picker, name)
+            parts.push("timeRow", "hourBox", "minuteBox")
+        const items = parts.map(name => ({ name: name, item: findChild(picker, name) }))
+        // The boxes' arrows too, which the style draws inside each box.
+        if (data.showsTime) {
+            for (const box of ["hourBox", "minuteBox"]) {
+                const spin = findChild(picker, box)
+                items.push({ name: box + " up", item: spin.up.indicator },
+                           { name: box + " down", item: spin.down.indicator })
+            }
+        }
+        for (const entry of items) {
+            const name = entry.name
+            const part = entry.item
             verify(part, name)
             const topLeft = part.mapToItem(picker, 0, 0)
             const bottomRight = part.mapToItem(picker, part.width, part.height)

@@ -287,12 +287,20 @@ TestCase {
         let editor = null
         tryVerify(() => (editor = findChild(milk, "propertyEditor")) !== null && editor.opened)
         const names = []
+        const body = findChild(editor.contentItem, "propertyList")
         for (let i = 0; i < 7; ++i) {
             keyClick(Qt.Key_Tab)
             const item = activeItem()
             names.push(item.objectName)
             verify(ringShown(item),
                    "no focus ring on " + item.objectName)
+            // The panel scrolls the field reached into view, the description box whole.
+            if (item.objectName !== "doneButton") {
+                const top = item.mapToItem(body, 0, 0).y
+                verify(top >= 0 && top + item.height <= body.height + 0.5,
+                       item.objectName + " in view: " + top + " + " + item.height + " of "
+                       + body.height)
+            }
         }
         // Status and Priority choose from a list, Due Date opens the date picker, Estimated Time
         // takes a number.
