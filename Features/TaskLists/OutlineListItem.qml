@@ -20,6 +20,10 @@ Column {
     readonly property bool expanded: outline !== null && outline.isExpanded(listId)
     readonly property color shade: TaskBoardRules.depthShadeColor(color, depth)
     property bool isHovered: rowHover.hovered
+    // Whether one of the line's actions has the keyboard focus.
+    property bool actionFocused: false
+    // Whether the edit popup was opened from the keyboard, so the focus goes back when it closes.
+    property bool editOpenedByKey: false
 
     objectName: "outlineList_" + name
 
@@ -184,11 +188,6 @@ Column {
             }
         }
     }
-
-    // Whether one of the line's actions has the keyboard focus.
-    property bool actionFocused: false
-    // Whether the edit popup was opened from the keyboard, so the focus goes back when it closes.
-    property bool editOpenedByKey: false
 
     component ListActionButton: RowActionButton {
         activeFocusOnTab: true
