@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Features/Calendar/EventRowsModel.h"
 #include "Models/CalendarEvent.h"
 
-#include <QAbstractListModel>
 #include <QDateTime>
 #include <QPointer>
 #include <QVariantList>
@@ -10,11 +10,25 @@
 
 class CalendarViewModel;
 
+// One pill of the all-day strip: an event on its day and row.
+struct AllDayPill
+{
+    CalendarEvent event;
+    int dayIndex = 0;
+    int row = 0;
+
+    bool sameContent(const AllDayPill &other) const { return event == other.event; }
+    bool samePlace(const AllDayPill &other) const
+    {
+        return dayIndex == other.dayIndex && row == other.row;
+    }
+};
+
 // The all-day pills of a few days, each in the column of the day it starts on. The week
 // page's strip packs them into rows where no two start on one day; the day timeline's bar
 // lists each date's events in start order, row n holding the n-th of every date. A change
 // updates the pills it concerns in place.
-class AllDayEventsModel : public QAbstractListModel
+class AllDayEventsModel : public EventRowsModel<AllDayPill>
 {
     Q_OBJECT
     QML_ELEMENT
@@ -42,7 +56,6 @@ public:
     // Without a view model the model uses these events.
     void setEvents(const QList<CalendarEvent> &events);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -53,14 +66,7 @@ Q_SIGNALS:
     void rowsChanged();
 
 private:
-    struct Pill
-    {
-        CalendarEvent event;
-        int dayIndex = 0;
-        int row = 0;
-    };
     void reload();
-    void applyPills(QList<Pill> next);
     QList<CalendarEvent> eventsStartingOn(Date day) const;
 
     QPointer<CalendarViewModel> m_viewModel;
@@ -68,6 +74,5 @@ private:
     QVariantList m_days;
     bool m_packed = true;
     QList<CalendarEvent> m_ownEvents;
-    QList<Pill> m_pills;
     int m_rowCount = 0;
 };

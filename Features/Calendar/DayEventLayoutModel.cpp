@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-DayEventLayoutModel::DayEventLayoutModel(QObject *parent) : QAbstractListModel(parent) { }
+DayEventLayoutModel::DayEventLayoutModel(QObject *parent) : EventRowsModel(parent) { }
 
 void DayEventLayoutModel::setViewModel(CalendarViewModel *viewModel)
 {
@@ -128,77 +128,11 @@ void DayEventLayoutModel::reload()
     applyRows(std::move(rows));
 }
 
-namespace {
-
-bool sameContent(const DayEventLayoutModel::Block &a, const DayEventLayoutModel::Block &b)
-{
-    return a.event == b.event && a.isTaskBlock == b.isTaskBlock && a.taskListId == b.taskListId;
-}
-
-bool samePlace(const DayEventLayoutModel::Block &a, const DayEventLayoutModel::Block &b)
-{
-    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height
-        && a.columns.column == b.columns.column && a.columns.totalColumns == b.columns.totalColumns;
-}
-
-} // namespace
-
-// The rows brought to `next` by removals, moves, insertions and changes of single rows, never a
-// reset: a view keeps the block (and its drag, popover and task-row state) of every event that
-// stays on the day, and an edit of one event touches only that event's row and the rows whose
-// place the overlap layout changed. Rows are matched by event id in order, so repeated ids
-// (occurrences sharing one) pair up one to one.
+// Rows are kept across changes (see EventRowsModel); the count is published for the views.
 void DayEventLayoutModel::applyRows(QList<Block> next)
 {
     const qsizetype countBefore = m_rows.size();
-
-    QHash<QUuid, qsizetype> wanted;
-    for (const Block &block : std::as_const(next))
-        ++wanted[block.event.id];
-    QHash<QUuid, qsizetype> kept;
-    for (qsizetype row = 0; row < m_rows.size();) {
-        const QUuid id = m_rows.at(row).event.id;
-        if (++kept[id] <= wanted.value(id)) {
-            ++row;
-            continue;
-        }
-        beginRemoveRows(QModelIndex(), int(row), int(row));
-        m_rows.removeAt(row);
-        endRemoveRows();
-    }
-
-    for (qsizetype row = 0; row < next.size(); ++row) {
-        Block &target = next[row];
-        if (row >= m_rows.size() || m_rows.at(row).event.id != target.event.id) {
-            qsizetype from = -1;
-            for (qsizetype other = row + 1; other < m_rows.size(); ++other) {
-                if (m_rows.at(other).event.id == target.event.id) {
-                    from = other;
-                    break;
-                }
-            }
-            if (from < 0) {
-                beginInsertRows(QModelIndex(), int(row), int(row));
-                m_rows.insert(row, std::move(target));
-                endInsertRows();
-                continue;
-            }
-            beginMoveRows(QModelIndex(), int(from), int(from), QModelIndex(), int(row));
-            m_rows.move(from, row);
-            endMoveRows();
-        }
-        Block &current = m_rows[row];
-        const bool contentChanged = !sameContent(current, target);
-        const bool placeChanged = !samePlace(current, target);
-        if (!contentChanged && !placeChanged)
-            continue;
-        current = std::move(target);
-        const QModelIndex changed = index(int(row));
-        if (contentChanged)
-            Q_EMIT dataChanged(changed, changed);
-        else
-            Q_EMIT dataChanged(changed, changed, placeRoles());
-    }
+    EventRowsModel::applyRows(std::move(next), placeRoles());
     if (m_rows.size() != countBefore)
         Q_EMIT countChanged();
 }
@@ -232,11 +166,6 @@ void DayEventLayoutModel::layoutBlocks(QList<Block> &rows) const
         block.width = width;
         block.height = span.height * scale;
     }
-}
-
-int DayEventLayoutModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant DayEventLayoutModel::data(const QModelIndex &index, int role) const

@@ -1,22 +1,46 @@
 #pragma once
 
+#include "Features/Calendar/EventRowsModel.h"
 #include "Models/CalendarEvent.h"
 #include "Utilities/EventOverlapCalculator.h"
 
-#include <QAbstractListModel>
 #include <QDateTime>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 class CalendarViewModel;
 class TaskListsViewModel;
+// One placed block of a day: the event, its overlap columns and its rectangle.
+struct DayEventBlock
+{
+    CalendarEvent event;
+    EventOverlapCalculator::ColumnInfo columns;
+    double x = 0.0;
+    double y = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+    bool isTaskBlock = false;
+    std::optional<QUuid> taskListId;
+
+    bool sameContent(const DayEventBlock &other) const
+    {
+        return event == other.event && isTaskBlock == other.isTaskBlock
+            && taskListId == other.taskListId;
+    }
+    bool samePlace(const DayEventBlock &other) const
+    {
+        return x == other.x && y == other.y && width == other.width && height == other.height
+            && columns.column == other.columns.column
+            && columns.totalColumns == other.columns.totalColumns;
+    }
+};
 
 // The timed events of one day as placed blocks: the day's events from the calendar view model,
 // all-day ones left out, laid side by side by the overlap layout and measured at the host's
 // hour height. The week's day columns count whole minutes; the day timeline's event grid
 // exact ones. Events crossing midnight are clipped to the day. A change updates the rows it
 // concerns in place (see applyRows), so views keep the blocks of events that stay.
-class DayEventLayoutModel : public QAbstractListModel
+class DayEventLayoutModel : public EventRowsModel<DayEventBlock>
 {
     Q_OBJECT
     QML_ELEMENT
@@ -76,20 +100,9 @@ public:
     // Without a view model the model lays out these events (tests, benchmarks).
     void setEvents(const QList<CalendarEvent> &events);
 
-    struct Block
-    {
-        CalendarEvent event;
-        EventOverlapCalculator::ColumnInfo columns;
-        double x = 0.0;
-        double y = 0.0;
-        double width = 0.0;
-        double height = 0.0;
-        bool isTaskBlock = false;
-        std::optional<QUuid> taskListId;
-    };
+    using Block = DayEventBlock;
     const QList<Block> &blocks() const { return m_rows; }
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
@@ -120,5 +133,4 @@ private:
     double m_hourHeight = 60.0;
     bool m_wholeMinutes = true;
     QList<CalendarEvent> m_ownEvents;
-    QList<Block> m_rows;
 };
