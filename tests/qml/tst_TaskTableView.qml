@@ -275,9 +275,10 @@ TestCase {
         compare(findChild(panel, "editorTitle").text, "Book the hall")
 
         let notes = null
+        // Found once the editor's column has placed its rows (Notes is not the first).
         tryVerify(() => {
             const line = findChild(panel, "propertyRow_Notes")
-            return line && (notes = findChild(line, "textEditor")) !== null
+            return line && line.parent.y > 0 && (notes = findChild(line, "textEditor")) !== null
         }, 2000, "the editor's Notes field")
         mouseClick(notes)
         typeText("Ask legal")
