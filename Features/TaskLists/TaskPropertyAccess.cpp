@@ -12,7 +12,15 @@ const QString statusName = QStringLiteral("Status");
 const QString priorityName = QStringLiteral("Priority");
 const QString dueDateName = QStringLiteral("Due Date");
 
-const QString *stringPayload(const PropertyValue &value)
+const PropertyValue *valueOf(const TaskItem &task, const PropertyDefinition &definition)
+{
+    const auto found = task.properties.constFind(definition.name);
+    return found == task.properties.cend() ? nullptr : &found.value();
+}
+
+} // namespace
+
+const QString *TaskPropertyAccess::stringPayload(const PropertyValue &value)
 {
     if (const QString *text = value.ifText())
         return text;
@@ -23,7 +31,7 @@ const QString *stringPayload(const PropertyValue &value)
     return value.ifPhone();
 }
 
-PropertyValue stringValueFor(PropertyType type, const QString &text)
+PropertyValue TaskPropertyAccess::stringValueFor(PropertyType type, const QString &text)
 {
     switch (type) {
     case PropertyType::url: return PropertyValue::url(text);
@@ -32,14 +40,6 @@ PropertyValue stringValueFor(PropertyType type, const QString &text)
     default: return PropertyValue::text(text);
     }
 }
-
-const PropertyValue *valueOf(const TaskItem &task, const PropertyDefinition &definition)
-{
-    const auto found = task.properties.constFind(definition.name);
-    return found == task.properties.cend() ? nullptr : &found.value();
-}
-
-} // namespace
 
 TaskPropertyAccess::Editor TaskPropertyAccess::editorFor(const PropertyDefinition &definition)
 {

@@ -29,6 +29,10 @@ public:
     // Text-like fields: text, URL, e-mail and phone values all load into the field, and an edit
     // is stored under the case of the definition's type, so a URL stays a URL.
     static QString text(const TaskItem &task, const PropertyDefinition &definition);
+    // The text a text-like value holds, or null for any other kind.
+    static const QString *stringPayload(const PropertyValue &value);
+    // The text stored under the case of the definition's type.
+    static PropertyValue stringValueFor(PropertyType type, const QString &text);
     static void setText(TaskItem &task, const PropertyDefinition &definition, const QString &text);
 
     static double number(const TaskItem &task, const PropertyDefinition &definition);

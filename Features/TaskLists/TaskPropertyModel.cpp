@@ -46,28 +46,6 @@ QString cellName(PropertyType type)
     return QStringLiteral("none");
 }
 
-const QString *stringPayload(const PropertyValue &value)
-{
-    if (const QString *text = value.ifText())
-        return text;
-    if (const QString *url = value.ifUrl())
-        return url;
-    if (const QString *email = value.ifEmail())
-        return email;
-    return value.ifPhone();
-}
-
-// The case of the definition's type, so a URL column keeps URL values.
-PropertyValue stringValueFor(PropertyType type, const QString &text)
-{
-    switch (type) {
-    case PropertyType::url: return PropertyValue::url(text);
-    case PropertyType::email: return PropertyValue::email(text);
-    case PropertyType::phone: return PropertyValue::phone(text);
-    default: return PropertyValue::text(text);
-    }
-}
-
 bool isAbsent(const QVariant &value)
 {
     return !value.isValid() || value.isNull();
@@ -157,10 +135,10 @@ QVariant TaskPropertyModel::data(const QModelIndex &index, int role) const
     case HasValueRole: return value != nullptr;
     case DisplayTextRole: return value ? value->displayValue() : QStringLiteral("-");
     case TextRole: {
-        const QString *text = value ? stringPayload(*value) : nullptr;
+        const QString *text = value ? TaskPropertyAccess::stringPayload(*value) : nullptr;
         return text ? *text : QString();
     }
-    case HasTextRole: return value && stringPayload(*value);
+    case HasTextRole: return value && TaskPropertyAccess::stringPayload(*value);
     case NumberTextRole: {
         const double *number = value ? value->ifNumber() : nullptr;
         if (m_draft)
@@ -306,7 +284,7 @@ bool TaskPropertyModel::writeLive(
     // The cells' rules: every commit stores a value of the cell's kind; none clears.
     PropertyValue stored = PropertyValue::boolean(false);
     switch (role) {
-    case TextRole: stored = stringValueFor(definition.type, value.toString()); break;
+    case TextRole: stored = TaskPropertyAccess::stringValueFor(definition.type, value.toString()); break;
     case NumberTextRole: {
         const std::optional<double> number = PropertyNumberText::parsePlain(value.toString());
         if (!number)
