@@ -74,6 +74,8 @@ std::optional<QStringList> recurrenceLines(const std::optional<QString> &rule)
     return QStringList {QStringLiteral("RRULE:") + text};
 }
 
+const QString untitled = QStringLiteral("(No Title)");
+
 // The metadata entries that mark a task block; they travel as private extended properties.
 const QStringList &taskBlockKeys()
 {
@@ -168,15 +170,22 @@ std::optional<CalendarEvent> GoogleEvent::toCalendarEvent(
     event.id = QUuid::createUuid();
     event.googleEventId = id;
     event.calendarId = calendarId;
-    event.title = summary.value_or(QStringLiteral("(No Title)"));
+    event.title = summary.value_or(untitled);
     event.description = description;
     event.location = location;
     event.startTime = *startTime;
     event.endTime = *endTime;
     event.isAllDay = isAllDay;
     event.timeZone = start->timeZone;
-    if (recurrence && !recurrence->isEmpty())
-        event.recurrenceRule = recurrence->constFirst();
+    if (recurrence) {
+        // The rule is the RRULE line; EXDATE and RDATE lines may come first.
+        for (const QString &line : *recurrence) {
+            if (line.startsWith(QStringLiteral("RRULE:"), Qt::CaseInsensitive)) {
+                event.recurrenceRule = line;
+                break;
+            }
+        }
+    }
     event.recurringEventId = recurringEventId;
     if (organizer)
         event.organizer = organizer->toEventAttendee();
@@ -218,7 +227,8 @@ std::optional<CalendarEvent> GoogleEvent::toCalendarEvent(
 GoogleEventCreate GoogleEventCreate::from(const CalendarEvent &event)
 {
     GoogleEventCreate body;
-    if (!event.title.isEmpty())
+    // "(No Title)" is how an untitled event is shown; written back, it stays untitled.
+    if (!event.title.isEmpty() && event.title != untitled)
         body.summary = event.title;
     body.description = event.description;
     body.location = event.location;
@@ -368,6 +378,31 @@ boost::json::array mergedAttendees(
     return result;
 }
 
+// The recurrence lines after a rule edit: the new RRULE in place of the old one, the series'
+// other lines (EXDATE, RDATE, EXRULE) kept, so removed and added occurrences stay as they are.
+// Without any rule left, the event no longer repeats.
+boost::json::array editedRecurrence(
+    const boost::json::value *edited, const boost::json::value *current)
+{
+    const auto isRule = [](const boost::json::value &line) {
+        const boost::json::string *text = line.if_string();
+        return text && text->size() >= 6
+            && QString::fromUtf8(text->data(), 6).compare(u"RRULE:", Qt::CaseInsensitive) == 0;
+    };
+    boost::json::array lines;
+    if (edited && edited->is_array())
+        lines = edited->get_array();
+    if (lines.empty())
+        return lines;
+    if (current && current->is_array()) {
+        for (const boost::json::value &line : current->get_array()) {
+            if (line.is_string() && !isRule(line))
+                lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 boost::json::object googleEventPatch(
@@ -388,20 +423,29 @@ boost::json::object googleEventPatch(
         const boost::json::value *value = member(after, key);
         patch[key] = value ? *value : boost::json::value(nullptr);
     }
-    if (differs(before, after, "recurrence")) {
-        const boost::json::value *value = member(after, "recurrence");
-        patch["recurrence"] = value ? *value : boost::json::array();
-    }
+    if (differs(before, after, "recurrence"))
+        patch["recurrence"] = editedRecurrence(member(after, "recurrence"), member(current, "recurrence"));
     if (differs(before, after, "start") || differs(before, after, "end")) {
-        patch["start"] = after.at("start");
+        boost::json::object start = after.at("start").as_object();
         boost::json::object end = after.at("end").as_object();
+        // A PATCH merges the times member by member: the member a timed or all-day event does
+        // not use is cleared, or a switch between the two would hold a day and a time at once.
+        for (boost::json::object *side : {&start, &end}) {
+            if (side->contains("date")) {
+                (*side)["dateTime"] = nullptr;
+                (*side)["timeZone"] = nullptr;
+            } else {
+                (*side)["date"] = nullptr;
+            }
+        }
+        patch["start"] = std::move(start);
         // An event that ends in another zone than it starts (a flight) keeps its end zone
         // unless the user chose a new zone.
         const boost::json::value *currentEnd = member(current, "end");
         const boost::json::object *currentEndObject = currentEnd ? currentEnd->if_object() : nullptr;
         const boost::json::value *endZone
             = currentEndObject ? currentEndObject->if_contains("timeZone") : nullptr;
-        if (endZone && end.contains("dateTime")
+        if (endZone && end.at("dateTime").is_string()
             && googleTimeZoneName(stored.timeZone) == googleTimeZoneName(edited.timeZone))
             end["timeZone"] = *endZone;
         patch["end"] = std::move(end);

@@ -11,6 +11,7 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 #include <QNetworkReply>
+#include <QQueue>
 #include <QSet>
 #include <QSettings>
 #include <QUrlQuery>
@@ -38,30 +39,77 @@ QHash<QString, QString> &calendarColors()
     return colors;
 }
 
-// Each Google event as this program last read it, under the etag the reader was given: what
-// the user saw. An edit is the difference between that and the edited copy, so a change made
-// elsewhere meanwhile is not written back over.
+// Each Google event as this program read it, under every etag it was read with: what the
+// user saw. An edit is the difference between the copy it started from and the edited copy,
+// so a change made elsewhere meanwhile is not written back over, whichever copy is edited.
 struct SeenEvent
 {
-    QString etag;
     CalendarEvent event;
+    boost::json::object raw;
 };
 
-QHash<QString, SeenEvent> &seenEvents()
+struct SeenEvents
 {
-    static QHash<QString, SeenEvent> events;
+    // Enough for every event of many loaded weeks, each read several times.
+    static constexpr qsizetype limit = 20000;
+    QHash<QString, SeenEvent> byKey;
+    QQueue<QString> order;
+};
+
+SeenEvents &seenEvents()
+{
+    static SeenEvents events;
     return events;
 }
 
-QString seenKey(const QString &calendarId, const QString &googleEventId)
+QString seenKey(const QString &calendarId, const QString &googleEventId, const QString &etag)
 {
-    return calendarId + QChar(0) + googleEventId;
+    return calendarId + QChar(0) + googleEventId + QChar(0) + etag;
 }
 
-void remember(const QString &calendarId, const CalendarEvent &event)
+void remember(const QString &calendarId, const CalendarEvent &event, const boost::json::value &raw)
 {
-    if (event.googleEventId && event.etag)
-        seenEvents().insert(seenKey(calendarId, *event.googleEventId), {*event.etag, event});
+    if (!event.googleEventId || !event.etag || !raw.is_object())
+        return;
+    SeenEvents &seen = seenEvents();
+    const QString key = seenKey(calendarId, *event.googleEventId, *event.etag);
+    if (!seen.byKey.contains(key))
+        seen.order.enqueue(key);
+    seen.byKey.insert(key, {event, raw.get_object()});
+    while (seen.order.size() > SeenEvents::limit)
+        seen.byKey.remove(seen.order.dequeue());
+}
+
+std::optional<SeenEvent> seenAs(
+    const QString &calendarId, const QString &googleEventId, const std::optional<QString> &etag)
+{
+    if (!etag)
+        return std::nullopt;
+    const SeenEvents &seen = seenEvents();
+    const auto found = seen.byKey.constFind(seenKey(calendarId, googleEventId, *etag));
+    if (found == seen.byKey.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+// base32hex ("0"-"9", "a"-"v"), the alphabet Google takes for ids an insert chooses.
+QString base32hex(const QByteArray &bytes)
+{
+    static const char alphabet[] = "0123456789abcdefghijklmnopqrstuv";
+    QString text;
+    quint32 buffer = 0;
+    int bits = 0;
+    for (const char byte : bytes) {
+        buffer = (buffer << 8) | quint8(byte);
+        bits += 8;
+        while (bits >= 5) {
+            bits -= 5;
+            text.append(QLatin1Char(alphabet[(buffer >> bits) & 0x1f]));
+        }
+    }
+    if (bits > 0)
+        text.append(QLatin1Char(alphabet[(buffer << (5 - bits)) & 0x1f]));
+    return text;
 }
 
 const boost::json::object *errorObject(const boost::json::value &root)
@@ -378,17 +426,25 @@ QCoro::Task<QList<CalendarEvent>> GoogleCalendarService::fetchEvents(
         if (!self)
             co_return events;
         GoogleEventsWrapper page;
+        boost::json::value root;
         try {
-            page = JSONDecoder().decode<GoogleEventsWrapper>(body);
+            root = parseJson(body);
+            page = decodeJson<GoogleEventsWrapper>(root, CodingContext {});
         } catch (const DecodingError &error) {
             Console::print(
                 QStringLiteral("❌ Failed to decode events response: ") + error.description());
             throw CalendarError::readFailed(
                 {QStringLiteral("DecodingError"), 0, error.description()});
         }
-        for (const GoogleEvent &item : page.items) {
+        // Decoded in the order of the items, so each event sits beside its own raw form.
+        const boost::json::value *rawItems
+            = root.is_object() ? root.get_object().if_contains("items") : nullptr;
+        const boost::json::array *raw = rawItems ? rawItems->if_array() : nullptr;
+        for (qsizetype i = 0; i < page.items.size(); ++i) {
+            const GoogleEvent &item = page.items.at(i);
             if (std::optional<CalendarEvent> event = item.toCalendarEvent(calendarId, color)) {
-                remember(calendarId, *event);
+                if (raw && std::size_t(i) < raw->size())
+                    remember(calendarId, *event, (*raw)[std::size_t(i)]);
                 events.append(std::move(*event));
             }
         }
@@ -412,23 +468,69 @@ QCoro::Task<std::optional<CalendarEvent>> GoogleCalendarService::fetchEvent(
         co_return std::nullopt;
     if (!isSuccess(response.status))
         throw failure(response, Purpose::reading);
-    GoogleEvent event;
+    const std::optional<StoredEvent> stored = readStored(response.body, calendarId);
+    if (!stored)
+        throw CalendarError::readFailed(
+            {QStringLiteral("DecodingError"), 0, QStringLiteral("The event could not be read.")});
+    co_return stored->event;
+}
+
+std::optional<GoogleCalendarService::StoredEvent> GoogleCalendarService::readStored(
+    const QByteArray &body, const QString &calendarId)
+{
+    boost::json::value raw;
+    std::optional<CalendarEvent> event;
     try {
-        event = JSONDecoder().decode<GoogleEvent>(response.body);
-    } catch (const DecodingError &error) {
-        throw CalendarError::readFailed({QStringLiteral("DecodingError"), 0, error.description()});
+        raw = parseJson(body);
+        event = decodeJson<GoogleEvent>(raw, CodingContext {})
+                    .toCalendarEvent(calendarId, calendarColor(calendarId));
+    } catch (const DecodingError &) {
+        return std::nullopt;
     }
-    co_return event.toCalendarEvent(calendarId, calendarColor(calendarId));
+    if (!event || !raw.is_object())
+        return std::nullopt;
+    remember(calendarId, *event, raw);
+    return StoredEvent {std::move(*event), raw.get_object()};
+}
+
+QString GoogleCalendarService::googleEventIdFor(const CalendarEvent &event)
+{
+    return base32hex(event.id.toRfc4122());
 }
 
 QCoro::Task<bool> GoogleCalendarService::createEvent(CalendarEvent event, QString calendarId)
 {
     QPointer<GoogleCalendarService> self(this);
-    const QByteArray body = JSONEncoder().encode(GoogleEventCreate::from(event));
-    const Call call {"POST", eventsURL(calendarId), Purpose::saving, body, {}};
+    // The id is chosen here, from the event's own: sent again after a lost answer or a
+    // dropped connection, the insert finds its event already made (409) instead of making a
+    // second copy.
+    const QString googleId = googleEventIdFor(event);
+    boost::json::value body
+        = JsonCoding<GoogleEventCreate>::encode(GoogleEventCreate::from(event), CodingContext {});
+    body.as_object()["id"] = googleId.toStdString();
+    const Call call {
+        "POST", eventsURL(calendarId), Purpose::saving, serializeJson(body, OutputFormatting::compact), {}};
     const Response response = co_await perform(call);
     if (!self)
         co_return false;
+    if (response.status == 409) {
+        // Taken: by this very event when an earlier attempt reached Google, else (deleted
+        // since) the id is spent and the event is not there.
+        CalendarEvent address;
+        address.googleEventId = googleId;
+        const Call read {"GET", eventURL(address, calendarId), Purpose::saving, {}, {}};
+        const Response existing = co_await perform(read);
+        if (!self)
+            co_return false;
+        const std::optional<StoredEvent> stored
+            = isSuccess(existing.status) ? readStored(existing.body, calendarId) : std::nullopt;
+        if (!stored || stored->event.status == EventStatus::cancelled)
+            throw serviceError(409,
+                QStringLiteral("Google Calendar API error: this event was created before and "
+                               "has been deleted since"));
+        Console::print(QStringLiteral("ℹ️ Event already in Google Calendar: ") + event.title);
+        co_return true;
+    }
     if (!isSuccess(response.status))
         throw failure(response, Purpose::saving);
     Console::print(
@@ -436,69 +538,69 @@ QCoro::Task<bool> GoogleCalendarService::createEvent(CalendarEvent event, QStrin
     co_return true;
 }
 
-QCoro::Task<bool> GoogleCalendarService::updateEvent(CalendarEvent event, QString calendarId)
+QCoro::Task<bool> GoogleCalendarService::updateEvent(
+    CalendarEvent event, QString calendarId, std::optional<CalendarEvent> base)
 {
     QPointer<GoogleCalendarService> self(this);
     if (!currentAccessToken())
         throw CalendarError::accessDenied();
     const QUrl url = eventURL(event, calendarId);
-    // Read, then send only the difference under the etag just read; when someone changed the
-    // event in between (412), read once more.
-    for (int attempt = 0;; ++attempt) {
-        const Call read {"GET", url, Purpose::saving, {}, {}};
-        const Response stored = co_await perform(read);
-        if (!self)
-            co_return false;
-        if (!isSuccess(stored.status))
-            throw failure(stored, Purpose::saving);
-        boost::json::value current;
-        std::optional<CalendarEvent> before;
-        try {
-            current = parseJson(stored.body);
-            before = decodeJson<GoogleEvent>(current, CodingContext {})
-                         .toCalendarEvent(calendarId, calendarColor(calendarId));
-        } catch (const DecodingError &error) {
-            throw serviceError(-1,
-                QStringLiteral("The stored event could not be read: ") + error.description());
+    const QString googleId = *event.googleEventId;
+    // What the user changed is measured from the copy the edit started from: the one given,
+    // else the read under the edited copy's etag.
+    const std::optional<QString> startEtag = base ? base->etag : event.etag;
+    std::optional<CalendarEvent> from = base;
+    // The version the change is sent against (If-Match): the starting copy's, as long as
+    // Google has not moved on from it.
+    std::optional<StoredEvent> against;
+    if (const std::optional<SeenEvent> seen = seenAs(calendarId, googleId, startEtag)) {
+        against = StoredEvent {seen->event, seen->raw};
+        if (!from)
+            from = seen->event;
+    }
+    for (int attempt = 0; attempt < maxConflictRetries; ++attempt) {
+        if (!against) {
+            const Call read {"GET", url, Purpose::saving, {}, {}};
+            const Response current = co_await perform(read);
+            if (!self)
+                co_return false;
+            if (!isSuccess(current.status))
+                throw failure(current, Purpose::saving);
+            against = readStored(current.body, calendarId);
+            if (!against)
+                throw serviceError(-1, QStringLiteral("The stored event could not be read."));
         }
-        if (!before || !current.is_object())
-            throw serviceError(-1, QStringLiteral("The stored event could not be read."));
-        // The edit is measured against the copy the user saw when that is the one edited, else
-        // against the event as it is now.
-        CalendarEvent seen = *before;
-        const QString key = seenKey(calendarId, *event.googleEventId);
-        const auto found = seenEvents().constFind(key);
-        if (event.etag && found != seenEvents().constEnd() && found->etag == *event.etag)
-            seen = found->event;
-        const boost::json::object patch = googleEventPatch(seen, event, current.get_object());
+        if (!from) {
+            // Nothing is known of the copy the edit started from: only the event as it is now
+            // can tell, and only when the edit started from it.
+            if (event.etag && against->event.etag != event.etag)
+                throw serviceError(412,
+                    QStringLiteral("The event was changed elsewhere; reload it and edit it again."));
+            from = against->event;
+        }
+        const boost::json::object patch = googleEventPatch(*from, event, against->raw);
         if (patch.empty())
             co_return true;
         QByteArray etag;
-        if (before->etag)
-            etag = before->etag->toUtf8();
+        if (against->event.etag)
+            etag = against->event.etag->toUtf8();
         const Call write {
             "PATCH", url, Purpose::saving, serializeJson(patch, OutputFormatting::compact), etag};
         const Response saved = co_await perform(write);
         if (!self)
             co_return false;
-        if (saved.status == 412 && attempt == 0)
+        if (saved.status == 412) {
+            // Changed meanwhile: the same changes go onto the event as it is now.
+            against.reset();
             continue;
+        }
         if (!isSuccess(saved.status))
             throw failure(saved, Purpose::saving);
-        // The caller still holds its etag; what it now stands for is the saved event.
-        try {
-            const GoogleEvent written = JSONDecoder().decode<GoogleEvent>(saved.body);
-            std::optional<CalendarEvent> after
-                = written.toCalendarEvent(calendarId, calendarColor(calendarId));
-            if (after && event.etag)
-                seenEvents().insert(key, {*event.etag, *after});
-            else
-                seenEvents().remove(key);
-        } catch (const DecodingError &) {
-            seenEvents().remove(key);
-        }
+        readStored(saved.body, calendarId);
         co_return true;
     }
+    throw serviceError(412,
+        QStringLiteral("The event keeps changing elsewhere; reload it and edit it again."));
 }
 
 QCoro::Task<bool> GoogleCalendarService::deleteEvent(CalendarEvent event, QString calendarId)

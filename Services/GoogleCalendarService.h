@@ -5,6 +5,8 @@
 #include "Models/Date.h"
 #include "Services/CalendarError.h"
 
+#include <boost/json/object.hpp>
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
@@ -26,8 +28,9 @@
 // TransportError for no answer at all, DecodingError for an unreadable calendar list), its
 // text saying whether reading or saving failed and carrying Google's message.
 //
-// An update reads the stored event first and sends only what the edit changed (PATCH, with
-// the etag just read), so everything of the event this program does not model is kept.
+// An update sends only what the edit changed (PATCH, under the etag of the copy it started
+// from), so everything of the event this program does not model, and every change made
+// elsewhere meanwhile, is kept.
 class GoogleCalendarService : public QObject
 {
     Q_OBJECT
@@ -64,8 +67,14 @@ public:
     QCoro::Task<QList<Calendar>> fetchCalendars();
     // Every page of the events in [from, to), ordered by start.
     QCoro::Task<QList<CalendarEvent>> fetchEvents(QString calendarId, Date from, Date to);
+    // The event gets the Google id googleEventIdFor(event); an insert of an event that is at
+    // Google already (409, an earlier attempt whose answer was lost) counts as created.
     QCoro::Task<bool> createEvent(CalendarEvent event, QString calendarId);
-    QCoro::Task<bool> updateEvent(CalendarEvent event, QString calendarId);
+    // Sends only what changed from `base` (the copy the edit started from; without it, the
+    // copy read under the event's etag) to `event`, under that copy's etag; when Google has a
+    // newer version (412), the same changes go onto the version it has.
+    QCoro::Task<bool> updateEvent(CalendarEvent event, QString calendarId,
+        std::optional<CalendarEvent> base = std::nullopt);
     // Already gone (410) counts as deleted.
     QCoro::Task<bool> deleteEvent(CalendarEvent event, QString calendarId);
     // One stored event as Google has it now; nothing when it cannot be shown (cancelled).
@@ -74,6 +83,10 @@ public:
     // The colour an event without one of its own takes: its calendar's, as the calendar list
     // last said (shared by every client in the program).
     static std::optional<QString> calendarColor(const QString &calendarId);
+
+    // The Google id a new event is created under: its own id in base32hex (26 characters),
+    // the same at every attempt.
+    static QString googleEventIdFor(const CalendarEvent &event);
 
     // One path segment: everything outside the path characters is encoded, "/" and "#"
     // included (calendar ids such as "en.usa#holiday@group.v.calendar.google.com").
@@ -102,6 +115,16 @@ private:
         QByteArray body;
         double retryAfterSeconds = 0;
     };
+
+    static constexpr int maxConflictRetries = 4;
+
+    struct StoredEvent
+    {
+        CalendarEvent event;
+        boost::json::object raw;
+    };
+    // A stored event from an answer's body, remembered under its etag; nothing when unreadable.
+    static std::optional<StoredEvent> readStored(const QByteArray &body, const QString &calendarId);
 
     std::optional<QString> currentAccessToken() const;
     QUrl makeURL(const QByteArray &encodedPath) const;

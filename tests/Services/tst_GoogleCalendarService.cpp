@@ -271,7 +271,10 @@ private Q_SLOTS:
             QByteArray(R"({"summary":"Review","start":{"dateTime":"2026-01-01T10:00:00Z",)"
                        R"("timeZone":"Europe/Berlin"},"end":{"dateTime":"2026-01-01T11:00:00Z",)"
                        R"("timeZone":"Europe/Berlin"},"recurrence":["RRULE:FREQ=WEEKLY;COUNT=3"],)"
-                       R"("visibility":"default"})"));
+                       R"("visibility":"default","id":")"
+                + GoogleCalendarService::googleEventIdFor(event).toLatin1() + R"("})"));
+        QCOMPARE(m_calendar->eventsOf(holidayCalendar).last().value(u"id").toString(),
+            GoogleCalendarService::googleEventIdFor(event));
         QVERIFY(m_lines.contains(
             QStringLiteral("✅ Successfully created event in Google Calendar: Review")));
     }
@@ -425,7 +428,7 @@ private Q_SLOTS:
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         reply->deleteLater();
         const QJsonObject after = *m_calendar->event(holidayCalendar, QStringLiteral("rich1"));
-        QCOMPARE(after.value(u"summary").toString(), QStringLiteral("(No Title)"));
+        QVERIFY(!after.contains(u"summary"));
         QVERIFY(!after.contains(u"transparency"));
         QVERIFY(!after.contains(u"extendedProperties"));
         QVERIFY(!after.contains(u"conferenceData"));
@@ -435,16 +438,18 @@ private Q_SLOTS:
     }
 
     // Someone else changed the event between the read and the write: the etag no longer
-    // matches, so the event is read again and the edit applied to what is there now.
+    // matches, so the event is read again and the edit applied to what is there now; and once
+    // more when it changes again between that read and the write.
     void aConcurrentChangeIsReadAgain()
     {
         m_calendar->addEvent(holidayCalendar, richEvent());
         CalendarEvent event = awaitTask(m_service->fetchEvents(holidayCalendar,
             at("2026-01-05T00:00:00Z"), at("2026-01-06T00:00:00Z"))).first();
         event.title = QStringLiteral("Focus");
-        m_calendar->failRequests("PATCH", 412, FakeGoogleCalendar::errorBody(412, "Precondition Failed"));
         m_calendar->changeEvent(holidayCalendar, QStringLiteral("rich1"),
             QJsonObject {{QStringLiteral("location"), QStringLiteral("Annex")}});
+        m_calendar->changeAfterNextRead(holidayCalendar, QStringLiteral("rich1"),
+            QJsonObject {{QStringLiteral("description"), QStringLiteral("New agenda")}});
         m_server->clearRequests();
 
         QVERIFY(awaitTask(m_service->updateEvent(event, holidayCalendar)));
@@ -452,14 +457,162 @@ private Q_SLOTS:
         QStringList methods;
         for (const auto &request : m_server->requestsTo(QStringLiteral("/calendar/v3/")))
             methods.append(QString::fromLatin1(request.method));
-        QCOMPARE(methods, (QStringList {"GET", "PATCH", "GET", "PATCH"}));
+        QCOMPARE(methods, (QStringList {"PATCH", "GET", "PATCH", "GET", "PATCH"}));
         const QJsonObject after = *m_calendar->event(holidayCalendar, QStringLiteral("rich1"));
         QCOMPARE(after.value(u"summary").toString(), QStringLiteral("Focus"));
         QCOMPARE(after.value(u"location").toString(), QStringLiteral("Annex"));
-        // Each write names the etag of the read before it.
+        QCOMPARE(after.value(u"description").toString(), QStringLiteral("New agenda"));
+        // The first write names the etag of the copy the edit started from, each later one the
+        // etag of the read before it; every write carries the title alone.
         const auto requests = m_server->requestsTo(QStringLiteral("/calendar/v3/"));
-        QVERIFY(!requests[1].headers.value("if-match").isEmpty());
-        QVERIFY(!requests[3].headers.value("if-match").isEmpty());
+        QCOMPARE(requests[0].headers.value("if-match"), event.etag->toUtf8());
+        for (const int write : {0, 2, 4}) {
+            QVERIFY(!requests[write].headers.value("if-match").isEmpty());
+            QCOMPARE(requests[write].body, QByteArray(R"({"summary":"Focus"})"));
+        }
+    }
+
+    // An edit and its undo from copies older than Google's: only the members the user changed
+    // are written, whether the newer version was read in between or not.
+    void anEditFromAnOlderCopyKeepsNewerChanges_data()
+    {
+        QTest::addColumn<bool>("reload");
+        QTest::newRow("not read again") << false;
+        QTest::newRow("read again before the edit") << true;
+    }
+
+    void anEditFromAnOlderCopyKeepsNewerChanges()
+    {
+        QFETCH(bool, reload);
+        m_calendar->addEvent(holidayCalendar, richEvent());
+        const auto read = [&] {
+            return awaitTask(m_service->fetchEvents(holidayCalendar, at("2026-01-05T00:00:00Z"),
+                                 at("2026-01-06T00:00:00Z")))
+                .first();
+        };
+        const CalendarEvent first = read();
+        m_calendar->changeEvent(holidayCalendar, QStringLiteral("rich1"),
+            QJsonObject {{QStringLiteral("location"), QStringLiteral("Annex")},
+                {QStringLiteral("description"), QStringLiteral("Phone agenda")}});
+        if (reload)
+            QCOMPARE(read().location, QStringLiteral("Annex"));
+
+        CalendarEvent edited = first;
+        edited.title = QStringLiteral("Focus");
+        QVERIFY(awaitTask(m_service->updateEvent(edited, holidayCalendar)));
+        QJsonObject now = *m_calendar->event(holidayCalendar, QStringLiteral("rich1"));
+        QCOMPARE(now.value(u"summary").toString(), QStringLiteral("Focus"));
+        QCOMPARE(now.value(u"location").toString(), QStringLiteral("Annex"));
+        QCOMPARE(now.value(u"description").toString(), QStringLiteral("Phone agenda"));
+
+        // The undo writes the first copy back from the edited one: the title goes back, the
+        // other device's members stay.
+        QVERIFY(awaitTask(m_service->updateEvent(first, holidayCalendar, edited)));
+        now = *m_calendar->event(holidayCalendar, QStringLiteral("rich1"));
+        QVERIFY(!now.contains(u"summary"));
+        QCOMPARE(now.value(u"location").toString(), QStringLiteral("Annex"));
+        QCOMPARE(now.value(u"description").toString(), QStringLiteral("Phone agenda"));
+    }
+
+    // Google merges the times of a PATCH member by member and refuses a day and a time at
+    // once: each switch clears the member it no longer uses.
+    void switchingBetweenTimedAndAllDay()
+    {
+        m_calendar->addEvent(holidayCalendar, richEvent());
+        const auto read = [&] {
+            return awaitTask(m_service->fetchEvents(holidayCalendar, at("2026-01-04T00:00:00Z"),
+                                 at("2026-01-07T00:00:00Z")))
+                .first();
+        };
+        CalendarEvent allDay = read();
+        const QDate day(2026, 1, 5);
+        allDay.isAllDay = true;
+        allDay.startTime = Date::fromDateTime(day.startOfDay(Qt::LocalTime));
+        allDay.endTime = Date::fromDateTime(day.addDays(1).startOfDay(Qt::LocalTime));
+        QVERIFY(awaitTask(m_service->updateEvent(allDay, holidayCalendar)));
+        QJsonObject now = *m_calendar->event(holidayCalendar, QStringLiteral("rich1"));
+        QCOMPARE(now.value(u"start").toObject(), QJsonObject({{"date", "2026-01-05"}}));
+        QCOMPARE(now.value(u"end").toObject(), QJsonObject({{"date", "2026-01-06"}}));
+        QVERIFY(read().isAllDay);
+
+        CalendarEvent timed = read();
+        timed.isAllDay = false;
+        timed.startTime = at("2026-01-05T08:00:00Z");
+        timed.endTime = at("2026-01-05T09:00:00Z");
+        QVERIFY(awaitTask(m_service->updateEvent(timed, holidayCalendar)));
+        now = *m_calendar->event(holidayCalendar, QStringLiteral("rich1"));
+        QCOMPARE(now.value(u"start").toObject().value(u"dateTime").toString(),
+            QStringLiteral("2026-01-05T08:00:00Z"));
+        QVERIFY(!now.value(u"start").toObject().contains(u"date"));
+        QVERIFY(!now.value(u"end").toObject().contains(u"date"));
+        QVERIFY(!read().isAllDay);
+    }
+
+    // A create sent again after its answer was lost, or after its connection closed, finds
+    // its event made (the id is the event's own) and leaves one copy at Google.
+    void aCreateWhoseAnswerIsLostIsMadeOnce_data()
+    {
+        QTest::addColumn<FakeGoogleCalendar::LostAnswer>("how");
+        QTest::newRow("503 after storing") << FakeGoogleCalendar::LostAnswer::serviceUnavailable;
+        QTest::newRow("connection closed after storing")
+            << FakeGoogleCalendar::LostAnswer::connectionClosed;
+    }
+
+    void aCreateWhoseAnswerIsLostIsMadeOnce()
+    {
+        QFETCH(FakeGoogleCalendar::LostAnswer, how);
+        CalendarEvent event = sampleEvent();
+        event.googleEventId.reset();
+        m_calendar->loseAnswers("POST", how);
+        // Whether the first attempt fails or is repeated on the way, a later attempt still
+        // finds one event.
+        bool first = false;
+        try {
+            first = awaitTask(m_service->createEvent(event, holidayCalendar));
+        } catch (const std::exception &) {
+        }
+        QVERIFY(awaitTask(m_service->createEvent(event, holidayCalendar)));
+        QVERIFY(awaitTask(m_service->createEvent(event, holidayCalendar)));
+        Q_UNUSED(first);
+        const QString id = GoogleCalendarService::googleEventIdFor(event);
+        const auto copies = [&] {
+            return std::count_if(m_calendar->eventsOf(holidayCalendar).cbegin(),
+                m_calendar->eventsOf(holidayCalendar).cend(),
+                [&](const QJsonObject &stored) { return stored.value(u"id").toString() == id; });
+        };
+        QCOMPARE(copies(), 1);
+        QCOMPARE(m_calendar->insertCount(), 1);
+
+        // An id whose event was deleted since is not taken for a success.
+        CalendarEvent made = event;
+        made.googleEventId = id;
+        QVERIFY(awaitTask(m_service->deleteEvent(made, holidayCalendar)));
+        QVERIFY_THROWS_EXCEPTION(CalendarError, awaitTask(m_service->createEvent(event, holidayCalendar)));
+        QCOMPARE(copies(), 0);
+    }
+
+    // The rule of a series is its RRULE line, whatever comes first; a new rule replaces that
+    // line and keeps the removed and added dates.
+    void recurrenceLines()
+    {
+        QJsonObject series = timedEvent(QStringLiteral("Weekly"),
+            QStringLiteral("2026-01-05T09:00:00Z"), QStringLiteral("2026-01-05T10:00:00Z"));
+        series.insert(QStringLiteral("id"), QStringLiteral("series1"));
+        series.insert(QStringLiteral("recurrence"),
+            QJsonArray {"EXDATE;TZID=Europe/Berlin:20260112T100000", "RRULE:FREQ=WEEKLY;COUNT=5",
+                "RDATE;TZID=Europe/Berlin:20260301T100000"});
+        m_calendar->addEvent(holidayCalendar, series);
+        CalendarEvent event = awaitTask(m_service->fetchEvents(holidayCalendar,
+            at("2026-01-05T00:00:00Z"), at("2026-01-06T00:00:00Z"))).first();
+        QCOMPARE(event.recurrenceRule, QStringLiteral("RRULE:FREQ=WEEKLY;COUNT=5"));
+
+        event.recurrenceRule = QStringLiteral("FREQ=WEEKLY;COUNT=8");
+        QVERIFY(awaitTask(m_service->updateEvent(event, holidayCalendar)));
+        const QJsonArray lines
+            = m_calendar->event(holidayCalendar, QStringLiteral("series1"))->value(u"recurrence").toArray();
+        QCOMPARE(lines, (QJsonArray {"RRULE:FREQ=WEEKLY;COUNT=8",
+                            "EXDATE;TZID=Europe/Berlin:20260112T100000",
+                            "RDATE;TZID=Europe/Berlin:20260301T100000"}));
     }
 
     // Optional members missing, as Google's description allows: a calendar without time zone

@@ -4,6 +4,7 @@
 #include <QTimeZone>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -242,6 +243,10 @@ Response FakeGoogleCalendar::listEvents(const Request &request)
         body.insert(QStringLiteral("items"), items);
     if (end < matching.size())
         body.insert(QStringLiteral("nextPageToken"), QStringLiteral("page-%1").arg(end));
+    QStringList served;
+    for (const QJsonValue &item : std::as_const(items))
+        served.append(item.toObject().value(u"id").toString());
+    readDone(request.captures.value(0), served);
     return Response::json(toJson(body));
 }
 
@@ -251,8 +256,13 @@ std::optional<Response> FakeGoogleCalendar::invalidBody(const QJsonObject &event
         return Response::json(errorBody(400, QStringLiteral("Missing time")), 400);
     for (const char *side : {"start", "end"}) {
         const QJsonObject date = event.value(QLatin1String(side)).toObject();
-        if (!date.contains(u"date") && !date.contains(u"dateTime"))
-            return Response::json(errorBody(400, QStringLiteral("Missing time")), 400);
+        // A day and a time at once (a PATCH that set one without clearing the other) is
+        // refused like neither.
+        if (date.contains(u"date") == date.contains(u"dateTime"))
+            return Response::json(errorBody(400,
+                                      QStringLiteral("Invalid %1 time.").arg(QLatin1String(side)),
+                                      QStringLiteral("invalid")),
+                400);
         // Google takes only IANA zone names.
         const QString zone = date.value(u"timeZone").toString();
         if (date.contains(u"timeZone")
@@ -279,10 +289,65 @@ Response FakeGoogleCalendar::insertEvent(const Request &request)
     QJsonObject event = document.object();
     if (auto refused = invalidBody(event))
         return *refused;
-    event.remove(QStringLiteral("id"));
+    if (event.contains(u"id")) {
+        // base32hex: digits and the letters a to v.
+        static const QRegularExpression base32hex(QStringLiteral("^[0-9a-v]{5,1024}$"));
+        const QString id = event.value(u"id").toString();
+        if (!base32hex.match(id).hasMatch())
+            return Response::json(errorBody(400, QStringLiteral("Invalid resource id value.")), 400);
+        // Ids stay taken after a deletion.
+        bool taken = m_deletedIds.contains(id);
+        for (const QList<QJsonObject> &calendar : std::as_const(m_events)) {
+            for (const QJsonObject &stored : calendar)
+                taken = taken || stored.value(u"id").toString() == id;
+        }
+        if (taken)
+            return Response::json(errorBody(409, QStringLiteral("The requested identifier already exists."),
+                                      QStringLiteral("duplicate")),
+                409);
+    }
     event.insert(QStringLiteral("status"), QStringLiteral("confirmed"));
     ++m_inserts;
-    return Response::json(toJson(addEvent(request.captures.value(0), event)));
+    return answerStored("POST", Response::json(toJson(addEvent(request.captures.value(0), event))));
+}
+
+void FakeGoogleCalendar::loseAnswers(const QByteArray &method, LostAnswer how, int count)
+{
+    m_lostAnswers.append(LostAnswers {method, how, count});
+}
+
+Response FakeGoogleCalendar::answerStored(const QByteArray &method, Response answer)
+{
+    for (LostAnswers &lost : m_lostAnswers) {
+        if (lost.method != method || lost.remaining == 0)
+            continue;
+        --lost.remaining;
+        if (lost.how == LostAnswer::connectionClosed) {
+            Response closed;
+            closed.closeConnection = true;
+            return closed;
+        }
+        return Response::json(errorBody(503, QStringLiteral("The service is currently unavailable.")), 503);
+    }
+    return answer;
+}
+
+void FakeGoogleCalendar::changeAfterNextRead(
+    const QString &calendarId, const QString &id, const QJsonObject &members)
+{
+    m_pendingChanges.append(PendingChange {calendarId, id, members});
+}
+
+void FakeGoogleCalendar::readDone(const QString &calendarId, const QStringList &ids)
+{
+    const QList<PendingChange> pending = m_pendingChanges;
+    m_pendingChanges.clear();
+    for (const PendingChange &change : pending) {
+        if (change.calendarId == calendarId && ids.contains(change.id))
+            changeEvent(change.calendarId, change.id, change.members);
+        else
+            m_pendingChanges.append(change);
+    }
 }
 
 QJsonObject *FakeGoogleCalendar::find(const Request &request, Response &refusal)
@@ -308,8 +373,12 @@ QJsonObject *FakeGoogleCalendar::find(const Request &request, Response &refusal)
 Response FakeGoogleCalendar::getEvent(const Request &request)
 {
     Response refusal;
-    const QJsonObject *stored = find(request, refusal);
-    return stored ? Response::json(toJson(*stored)) : refusal;
+    const QJsonObject *found = find(request, refusal);
+    if (!found)
+        return refusal;
+    const Response answer = Response::json(toJson(*found));
+    readDone(request.captures.value(0), {request.captures.value(1)});
+    return answer;
 }
 
 Response FakeGoogleCalendar::updateEvent(const Request &request)
@@ -358,7 +427,7 @@ Response FakeGoogleCalendar::storeEdit(const Request &request, bool replaceWhole
     event.insert(QStringLiteral("updated"), nowStamp());
     event.insert(QStringLiteral("etag"), nextEtag());
     *stored = event;
-    return Response::json(toJson(event));
+    return answerStored(request.method, Response::json(toJson(event)));
 }
 
 Response FakeGoogleCalendar::deleteEvent(const Request &request)

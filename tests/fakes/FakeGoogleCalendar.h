@@ -12,7 +12,10 @@
 // events list, get, insert, update (PUT replaces the whole resource: what the body leaves out
 // is gone), patch (merges: objects member by member, arrays whole, null clears) and delete of
 // a calendar, with paging through nextPageToken, etags (If-Match gives 412 on a stale one),
-// 410 for an event deleted before, and failures on demand with Google's error bodies.
+// 410 for an event deleted before, and failures on demand with Google's error bodies. A start
+// or end must hold exactly one of date and dateTime (after a PATCH has been merged in); an
+// insert may choose its id (base32hex, 5 to 1024 characters), and one already taken, by a live
+// or a deleted event, is 409.
 // Requests must carry `accessToken` (or the token the fake's OAuth side issued last).
 class FakeGoogleCalendar
 {
@@ -47,6 +50,17 @@ public:
     }
     int insertCount() const { return m_inserts; }
 
+    // What happens to the answer of a write that was stored: Google kept the event, but the
+    // client hears 503 (the answer was lost on the way) or nothing at all (the connection
+    // closes before an answer).
+    enum class LostAnswer { serviceUnavailable, connectionClosed };
+    // The next `count` stored writes of the method ("POST" inserts, "PATCH", "PUT") lose
+    // their answer that way.
+    void loseAnswers(const QByteArray &method, LostAnswer how, int count = 1);
+    // Another device changes the event right after the client's next read of it (a get, or a
+    // list page holding it): the client's copy is out of date before it is used.
+    void changeAfterNextRead(const QString &calendarId, const QString &id, const QJsonObject &members);
+
     // Lets `after` requests of the method through, then answers the next `count` of them with
     // status and body.
     void failRequests(const QByteArray &method, int status, const QByteArray &body = {},
@@ -56,6 +70,24 @@ public:
     int requestCount(const QByteArray &method) const;
 
 private:
+    struct LostAnswers
+    {
+        QByteArray method;
+        LostAnswer how = LostAnswer::serviceUnavailable;
+        int remaining = 0;
+    };
+    struct PendingChange
+    {
+        QString calendarId;
+        QString id;
+        QJsonObject members;
+    };
+
+    // The answer of a stored write, unless it is to be lost.
+    FakeGoogleServer::Response answerStored(const QByteArray &method, FakeGoogleServer::Response answer);
+    // Applies the changes waiting for a read of these events.
+    void readDone(const QString &calendarId, const QStringList &ids);
+
     struct Failure
     {
         QByteArray method;
@@ -85,6 +117,8 @@ private:
     QHash<QString, QList<QJsonObject>> m_events;
     QSet<QString> m_deletedIds;
     QList<Failure> m_failures;
+    QList<LostAnswers> m_lostAnswers;
+    QList<PendingChange> m_pendingChanges;
     int m_serial = 0;
     int m_inserts = 0;
 };

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpSocket>
 
 QUrlQuery FakeGoogleServer::Request::form() const
 {
@@ -115,6 +116,12 @@ void FakeGoogleServer::dispatch(const QHttpServerRequest &request, QHttpServerRe
     }
     if (!matched)
         m_requests.append(recorded);
+
+    if (response.closeConnection) {
+        if (QTcpSocket *socket = responder.socket())
+            socket->abort();
+        return;
+    }
 
     responder.writeStatusLine(QHttpServerResponder::StatusCode(response.status));
     responder.writeHeader("Content-Type", response.contentType);

@@ -40,6 +40,8 @@ public:
         QByteArray body;
         QByteArray contentType = "application/json";
         QList<QPair<QByteArray, QByteArray>> headers;
+        // Close the connection instead of answering.
+        bool closeConnection = false;
 
         static Response json(const QByteArray &body, int status = 200);
         static Response redirect(const QUrl &location);
