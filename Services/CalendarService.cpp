@@ -53,6 +53,45 @@ QHash<QUuid, CalendarService::EventReference> &references()
     return table;
 }
 
+// The version of a stored event as read: it changes with every member this program shows or
+// writes, whoever changed it. It is the etag of the events handed out.
+QString versionOf(const SystemEvent &event)
+{
+    const auto instant = [](const QDateTime &time) {
+        return time.isValid() ? time.toString(Qt::ISODateWithMs) + time.timeZoneAbbreviation()
+                              : QString();
+    };
+    const size_t hash = qHashMulti(0, event.identifier, event.calendarIdentifier, event.title,
+        event.notes, event.location, instant(event.startDate), instant(event.endDate),
+        event.isAllDay, event.timeZoneIdentifier(), event.recurrenceRule,
+        instant(event.occurrenceDate), event.status, instant(event.lastModifiedDate),
+        event.isTaskBlock, event.taskListIdentifier);
+    return QString::number(quint64(hash), 16);
+}
+
+// Each event as this program read it, under the version it was read with: the copy an edit
+// started from, so that only what the user changed since is written.
+QHash<QString, CalendarEvent> &readCopies()
+{
+    static QHash<QString, CalendarEvent> copies;
+    return copies;
+}
+
+QString readKey(const QUuid &id, const QString &version)
+{
+    return id.toString() + u'/' + version;
+}
+
+std::optional<CalendarEvent> readCopy(const CalendarEvent &event)
+{
+    if (!event.etag)
+        return std::nullopt;
+    const auto found = readCopies().constFind(readKey(event.id, *event.etag));
+    if (found == readCopies().constEnd())
+        return std::nullopt;
+    return *found;
+}
+
 CalendarError storeError(const SystemCalendarError &error)
 {
     if (error.kind() == SystemCalendarError::Kind::accessDenied)
@@ -115,6 +154,13 @@ QString ruleLine(const std::optional<QString> &rule)
 
 const QString taskBlockKey = QStringLiteral("isTaskBlock");
 const QString taskListKey = QStringLiteral("taskListId");
+
+std::optional<QString> taskMark(const CalendarEvent &event, const QString &key)
+{
+    if (!event.metadata || !event.metadata->contains(key))
+        return std::nullopt;
+    return event.metadata->value(key);
+}
 
 // The task-block entries of an event's metadata as the store keeps them; a list identifier
 // that is no UUID cannot be stored and is left out.
@@ -281,6 +327,7 @@ CalendarEvent CalendarService::toCalendarEvent(
         result.created = Date::fromDateTime(event.creationDate);
     if (event.lastModifiedDate.isValid())
         result.updated = Date::fromDateTime(event.lastModifiedDate);
+    result.etag = versionOf(event);
     result.color = calendarColor(calendar);
     // Marks count only in a calendar the user writes: a subscribed or read-only file may say
     // anything.
@@ -353,8 +400,13 @@ QCoro::Task<QList<CalendarEvent>> CalendarService::getEventsForDateRange(Date fr
         co_return {};
     QList<CalendarEvent> events;
     events.reserve(read.size());
+    // Older versions stay until the program ends: a window may still be editing one.
+    constexpr qsizetype keptCopies = 20000;
+    if (readCopies().size() > keptCopies)
+        readCopies().clear();
     for (const auto &[event, reference] : read) {
         references().insert(event.id, reference);
+        readCopies().insert(readKey(event.id, *event.etag), event);
         events.append(event);
     }
     co_return events;
@@ -434,20 +486,40 @@ QCoro::Task<bool> CalendarService::changeStoredEvent(CalendarEvent event, Stored
     co_return true;
 }
 
-QCoro::Task<bool> CalendarService::updateEvent(CalendarEvent event)
+QCoro::Task<bool> CalendarService::updateEvent(CalendarEvent event, std::optional<CalendarEvent> base)
 {
-    const StoredChange change = [event](SystemCalendarStore &store, SystemEvent &found) {
-        found.title = event.title;
-        found.notes = event.description.value_or(QString());
-        found.location = event.location.value_or(QString());
-        setMarks(found, event);
-        const SystemEvent before = found;
-        setTimes(found, event, storedZone(found));
-        if (found.isAllDay == before.isAllDay && found.startDate == before.startDate
-            && found.endDate == before.endDate) {
-            // Unmoved: a floating time stays floating, a zone of the file's own stays.
-            found.startDate = before.startDate;
-            found.endDate = before.endDate;
+    // What the user changed is measured from the copy the edit started from; everything else
+    // stays as the file has it now, whoever wrote it meanwhile.
+    const std::optional<CalendarEvent> from = base ? base : readCopy(event);
+    const StoredChange change = [event, from](SystemCalendarStore &store, SystemEvent &found) {
+        // Without the starting copy, only an edit of the file's current version can be
+        // written, and then as a whole.
+        if (!from && event.etag && *event.etag != versionOf(found))
+            throw SystemCalendarError(SystemCalendarError::Kind::writeFailed,
+                QStringLiteral("The event was changed elsewhere; reload it and edit it again."));
+        const bool whole = !from;
+        const CalendarEvent start = from ? *from : CalendarEvent();
+        const bool untitled = event.title == u"(No Title)" && found.title.isEmpty();
+        if ((whole || event.title != start.title) && !untitled)
+            found.title = event.title;
+        if (whole || event.description.value_or(QString()) != start.description.value_or(QString()))
+            found.notes = event.description.value_or(QString());
+        if (whole || event.location.value_or(QString()) != start.location.value_or(QString()))
+            found.location = event.location.value_or(QString());
+        if (whole || taskMark(event, taskBlockKey) != taskMark(start, taskBlockKey)
+            || taskMark(event, taskListKey) != taskMark(start, taskListKey))
+            setMarks(found, event);
+        const bool moved = event.isAllDay != start.isAllDay || event.startTime != start.startTime
+            || event.endTime != start.endTime || event.timeZone != start.timeZone;
+        if (whole || moved) {
+            const SystemEvent before = found;
+            setTimes(found, event, storedZone(found));
+            if (found.isAllDay == before.isAllDay && found.startDate == before.startDate
+                && found.endDate == before.endDate) {
+                // Unmoved: a floating time stays floating, a zone of the file's own stays.
+                found.startDate = before.startDate;
+                found.endDate = before.endDate;
+            }
         }
         store.saveEvent(found, SystemCalendarStore::Span::thisEvent);
     };

@@ -25,7 +25,8 @@ class SystemCalendarError;
 // events created, changed and removed there. An event read here keeps its identity: its id is
 // derived from its calendar and iCalendar UID (and, for an occurrence of a series, its start
 // within the series), so a later change or removal finds exactly that event, wherever it has
-// moved, and the copies of one invitation in two calendars stay apart. The store's work runs
+// moved, and the copies of one invitation in two calendars stay apart. Its etag is the version
+// of the stored event it was read from. The store's work runs
 // on a thread of its own, so reading a large calendar folder never stops the window.
 // Throws CalendarError only.
 class CalendarService : public QObject
@@ -43,7 +44,11 @@ public:
     // Granted when the calendars folder can be used.
     QCoro::Task<bool> requestCalendarAccess();
     QCoro::Task<bool> createEvent(CalendarEvent event);
-    QCoro::Task<bool> updateEvent(CalendarEvent event);
+    // Writes only what changed from `base` (the copy the edit started from; without it, the
+    // copy read under the event's etag) onto the stored event as it is now, so changes another
+    // program made meanwhile stay. An event removed elsewhere is notFound, never made again.
+    QCoro::Task<bool> updateEvent(
+        CalendarEvent event, std::optional<CalendarEvent> base = std::nullopt);
     QCoro::Task<bool> deleteEvent(CalendarEvent event);
     // Every calendar's events overlapping [from, to), recurring series expanded.
     QCoro::Task<QList<CalendarEvent>> getEventsForDateRange(Date from, Date to);

@@ -23,8 +23,16 @@ public:
     // A new local event, not yet synced, with the given event's id, title and times.
     virtual QCoro::Task<bool> createEvent(CalendarEvent event) = 0;
     virtual QCoro::Task<bool> deleteEvent(CalendarEvent event) = 0;
-    // registerUndo false for callers that register a move of their own.
-    virtual QCoro::Task<bool> updateEvent(CalendarEvent event, bool registerUndo) = 0;
+    // registerUndo false for callers that register a move of their own. base: the copy the
+    // change starts from, when it is not the copy read under the event's etag (an undo starts
+    // from the changed copy): only what differs from it is written.
+    virtual QCoro::Task<bool> updateEvent(
+        CalendarEvent event, bool registerUndo, std::optional<CalendarEvent> base)
+        = 0;
+    QCoro::Task<bool> updateEvent(CalendarEvent event, bool registerUndo)
+    {
+        return updateEvent(std::move(event), registerUndo, std::nullopt);
+    }
     // Keeps the duration; the start is placed on the 15-minute grid.
     virtual QCoro::Task<bool> moveEvent(CalendarEvent event, Date newStart) = 0;
     virtual QCoro::Task<bool> resizeEvent(CalendarEvent event, Date newStartTime, Date newEndTime)

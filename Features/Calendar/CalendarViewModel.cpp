@@ -1131,13 +1131,22 @@ std::optional<Calendar> CalendarViewModel::calendarWithId(const std::optional<QS
     return std::nullopt;
 }
 
-QCoro::Task<bool> CalendarViewModel::updateEvent(CalendarEvent event, bool registerUndo)
+QCoro::Task<bool> CalendarViewModel::updateEvent(
+    CalendarEvent event, bool registerUndo, std::optional<CalendarEvent> base)
 {
     QPointer<CalendarViewModel> self(this);
     // A local event is changed as stored now, so one the other window made is found too.
     if (event.calendarId == localCalendarIdentifier())
         pickUpStoredLocalEvents();
-    const std::optional<CalendarEvent> oldCopy = findEvent(event.id);
+    std::optional<CalendarEvent> oldCopy = findEvent(event.id);
+    if (!oldCopy && event.googleEventId) {
+        // Read again since the edit began (every read gives Google events new ids): the copy
+        // on screen now is the one the undo goes back to.
+        for (const CalendarEvent &loaded : m_eventsModel->events()) {
+            if (loaded.googleEventId == event.googleEventId && loaded.calendarId == event.calendarId)
+                oldCopy = loaded;
+        }
+    }
 
     if (event.calendarId == localCalendarIdentifier()) {
         // Not uploaded yet: the change is made where the event lives, in the local events.
@@ -1176,10 +1185,10 @@ QCoro::Task<bool> CalendarViewModel::updateEvent(CalendarEvent event, bool regis
     try {
         if (calendar->googleCalendarId) {
             const QString calendarId = *event.calendarId;
-            auto update = m_googleCalendarService->updateEvent(event, calendarId);
+            auto update = m_googleCalendarService->updateEvent(event, calendarId, base);
             updated = co_await std::move(update);
         } else {
-            auto update = m_localCalendarService->updateEvent(event);
+            auto update = m_localCalendarService->updateEvent(event, base);
             updated = co_await std::move(update);
         }
     } catch (const std::exception &error) {
@@ -1392,28 +1401,25 @@ QCoro::Task<bool> CalendarViewModel::performRestore(CalendarEvent event)
             const QString target = calendar && calendar->googleCalendarId
                 ? *calendar->googleCalendarId
                 : loadedPrimaryGoogleCalendar();
-            QSet<QString> knownIds;
-            for (const CalendarEvent &loaded : events()) {
-                if (loaded.googleEventId)
-                    knownIds.insert(*loaded.googleEventId);
-            }
             CalendarEvent copy = event;
+            copy.id = QUuid::createUuidV5(
+                event.id, QStringLiteral("restore %1").arg(m_googleRestores.value(event.id)));
             copy.googleEventId.reset();
             copy.etag.reset();
+            const QString restoredId = GoogleCalendarService::googleEventIdFor(copy);
             auto awaited18 = m_googleCalendarService->createEvent(copy, target);
             created = co_await std::move(awaited18);
             if (!self)
                 co_return created;
             if (created) {
+                m_googleRestores[event.id] += 1;
                 clearEventCache();
                 co_await loadEvents();
                 if (!self)
                     co_return true;
-                // Google gave it a new id: remember the copy so a redo deletes that one.
+                // Remember the copy so a redo deletes that one.
                 for (const CalendarEvent &loaded : events()) {
-                    if (loaded.googleEventId && !knownIds.contains(*loaded.googleEventId)
-                        && loaded.calendarId == event.calendarId && loaded.title == event.title
-                        && loaded.startTime == event.startTime) {
+                    if (loaded.googleEventId == restoredId) {
                         m_restoredCopies.insert(event.id, loaded);
                         break;
                     }

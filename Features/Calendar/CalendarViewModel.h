@@ -280,7 +280,9 @@ public:
     // --- writes (CalendarEventOperations) -------------------------------------------------------
     QCoro::Task<bool> createEvent(CalendarEvent event) override;
     QCoro::Task<void> addEvent(CalendarEvent event);
-    QCoro::Task<bool> updateEvent(CalendarEvent event, bool registerUndo) override;
+    using CalendarEventOperations::updateEvent;
+    QCoro::Task<bool> updateEvent(
+        CalendarEvent event, bool registerUndo, std::optional<CalendarEvent> base) override;
     QCoro::Task<bool> deleteEvent(CalendarEvent event) override;
     QCoro::Task<bool> moveEvent(CalendarEvent event, Date to) override;
     QCoro::Task<bool> resizeEvent(CalendarEvent event, Date newStartTime, Date newEndTime) override;
@@ -463,5 +465,8 @@ private:
     // Events an undo brought back under a new identity (Google gives a new id), by the id
     // of the deleted event, so a redo deletes the copy that now exists.
     QHash<QUuid, CalendarEvent> m_restoredCopies;
+    // How often each deleted event came back to Google: every return is a new event there,
+    // under an id of its own that a repeated attempt of the same return reuses.
+    QHash<QUuid, int> m_googleRestores;
     ClockTimer *m_refreshTimer = nullptr;
 };

@@ -39,15 +39,17 @@ void EventUndoActions::registerEventUpdate(const CalendarEvent &oldEvent,
 {
     AppUndoManager::shared().registerAction(UndoableAction(
         QStringLiteral("Update Event: ") + newEvent.title,
-        [viewModel = QPointer(viewModel), oldEvent]() -> QCoro::Task<void> {
+        // Each way starts from the copy the other way left, so only the user's own change is
+        // taken back or made again; what others changed meanwhile stays.
+        [viewModel = QPointer(viewModel), oldEvent, newEvent]() -> QCoro::Task<void> {
             if (viewModel) {
-                auto task = viewModel->updateEvent(oldEvent, true);
+                auto task = viewModel->updateEvent(oldEvent, true, newEvent);
                 co_await std::move(task);
             }
         },
-        [viewModel = QPointer(viewModel), newEvent]() -> QCoro::Task<void> {
+        [viewModel = QPointer(viewModel), oldEvent, newEvent]() -> QCoro::Task<void> {
             if (viewModel) {
-                auto task = viewModel->updateEvent(newEvent, true);
+                auto task = viewModel->updateEvent(newEvent, true, oldEvent);
                 co_await std::move(task);
             }
         }));
@@ -78,17 +80,17 @@ void EventUndoActions::registerEventMove(const CalendarEvent &event, Date oldSta
 {
     AppUndoManager::shared().registerAction(UndoableAction(
         QStringLiteral("Move Event: ") + event.title,
-        [viewModel = QPointer(viewModel),
-            before = withTimes(event, oldStart, oldEnd)]() -> QCoro::Task<void> {
+        [viewModel = QPointer(viewModel), before = withTimes(event, oldStart, oldEnd),
+            after = withTimes(event, newStart, newEnd)]() -> QCoro::Task<void> {
             if (viewModel) {
-                auto task = viewModel->updateEvent(before, true);
+                auto task = viewModel->updateEvent(before, true, after);
                 co_await std::move(task);
             }
         },
-        [viewModel = QPointer(viewModel),
+        [viewModel = QPointer(viewModel), before = withTimes(event, oldStart, oldEnd),
             after = withTimes(event, newStart, newEnd)]() -> QCoro::Task<void> {
             if (viewModel) {
-                auto task = viewModel->updateEvent(after, true);
+                auto task = viewModel->updateEvent(after, true, before);
                 co_await std::move(task);
             }
         }));

@@ -71,7 +71,8 @@ QCoro::Task<bool> FakeCalendarViewModel::deleteEvent(CalendarEvent event)
     co_return true;
 }
 
-QCoro::Task<bool> FakeCalendarViewModel::updateEvent(CalendarEvent event, bool registerUndo)
+QCoro::Task<bool> FakeCalendarViewModel::updateEvent(
+    CalendarEvent event, bool registerUndo, std::optional<CalendarEvent>)
 {
     calls << QStringLiteral("update ") + event.title;
     co_await suspend();

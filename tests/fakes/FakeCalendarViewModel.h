@@ -18,7 +18,9 @@ public:
 
     QCoro::Task<bool> createEvent(CalendarEvent event) override;
     QCoro::Task<bool> deleteEvent(CalendarEvent event) override;
-    QCoro::Task<bool> updateEvent(CalendarEvent event, bool registerUndo) override;
+    using CalendarEventOperations::updateEvent;
+    QCoro::Task<bool> updateEvent(
+        CalendarEvent event, bool registerUndo, std::optional<CalendarEvent> base) override;
     QCoro::Task<bool> moveEvent(CalendarEvent event, Date newStart) override;
     QCoro::Task<bool> resizeEvent(CalendarEvent event, Date newStartTime, Date newEndTime) override;
 

@@ -17,6 +17,7 @@
 #include "tests/support/HeldReplyProxy.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSettings>
@@ -516,6 +517,137 @@ private Q_SLOTS:
             QCOMPARE(o.googleTitles(work), QStringList {"Block"});
         else
             QCOMPARE(titles(o.systemEvents()), QStringList {"Block"});
+    }
+
+    // Another device or program changes one member of an event; an edit of another member
+    // from the copy read before (with or without a reload in between), and its undo, leave
+    // that change in place.
+    void anEditFromAnOlderCopyKeepsTheOtherSidesChange_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("reload");
+        for (const char *kind : {"google", "system"}) {
+            for (const char *operation : {"rename", "move"}) {
+                for (const bool reload : {false, true})
+                    QTest::addRow("%s %s %s", kind, operation, reload ? "after a reload" : "no reload")
+                        << QString::fromLatin1(kind) << QString::fromLatin1(operation) << reload;
+            }
+        }
+    }
+
+    void anEditFromAnOlderCopyKeepsTheOtherSidesChange()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, operation);
+        QFETCH(bool, reload);
+        Online &o = *m_online;
+        const bool google = kind == u"google";
+        if (google) {
+            o.google.addEvent(work, googleEvent("Plan", today(9)));
+        } else {
+            CalendarEvent plan = makeEvent("Plan", today(9));
+            plan.calendarId = o.systemCalendarId;
+            awaitTask(o.system().createEvent(plan));
+        }
+        o.visibility.setVisibleIDs({work, o.systemCalendarId});
+        QVERIFY(o.session.signIn());
+        auto viewModel = o.makeViewModel();
+        const std::optional<CalendarEvent> first = withTitle(viewModel->events(), "Plan");
+        QVERIFY(first);
+        AppUndoManager::shared().resetForTesting();
+
+        // Elsewhere: a phone, or another program writing the calendars folder.
+        if (google) {
+            o.google.changeEvent(work, *first->googleEventId,
+                QJsonObject {{QStringLiteral("location"), QStringLiteral("Annex")}});
+        } else {
+            CalendarEvent there = *withTitle(o.systemEvents(), "Plan");
+            there.location = QStringLiteral("Annex");
+            QVERIFY(awaitTask(o.system().updateEvent(there)));
+        }
+        if (reload) {
+            awaitTask(viewModel->performFullSync());
+            QCOMPARE(withTitle(viewModel->events(), "Plan")->location, QStringLiteral("Annex"));
+        }
+
+        const auto stored = [&]() -> std::optional<CalendarEvent> {
+            QList<CalendarEvent> all = google
+                ? awaitTask(GoogleCalendarService([&o] { return o.session.manager->accessToken(); },
+                      o.google.baseURL())
+                                .fetchEvents(work, today(0), today(0).addingTimeInterval(86400)))
+                : o.systemEvents();
+            return all.isEmpty() ? std::nullopt : std::optional<CalendarEvent>(all.first());
+        };
+        if (operation == u"rename") {
+            CalendarEvent renamed = *first;
+            renamed.title = QStringLiteral("Plan B");
+            QVERIFY(awaitTask(viewModel->updateEvent(renamed, true)));
+            QCOMPARE(stored()->title, QStringLiteral("Plan B"));
+        } else {
+            QVERIFY(awaitTask(viewModel->moveEvent(*first, today(14))));
+            QCOMPARE(stored()->startTime, today(14));
+        }
+        QCOMPARE(stored()->location, QStringLiteral("Annex"));
+
+        awaitTask(AppUndoManager::shared().undo());
+        const std::optional<CalendarEvent> undone = stored();
+        QVERIFY(undone);
+        QCOMPARE(undone->title, QStringLiteral("Plan"));
+        QCOMPARE(undone->startTime, today(9));
+        QCOMPARE(undone->location, QStringLiteral("Annex"));
+        QVERIFY(!viewModel->errorMessage());
+    }
+
+    // Removed by another program after the view read it: the edit says so and writes no new
+    // copy.
+    void anEventDeletedElsewhereIsNotMadeAgain()
+    {
+        Online &o = *m_online;
+        CalendarEvent plan = makeEvent("Plan", today(9));
+        plan.calendarId = o.systemCalendarId;
+        awaitTask(o.system().createEvent(plan));
+        o.visibility.setVisibleIDs({work, o.systemCalendarId});
+        QVERIFY(o.session.signIn());
+        auto viewModel = o.makeViewModel();
+        CalendarEvent renamed = *withTitle(viewModel->events(), "Plan");
+        QVERIFY(awaitTask(o.system().deleteEvent(*withTitle(o.systemEvents(), "Plan"))));
+
+        renamed.title = QStringLiteral("Plan B");
+        QVERIFY(!awaitTask(viewModel->updateEvent(renamed, true)));
+        QVERIFY(viewModel->errorMessage());
+        QVERIFY(o.systemEvents().isEmpty());
+        QVERIFY(QDir(o.calendarsPath() + u'/' + o.systemCalendarId)
+                    .entryList({QStringLiteral("*.ics")}, QDir::Files)
+                    .isEmpty());
+    }
+
+    // Google stored an event but its answer never arrived: the next sync finds each event
+    // made, and Google holds one copy of every event.
+    void aSyncWhoseAnswersAreLostMakesEachEventOnce_data()
+    {
+        QTest::addColumn<FakeGoogleCalendar::LostAnswer>("how");
+        QTest::newRow("503 after storing") << FakeGoogleCalendar::LostAnswer::serviceUnavailable;
+        QTest::newRow("connection closed after storing")
+            << FakeGoogleCalendar::LostAnswer::connectionClosed;
+    }
+
+    void aSyncWhoseAnswersAreLostMakesEachEventOnce()
+    {
+        QFETCH(FakeGoogleCalendar::LostAnswer, how);
+        Online &o = *m_online;
+        o.visibility.setVisibleIDs({work});
+        QVERIFY(o.session.signIn());
+        auto viewModel = o.makeViewModel();
+        for (const char *title : {"First", "Second", "Third"})
+            awaitTask(viewModel->addEvent(makeEvent(title, today(12))));
+        o.google.loseAnswers("POST", how, 2);
+        for (int run = 0; run < 3 && !viewModel->localEvents().isEmpty(); ++run)
+            awaitTask(viewModel->syncToAllCalendars());
+        QVERIFY(viewModel->localEvents().isEmpty());
+        QCOMPARE(o.googleTitles(work), (QStringList {"First", "Second", "Third"}));
+        QCOMPARE(o.google.insertCount(), 3);
+        QCOMPARE(viewModel->syncState(), CalendarViewModel::SyncState::completed);
     }
 
     void syncNeverUploadsTwice()
