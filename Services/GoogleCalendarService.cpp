@@ -317,7 +317,7 @@ QCoro::Task<GoogleCalendarService::Response> GoogleCalendarService::perform(Call
     for (;;) {
         const std::optional<QString> token = currentAccessToken();
         if (!token)
-            throw CalendarError::accessDenied();
+            throw CalendarError::googleNotSignedIn();
         const Response response = co_await send(call, *token);
         if (!self)
             throw TransportError(int(QNetworkReply::OperationCanceledError),
@@ -543,7 +543,7 @@ QCoro::Task<bool> GoogleCalendarService::updateEvent(
 {
     QPointer<GoogleCalendarService> self(this);
     if (!currentAccessToken())
-        throw CalendarError::accessDenied();
+        throw CalendarError::googleNotSignedIn();
     const QUrl url = eventURL(event, calendarId);
     const QString googleId = *event.googleEventId;
     // What the user changed is measured from the copy the edit started from: the one given,
@@ -607,7 +607,7 @@ QCoro::Task<bool> GoogleCalendarService::deleteEvent(CalendarEvent event, QStrin
 {
     QPointer<GoogleCalendarService> self(this);
     if (!currentAccessToken())
-        throw CalendarError::accessDenied();
+        throw CalendarError::googleNotSignedIn();
     const Call call {"DELETE", eventURL(event, calendarId), Purpose::saving, {}, {}};
     const Response response = co_await perform(call);
     if (!self)
