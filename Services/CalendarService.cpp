@@ -61,7 +61,10 @@ QString versionOf(const SystemEvent &event)
         return time.isValid() ? time.toString(Qt::ISODateWithMs) + time.timeZoneAbbreviation()
                               : QString();
     };
-    const size_t hash = qHashMulti(0, event.identifier, event.calendarIdentifier, event.title,
+    QString alarms;
+    for (const SystemAlarm &alarm : event.alarms)
+        alarms += QStringLiteral("%1:%2;").arg(int(alarm.action)).arg(alarm.relativeOffset);
+    const size_t hash = qHashMulti(0, alarms, event.identifier, event.calendarIdentifier, event.title,
         event.notes, event.location, instant(event.startDate), instant(event.endDate),
         event.isAllDay, event.timeZoneIdentifier(), event.recurrenceRule,
         instant(event.occurrenceDate), event.status, instant(event.lastModifiedDate),
@@ -176,6 +179,40 @@ void setMarks(SystemEvent &target, const CalendarEvent &event)
         if (const std::optional<QUuid> list = uuidFromText(QStringView(text)))
             target.taskListIdentifier = uuidText(*list);
     }
+}
+
+// A reminder is a DISPLAY or EMAIL alarm before the start; other kinds of alarm (a sound) show
+// as notifications.
+std::optional<QList<EventReminder>> remindersOf(const QList<SystemAlarm> &alarms)
+{
+    if (alarms.isEmpty())
+        return std::nullopt;
+    QList<EventReminder> reminders;
+    for (const SystemAlarm &alarm : alarms) {
+        reminders.append({alarm.action == SystemAlarm::Action::email ? ReminderMethod::email
+                                                                     : ReminderMethod::popup,
+            int(-alarm.relativeOffset / 60)});
+    }
+    return reminders;
+}
+
+QList<SystemAlarm> alarmsFor(const std::optional<QList<EventReminder>> &reminders)
+{
+    QList<SystemAlarm> alarms;
+    for (const EventReminder &reminder : reminders.value_or(QList<EventReminder>())) {
+        alarms.append({reminder.method == ReminderMethod::email ? SystemAlarm::Action::email
+                                                                : SystemAlarm::Action::display,
+            -qint64(reminder.minutes) * 60});
+    }
+    return alarms;
+}
+
+// The alarms the file has stay as they are (sounds, triggers after the end, what other programs
+// keep in them) unless the reminders they show were changed.
+void setReminders(SystemEvent &target, const CalendarEvent &event)
+{
+    if (remindersOf(target.alarms) != event.reminders)
+        target.alarms = alarmsFor(event.reminders);
 }
 
 // Times as the store keeps them: a timed event in its own zone (so the file names it), an
@@ -341,6 +378,7 @@ CalendarEvent CalendarService::toCalendarEvent(
             marks.insert(taskListKey, event.taskListIdentifier);
         result.metadata = std::move(marks);
     }
+    result.reminders = remindersOf(event.alarms);
     return result;
 }
 
@@ -426,6 +464,7 @@ QCoro::Task<bool> CalendarService::createEvent(CalendarEvent event)
     stored.location = event.location.value_or(QString());
     stored.recurrenceRule = ruleLine(event.recurrenceRule);
     setMarks(stored, event);
+    stored.alarms = alarmsFor(event.reminders);
     setTimes(stored, event, QTimeZone::systemTimeZone());
     const QString title = event.title;
     const auto work = [stored](SystemCalendarStore &store) mutable {
@@ -509,6 +548,8 @@ QCoro::Task<bool> CalendarService::updateEvent(CalendarEvent event, std::optiona
         if (whole || taskMark(event, taskBlockKey) != taskMark(start, taskBlockKey)
             || taskMark(event, taskListKey) != taskMark(start, taskListKey))
             setMarks(found, event);
+        if (whole || event.reminders != start.reminders)
+            setReminders(found, event);
         const bool moved = event.isAllDay != start.isAllDay || event.startTime != start.startTime
             || event.endTime != start.endTime || event.timeZone != start.timeZone;
         if (whole || moved) {
