@@ -76,10 +76,14 @@ QCoro::Task<void> AppUndoManager::run(Direction direction)
     QPointer<AppUndoManager> guard(this);
 
     ++m_runningCallbacks;
+    bool notDone = false;
     if (callback) {
         try {
             QCoro::Task<void> running = callback();
             co_await std::move(running);
+        } catch (const UndoableAction::NotDone &error) {
+            notDone = true;
+            qCWarning(lcUndo) << "Callback of" << action.name << "could not be done:" << error.what();
         } catch (const std::exception &error) {
             // A callback has no failure channel; the action moves all the same.
             qCWarning(lcUndo) << "Callback of" << action.name << "failed:" << error.what();
@@ -93,7 +97,10 @@ QCoro::Task<void> AppUndoManager::run(Direction direction)
         co_return;
     --m_runningCallbacks;
 
-    (direction == Direction::undo ? m_redoStack : m_undoStack).append(std::move(action));
+    if (notDone)
+        (direction == Direction::undo ? m_undoStack : m_redoStack).append(std::move(action));
+    else
+        (direction == Direction::undo ? m_redoStack : m_undoStack).append(std::move(action));
     updateState();
 }
 

@@ -438,7 +438,8 @@ QCoro::Task<QList<CalendarEvent>> CalendarService::getEventsForDateRange(Date fr
         co_return {};
     QList<CalendarEvent> events;
     events.reserve(read.size());
-    // Older versions stay until the program ends: a window may still be editing one.
+    // Older versions are kept too, a window may still be editing one; past a bound the
+    // oldest reads go with the rest.
     constexpr qsizetype keptCopies = 20000;
     if (readCopies().size() > keptCopies)
         readCopies().clear();

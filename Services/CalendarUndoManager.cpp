@@ -1,5 +1,6 @@
 #include "Services/CalendarUndoManager.h"
 
+#include "Services/UndoableAction.h"
 #include "Utilities/Clock.h"
 #include "Utilities/DetachedTask.h"
 #include "Utilities/LogCategories.h"
@@ -78,34 +79,54 @@ std::optional<CalendarEvent> CalendarUndoManager::pendingEvent() const
 std::shared_ptr<CalendarUndoManager::Deletion> CalendarUndoManager::offer(
     CalendarEvent event, Action restoreAction)
 {
-    clearUndo();
     const QString title = event.title;
     auto deletion
         = std::shared_ptr<Deletion>(new Deletion(std::move(event), std::move(restoreAction)));
-    m_pending = deletion;
+    show(deletion, QStringLiteral("Deleted \"") + title + u'"');
+    return deletion;
+}
+
+void CalendarUndoManager::show(std::shared_ptr<Deletion> deletion, QString message)
+{
+    clearUndo();
+    m_pending = std::move(deletion);
     Q_EMIT canUndoChanged();
-    m_undoMessage = QStringLiteral("Deleted \"") + title + u'"';
+    m_undoMessage = std::move(message);
     Q_EMIT undoMessageChanged();
     m_undoTimer = new ClockTimer(this);
     m_undoTimer->setSingleShot(true);
     connect(m_undoTimer, &ClockTimer::timeout, this, &CalendarUndoManager::clearUndo);
     m_undoTimer->start(undoTimeoutDuration);
-    return deletion;
 }
 
 QCoro::Task<bool> CalendarUndoManager::restore(std::shared_ptr<Deletion> deletion)
 {
     if (!deletion || deletion->m_restored)
         co_return false;
+    QPointer<CalendarUndoManager> self(this);
     deletion->m_restored = true;
-    if (m_pending == deletion)
+    const bool shown = m_pending == deletion;
+    if (shown)
         clearUndo();
     const Action action = deletion->m_restore;
-    if (action) {
+    if (!action)
+        co_return true;
+    QString reason;
+    try {
         QCoro::Task<void> restoring = action();
         co_await std::move(restoring);
+        co_return true;
+    } catch (const std::exception &error) {
+        reason = QString::fromUtf8(error.what());
     }
-    co_return true;
+    // Not back: the deletion can be undone again, and the toast says why.
+    deletion->m_restored = false;
+    if (self && shown && !m_pending) {
+        show(deletion,
+            QStringLiteral("Could not restore \"") + deletion->event().title
+                + QStringLiteral("\": ") + reason);
+    }
+    throw UndoableAction::NotDone(reason.toStdString());
 }
 
 QCoro::Task<void> CalendarUndoManager::performUndo()

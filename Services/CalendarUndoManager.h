@@ -22,6 +22,8 @@ class CalendarUndoManager : public QObject
     Q_PROPERTY(QString undoMessage READ undoMessageText NOTIFY undoMessageChanged)
 
 public:
+    // A restoration that could not bring the event back throws (UndoableAction::NotDone or
+    // the back end's error); the deletion then stays undoable.
     using Action = std::function<QCoro::Task<void>()>;
 
     // One deletion, as the toast and the app's Undo menu both hold it: whichever restores it
@@ -70,7 +72,9 @@ public:
     std::optional<CalendarEvent> pendingEvent() const;
     // Runs the pending restoration, if there is one, after emptying the slot.
     QCoro::Task<void> performUndo();
-    // Restores this deletion unless it was restored already; true when it ran now.
+    // Restores this deletion unless it was restored already; true when it ran now. When the
+    // restoration fails, the deletion stays undoable: the toast (when it showed this deletion)
+    // comes back saying why, and UndoableAction::NotDone is thrown with the reason.
     QCoro::Task<bool> restore(std::shared_ptr<Deletion> deletion);
     QCoro::Task<void> handleUndoKeyboard();
     Q_INVOKABLE void clearUndo();
@@ -85,6 +89,8 @@ private:
     QString undoMessageText() const { return m_undoMessage.value_or(QString()); }
 
     std::shared_ptr<Deletion> offer(CalendarEvent event, Action restoreAction);
+    // Fills the slot with this deletion and message, the 60 seconds starting again.
+    void show(std::shared_ptr<Deletion> deletion, QString message);
 
     std::shared_ptr<Deletion> m_pending;
     std::optional<QString> m_undoMessage;

@@ -58,6 +58,15 @@ QCoro::Task<CalendarEvent> LocalCalendarServiceOffline::createLocalEvent(Calenda
     co_return local;
 }
 
+QCoro::Task<bool> LocalCalendarServiceOffline::restoreLocalEvent(CalendarEvent event)
+{
+    event.calendarId = calendarIdentifier();
+    const bool stored = m_storage.addLocalEvent(event);
+    if (stored)
+        Console::print(QStringLiteral("↩️ Restored local event: ") + uuidText(event.id));
+    co_return stored;
+}
+
 QCoro::Task<bool> LocalCalendarServiceOffline::updateLocalEvent(CalendarEvent event)
 {
     CalendarEvent local = event;

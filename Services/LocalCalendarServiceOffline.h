@@ -27,6 +27,9 @@ public:
     Calendar getLocalCalendar() const;
     // Stores a local copy of the event (replacing one with the same id) and returns it.
     QCoro::Task<CalendarEvent> createLocalEvent(CalendarEvent event);
+    // Puts a deleted event back as it was (same id, flags and markers); false when the store
+    // could not be written.
+    QCoro::Task<bool> restoreLocalEvent(CalendarEvent event);
     // False when the event is not stored or the store could not be written.
     QCoro::Task<bool> updateLocalEvent(CalendarEvent event);
     QCoro::Task<bool> deleteLocalEvent(CalendarEvent event);

@@ -281,9 +281,16 @@ QCoro::Task<bool> CalendarWriteRouter::performRestore(CalendarEvent event)
         // The offline store keeps the record whole: same id, same markers. Offline events are
         // not shown while signed in; then it waits in the store.
         const bool hidden = signedIn();
-        auto creation = m_context.offline->createLocalEvent(event);
-        co_await std::move(creation);
-        if (!self || hidden)
+        auto restoring = m_context.offline->restoreLocalEvent(event);
+        const bool stored = co_await std::move(restoring);
+        if (!self)
+            co_return stored;
+        if (!stored) {
+            m_restoreFailure = QStringLiteral("The offline events could not be saved.");
+            m_context.showError(QStringLiteral("Failed to restore event: ") + m_restoreFailure);
+            co_return false;
+        }
+        if (hidden)
             co_return true;
         auto reload = m_context.reloadOffline();
         co_await std::move(reload);
@@ -333,8 +340,10 @@ QCoro::Task<bool> CalendarWriteRouter::performRestore(CalendarEvent event)
         auto creation = m_context.system->createEvent(event);
         created = co_await std::move(creation);
     } catch (const std::exception &error) {
-        if (self)
-            m_context.showError(QStringLiteral("Failed to restore event: ") + describe(error));
+        if (self) {
+            m_restoreFailure = describe(error);
+            m_context.showError(QStringLiteral("Failed to restore event: ") + m_restoreFailure);
+        }
         co_return false;
     }
     if (!self || !created)
@@ -357,8 +366,15 @@ QCoro::Task<bool> CalendarWriteRouter::deleteEventWithUndo(CalendarEvent event)
     // One record for the toast and the app-wide Undo: whichever is used first restores it.
     CalendarUndoManager::Action restoreAction = [self, event]() -> QCoro::Task<void> {
         if (self) {
+            self->m_restoreFailure.clear();
             auto restore = self->restoreDeletedEvent(event);
-            co_await std::move(restore);
+            const bool restored = co_await std::move(restore);
+            // Not back: the undo stays, saying why.
+            if (!restored && self)
+                throw UndoableAction::NotDone((self->m_restoreFailure.isEmpty()
+                        ? QStringLiteral("The event could not be restored.")
+                        : self->m_restoreFailure)
+                        .toStdString());
         }
     };
     auto schedule = m_context.undoManager->scheduleEventDeletion(event, {}, restoreAction);

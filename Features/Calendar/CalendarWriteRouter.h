@@ -102,4 +102,6 @@ private:
     // How often each deleted event came back to Google: every return is a new event there,
     // under an id of its own that a repeated attempt of the same return reuses.
     QHash<QUuid, int> m_googleRestores;
+    // Why the last restoration of a deleted event failed.
+    QString m_restoreFailure;
 };

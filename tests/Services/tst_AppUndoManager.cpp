@@ -252,6 +252,25 @@ private Q_SLOTS:
         QCOMPARE(manager.undoStackNames(), (QStringList {"Delete Note: x", "next"}));
     }
 
+    // A callback that says its change could not be made leaves the action where it was.
+    void anActionThatCouldNotBeDoneStays()
+    {
+        bool refuse = true;
+        const UndoableAction::Callback callback = [&refuse]() -> QCoro::Task<void> {
+            if (refuse)
+                throw UndoableAction::NotDone("the calendar is read-only");
+            co_return;
+        };
+        manager.registerAction(UndoableAction("Delete Event: x", callback, callback));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be done"));
+        QCoro::waitFor(manager.undo());
+        QCOMPARE(manager.undoStackNames(), QStringList {"Delete Event: x"});
+        QVERIFY(manager.redoStackNames().isEmpty());
+        refuse = false;
+        QCoro::waitFor(manager.undo());
+        QCOMPARE(manager.redoStackNames(), QStringList {"Delete Event: x"});
+    }
+
     void startUndoRunsWithoutAwaiting()
     {
         manager.registerAction(action("A"));

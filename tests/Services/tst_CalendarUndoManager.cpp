@@ -1,4 +1,5 @@
 #include "Services/CalendarUndoManager.h"
+#include "Services/UndoableAction.h"
 #include "Utilities/Clock.h"
 #include "tests/support/AwaitTask.h"
 #include "tests/support/TestEnvironment.h"
@@ -185,6 +186,47 @@ private Q_SLOTS:
         }
         QVERIFY(record->isRestored());
         QCOMPARE(m_log, QStringList {u"restore"_qs});
+    }
+
+    // The calendar refused the event back (read-only now, disk full): the deletion stays
+    // undoable from the toast and from the menu, and the toast says why.
+    void aFailedRestoreKeepsItsUndo_data()
+    {
+        QTest::addColumn<bool>("fromToast");
+        QTest::newRow("toast") << true;
+        QTest::newRow("menu") << false;
+    }
+
+    void aFailedRestoreKeepsItsUndo()
+    {
+        QFETCH(bool, fromToast);
+        bool refuse = true;
+        int attempts = 0;
+        const auto record = awaitTask(m_manager->scheduleEventDeletion(titled(u"Dentist"_qs), {},
+            [&refuse, &attempts]() -> QCoro::Task<void> {
+                ++attempts;
+                if (refuse)
+                    throw std::runtime_error("The calendar cannot be written: Work");
+                co_return;
+            }));
+        Clock::advance(50);
+        if (fromToast)
+            QVERIFY_THROWS_EXCEPTION(UndoableAction::NotDone, awaitTask(m_manager->performUndo()));
+        else
+            QVERIFY_THROWS_EXCEPTION(UndoableAction::NotDone, awaitTask(m_manager->restore(record)));
+        QVERIFY(!record->isRestored());
+        QVERIFY(m_manager->canUndo());
+        QCOMPARE(m_manager->undoMessage(),
+            u"Could not restore \"Dentist\": The calendar cannot be written: Work"_qs);
+        // The toast's time starts again, so the reason can be read.
+        Clock::advance(50);
+        QVERIFY(m_manager->canUndo());
+
+        refuse = false;
+        QVERIFY(awaitTask(m_manager->restore(record)));
+        QVERIFY(record->isRestored());
+        QVERIFY(!m_manager->canUndo());
+        QCOMPARE(attempts, 2);
     }
 
     void theMenuCanStillRestoreAfterTheToastWent()

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -845,7 +846,45 @@ private Q_SLOTS:
         QVERIFY(everyOperationEnded());
         QCOMPARE(viewModel->errorMessage().value_or(QString()),
             QStringLiteral("Calendar operation failed: the calendars folder went away"));
+        // It did not come back, so it can still be undone.
+        QVERIFY(o.undo.canUndo());
+        QCOMPARE(o.undo.undoMessage().value_or(QString()),
+            QStringLiteral("Could not restore \"Dentist\": the calendars folder went away"));
+    }
+
+    // Google refuses the deleted event back: the toast and the Edit menu keep the undo and
+    // say why; once Google takes it, one copy is back.
+    void aRefusedRestoreKeepsItsUndo()
+    {
+        Online &o = *m_online;
+        o.google.addEvent(work, googleEvent("Dentist", today(15)));
+        o.visibility.setVisibleIDs({work});
+        QVERIFY(o.session.signIn());
+        auto viewModel = o.makeViewModel();
+        AppUndoManager::shared().resetForTesting();
+        QVERIFY(awaitTask(viewModel->deleteEventWithUndo(*withTitle(viewModel->events(), "Dentist"))));
+        QVERIFY(o.google.eventsOf(work).isEmpty());
+
+        o.google.failRequests("POST", 403,
+            FakeGoogleCalendar::errorBody(403, QStringLiteral("You need to have writer access to this calendar.")), 2);
+        viewModel->undoPendingDeletion();
+        QVERIFY(everyOperationEnded());
+        QVERIFY(o.undo.canUndo());
+        QVERIFY2(o.undo.undoMessage()->startsWith(u"Could not restore \"Dentist\": "),
+            qPrintable(*o.undo.undoMessage()));
+        QVERIFY(o.undo.undoMessage()->contains(u"writer access"));
+        QVERIFY(viewModel->errorMessage());
+        QVERIFY(o.google.eventsOf(work).isEmpty());
+        // The menu's Undo fails alike and stays.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be done"));
+        awaitTask(AppUndoManager::shared().undo());
+        QCOMPARE(AppUndoManager::shared().undoStackNames(), QStringList {"Delete Event: Dentist"});
+        QVERIFY(o.undo.canUndo());
+
+        awaitTask(AppUndoManager::shared().undo());
         QVERIFY(!o.undo.canUndo());
+        QCOMPARE(o.googleTitles(work), QStringList {"Dentist"});
+        QVERIFY(AppUndoManager::shared().undoStackNames().isEmpty());
     }
 
     void aRejectedTokenAsksToSignInAgain()
