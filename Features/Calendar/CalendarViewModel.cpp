@@ -32,6 +32,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -1003,17 +1004,26 @@ QCoro::Task<void> CalendarViewModel::loadEvents(Date from, Date to)
             recordFailure(QString(), error);
         }
     } else {
+        // Every Google calendar is asked at once, so one slow calendar does not hold up the
+        // others; the answers are then taken in the order of the selection.
+        QList<Calendar> selected;
+        std::vector<std::optional<QCoro::Task<QList<CalendarEvent>>>> googleFetches;
         for (const QString &id : std::as_const(validSelection)) {
             const auto found = std::find_if(calendars().cbegin(), calendars().cend(),
                 [&id](const Calendar &calendar) { return calendar.id == id; });
             if (found == calendars().cend())
                 continue;
-            const Calendar calendar = *found;
+            selected.append(*found);
+            googleFetches.emplace_back();
+            if (found->googleCalendarId)
+                googleFetches.back().emplace(
+                    m_googleCalendarService->fetchEvents(*found->googleCalendarId, from, to));
+        }
+        for (qsizetype index = 0; index < selected.size(); ++index) {
+            const Calendar calendar = selected[index];
             try {
-                if (calendar.googleCalendarId) {
-                    const QString googleId = *calendar.googleCalendarId;
-                    auto fetch = m_googleCalendarService->fetchEvents(googleId, from, to);
-                    QList<CalendarEvent> list = co_await std::move(fetch);
+                if (googleFetches[std::size_t(index)]) {
+                    QList<CalendarEvent> list = co_await std::move(*googleFetches[std::size_t(index)]);
                     if (!self)
                         co_return;
                     fetched.append(list);
