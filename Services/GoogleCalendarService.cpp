@@ -213,7 +213,7 @@ bool GoogleCalendarService::isRepeatable(const Call &call)
 QCoro::Task<GoogleCalendarService::Response> GoogleCalendarService::perform(Call call)
 {
     if (!currentAccessToken())
-        throw CalendarError::accessDenied();
+        throw CalendarError::googleNotSignedIn();
     GoogleHTTPClient::Request request {call.method, call.url, call.body, {}, isRepeatable(call)};
     if (call.method == "GET" && call.url.path().endsWith(QStringLiteral("/events")))
         request.headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/json")));
@@ -225,7 +225,7 @@ QCoro::Task<GoogleCalendarService::Response> GoogleCalendarService::perform(Call
     const Response response = co_await m_http.perform(request);
     // Signed out while the request waited for its turn.
     if (response.status == 0)
-        throw CalendarError::accessDenied();
+        throw CalendarError::googleNotSignedIn();
     co_return response;
 }
 
@@ -369,7 +369,7 @@ QCoro::Task<bool> GoogleCalendarService::updateEvent(CalendarEvent event, QStrin
 {
     QPointer<GoogleCalendarService> self(this);
     if (!currentAccessToken())
-        throw CalendarError::accessDenied();
+        throw CalendarError::googleNotSignedIn();
     const QUrl url = eventURL(event, calendarId);
     // Read, then send only the difference under the etag just read; when someone changed the
     // event in between (412), read once more.
@@ -434,7 +434,7 @@ QCoro::Task<bool> GoogleCalendarService::deleteEvent(CalendarEvent event, QStrin
 {
     QPointer<GoogleCalendarService> self(this);
     if (!currentAccessToken())
-        throw CalendarError::accessDenied();
+        throw CalendarError::googleNotSignedIn();
     const Call call {"DELETE", eventURL(event, calendarId), Purpose::saving, {}, {}};
     const Response response = co_await perform(call);
     if (!self)

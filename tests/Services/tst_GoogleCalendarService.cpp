@@ -430,7 +430,8 @@ private Q_SLOTS:
         QVERIFY(!after.contains(u"transparency"));
         QVERIFY(!after.contains(u"extendedProperties"));
         QVERIFY(!after.contains(u"conferenceData"));
-        QCOMPARE(after.value(u"reminders").toObject(), QJsonObject({{"useDefault", true}}));
+        // The event's own reminders are part of what this program writes, so even a PUT keeps them.
+        QCOMPARE(after.value(u"reminders").toObject().value(u"useDefault"), QJsonValue(false));
         for (const QJsonValue &guest : after.value(u"attendees").toArray())
             QVERIFY(!guest.toObject().contains(u"responseStatus"));
     }
@@ -713,7 +714,11 @@ private Q_SLOTS:
             QFAIL("the operation succeeded");
         } catch (const CalendarError &error) {
             QVERIFY(error.isAccessDenied());
-            QVERIFY(!error.isGoogleSignInRequired());
+            // Not the calendars folder's text: the user is asked to sign in.
+            QVERIFY(error.isGoogleSignInRequired());
+            QCOMPARE(error.errorDescription(),
+                QStringLiteral("You are not signed in to Google. Please sign in to Google to use "
+                               "your Google calendars."));
         }
         QVERIFY(m_server->requestsTo(QStringLiteral("/calendar/")).isEmpty());
     }
