@@ -72,7 +72,12 @@ private Q_SLOTS:
         m_calendar = std::make_unique<FakeGoogleCalendar>(*m_server);
         m_token = m_calendar->accessToken;
         m_service = std::make_unique<CalendarMigrationService>(*m_storage,
-            new GoogleCalendarService([this] { return m_token; }, m_calendar->baseURL()));
+            [this] {
+                auto *google = new GoogleCalendarService([this] { return m_token; }, m_calendar->baseURL());
+                // Pauses of a few milliseconds between the retries of a failed create.
+                google->setRetryPolicy({4, 0.005, 0.02});
+                return google;
+            }());
         QObject::connect(m_service.get(), &CalendarMigrationService::migrationStatusChanged,
             m_service.get(), [this] { m_statuses.append(m_service->migrationStatus()); });
         m_statuses.clear();
@@ -236,7 +241,8 @@ private Q_SLOTS:
         const CalendarEvent gone = offlineEvent(u"Gone"_qs, 9);
         seed({gone});
         m_storage->saveLocalEvents({});
-        m_calendar->failRequests("POST", 500, {}, 1);
+        // Failing for good: a create is repeated a few times before it counts as failed.
+        m_calendar->failRequests("POST", 500, {}, 20);
         awaitTask(m_service->startMigration(target));
         const QList<CalendarEvent> stored = m_storage->loadLocalEvents();
         QCOMPARE(stored.size(), 1);

@@ -757,9 +757,10 @@ private Q_SLOTS:
         QTest::newRow("create 403 other shape") << "createEvent" << QByteArray("POST") << 403
             << QByteArray(R"({"error":{"message":7}})") << 1 << false << false << false
             << save + "Insufficient permissions to access calendar" << 1 << 0;
-        QTest::newRow("create 500 no JSON") << "createEvent" << QByteArray("POST") << 500
-            << QByteArray("<html>oops</html>") << 1 << false << false << false
-            << save + "Google Calendar API error (HTTP 500)" << 1 << 0;
+        // A create carries its own id, so it is repeated like a read.
+        QTest::newRow("create 500 no JSON for good") << "createEvent" << QByteArray("POST") << 500
+            << QByteArray("<html>oops</html>") << 9 << false << false << false
+            << save + "Google Calendar API error (HTTP 500)" << 5 << 0;
         QTest::newRow("update 404 on reading") << "updateEvent" << QByteArray("GET") << 404
             << body(404, "Not Found") << 1 << false << false << false
             << save + "Google Calendar API error: Not Found" << 1 << 0;

@@ -683,7 +683,8 @@ private Q_SLOTS:
         // system store no second time.
         awaitTask(viewModel->addEvent(makeEvent("Third", today(14))));
         awaitTask(viewModel->addEvent(makeEvent("Fourth", today(15))));
-        o.google.failRequests("POST", 503, FakeGoogleCalendar::errorBody(503, "Unavailable"), 1, 1);
+        // The second create stays unavailable through all its retries.
+        o.google.failRequests("POST", 503, FakeGoogleCalendar::errorBody(503, "Unavailable"), 5, 1);
         awaitTask(viewModel->syncToAllCalendars());
         QCOMPARE(titles(viewModel->localEvents()), QStringList {"Fourth"});
         QCOMPARE(viewModel->syncState(), CalendarViewModel::SyncState::failed);

@@ -87,8 +87,10 @@ struct SignedIn
     GoogleCalendarService *googleService()
     {
         GoogleAuthManager *manager = session.manager.get();
-        return new GoogleCalendarService([manager] { return manager->accessToken(); },
+        auto *google = new GoogleCalendarService([manager] { return manager->accessToken(); },
             proxy.url(QStringLiteral("/calendar/v3")).toString());
+        google->setRetryPolicy({4, 0.005, 0.02});
+        return google;
     }
 
     // One window's view model; every window keeps its local events in the same folder.
@@ -232,7 +234,8 @@ private Q_SLOTS:
         SignedIn &s = *m_signedIn;
         auto window = s.makeWindow();
         awaitTask(window->addEvent(makeEvent("Planning", today(15))));
-        s.google.failRequests("POST", 503, FakeGoogleCalendar::errorBody(503, "Unavailable"));
+        // Unavailable through every retry of the create.
+        s.google.failRequests("POST", 503, FakeGoogleCalendar::errorBody(503, "Unavailable"), 5);
         awaitTask(window->syncToAllCalendars());
         QCOMPARE(sortedTitles(window->localEvents()), QStringList {"Planning"});
         QCOMPARE(s.systemTitles(), QStringList {"Planning"});
