@@ -9,6 +9,8 @@ Item {
     id: listsPane
 
     property TaskListsViewModel viewModel: null
+    // The pane's own choice of list for the calendar, which the columns show and set.
+    property QtObject selection: null
     property var idealWeekViewModel: null
     readonly property real columnWidth: 200
     readonly property alias navigator: navigator
@@ -222,6 +224,7 @@ Item {
                     isCompact: true
                     columnViewModel: cache.viewModelFor(modelData.listId)
                     viewModel: listsPane.viewModel
+                    selection: listsPane.selection
                     idealWeekViewModel: listsPane.idealWeekViewModel
                     canNavigateToChild: true
                     onNavigateToChild: (listId) => navigator.navigateToList(listId)
@@ -244,6 +247,7 @@ Item {
                     isCompact: true
                     columnViewModel: cache.viewModelFor(navigator.currentList.listId)
                     viewModel: listsPane.viewModel
+                    selection: listsPane.selection
                     idealWeekViewModel: listsPane.idealWeekViewModel
                     canNavigateToChild: true
                     onNavigateToChild: (listId) => navigator.navigateToChild(listId)
