@@ -4,7 +4,8 @@ import Tovrela
 
 // The lower container: the task lists as a row of narrow columns that scrolls sideways, in the
 // standard presentation (all lists, or a root list and its children, under a breadcrumb) or
-// the nested one (cards per level). The columns and cards are those of the Task Lists screen.
+// the nested one (cards per level). The columns are those of the Task Lists screen; the cards
+// are the sidebar's own compact ones.
 Item {
     id: listsPane
 
@@ -255,17 +256,16 @@ Item {
             }
             Repeater {
                 model: listsPane.useNestedView ? navigator.nestedCards : []
-                TaskListNavigationCard {
+                CompactTaskListNavigationCard {
                     required property var modelData
                     listId: modelData.listId
                     name: modelData.name
-                    icon: modelData.icon !== undefined ? modelData.icon : ""
+                    symbol: modelData.icon !== undefined ? modelData.icon : ""
                     color: modelData.color
                     childCount: navigator.childCount(modelData.listId)
-                    viewModel: listsPane.viewModel
-                    columnWidth: listsPane.columnWidth + 8
+                    columnWidth: listsPane.columnWidth
                     depth: navigator.nestedCardDepth
-                    onSelected: {
+                    onClicked: {
                         if (navigator.expandedPath.length === 0)
                             navigator.selectTopLevel(modelData.listId)
                         else

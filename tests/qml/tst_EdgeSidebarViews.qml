@@ -187,6 +187,49 @@ Item {
             compare(lists.selectedTaskListId, main.id)
         }
 
+        // The nested presentation's cards are the sidebar's compact ones: a 20-point dot, a
+        // 14-point icon, a 13-point name, the grouped background at half strength at rest, at
+        // least 60 high and 176 wide; a click enters the list, a right click offers nothing.
+        function test_theNestedCardsAreCompact() {
+            const app = Fixtures.makeAppViewModels()
+            const lists = app.taskListsViewModel
+            tryCompare(app, "isLoading", false)
+            tryVerify(() => lists.taskLists.count > 0)
+            const home = lists.taskLists.get(0)
+            lists.createQuickTaskList(home.id)
+            SidebarSettings.useNestedView = true
+            const pane = createTemporaryObject(paneComponent, root, { taskStore: app.taskStore })
+            pane.showTaskLists = true
+            let card = null
+            tryVerify(() => (card = findNamed(pane, "compactCard_" + home.name)) !== null
+                            && card.childCount === 1)
+            waitForRendering(pane)
+            card = findNamed(pane, "compactCard_" + home.name)
+            verify(findChild(pane, "navigationCard_" + home.name) === null)
+            compare(card.width, 176)
+            verify(card.height >= 60)
+            compare(findNamed(card, "cardDot").width, 20)
+            compare(findNamed(card, "cardName").font.pixelSize, 13)
+            compare(findNamed(card, "cardName").font.weight, Font.Medium)
+            compare(findNamed(card, "subListCount").text, "1 sub-lists")
+            verify(findNamed(card, "cardChevron").visible)
+            const icon = findNamed(card, "cardIcon")
+            compare(icon.visible, home.icon !== "")
+            compare(icon.size, 14)
+            const background = findNamed(card, "cardBackground")
+            fuzzyCompare(background.color.a, Theme.groupedBackground.a * 0.5, 0.01)
+
+            mouseClick(card, card.width / 2, card.height / 2, Qt.RightButton)
+            verify(findChild(pane, "cardMenu") === null)
+            compare(findNamed(pane, "sidebarTaskListsPane").navigator.expandedPath, [])
+            compare(pane.showTaskLists, true)
+            // Cards are made anew whenever the lists change.
+            tryVerify(() => (card = findNamed(pane, "compactCard_" + home.name)) !== null)
+            mouseClick(card)
+            tryCompare(findChild(pane, "sidebarTaskListsPane").navigator, "expandedPath", [home.id])
+            SidebarSettings.useNestedView = false
+        }
+
         function test_statusAndAddEvent() {
             const pane = createTemporaryObject(paneComponent, root)
             compare(findNamed(pane, "syncStatusText").text, "Synced")
