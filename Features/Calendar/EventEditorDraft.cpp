@@ -180,6 +180,9 @@ void EventEditorDraft::setRecurrenceType(const QString &type)
     if (!parsed || *parsed == m_controls.type)
         return;
     m_controls.type = *parsed;
+    // A new weekly rule starts on the event's own weekday, the day it repeats on anyway.
+    if (*parsed == RecurrenceType::weekly && m_controls.weekdays.isEmpty())
+        m_controls.weekdays.insert(m_startDate.toTimeZone(userZone()).date().dayOfWeek() % 7);
     recurrenceEdited();
 }
 
@@ -242,6 +245,11 @@ QVariantList EventEditorDraft::selectedWeekdays() const
             days.append(day);
     }
     return days;
+}
+
+int EventEditorDraft::firstDayOfWeek() const
+{
+    return int(UserCalendar::current().firstDayOfWeek);
 }
 
 QString EventEditorDraft::monthlyRecurrenceType() const

@@ -45,6 +45,8 @@ class EventEditorDraft : public QObject
     Q_PROPERTY(QDateTime recurrenceEndDate READ recurrenceEndDate WRITE setRecurrenceEndDate NOTIFY changed)
     Q_PROPERTY(int recurrenceCount READ recurrenceCount WRITE setRecurrenceCount NOTIFY changed)
     Q_PROPERTY(QVariantList selectedWeekdays READ selectedWeekdays NOTIFY changed)
+    // The user's first day of the week (Qt's numbering, 7 for Sunday), for the weekday chips.
+    Q_PROPERTY(int firstDayOfWeek READ firstDayOfWeek CONSTANT)
     // "sameDay" or "sameWeekday".
     Q_PROPERTY(QString monthlyRecurrenceType READ monthlyRecurrenceType WRITE
             setMonthlyRecurrenceType NOTIFY changed)
@@ -100,6 +102,7 @@ public:
     int recurrenceCount() const { return m_controls.count; }
     void setRecurrenceCount(int count);
     QVariantList selectedWeekdays() const;
+    int firstDayOfWeek() const;
     QString monthlyRecurrenceType() const;
     void setMonthlyRecurrenceType(const QString &type);
     QString customRRule() const { return m_controls.customRule; }

@@ -170,11 +170,13 @@ private Q_SLOTS:
         QVERIFY(!draft.popoverEvent()->recurrenceRule);
         draft.setRecurring(true);
         QCOMPARE(draft.popoverEvent()->recurrenceRule, std::optional<QString>(QStringLiteral("FREQ=DAILY")));
+        // A new weekly rule starts on the event's own weekday, a Tuesday.
         draft.setRecurrenceType(QStringLiteral("weekly"));
+        QCOMPARE(draft.selectedWeekdays(), QVariantList{2});
         draft.setRecurrenceEndType(QStringLiteral("onDate"));
         draft.setRecurrenceEndDate(QDateTime(QDate(2025, 3, 31), QTime(0, 0)));
         QCOMPARE(draft.popoverEvent()->recurrenceRule,
-            std::optional<QString>(QStringLiteral("FREQ=WEEKLY;UNTIL=20250331T215959Z")));
+            std::optional<QString>(QStringLiteral("FREQ=WEEKLY;BYDAY=TU;UNTIL=20250331T215959Z")));
         draft.setRecurrenceEndDate(QDateTime(QDate(2025, 3, 1), QTime(0, 0)));
         QVERIFY(!draft.popoverEvent());
         QCOMPARE(draft.errorMessage(), QStringLiteral("The end date must be after the event's start."));
