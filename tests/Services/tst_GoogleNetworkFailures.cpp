@@ -10,6 +10,7 @@
 #include "Services/TransportError.h"
 #include "tests/fakes/FakeGoogleCalendar.h"
 #include "tests/fakes/GoogleTestSession.h"
+#include "tests/support/RecordBuilders.h"
 #include "tests/support/AwaitTask.h"
 
 #include <QElapsedTimer>
@@ -72,13 +73,6 @@ Thread mailThread(const QString &id, qint64 millis, const QString &subject)
     return t;
 }
 
-QStringList ids(const QList<EmailThread> &threads)
-{
-    QStringList list;
-    for (const EmailThread &t : threads)
-        list.append(t.id);
-    return list;
-}
 
 // Everything one row needs; made fresh for every row.
 struct Rig
@@ -231,7 +225,7 @@ private Q_SLOTS:
         QTest::newRow("mail list 503 once is asked again") << Scenario([](Rig &r) {
             r.session.server.threads = {mailThread("t1", 1000, "Hello")};
             r.session.server.addFault(fault("GET", "/gmail/v1/users/me/threads", 503));
-            QCOMPARE(ids(r.mail()), QStringList {"t1"});
+            QCOMPARE(RecordBuilders::threadIds(r.mail()), QStringList {"t1"});
         });
 
         // --- Retry-After ----------------------------------------------------------------------
@@ -332,7 +326,7 @@ private Q_SLOTS:
             r.session.server.threads = {mailThread("t1", 1000, "Hello"), mailThread("t2", 2000, "Hi")};
             r.gmail();
             r.session.server.addFault(r.redirectElsewhere("GET", "/gmail/v1/users/me/threads/t1", 307));
-            QCOMPARE(ids(r.mail()), QStringList {"t2"});
+            QCOMPARE(RecordBuilders::threadIds(r.mail()), QStringList {"t2"});
             QCOMPARE(r.gmail().unfetchedThreadCount(), 1);
             QVERIFY(!r.secondOriginSawACredential());
         });
@@ -362,7 +356,7 @@ private Q_SLOTS:
             bare.messages = {message};
             r.session.server.threads = {mailThread("t1", 1000, "Hello"), bare};
             const QList<EmailThread> threads = r.mail();
-            QCOMPARE(ids(threads), (QStringList {"bare", "t1"}));
+            QCOMPARE(RecordBuilders::threadIds(threads), (QStringList {"bare", "t1"}));
             QCOMPARE(threads.first().subject, QStringLiteral("(no subject)"));
             QCOMPARE(threads.first().messages.first().sender, QStringLiteral("unknown"));
             QCOMPARE(threads.first().messages.first().body, QStringLiteral("text"));
@@ -371,7 +365,7 @@ private Q_SLOTS:
             r.session.server.threads = {mailThread("t1", 1000, "Hello"), mailThread("t2", 2000, "Hi")};
             r.gmail();
             r.session.server.addFault(fault("GET", "/gmail/v1/users/me/threads/t1", 429));
-            QCOMPARE(ids(r.mail()), (QStringList {"t2", "t1"}));
+            QCOMPARE(RecordBuilders::threadIds(r.mail()), (QStringList {"t2", "t1"}));
             QCOMPARE(r.gmail().unfetchedThreadCount(), 0);
         });
         QTest::newRow("a thread turned down with 401 gets a fresh token") << Scenario([](Rig &r) {
@@ -379,15 +373,15 @@ private Q_SLOTS:
             r.gmail();
             const int grants = r.session.server.refreshGrantCount();
             r.session.server.addFault(fault("GET", "/gmail/v1/users/me/threads/t1", 401));
-            QCOMPARE(ids(r.mail()), QStringList {"t1"});
+            QCOMPARE(RecordBuilders::threadIds(r.mail()), QStringList {"t1"});
             QCOMPARE(r.session.server.refreshGrantCount(), grants + 1);
         });
         QTest::newRow("a thread that cannot be fetched keeps its last copy") << Scenario([](Rig &r) {
             r.session.server.threads = {mailThread("t1", 1000, "Hello"), mailThread("t2", 2000, "Hi")};
-            QCOMPARE(ids(r.mail()), (QStringList {"t2", "t1"}));
+            QCOMPARE(RecordBuilders::threadIds(r.mail()), (QStringList {"t2", "t1"}));
             r.session.server.addFault(fault("GET", "/gmail/v1/users/me/threads/t1", 429, -1));
             const QList<EmailThread> threads = r.mail();
-            QCOMPARE(ids(threads), (QStringList {"t2", "t1"}));
+            QCOMPARE(RecordBuilders::threadIds(threads), (QStringList {"t2", "t1"}));
             QCOMPARE(threads.last().subject, QStringLiteral("Hello"));
             QCOMPARE(r.gmail().unfetchedThreadCount(), 1);
             QVERIFY(r.gmail().lastThreadFailure());
@@ -396,7 +390,7 @@ private Q_SLOTS:
             Thread broken = mailThread("broken", 2000, "Broken");
             broken.detailJson = R"({"id":"broken"})";
             r.session.server.threads = {mailThread("t1", 1000, "Hello"), broken};
-            QCOMPARE(ids(r.mail()), QStringList {"t1"});
+            QCOMPARE(RecordBuilders::threadIds(r.mail()), QStringList {"t1"});
             QCOMPARE(r.gmail().unfetchedThreadCount(), 1);
         });
         QTest::newRow("a message without Subject says so") << Scenario([](Rig &r) {
