@@ -7,7 +7,6 @@
 #include "Features/Calendar/CalendarVisibilityStore.h"
 #include "Features/Calendar/EventUndoActions.h"
 #include "Features/Calendar/TaskBlockScheduler.h"
-#include "Models/TaskItem.h"
 #include "Services/AppUndoManager.h"
 #include "Services/CalendarError.h"
 #include "Services/CalendarMigrationService.h"
@@ -19,7 +18,6 @@
 #include "Services/LocalCalendarStorage.h"
 #include "Services/PendingLocalEventStore.h"
 #include "Services/TaskSchedulingService.h"
-#include "Services/TaskSyncService.h"
 #include "Services/TransportError.h"
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
@@ -976,6 +974,8 @@ QCoro::Task<void> CalendarViewModel::loadEvents(Date from, Date to)
     bool anyFailure = false;
     std::optional<QList<CalendarEvent>> systemEvents;
 
+    // The calendars whose fetch failed; empty while only "primary" was asked.
+    QSet<QString> failedCalendars;
     const auto recordFailure = [&](const QString &name, const std::exception &error) {
         anyFailure = true;
         const QString description = isAccessDenied(error)
@@ -1034,6 +1034,7 @@ QCoro::Task<void> CalendarViewModel::loadEvents(Date from, Date to)
             } catch (const std::exception &error) {
                 if (!self)
                     co_return;
+                failedCalendars.insert(calendar.id);
                 recordFailure(calendar.name, error);
             }
         }
@@ -1044,8 +1045,8 @@ QCoro::Task<void> CalendarViewModel::loadEvents(Date from, Date to)
         co_return;
     }
 
-    setEvents(sortedByStart(fetched));
     if (!anyFailure) {
+        setEvents(sortedByStart(fetched));
         m_eventCache.clear();
         m_eventCacheOrder.clear();
         for (const CalendarEvent &event : std::as_const(fetched)) {
@@ -1059,12 +1060,23 @@ QCoro::Task<void> CalendarViewModel::loadEvents(Date from, Date to)
         setErrorMessage(std::nullopt);
         co_return;
     }
-    // The calendars that loaded are shown; the message names those that did not. Nothing is
-    // cached, so the next load asks the failed calendars again.
+    // The calendars that loaded are shown afresh; a calendar that failed keeps the events it
+    // showed, so a failed reload never blanks the screen. The message names what failed.
+    // Nothing is cached, so the next load asks the failed calendars again.
+    QList<CalendarEvent> shown = fetched;
+    for (const CalendarEvent &event : events()) {
+        if (validSelection.isEmpty()
+            || (event.calendarId && failedCalendars.contains(*event.calendarId)))
+            shown.append(event);
+    }
+    setEvents(sortedByStart(shown));
     QString message;
     if (failures.size() == 1 && validSelection.size() <= 1) {
         message = transportOnly ? QStringLiteral("Failed to load events: ") + *firstError
                                 : *firstError;
+    } else if (failures.size() == validSelection.size()) {
+        message = QStringLiteral("No calendar could be loaded: ")
+            + failures.join(QStringLiteral("; "));
     } else {
         message = QStringLiteral("Some calendars could not be loaded: ")
             + failures.join(QStringLiteral("; "));
@@ -1528,14 +1540,6 @@ bool CalendarViewModel::isOwnEvent(const CalendarEvent &event) const
             || calendar->accessRole == CalendarAccessRole::writer);
 }
 
-void CalendarViewModel::updateTaskFromCalendar(const TaskItem &task)
-{
-    const auto action = task.status == TaskStatus::completed
-        ? TaskSyncService::UpdateAction::statusChanged
-        : TaskSyncService::UpdateAction::updated;
-    TaskSyncService::shared().updateTask(task, TaskSyncService::UpdateSource::calendar, action);
-}
-
 // --- synchronisation -----------------------------------------------------------------------------
 
 QCoro::Task<CalendarViewModel::EventCreationResult> CalendarViewModel::createEventAndSync(
@@ -1599,20 +1603,9 @@ QCoro::Task<CalendarViewModel::EventCreationResult> CalendarViewModel::createEve
 
 std::optional<QString> CalendarViewModel::googleTargetForLocalEvents() const
 {
-    if (!m_selectedCalendars.isEmpty()) {
-        const std::optional<Calendar> selected = calendarWithId(selectedCalendarList().first());
-        if (selected && selected->googleCalendarId)
-            return selected->googleCalendarId;
-    }
-    for (const Calendar &calendar : calendars()) {
-        if (calendar.isPrimary && calendar.googleCalendarId)
-            return calendar.googleCalendarId;
-    }
-    for (const Calendar &calendar : calendars()) {
-        if (calendar.googleCalendarId)
-            return calendar.googleCalendarId;
-    }
-    return std::nullopt;
+    // The calendar the migration uses: the first selected calendar may be one the user can only
+    // read, where Google refuses every upload and the events would wait for good.
+    return CalendarMigrationService::migrationTargetCalendarId(calendars());
 }
 
 QString CalendarViewModel::loadedPrimaryGoogleCalendar() const
@@ -1627,12 +1620,7 @@ QString CalendarViewModel::loadedPrimaryGoogleCalendar() const
 
 QString CalendarViewModel::migrationTarget() const
 {
-    if (!m_selectedCalendars.isEmpty()) {
-        const std::optional<Calendar> selected = calendarWithId(selectedCalendarList().first());
-        if (selected && selected->googleCalendarId)
-            return *selected->googleCalendarId;
-    }
-    return loadedPrimaryGoogleCalendar();
+    return googleTargetForLocalEvents().value_or(primaryCalendarIdentifier());
 }
 
 QCoro::Task<void> CalendarViewModel::syncToAllCalendars()

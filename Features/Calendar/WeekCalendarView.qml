@@ -23,8 +23,6 @@ Item {
     signal eventCreated(var event)
     signal eventTapped(var event)
     signal eventDeleted(var event)
-    // A task row inside a task block changed its task.
-    signal taskUpdated(var task)
 
     TaskListsViewModel { id: ownTaskLists }
     EventPopoverManager { id: ownPopoverManager }
@@ -215,7 +213,6 @@ Item {
                         onEventTapped: event => page.eventTapped(event)
                         onEventDeleted: event => page.eventDeleted(event)
                         onEventUpdated: event => page.viewModel.updateEvent(event, true)
-                        onTaskUpdated: task => page.taskUpdated(task)
                     }
                 }
             }

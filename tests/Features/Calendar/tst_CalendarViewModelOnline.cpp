@@ -1,5 +1,7 @@
 // TOVRELA_TEST_NEEDS_SESSION_BUS: signing in keeps the refresh token in a real gnome-keyring.
 
+#include "Features/Calendar/CalendarDrawerModel.h"
+#include "Features/Calendar/CalendarListModel.h"
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/Calendar/CalendarVisibilityStore.h"
 #include "Services/AppUndoManager.h"
@@ -34,10 +36,13 @@ namespace {
 const QString work = QStringLiteral("work@example.com");
 const QString team = QStringLiteral("team#ops@group.calendar.google.com");
 
-QJsonObject googleCalendarEntry(const QString &id, const QString &name, bool primary)
+const QString holidays = QStringLiteral("en.german#holiday@group.v.calendar.google.com");
+
+QJsonObject googleCalendarEntry(const QString &id, const QString &name, bool primary,
+    const QString &accessRole = QStringLiteral("owner"))
 {
     return QJsonObject {{QStringLiteral("id"), id}, {QStringLiteral("summary"), name},
-        {QStringLiteral("primary"), primary}, {QStringLiteral("accessRole"), QStringLiteral("owner")},
+        {QStringLiteral("primary"), primary}, {QStringLiteral("accessRole"), accessRole},
         {QStringLiteral("timeZone"), QStringLiteral("Europe/Berlin")},
         {QStringLiteral("backgroundColor"), QStringLiteral("#9fe1e7")}};
 }
@@ -686,16 +691,87 @@ private Q_SLOTS:
 
         viewModel->clearEventCache();
         o.google.failRequests("GET", 500, FakeGoogleCalendar::errorBody(500, "Backend Error"), 1);
+        // The selection is fetched in the order of its ids: Team fails, Work answers afresh, and
+        // Team's events stay as they were shown.
+        o.google.addEvent(work, googleEvent("Retro", today(15)));
         awaitTask(viewModel->loadEvents());
-        QCOMPARE(viewModel->events().size(), 1);
+        QCOMPARE(titles(viewModel->events()), (QStringList {"Ops review", "Retro", "Standup"}));
         QVERIFY(viewModel->errorMessage());
         QVERIFY(viewModel->errorMessage()->contains(u"Team") || viewModel->errorMessage()->contains(u"Work"));
         QCOMPARE(viewModel->syncState(), CalendarViewModel::SyncState::failed);
         // The next success clears the message.
         awaitTask(viewModel->loadEvents());
-        QCOMPARE(viewModel->events().size(), 2);
+        QCOMPARE(viewModel->events().size(), 3);
         QVERIFY(!viewModel->errorMessage());
         QCOMPARE(viewModel->syncState(), CalendarViewModel::SyncState::completed);
+    }
+
+    void aReloadInWhichEveryCalendarFailsKeepsWhatIsShown()
+    {
+        Online &o = *m_online;
+        o.google.addEvent(work, googleEvent("Standup", today(9)));
+        o.google.addEvent(team, googleEvent("Ops review", today(11)));
+        o.visibility.setVisibleIDs({work, team});
+        QVERIFY(o.session.signIn());
+        auto viewModel = o.makeViewModel();
+        QCOMPARE(titles(viewModel->events()), (QStringList {"Ops review", "Standup"}));
+
+        viewModel->clearEventCache();
+        o.google.failRequests("GET", 400, FakeGoogleCalendar::errorBody(400, "Bad Request"), 2);
+        awaitTask(viewModel->loadEvents());
+        QCOMPARE(titles(viewModel->events()), (QStringList {"Ops review", "Standup"}));
+        const QString message = viewModel->errorMessage().value_or(QString());
+        QVERIFY2(message.startsWith(u"No calendar could be loaded: ") && message.contains(u"Work")
+                && message.contains(u"Team"),
+            qPrintable(message));
+        QCOMPARE(viewModel->syncState(), CalendarViewModel::SyncState::failed);
+    }
+
+    void uploadsGoToThePrimaryCalendarWhateverIsSelected()
+    {
+        Online &o = *m_online;
+        o.google.calendars.append(googleCalendarEntry(holidays, QStringLiteral("Holidays"), false,
+            QStringLiteral("reader")));
+        // Made while signed out: waits in the offline store for the migration.
+        awaitTask(o.offline.createLocalEvent(makeEvent("Offline", today(8))));
+        // Only the read-only calendar is shown.
+        o.visibility.setVisibleIDs({holidays});
+        QVERIFY(o.session.signIn());
+        auto viewModel = o.makeViewModel();
+        QCOMPARE(viewModel->selectedCalendars(), QSet<QString> {holidays});
+        awaitTask(viewModel->addEvent(makeEvent("Local", today(12))));
+
+        awaitTask(viewModel->syncToAllCalendars());
+        QCOMPARE(o.googleTitles(work), (QStringList {"Local", "Offline"}));
+        QVERIFY(o.googleTitles(holidays).isEmpty());
+        QVERIFY(viewModel->localEvents().isEmpty());
+        QVERIFY(o.offline.getEventsForMigration().isEmpty());
+        QVERIFY(!viewModel->errorMessage());
+    }
+
+    void theDrawerListsThisComputerFirstEachGroupByName()
+    {
+        Online &o = *m_online;
+        o.google.calendars = {googleCalendarEntry(work, QStringLiteral("work"), true),
+            googleCalendarEntry(team, QStringLiteral("Team"), false),
+            googleCalendarEntry(holidays, QStringLiteral("Holidays"), false, QStringLiteral("reader"))};
+        QVERIFY(o.session.signIn());
+        auto viewModel = o.makeViewModel();
+        CalendarDrawerModel drawer;
+        drawer.setSourceModel(viewModel->calendarsModel());
+        QStringList rows;
+        for (int row = 0; row < drawer.rowCount(); ++row) {
+            const QModelIndex index = drawer.index(row, 0);
+            rows.append(drawer.sectionTitle(
+                            index.data(CalendarListModel::IsGoogleRole).toBool() ? u"true"_qs
+                                                                                 : u"false"_qs)
+                + u": "_qs + index.data(CalendarListModel::NameRole).toString());
+        }
+        const QString system = awaitTask(o.system().fetchCalendars()).value(0).name;
+        // Capitals before small letters, as plain character order has it.
+        QCOMPARE(rows,
+            (QStringList {u"This Computer: "_qs + system, u"Google: Holidays"_qs, u"Google: Team"_qs,
+                u"Google: work"_qs}));
     }
 
     void anOperationThatThrowsWithoutACallerIsShown()
