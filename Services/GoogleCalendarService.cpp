@@ -269,7 +269,7 @@ QCoro::Task<GoogleCalendarService::Response> GoogleCalendarService::perform(Call
     for (;;) {
         const std::optional<QString> token = currentAccessToken();
         if (!token)
-            throw CalendarError::accessDenied();
+            throw CalendarError::googleNotSignedIn();
         const Response response = co_await send(call, *token);
         if (!self)
             throw TransportError(int(QNetworkReply::OperationCanceledError),
@@ -440,7 +440,7 @@ QCoro::Task<bool> GoogleCalendarService::updateEvent(CalendarEvent event, QStrin
 {
     QPointer<GoogleCalendarService> self(this);
     if (!currentAccessToken())
-        throw CalendarError::accessDenied();
+        throw CalendarError::googleNotSignedIn();
     const QUrl url = eventURL(event, calendarId);
     // Read, then send only the difference under the etag just read; when someone changed the
     // event in between (412), read once more.
@@ -505,7 +505,7 @@ QCoro::Task<bool> GoogleCalendarService::deleteEvent(CalendarEvent event, QStrin
 {
     QPointer<GoogleCalendarService> self(this);
     if (!currentAccessToken())
-        throw CalendarError::accessDenied();
+        throw CalendarError::googleNotSignedIn();
     const Call call {"DELETE", eventURL(event, calendarId), Purpose::saving, {}, {}};
     const Response response = co_await perform(call);
     if (!self)

@@ -3,6 +3,7 @@
 #include "Models/AllDaySpan.h"
 #include "Models/UuidText.h"
 #include "Platform/SystemCalendarError.h"
+#include "Platform/SystemCalendarStore/IcsFileReader.h"
 #include "Platform/SystemCalendarStore/Libical.h"
 #include "Utilities/Clock.h"
 
@@ -14,6 +15,14 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 namespace ics {
 
 const char *const kProductId = "-//Halvern//Tovrela//EN";
@@ -24,18 +33,22 @@ void setTextProperty(icalcomponent *vevent, icalproperty_kind kind, const QStrin
 {
     // Compared unescaped: a text with a comma or a line break is stored escaped.
     icalproperty *existing = icalcomponent_get_first_property(vevent, kind);
-    if (existing && !icalcomponent_get_next_property(vevent, kind)
-        && text(icalvalue_get_text(icalproperty_get_value(existing))) == value)
+    const bool single = existing && !icalcomponent_get_next_property(vevent, kind);
+    if (single && text(icalvalue_get_text(icalproperty_get_value(existing))) == value)
         return;
     if (!existing && value.isEmpty())
         return;
-    while (icalproperty *property = icalcomponent_get_first_property(vevent, kind)) {
-        icalcomponent_remove_property(vevent, property);
-        icalproperty_free(property);
+    const QByteArray utf8 = value.toUtf8();
+    if (single && !value.isEmpty()) {
+        // The property keeps its parameters (LANGUAGE above all); an alternate
+        // representation of the old text no longer fits the new one.
+        icalproperty_set_value(existing, icalvalue_new_text(utf8.constData()));
+        icalproperty_remove_parameter_by_kind(existing, ICAL_ALTREP_PARAMETER);
+        return;
     }
+    removeProperties(vevent, kind);
     if (value.isEmpty())
         return;
-    const QByteArray utf8 = value.toUtf8();
     icalproperty *property = nullptr;
     switch (kind) {
     case ICAL_SUMMARY_PROPERTY: property = icalproperty_new_summary(utf8.constData()); break;
@@ -289,20 +302,132 @@ QByteArray serialised(icalcomponent *vcalendar, qint64 &libicalNs)
 
 void writeAtomically(const QString &path, const QByteArray &data)
 {
-    QSaveFile output(path);
-    if (!output.open(QIODevice::WriteOnly) || output.write(data) != data.size()
-        || !output.commit())
-        throw SystemCalendarError(SystemCalendarError::Kind::writeFailed,
-            u"Could not write "_qs + path + u": "_qs + output.errorString());
+    // Through a temporary beside the file, renamed over it. The temporary is made 0600
+    // (mkostemp), so neither it nor a new file is ever readable by others for a moment; a
+    // file that exists keeps its mode.
+    const QByteArray target = QFile::encodeName(path);
+    const auto failed = [&path](int error) {
+        return SystemCalendarError(SystemCalendarError::Kind::writeFailed,
+            u"Could not write "_qs + path + u": "_qs + QString::fromLocal8Bit(strerror(error)));
+    };
+    struct stat existing;
+    const bool exists = ::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+    QByteArray temporary = target + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw failed(errno);
+    int error = 0;
+    if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0)
+        error = errno;
+    for (qsizetype done = 0; error == 0 && done < data.size();) {
+        const ssize_t wrote = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            error = wrote < 0 ? errno : EIO;
+        else
+            done += wrote;
+    }
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        throw failed(error);
+    }
 }
 
 void writeSmallFile(const QString &path, const QString &content)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content.toUtf8() + '\n') < 0
-        || !file.commit())
-        throw SystemCalendarError(SystemCalendarError::Kind::writeFailed,
-            u"Could not write "_qs + path + u": "_qs + file.errorString());
+    writeAtomically(path, content.toUtf8() + '\n');
+}
+
+namespace {
+
+QByteArray inLineEnding(QByteArray generated, bool bareLineFeeds)
+{
+    if (bareLineFeeds)
+        generated.replace("\r\n", "\n");
+    return generated;
+}
+
+bool endsWithBareLineFeed(const QByteArray &line)
+{
+    return line.endsWith('\n') && !line.endsWith("\r\n");
+}
+
+QSet<QByteArray> usedZoneIds(icalcomponent *component)
+{
+    QSet<QByteArray> ids;
+    for (icalproperty *property = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY);
+         property; property = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY)) {
+        for (icalparameter *parameter
+             = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+             parameter;
+             parameter = icalproperty_get_next_parameter(property, ICAL_TZID_PARAMETER)) {
+            if (const char *tzid = icalparameter_get_tzid(parameter))
+                ids.insert(QByteArray(tzid));
+        }
+    }
+    for (icalcomponent *child = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT);
+         child; child = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
+        if (icalcomponent_isa(child) != ICAL_VTIMEZONE_COMPONENT)
+            ids.unite(usedZoneIds(child));
+    }
+    return ids;
+}
+
+icalcomponent *zoneComponent(const QByteArray &tzid)
+{
+    icaltimezone *zone = icaltimezone_get_builtin_timezone(tzid.constData());
+    icalcomponent *definition = zone ? icaltimezone_get_component(zone) : nullptr;
+    if (!definition)
+        return nullptr;
+    icalcomponent *copy = icalcomponent_new_clone(definition);
+    // libical names its built-in zones with a prefix; the file's TZID parameters use the
+    // plain name, and so must the definition.
+    if (icalproperty *name = icalcomponent_get_first_property(copy, ICAL_TZID_PROPERTY))
+        icalproperty_set_tzid(name, tzid.constData());
+    else
+        icalcomponent_add_property(copy, icalproperty_new_tzid(tzid.constData()));
+    return copy;
+}
+
+QByteArray zoneDefinitions(const QList<QByteArray> &tzids)
+{
+    QByteArray text;
+    for (const QByteArray &tzid : tzids) {
+        if (icalcomponent *zone = zoneComponent(tzid)) {
+            text += propertyTextOfComponent(zone);
+            icalcomponent_free(zone);
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+void addZoneDefinitions(icalcomponent *vcalendar)
+{
+    QList<QByteArray> ids = usedZoneIds(vcalendar).values();
+    std::sort(ids.begin(), ids.end());
+    icalcomponent *first = icalcomponent_get_first_component(vcalendar, ICAL_ANY_COMPONENT);
+    QList<icalcomponent *> rest;
+    // Zones go before the events, as other programs write them.
+    while (first) {
+        icalcomponent_remove_component(vcalendar, first);
+        rest.append(first);
+        first = icalcomponent_get_first_component(vcalendar, ICAL_ANY_COMPONENT);
+    }
+    for (const QByteArray &tzid : ids) {
+        if (icalcomponent *zone = zoneComponent(tzid))
+            icalcomponent_add_component(vcalendar, zone);
+    }
+    for (icalcomponent *component : rest)
+        icalcomponent_add_component(vcalendar, component);
 }
 
 void removeFileFromDisk(const QString &path)
@@ -389,12 +514,13 @@ QByteArray rewrittenComponent(
             changed.insert(it.key());
     }
     QSet<QByteArray> done;
+    const bool bareLineFeeds = endsWithBareLineFeed(component.begin);
     const auto emitKey = [&](const QByteArray &key) {
         QByteArray text;
         for (icalproperty *p : after.value(key))
             text += written(p);
         done.insert(key);
-        return text;
+        return inLineEnding(text, bareLineFeeds);
     };
     QByteArray result = component.begin;
     QByteArray children;
@@ -413,8 +539,9 @@ QByteArray rewrittenComponent(
     }
     result += children;
     if (!result.endsWith('\n'))
-        result += "\r\n";
-    result += component.end.isEmpty() ? "END:" + component.name + "\r\n" : component.end;
+        result += inLineEnding("\r\n", bareLineFeeds);
+    result += component.end.isEmpty() ? inLineEnding("END:" + component.name + "\r\n", bareLineFeeds)
+                                      : component.end;
     return result;
 }
 
@@ -444,10 +571,9 @@ EditableCalendar EditableCalendar::from(const IcsDocument &document)
             bool refused = false;
             for (const auto &rule : {QByteArray("STANDARD"), QByteArray("DAYLIGHT")}) {
                 for (const auto &observance : part->children(rule)) {
-                    const QByteArray frequency
-                        = observance->unfolded("RRULE").value_or(QByteArray()).toUpper();
-                    for (const char *fine : {"SECONDLY", "MINUTELY", "HOURLY", "DAILY", "WEEKLY"})
-                        refused = refused || frequency.contains(fine);
+                    const std::optional<QByteArray> line = observance->unfolded("RRULE");
+                    refused = refused
+                        || (line && isRefusedZoneRule(line->mid(line->indexOf(':') + 1)));
                 }
             }
             if (refused || zoneNamed(tzid).isValid())
@@ -523,6 +649,8 @@ QByteArray EditableCalendar::text() const
         return text;
     };
     const std::shared_ptr<IcsComponent> calendar = document.calendar();
+    // Added lines take the line ending the file already uses.
+    const bool bareLineFeeds = calendar && endsWithBareLineFeed(calendar->begin);
     QByteArray result;
     for (const IcsEntry &entry : document.top) {
         if (!entry.component) {
@@ -539,20 +667,58 @@ QByteArray EditableCalendar::text() const
             if (added.isEmpty()) {
                 result += own;
             } else {
-                result += QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:") + kProductId
-                    + "\r\n" + own + addedText() + "END:VCALENDAR\r\n";
+                result += inLineEnding(QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:")
+                                  + kProductId + "\r\n",
+                              bareLineFeeds)
+                    + own + inLineEnding(addedText(), bareLineFeeds)
+                    + inLineEnding("END:VCALENDAR\r\n", bareLineFeeds);
             }
             continue;
         }
         result += calendar->begin;
-        for (const IcsEntry &inner : calendar->entries)
+        // Every zone the events name is defined in the file, as other programs expect.
+        const QByteArray zones = inLineEnding(zoneDefinitions(missingZones()), bareLineFeeds);
+        bool zonesWritten = zones.isEmpty();
+        for (const IcsEntry &inner : calendar->entries) {
+            if (inner.component && !zonesWritten) {
+                result += zones;
+                zonesWritten = true;
+            }
             result += inner.component ? rewrite(*inner.component) : inner.raw;
-        result += addedText();
+        }
+        if (!zonesWritten)
+            result += zones;
+        result += inLineEnding(addedText(), bareLineFeeds);
         if (!result.endsWith('\n'))
-            result += "\r\n";
-        result += calendar->end.isEmpty() ? QByteArray("END:VCALENDAR\r\n") : calendar->end;
+            result += inLineEnding("\r\n", bareLineFeeds);
+        result += calendar->end.isEmpty() ? inLineEnding("END:VCALENDAR\r\n", bareLineFeeds)
+                                          : calendar->end;
     }
     return result;
+}
+
+QList<QByteArray> EditableCalendar::missingZones() const
+{
+    QSet<QByteArray> defined;
+    const std::shared_ptr<IcsComponent> calendar = document.calendar();
+    if (calendar && calendar->name == "VCALENDAR") {
+        for (const auto &zone : calendar->children("VTIMEZONE")) {
+            const std::optional<QByteArray> line = zone->unfolded("TZID");
+            if (line)
+                defined.insert(line->mid(line->indexOf(':') + 1).trimmed());
+        }
+    }
+    QList<QByteArray> missing;
+    for (icalcomponent *vevent
+         = icalcomponent_get_first_component(vcalendar.get(), ICAL_VEVENT_COMPONENT);
+         vevent; vevent = icalcomponent_get_next_component(vcalendar.get(), ICAL_VEVENT_COMPONENT)) {
+        for (const QByteArray &tzid : usedZoneIds(vevent)) {
+            if (!defined.contains(tzid) && !missing.contains(tzid))
+                missing.append(tzid);
+        }
+    }
+    std::sort(missing.begin(), missing.end());
+    return missing;
 }
 
 QByteArray EditableCalendar::textOf(const QString &uid) const
@@ -563,6 +729,7 @@ QByteArray EditableCalendar::textOf(const QString &uid) const
         for (const auto &zone : calendar->children("VTIMEZONE"))
             result += zone->text();
     }
+    result += zoneDefinitions(missingZones());
     const QByteArray utf8 = uid.toUtf8();
     for (size_t i = 0; i < size_t(events.size()); ++i) {
         if (utf8 == icalcomponent_get_uid(events[qsizetype(i)].second))

@@ -712,7 +712,11 @@ private Q_SLOTS:
             QFAIL("the operation succeeded");
         } catch (const CalendarError &error) {
             QVERIFY(error.isAccessDenied());
-            QVERIFY(!error.isGoogleSignInRequired());
+            // Not the calendars folder's text: the user is asked to sign in.
+            QVERIFY(error.isGoogleSignInRequired());
+            QCOMPARE(error.errorDescription(),
+                QStringLiteral("You are not signed in to Google. Please sign in to Google to use "
+                               "your Google calendars."));
         }
         QVERIFY(m_server->requestsTo(QStringLiteral("/calendar/")).isEmpty());
     }
