@@ -60,23 +60,48 @@ Item {
             spacing: 8
 
             Item { Layout.fillWidth: true }
-            Button {
+            component CommandButton: Button {
+                id: command
+
+                property string symbol
+
+                palette.buttonText: Theme.primaryText
+                contentItem: Row {
+                    spacing: 4
+                    SymbolImage {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: command.symbol
+                        color: Theme.primaryText
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: command.text
+                        color: Theme.primaryText
+                        font: command.font
+                    }
+                }
+                ToolTip.visible: hovered
+            }
+
+            CommandButton {
+                objectName: "signInButton"
                 visible: page.authManager !== null && !page.authManager.signedIn
                 text: "Sign in with Google"
-                ToolTip.visible: hovered
+                symbol: "g.circle.fill"
                 ToolTip.text: "Sign in with Google to sync calendars"
                 onClicked: page.authManager.signIn(page.Window.window)
             }
-            Button {
+            CommandButton {
                 objectName: "panelToggle"
                 text: "Task Lists"
-                ToolTip.visible: hovered
+                symbol: page.showColorPicker ? "sidebar.left" : "square.grid.3x3"
                 ToolTip.text: page.showColorPicker ? "Hide Task Lists" : "Show Task Lists"
                 onClicked: page.showColorPicker = !page.showColorPicker
             }
-            Button {
+            CommandButton {
+                objectName: "syncCommand"
                 text: "Sync"
-                ToolTip.visible: hovered
+                symbol: "arrow.clockwise"
                 ToolTip.text: "Sync with Google Calendar"
                 onClicked: page.viewModel.startFullSync()
             }
@@ -88,6 +113,17 @@ Item {
             spacing: 0
 
             // The colour panel: a list's colour chosen here makes drags create its task blocks.
+            Rectangle {
+                visible: page.showColorPicker
+                Layout.preferredWidth: 180
+                Layout.fillHeight: true
+                color: TimelineMath.fade(Theme.secondaryBackground, 0.5)
+
+                IdealWeekColorPicker {
+                    anchors.fill: parent
+                    viewModel: page.idealWeekViewModel
+                }
+            }
             Rectangle {
                 visible: page.showColorPicker
                 Layout.preferredWidth: 180

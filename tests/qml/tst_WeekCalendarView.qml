@@ -124,6 +124,27 @@ TestCase {
         compare((created[1].endTime - created[1].startTime) / 60000, 30)
     }
 
+    function test_aFirstDragWithNoColourChosenMakesAnEvent() {
+        const page = makePage()
+        verify(page.showColorPicker)
+        compare(page.idealWeekViewModel.selectedColor, "")
+        const grid = showMinute(page, 540)
+        verify(!grid.taskListCreationEnabled)
+        mouseClick(findChild(grid, "dragLayer2"), 20, 545)
+        compare(created.length, 1)
+        compare(created[0].title, "New Event")
+        wait(50)
+        verify(!page.viewModel.eventsForDate(page.viewModel.daysInWeek[2]).some(e => e.isTaskBlock))
+
+        // The one side panel, and the commands with their symbols.
+        const toggle = findChild(page, "panelToggle")
+        compare(toggle.symbol, "sidebar.left")
+        compare(findChild(page, "syncCommand").symbol, "arrow.clockwise")
+        mouseClick(toggle)
+        verify(!page.showColorPicker)
+        compare(toggle.symbol, "square.grid.3x3")
+    }
+
     function test_aChosenListColourMakesTheDragATaskBlock() {
         const page = makePage()
         const lists = page.taskListsViewModel
