@@ -212,6 +212,19 @@ std::optional<CalendarEvent> GoogleEvent::toCalendarEvent(
         if (!markers.isEmpty())
             event.metadata = markers;
     }
+    if (reminders && reminders->useDefault == false) {
+        // Methods this program cannot show (the retired "sms") stay on the server: only an edit
+        // of the reminders themselves writes the list again.
+        QList<EventReminder> own;
+        for (const GoogleEventReminder &reminder : reminders->overrides.value_or(
+                 QList<GoogleEventReminder>())) {
+            const std::optional<ReminderMethod> method
+                = fromRawValue<ReminderMethod>(reminder.method.value_or(QString()));
+            if (method && reminder.minutes)
+                own.append({*method, *reminder.minutes});
+        }
+        event.reminders = own;
+    }
     return event;
 }
 
@@ -243,6 +256,7 @@ GoogleEventCreate GoogleEventCreate::from(const CalendarEvent &event)
         if (!markers.isEmpty())
             body.privateProperties = markers;
     }
+    body.reminders = event.reminders;
     if (!event.isAllDay) {
         const QString zone = googleTimeZoneName(event.timeZone);
         body.start.dateTime = googleDateTimeText(event.startTime);
@@ -406,6 +420,12 @@ boost::json::object googleEventPatch(
             end["timeZone"] = *endZone;
         patch["end"] = std::move(end);
     }
+    if (differs(before, after, "reminders")) {
+        // Back to the calendar's defaults: Google refuses overrides beside useDefault true.
+        const boost::json::value *value = member(after, "reminders");
+        patch["reminders"] = value ? *value
+                                   : boost::json::object {{"useDefault", true}, {"overrides", nullptr}};
+    }
     if (differs(before, after, "attendees"))
         patch["attendees"] = mergedAttendees(member(after, "attendees"), member(current, "attendees"));
     if (differs(before, after, "extendedProperties")) {
@@ -490,6 +510,21 @@ GoogleExtendedProperties JsonCoding<GoogleExtendedProperties>::decode(
         reader.optional<QHash<QString, QString>>("shared")};
 }
 
+GoogleEventReminder JsonCoding<GoogleEventReminder>::decode(
+    const boost::json::value &value, const CodingContext &context)
+{
+    const JsonObjectReader reader(value, context);
+    return {reader.optional<QString>("method"), reader.optional<int>("minutes")};
+}
+
+GoogleEventReminders JsonCoding<GoogleEventReminders>::decode(
+    const boost::json::value &value, const CodingContext &context)
+{
+    const JsonObjectReader reader(value, context);
+    return {reader.optional<bool>("useDefault"),
+        reader.optional<QList<GoogleEventReminder>>("overrides")};
+}
+
 GoogleEvent JsonCoding<GoogleEvent>::decode(
     const boost::json::value &value, const CodingContext &context)
 {
@@ -514,6 +549,7 @@ GoogleEvent JsonCoding<GoogleEvent>::decode(
     event.eventType = reader.optional<QString>("eventType");
     event.transparency = reader.optional<QString>("transparency");
     event.extendedProperties = reader.optional<GoogleExtendedProperties>("extendedProperties");
+    event.reminders = reader.optional<GoogleEventReminders>("reminders");
     return event;
 }
 
@@ -548,7 +584,7 @@ boost::json::value JsonCoding<GoogleEventAttendeeCreate>::encode(
 boost::json::value JsonCoding<GoogleEventCreate>::encode(
     const GoogleEventCreate &value, const CodingContext &context)
 {
-    JsonObjectWriter writer(context, 10);
+    JsonObjectWriter writer(context, 11);
     writer.addOptional("summary", value.summary);
     writer.addOptional("description", value.description);
     writer.addOptional("location", value.location);
@@ -568,6 +604,13 @@ boost::json::value JsonCoding<GoogleEventCreate>::encode(
                 = JsonCoding<QString>::encode(value.privateProperties->value(key), context);
         writer.addValue(
             "extendedProperties", boost::json::object {{"private", std::move(properties)}});
+    }
+    if (value.reminders) {
+        boost::json::array overrides;
+        for (const EventReminder &reminder : *value.reminders)
+            overrides.push_back(JsonCoding<EventReminder>::encode(reminder, context));
+        writer.addValue("reminders",
+            boost::json::object {{"useDefault", false}, {"overrides", std::move(overrides)}});
     }
     return writer.take();
 }

@@ -429,7 +429,8 @@ private Q_SLOTS:
         QVERIFY(!after.contains(u"transparency"));
         QVERIFY(!after.contains(u"extendedProperties"));
         QVERIFY(!after.contains(u"conferenceData"));
-        QCOMPARE(after.value(u"reminders").toObject(), QJsonObject({{"useDefault", true}}));
+        // The event's own reminders are part of what this program writes, so even a PUT keeps them.
+        QCOMPARE(after.value(u"reminders").toObject().value(u"useDefault"), QJsonValue(false));
         for (const QJsonValue &guest : after.value(u"attendees").toArray())
             QVERIFY(!guest.toObject().contains(u"responseStatus"));
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Calendar/CalendarEventOperations.h"
+#include "Services/CalendarEventOperations.h"
 
 #include <QList>
 #include <QStringList>

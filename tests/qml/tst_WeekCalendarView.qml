@@ -136,7 +136,9 @@ TestCase {
         wait(50)
         verify(!page.viewModel.eventsForDate(page.viewModel.daysInWeek[2]).some(e => e.isTaskBlock))
 
-        // The one side panel, and the commands with their symbols.
+        // The one side panel (the colour picker and its divider beside the grid), and the
+        // commands with their symbols.
+        compare(grid.mapToItem(page, 0, 0).x, 181)
         const toggle = findChild(page, "panelToggle")
         compare(toggle.symbol, "sidebar.left")
         compare(findChild(page, "syncCommand").symbol, "arrow.clockwise")
