@@ -5,7 +5,9 @@
 #include "Models/RawValueEnum.h"
 #include "Utilities/ColorTheme.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -272,6 +274,30 @@ GoogleEventCreate GoogleEventCreate::from(const CalendarEvent &event)
     return body;
 }
 
+namespace {
+
+// Whether the zone keeps the same clock as this program's local time all year round (checked
+// week by week, so the daylight-saving changes must fall in the same weeks).
+bool followsLocalTime(const QTimeZone &zone)
+{
+    const QDate first(QDate::currentDate().year(), 1, 1);
+    for (int week = 0; week < 53; ++week) {
+        const QDateTime at(first.addDays(week * 7), QTime(12, 0), QTimeZone::utc());
+        if (zone.offsetFromUtc(at) != at.toLocalTime().offsetFromUtc())
+            return false;
+    }
+    return true;
+}
+
+QString zoneInfoName(const QString &path)
+{
+    const QString link = QFileInfo(path).symLinkTarget();
+    const qsizetype marker = link.indexOf(QStringLiteral("zoneinfo/"));
+    return marker >= 0 ? link.mid(marker + 9) : QString();
+}
+
+} // namespace
+
 QString googleTimeZoneName(const std::optional<QString> &preferred)
 {
     // Region/City (with "Etc/GMT+5" and the like), or UTC itself.
@@ -290,18 +316,43 @@ QString googleTimeZoneName(const std::optional<QString> &preferred)
     const QString system = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     if (usable(system))
         return system;
-    // TZ=":Europe/Berlin", or the zoneinfo file /etc/localtime links to.
+    // TZ=":Europe/Berlin".
     QString candidate = qEnvironmentVariable("TZ");
     if (candidate.startsWith(u':'))
         candidate.remove(0, 1);
     if (usable(candidate))
         return candidate;
-    const QString link = QFileInfo(QStringLiteral("/etc/localtime")).symLinkTarget();
-    const qsizetype marker = link.indexOf(QStringLiteral("zoneinfo/"));
-    if (marker >= 0 && usable(link.mid(marker + 9)))
-        return link.mid(marker + 9);
-    // A zone known only by its rules: its present offset, when that is whole hours ("Etc/GMT-2"
-    // is two hours east of Greenwich; the sign is POSIX's).
+    const QString linked = zoneInfoName(QStringLiteral("/etc/localtime"));
+    if (candidate.isEmpty() && usable(linked))
+        return linked;
+    // A zone given by its rules (TZ="CET-1CEST"): the system's named zone when it keeps the
+    // same clock, else the first named zone that does. Found once per rule.
+    static QHash<QString, QString> byRule;
+    if (const auto found = byRule.constFind(candidate); found != byRule.constEnd())
+        return *found;
+    QStringList names {linked};
+    QFile file(QStringLiteral("/etc/timezone"));
+    if (file.open(QIODevice::ReadOnly))
+        names.append(QString::fromUtf8(file.readAll()).trimmed());
+    for (const QByteArray &id : QTimeZone::availableTimeZoneIds(QLocale::system().territory()))
+        names.append(QString::fromUtf8(id));
+    for (const QByteArray &id : QTimeZone::availableTimeZoneIds())
+        names.append(QString::fromUtf8(id));
+    const qsizetype systemNames = names.size();
+    if (followsLocalTime(QTimeZone::utc()))
+        names.insert(systemNames, QStringLiteral("UTC"));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &name = names[i];
+        // Among all zones, a city's name rather than an offset's.
+        const bool searched = i >= systemNames;
+        if ((!searched || !name.startsWith(u"Etc/")) && usable(name)
+            && followsLocalTime(QTimeZone(name.toUtf8()))) {
+            byRule.insert(candidate, name);
+            return name;
+        }
+    }
+    // No named zone keeps that clock: its present offset, when that is whole hours
+    // ("Etc/GMT-2" is two hours east of Greenwich; the sign is POSIX's).
     const int offset = QDateTime::currentDateTime().offsetFromUtc();
     if (offset != 0 && offset % 3600 == 0 && std::abs(offset) <= 12 * 3600)
         return QStringLiteral("Etc/GMT%1%2").arg(offset > 0 ? u'-' : u'+').arg(std::abs(offset) / 3600);

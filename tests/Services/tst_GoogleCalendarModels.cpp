@@ -102,8 +102,11 @@ private Q_SLOTS:
         QTest::newRow("absent") << QByteArray() << "(No Title)" << EventStatus::confirmed
                                 << EventVisibility::default_ << "#3788d8";
         QTest::newRow("unknown words")
-            << QByteArray(R"(,"summary":"S","status":"done","visibility":"secret","colorId":"8")")
+            << QByteArray(R"(,"summary":"S","status":"done","visibility":"secret","colorId":"12")")
             << "S" << EventStatus::confirmed << EventVisibility::default_ << "#3788d8";
+        // Graphite has no list colour of its own; it is not read as the default blue.
+        QTest::newRow("graphite") << QByteArray(R"(,"summary":"S","colorId":"8")") << "S"
+                                  << EventStatus::confirmed << EventVisibility::default_ << "#E1E1E1";
         QTest::newRow("known words")
             << QByteArray(R"(,"status":"tentative","visibility":"private","colorId":"11")")
             << "(No Title)" << EventStatus::tentative << EventVisibility::private_ << "#C7513A";

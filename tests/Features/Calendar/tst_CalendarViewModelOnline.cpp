@@ -4,6 +4,7 @@
 #include "Features/Calendar/CalendarListModel.h"
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/Calendar/CalendarVisibilityStore.h"
+#include "Features/Calendar/EventEditorDraft.h"
 #include "Services/AppUndoManager.h"
 #include "Services/CalendarMigrationService.h"
 #include "Services/CalendarService.h"
@@ -124,9 +125,11 @@ struct Online
     GoogleCalendarService *makeGoogleService()
     {
         GoogleAuthManager *manager = session.manager.get();
-        return new GoogleCalendarService(
-            [manager] { return manager->accessToken(); },
+        auto *service = new GoogleCalendarService([manager] { return manager->accessToken(); },
             proxy.url(QStringLiteral("/calendar/v3")).toString());
+        // Retries after server errors and rate limits a few milliseconds apart.
+        service->setRetryPolicy({4, 0.005, 0.02});
+        return service;
     }
 
     // A second handle on the same calendars folder, as another program would have.
@@ -603,6 +606,78 @@ private Q_SLOTS:
         }
     }
 
+    // What the Reminders tab does (through the editor's draft) is saved in each back end's own
+    // form and shown again when the editor opens on the reloaded event.
+    void remindersFromTheEditorReachEveryBackEnd_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"google", "system", "local", "offline"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+
+    void remindersFromTheEditorReachEveryBackEnd()
+    {
+        QFETCH(QString, kind);
+        Online &o = *m_online;
+        o.google.addEvent(work, googleEvent("Google event", today(9)));
+        CalendarEvent systemEvent = makeEvent("System event", today(13));
+        systemEvent.calendarId = o.systemCalendarId;
+        awaitTask(o.system().createEvent(systemEvent));
+        awaitTask(o.offline.createLocalEvent(makeEvent("Offline event", today(11))));
+        o.visibility.setVisibleIDs({work, o.systemCalendarId});
+        const bool signedIn = kind != u"offline";
+        if (signedIn)
+            QVERIFY(o.session.signIn());
+        auto viewModel = o.makeViewModel();
+        if (kind == u"local")
+            awaitTask(viewModel->addEvent(makeEvent("Local event", today(16))));
+        const QString title = kind == u"google" ? u"Google event"_qs
+            : kind == u"system"                 ? u"System event"_qs
+            : kind == u"local"                  ? u"Local event"_qs
+                                                : u"Offline event"_qs;
+        const auto find = [&](CalendarViewModel &model) {
+            return withTitle(kind == u"local" ? model.localEvents() : model.events(), title);
+        };
+        const std::optional<CalendarEvent> target = find(*viewModel);
+        QVERIFY(target);
+
+        EventEditorDraft draft;
+        draft.loadEvent(*target, viewModel->calendars());
+        EventReminderListModel &rows = *draft.reminders();
+        QCOMPARE(rows.rowCount(), 0);
+        rows.add();
+        rows.add();
+        rows.add();
+        rows.setMinutes(0, 30);
+        rows.setMethod(2, u"email"_qs);
+        rows.remove(1);
+        const std::optional<CalendarEvent> saved = draft.popoverEvent();
+        QVERIFY2(saved, qPrintable(draft.errorMessage()));
+        QVERIFY(awaitTask(viewModel->updateEvent(*saved, true)));
+        QVERIFY(everyOperationEnded());
+
+        const QList<EventReminder> expected {{ReminderMethod::popup, 30}, {ReminderMethod::email, 10}};
+        if (kind == u"google") {
+            const QJsonObject reminders = o.google.eventsOf(work).first().value(u"reminders").toObject();
+            QCOMPARE(reminders.value(u"useDefault"), QJsonValue(false));
+            QCOMPARE(reminders.value(u"overrides").toArray().size(), 2);
+            QCOMPARE(reminders.value(u"overrides").toArray()[1].toObject().value(u"method").toString(),
+                u"email"_qs);
+        } else if (kind == u"system") {
+            QCOMPARE(withTitle(o.systemEvents(), title)->reminders, expected);
+        } else if (kind == u"offline") {
+            QCOMPARE(withTitle(o.storage.loadLocalEvents(), title)->reminders, expected);
+        }
+
+        // Reopened from a fresh load, the editor shows them.
+        auto reloaded = o.makeViewModel();
+        const std::optional<CalendarEvent> again = find(*reloaded);
+        QVERIFY(again);
+        QCOMPARE(again->reminders, expected);
+        draft.loadEvent(*again, reloaded->calendars());
+        QCOMPARE(rows.reminders(), expected);
+    }
+
     void aLoadThatEndsAfterSignOutStoresNothing()
     {
         Online &o = *m_online;
@@ -690,20 +765,50 @@ private Q_SLOTS:
         QCOMPARE(titles(viewModel->events()), (QStringList {"Ops review", "Standup"}));
 
         viewModel->clearEventCache();
-        o.google.failRequests("GET", 500, FakeGoogleCalendar::errorBody(500, "Backend Error"), 1);
-        // The selection is fetched in the order of its ids: Team fails, Work answers afresh, and
-        // Team's events stay as they were shown.
+        // One 500 is asked again; a calendar that keeps failing is named, and keeps the events
+        // it showed beside Work's fresh ones.
+        FakeGoogleServer::Fault failing;
+        failing.method = "GET";
+        failing.pathPrefix = QStringLiteral("/calendar/v3/calendars/team%23ops");
+        failing.status = 500;
+        failing.count = -1;
+        o.session.server.addFault(failing);
         o.google.addEvent(work, googleEvent("Retro", today(15)));
         awaitTask(viewModel->loadEvents());
         QCOMPARE(titles(viewModel->events()), (QStringList {"Ops review", "Retro", "Standup"}));
         QVERIFY(viewModel->errorMessage());
-        QVERIFY(viewModel->errorMessage()->contains(u"Team") || viewModel->errorMessage()->contains(u"Work"));
+        QVERIFY(viewModel->errorMessage()->contains(u"Team"));
         QCOMPARE(viewModel->syncState(), CalendarViewModel::SyncState::failed);
         // The next success clears the message.
+        o.session.server.clearFaults();
         awaitTask(viewModel->loadEvents());
         QCOMPARE(viewModel->events().size(), 3);
         QVERIFY(!viewModel->errorMessage());
         QCOMPARE(viewModel->syncState(), CalendarViewModel::SyncState::completed);
+    }
+
+    // Every calendar is asked at once: a slow one does not hold up the others.
+    void calendarsLoadInParallel()
+    {
+        Online &o = *m_online;
+        o.google.addEvent(work, googleEvent("Standup", today(9)));
+        o.google.addEvent(team, googleEvent("Ops review", today(11)));
+        o.visibility.setVisibleIDs({work, team});
+        QVERIFY(o.session.signIn());
+        auto viewModel = o.makeViewModel();
+        viewModel->clearEventCache();
+
+        o.proxy.holding = true;
+        viewModel->startLoadEvents();
+        // Both requests are out while neither has been answered.
+        QVERIFY(o.proxy.waitForHeld(2));
+        // The second calendar's answer first: the events still come in the calendars' order.
+        QVERIFY(o.proxy.releaseMatching(QStringLiteral("team%23ops")));
+        o.proxy.releaseAll();
+        o.proxy.holding = false;
+        QVERIFY(everyOperationEnded());
+        QCOMPARE(titles(viewModel->events()), (QStringList {"Ops review", "Standup"}));
+        QVERIFY(!viewModel->errorMessage());
     }
 
     void aReloadInWhichEveryCalendarFailsKeepsWhatIsShown()
