@@ -43,6 +43,10 @@ Item {
     readonly property bool hasError: calendarViewModel ? calendarViewModel.hasError : false
     readonly property var undoManager: calendarViewModel ? calendarViewModel.undoManager : null
 
+    function toggleCalendar() {
+        SidebarSettings.showCalendar = !SidebarSettings.showCalendar
+    }
+
     function startDividerDrag() {
         dragStartRatio = SidebarSettings.splitRatio
     }
@@ -110,6 +114,14 @@ Item {
     palette.light: Theme.groupedBackground
     palette.mid: Theme.secondaryBackground
     palette.dark: Theme.background
+
+    // A switch of the switch bar: Return flips it like Space and a click.
+    component BarSwitch: Switch {
+        scale: 0.75
+        Keys.onReturnPressed: { toggle(); toggled() }
+        Keys.onEnterPressed: { toggle(); toggled() }
+        FocusRing { }
+    }
 
     IdealWeekViewModel { id: paneIdealWeek }
     QtObject {
@@ -220,6 +232,13 @@ Item {
                     objectName: "calendarChevronButton"
                     implicitWidth: chevronRow.implicitWidth
                     implicitHeight: chevronRow.implicitHeight
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Calendar"
+                    Keys.onReturnPressed: pane.toggleCalendar()
+                    Keys.onEnterPressed: pane.toggleCalendar()
+                    Keys.onSpacePressed: pane.toggleCalendar()
+                    FocusRing { }
                     Row {
                         id: chevronRow
                         spacing: 4
@@ -235,13 +254,10 @@ Item {
                             color: Theme.secondaryText
                         }
                     }
-                    TapHandler {
-                        onTapped: SidebarSettings.showCalendar = !SidebarSettings.showCalendar
-                    }
+                    TapHandler { onTapped: pane.toggleCalendar() }
                 }
-                Switch {
+                BarSwitch {
                     objectName: "calendarSwitch"
-                    scale: 0.75
                     checked: pane.showCalendar
                     onToggled: SidebarSettings.showCalendar = checked
                 }
@@ -249,9 +265,8 @@ Item {
             Rectangle { implicitWidth: 1; implicitHeight: 16; color: Theme.border }
             RowLayout {
                 spacing: 4
-                Switch {
+                BarSwitch {
                     objectName: "taskListsSwitch"
-                    scale: 0.75
                     checked: pane.showTaskLists
                     onToggled: pane.showTaskLists = checked
                 }
