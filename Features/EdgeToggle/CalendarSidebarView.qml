@@ -101,8 +101,7 @@ Item {
     }
 
     objectName: "calendarSidebarPane"
-    // The controls' colours of the main window. The pane lives in a window of its own, and the
-    // editor sheet, a popup of the pane, takes them from here.
+    // The controls' colours of the main window: the pane lives in a window of its own.
     palette.window: Theme.toolbarBackground
     palette.windowText: Theme.primaryText
     palette.base: Theme.secondaryBackground
@@ -183,7 +182,6 @@ Item {
     }
 
     ColumnLayout {
-        objectName: "paneContent"
         anchors.fill: parent
         spacing: 0
         // Behind the editor sheet nothing takes the keyboard or the pointer.
@@ -471,7 +469,6 @@ Item {
             anchors.fill: parent
             acceptedButtons: Qt.AllButtons
             onClicked: pane.closeEditor()
-            onWheel: (wheel) => wheel.accepted = true
         }
 
         Loader {

@@ -238,7 +238,22 @@ Item {
             // Cards are made anew whenever the lists change.
             tryVerify(() => (card = findNamed(pane, "compactCard_" + home.name)) !== null)
             mouseClick(card)
-            tryCompare(findChild(pane, "sidebarTaskListsPane").navigator, "expandedPath", [home.id])
+            const navigator = findNamed(pane, "sidebarTaskListsPane").navigator
+            tryCompare(navigator, "expandedPath", [home.id])
+
+            // By keyboard: the house button goes back to the top level, Return enters a card.
+            const house = findNamed(pane, "houseButton")
+            house.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            compare(navigator.expandedPath, [])
+            tryVerify(() => (card = findNamed(pane, "compactCard_" + home.name)) !== null)
+            card.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            keyClick(Qt.Key_Tab)
+            compare(root.Window.window.activeFocusItem, card)
+            verify(ringShown(card))
+            keyClick(Qt.Key_Return)
+            compare(navigator.expandedPath, [home.id])
             SidebarSettings.useNestedView = false
         }
 
