@@ -221,10 +221,9 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             Layout.margins: 16
-            Button {
+            DeleteEventButton {
+                objectName: "panelDelete"
                 visible: panel.isEditing
-                text: "Delete"
-                palette.buttonText: "red"
                 onClicked: deleteAlert.open()
             }
             Item { Layout.fillWidth: true }
