@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 using namespace CalendarMessages;
 
@@ -76,15 +78,25 @@ QCoro::Task<CalendarRangeLoader::Outcome> CalendarRangeLoader::load(
             recordFailure(QString(), error);
         }
     }
-    for (const Calendar &calendar : std::as_const(calendars)) {
+    // Every Google calendar is asked at once, so one slow calendar does not hold up the others;
+    // the answers are taken in the calendars' order.
+    std::vector<std::optional<QCoro::Task<QList<CalendarEvent>>>> googleFetches(
+        std::size_t(calendars.size()));
+    for (qsizetype index = 0; google && index < calendars.size(); ++index) {
+        if (calendars[index].googleCalendarId)
+            googleFetches[std::size_t(index)].emplace(
+                google->fetchEvents(*calendars[index].googleCalendarId, from, to));
+    }
+    for (qsizetype index = 0; index < calendars.size(); ++index) {
+        const Calendar &calendar = calendars[index];
         if (!google || !system) {
             outcome.abandoned = true;
             co_return outcome;
         }
         try {
-            if (calendar.googleCalendarId) {
-                auto fetch = google->fetchEvents(*calendar.googleCalendarId, from, to);
-                QList<CalendarEvent> list = co_await std::move(fetch);
+            if (std::optional<QCoro::Task<QList<CalendarEvent>>> &fetch
+                = googleFetches[std::size_t(index)]) {
+                QList<CalendarEvent> list = co_await std::move(*fetch);
                 fetched.append(list);
                 continue;
             }

@@ -1187,6 +1187,14 @@ QVariantMap CalendarViewModel::eventToMap(const CalendarEvent &event)
             metadata.insert(it.key(), it.value());
     }
     map.insert(QStringLiteral("metadata"), metadata);
+    if (event.reminders) {
+        QVariantList reminders;
+        for (const EventReminder &reminder : *event.reminders) {
+            reminders.append(QVariantMap {{QStringLiteral("method"), rawValue(reminder.method)},
+                {QStringLiteral("minutes"), reminder.minutes}});
+        }
+        map.insert(QStringLiteral("reminders"), reminders);
+    }
     return map;
 }
 
@@ -1224,6 +1232,19 @@ CalendarEvent CalendarViewModel::eventFromMap(const QVariantMap &map, CalendarEv
                 entries.insert(it.key(), it.value().toString());
             base.metadata = entries;
         }
+    }
+    if (map.contains(QStringLiteral("reminders"))) {
+        QList<EventReminder> reminders;
+        for (const QVariant &each : map.value(QStringLiteral("reminders")).toList()) {
+            const QVariantMap reminder = each.toMap();
+            const std::optional<ReminderMethod> method
+                = fromRawValue<ReminderMethod>(reminder.value(QStringLiteral("method")).toString());
+            bool isNumber = false;
+            const int minutes = reminder.value(QStringLiteral("minutes")).toInt(&isNumber);
+            if (method && isNumber)
+                reminders.append({*method, minutes});
+        }
+        base.reminders = reminders;
     }
     return base;
 }

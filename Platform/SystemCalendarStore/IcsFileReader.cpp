@@ -127,6 +127,42 @@ void markUnreadable(CachedFile &file, const char *why)
 
 } // namespace
 
+// The alarms as offsets from the start. RFC 5545 gives a moment-trigger in UTC; one that is
+// neither a moment nor a duration is not an alarm anybody can keep, and is skipped.
+void readAlarms(icalcomponent *vevent, SystemEvent &event)
+{
+    for (icalcomponent *alarm = icalcomponent_get_first_component(vevent, ICAL_VALARM_COMPONENT);
+         alarm; alarm = icalcomponent_get_next_component(vevent, ICAL_VALARM_COMPONENT)) {
+        icalproperty *trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+        if (!trigger)
+            continue;
+        const icaltriggertype value = icalproperty_get_trigger(trigger);
+        SystemAlarm read;
+        if (!icaltime_is_null_time(value.time)) {
+            if (!icaltime_is_valid_time(value.time))
+                continue;
+            const QDateTime at = QDateTime::fromSecsSinceEpoch(
+                qint64(icaltime_as_timet_with_zone(value.time, icaltimezone_get_utc_timezone())),
+                Qt::UTC);
+            read.relativeOffset = event.startDate.secsTo(at);
+        } else {
+            read.relativeOffset = icaldurationtype_as_int(value.duration);
+            icalparameter *related
+                = icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER);
+            if (related && icalparameter_get_related(related) == ICAL_RELATED_END)
+                read.relativeOffset += event.startDate.secsTo(event.endDate);
+        }
+        icalproperty *action = icalcomponent_get_first_property(alarm, ICAL_ACTION_PROPERTY);
+        switch (action ? icalproperty_get_action(action) : ICAL_ACTION_DISPLAY) {
+        case ICAL_ACTION_EMAIL: read.action = SystemAlarm::Action::email; break;
+        case ICAL_ACTION_AUDIO: read.action = SystemAlarm::Action::audio; break;
+        case ICAL_ACTION_PROCEDURE: read.action = SystemAlarm::Action::procedure; break;
+        default: read.action = SystemAlarm::Action::display; break;
+        }
+        event.alarms.append(read);
+    }
+}
+
 std::optional<DecodedEvent> decodeEvent(
     icalcomponent *vevent, icalcomponent *vcalendar, const QString &calendarIdentifier)
 {
@@ -200,6 +236,7 @@ std::optional<DecodedEvent> decodeEvent(
          attendee; attendee = icalcomponent_get_next_property(vevent, ICAL_ATTENDEE_PROPERTY))
         event.attendees.append(participantOf(attendee));
     readMarks(vevent, event);
+    readAlarms(vevent, event);
     return decoded;
 }
 

@@ -35,6 +35,8 @@ void readInto(CachedFile &file, qint64 &libicalNs);
 // The same from the file's text, already read.
 void readInto(CachedFile &file, const QByteArray &content, qint64 &libicalNs);
 
+// Appends the event's VALARMs to event.alarms; its start and end must be read already.
+void readAlarms(icalcomponent *vevent, SystemEvent &event);
 std::optional<DecodedEvent> decodeEvent(
     icalcomponent *vevent, icalcomponent *vcalendar, const QString &calendarIdentifier);
 QDateTime occurrenceEnd(

@@ -127,6 +127,64 @@ void writeMarks(icalcomponent *vevent, const SystemEvent &event, const SystemEve
         addXProperty(vevent, kTaskListIdProperty, event.taskListIdentifier);
 }
 
+icalcomponent *newAlarm(const SystemAlarm &alarm, const SystemEvent &event)
+{
+    icalcomponent *component = icalcomponent_new(ICAL_VALARM_COMPONENT);
+    icalproperty_action action = ICAL_ACTION_DISPLAY;
+    switch (alarm.action) {
+    case SystemAlarm::Action::email: action = ICAL_ACTION_EMAIL; break;
+    case SystemAlarm::Action::audio: action = ICAL_ACTION_AUDIO; break;
+    case SystemAlarm::Action::procedure: action = ICAL_ACTION_PROCEDURE; break;
+    case SystemAlarm::Action::display: break;
+    }
+    icalcomponent_add_property(component, icalproperty_new_action(action));
+    icaltriggertype trigger = icaltriggertype_from_int(0);
+    trigger.duration = icaldurationtype_from_int(int(alarm.relativeOffset));
+    icalcomponent_add_property(component, icalproperty_new_trigger(trigger));
+    // DISPLAY and EMAIL alarms carry the text they show; an e-mail also its subject.
+    const QByteArray title
+        = (event.title.isEmpty() ? QStringLiteral("Reminder") : event.title).toUtf8();
+    if (action == ICAL_ACTION_DISPLAY || action == ICAL_ACTION_EMAIL)
+        icalcomponent_add_property(component, icalproperty_new_description(title.constData()));
+    if (action == ICAL_ACTION_EMAIL)
+        icalcomponent_add_property(component, icalproperty_new_summary(title.constData()));
+    return component;
+}
+
+// Alarms that are still wanted stay as they are (with whatever else other programs keep in
+// them); only the ones removed go and only the new ones are added.
+void writeAlarms(icalcomponent *vevent, const SystemEvent &event, const SystemEvent *before)
+{
+    if (before && before->alarms == event.alarms)
+        return;
+    QList<SystemAlarm> wanted = event.alarms;
+    SystemEvent present = before ? *before : event;
+    present.alarms.clear();
+    QList<icalcomponent *> stale;
+    QList<icalcomponent *> existing;
+    for (icalcomponent *alarm = icalcomponent_get_first_component(vevent, ICAL_VALARM_COMPONENT);
+         alarm; alarm = icalcomponent_get_next_component(vevent, ICAL_VALARM_COMPONENT))
+        existing.append(alarm);
+    for (icalcomponent *alarm : existing) {
+        SystemEvent one = present;
+        icalcomponent *holder = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+        icalcomponent_add_component(holder, icalcomponent_new_clone(alarm));
+        readAlarms(holder, one);
+        icalcomponent_free(holder);
+        const qsizetype index = one.alarms.isEmpty() ? -1 : wanted.indexOf(one.alarms.first());
+        if (index >= 0)
+            wanted.removeAt(index);
+        else
+            stale.append(alarm);
+    }
+    for (icalcomponent *alarm : stale) {
+        icalcomponent_remove_component(vevent, alarm);
+        icalcomponent_free(alarm);
+    }
+    for (const SystemAlarm &alarm : wanted)
+        icalcomponent_add_component(vevent, newAlarm(alarm, event));
+}
+
 } // namespace
 
 void validate(const SystemEvent &event)
@@ -273,6 +331,7 @@ void writeBasics(icalcomponent *vevent, const SystemEvent &event, const SystemEv
     setTextProperty(vevent, ICAL_LOCATION_PROPERTY, event.location);
     writeTimes(vevent, event, before);
     writeMarks(vevent, event, before);
+    writeAlarms(vevent, event, before);
 }
 
 QString sanitisedFileStem(const QString &uid)
@@ -465,6 +524,17 @@ QByteArray written(icalproperty *property)
     return propertyText(property);
 }
 
+QList<QByteArray> alarmTexts(icalcomponent *vevent)
+{
+    QList<QByteArray> texts;
+    if (!vevent)
+        return texts;
+    for (icalcomponent *alarm = icalcomponent_get_first_component(vevent, ICAL_VALARM_COMPONENT);
+         alarm; alarm = icalcomponent_get_next_component(vevent, ICAL_VALARM_COMPONENT))
+        texts.append(propertyTextOfComponent(alarm));
+    return texts;
+}
+
 // The component alone, as libical reads it.
 icalcomponent *parsedComponent(const IcsComponent &component)
 {
@@ -522,10 +592,21 @@ QByteArray rewrittenComponent(
         done.insert(key);
         return inLineEnding(text, bareLineFeeds);
     };
+    // Alarms are kept as their text; only when the edit changed them do the removed ones go
+    // and the added ones follow the others.
+    const QList<QByteArray> alarmsBefore = alarmTexts(original);
+    QList<QByteArray> alarmsAdded = alarmTexts(edited);
+    const bool alarmsChanged = alarmsBefore != alarmsAdded;
+    qsizetype alarmIndex = 0;
     QByteArray result = component.begin;
     QByteArray children;
     for (const IcsEntry &entry : component.entries) {
         if (entry.component) {
+            if (alarmsChanged && entry.component->name == "VALARM") {
+                const QByteArray was = alarmsBefore.value(alarmIndex++);
+                if (!alarmsAdded.removeOne(was))
+                    continue;
+            }
             children += entry.component->text();
         } else if (!changed.contains(entry.name)) {
             result += entry.raw;
@@ -538,6 +619,10 @@ QByteArray rewrittenComponent(
             result += emitKey(key);
     }
     result += children;
+    if (alarmsChanged) {
+        for (const QByteArray &alarm : alarmsAdded)
+            result += alarm;
+    }
     if (!result.endsWith('\n'))
         result += inLineEnding("\r\n", bareLineFeeds);
     result += component.end.isEmpty() ? inLineEnding("END:" + component.name + "\r\n", bareLineFeeds)

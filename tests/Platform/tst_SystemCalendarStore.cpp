@@ -248,6 +248,11 @@ private Q_SLOTS:
         SystemEvent rscale = allDay;
         rscale.recurrenceRule = u"RRULE:RSCALE=gregorian;FREQ=YEARLY;BYMONTH=7"_qs;
         QTest::newRow("yearly with RSCALE") << rscale;
+
+        SystemEvent reminded = timed;
+        reminded.alarms = {{SystemAlarm::Action::display, -600},
+            {SystemAlarm::Action::email, -86400}, {SystemAlarm::Action::display, -600}};
+        QTest::newRow("reminders") << reminded;
     }
 
     void savedEventsReadBackEqual()
@@ -519,6 +524,46 @@ private Q_SLOTS:
         const std::optional<SystemEvent> read = reader.event(u"keep-me"_qs);
         QCOMPARE(read->startDate, berlin(2025, 3, 11, 9));
         QCOMPARE(read->attendees, event->attendees);
+    }
+
+    void alarmsAsOtherProgramsWriteThem()
+    {
+        const QByteArray alarms
+            = "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-PT15M\r\nX-WR-ALARMUID:a1\r\nEND:VALARM\r\n"
+              "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER;RELATED=END:PT5M\r\n"
+              "DESCRIPTION:After\r\nEND:VALARM\r\n"
+              "BEGIN:VALARM\r\nACTION:EMAIL\r\nTRIGGER;VALUE=DATE-TIME:20250310T080000Z\r\n"
+              "DESCRIPTION:Mail\r\nSUMMARY:Mail\r\nEND:VALARM\r\n";
+        const QByteArray original
+            = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
+              "BEGIN:VEVENT\r\nUID:alarms\r\nDTSTAMP:20250101T000000Z\r\n"
+              "DTSTART:20250310T090000Z\r\nDTEND:20250310T100000Z\r\nSUMMARY:Review\r\n"
+            + alarms + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+        const QString path = calendarFolder() + u"/alarms.ics"_qs;
+        writeAll(path, original);
+        SystemCalendarStore store(m_root);
+        std::optional<SystemEvent> event = store.event(u"alarms"_qs);
+        QVERIFY(event);
+        const QList<SystemAlarm> expected {{SystemAlarm::Action::audio, -900},
+            {SystemAlarm::Action::display, 3900}, {SystemAlarm::Action::email, -3600}};
+        QCOMPARE(event->alarms, expected);
+
+        // An edit of another field keeps every alarm as it was written.
+        event->title = u"Review, moved"_qs;
+        store.saveEvent(*event);
+        QVERIFY(readAll(path).contains(alarms));
+
+        // Removing one alarm and adding one touches only those two.
+        event->alarms.removeAt(1);
+        event->alarms.append({SystemAlarm::Action::display, -300});
+        store.saveEvent(*event);
+        const QByteArray written = readAll(path);
+        QVERIFY2(written.contains("X-WR-ALARMUID:a1"), written.constData());
+        QVERIFY(!written.contains("RELATED=END"));
+        QVERIFY(written.contains("TRIGGER;VALUE=DATE-TIME:20250310T080000Z"));
+        QVERIFY(written.contains("ACTION:DISPLAY\r\nTRIGGER:-PT5M\r\nDESCRIPTION:Review\\, moved"));
+        SystemCalendarStore reader(m_root);
+        QCOMPARE(reader.event(u"alarms"_qs)->alarms, event->alarms);
     }
 
     void taskBlockMarksAreXPropertiesOfTheirOwn()
