@@ -223,6 +223,20 @@ struct Screen
         item->forceActiveFocus();
     }
 
+    bool showsItemNamed(const QString &name) const
+    {
+        QList<QQuickItem *> pending {window.contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeLast();
+            if (!item->isVisible())
+                continue;
+            if (item->objectName() == name)
+                return true;
+            pending.append(item->childItems());
+        }
+        return false;
+    }
+
     QList<QQuickItem *> blocks() const
     {
         QList<QQuickItem *> found;
@@ -428,9 +442,7 @@ void monthSwitch(benchmark::State &state)
         const QList<CalendarEvent> found = DataSet::shared().between(month, month.addMonths(1));
         if (found.isEmpty())
             return true;
-        const QString name = QStringLiteral("eventLine_") + found.first().title;
-        return screen.object->findChild<QObject *>(name) != nullptr
-            || !screen.window.contentItem()->findChildren<QQuickItem *>(name).isEmpty();
+        return screen.showsItemNamed(QStringLiteral("eventLine_") + found.first().title);
     };
     QElapsedTimer open;
     open.start();
