@@ -306,11 +306,11 @@ bool isPlainBlock(QQuickItem *item)
     return item->objectName() == QLatin1String("plainBlock");
 }
 
-// The blocks of the week starting on `first` are on screen: as many as it has, one of them
-// its first event.
-bool showsWeek(const Screen &screen, const QDate &first)
+// The blocks of the days [first, end) are on screen: as many as they have, one of them their
+// first event.
+bool showsDays(const Screen &screen, const QDate &first, const QDate &end)
 {
-    const QList<CalendarEvent> expected = DataSet::shared().between(first, first.addDays(7));
+    const QList<CalendarEvent> expected = DataSet::shared().between(first, end);
     const QList<QQuickItem *> blocks = screen.blocks();
     if (blocks.size() != expected.size())
         return false;
@@ -319,6 +319,33 @@ bool showsWeek(const Screen &screen, const QDate &first)
     return std::any_of(blocks.cbegin(), blocks.cend(), [&](QQuickItem *block) {
         return block->property("title").toString() == expected.first().title;
     });
+}
+
+bool showsWeek(const Screen &screen, const QDate &first)
+{
+    return showsDays(screen, first, first.addDays(7));
+}
+
+// Each iteration one change, forward and back in turn, timed to the frame that shows it.
+void timeChanges(benchmark::State &state, Screen &screen,
+    const std::function<void(bool forward)> &change, const std::function<bool()> &shows)
+{
+    QElapsedTimer open;
+    open.start();
+    screen.untilShown(open, shows);
+    std::vector<double> times;
+    int changes = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        change(changes++ % 2 == 0);
+        const double ms = screen.untilShown(timer, shows);
+        state.SetIterationTime(std::max(ms, 0.0) / 1000);
+        times.push_back(ms);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["max_ms"] = times.back();
 }
 
 struct App
@@ -444,24 +471,10 @@ void monthSwitch(benchmark::State &state)
             return true;
         return screen.showsItemNamed(QStringLiteral("eventLine_") + found.first().title);
     };
-    QElapsedTimer open;
-    open.start();
-    screen.untilShown(open, showsMonth);
-    std::vector<double> times;
-    int changes = 0;
-    for (auto _ : state) {
-        const bool forward = changes++ % 2 == 0;
+    timeChanges(state, screen, [&](bool forward) {
         month = month.addMonths(forward ? 1 : -1);
-        QElapsedTimer timer;
-        timer.start();
         screen.key(forward ? Qt::Key_Right : Qt::Key_Left);
-        const double ms = screen.untilShown(timer, showsMonth);
-        state.SetIterationTime(std::max(ms, 0.0) / 1000);
-        times.push_back(ms);
-    }
-    std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times[times.size() / 2];
-    state.counters["max_ms"] = times.back();
+    }, showsMonth);
 }
 
 void sidebarDaySwitch(benchmark::State &state)
@@ -476,31 +489,10 @@ void sidebarDaySwitch(benchmark::State &state)
         state.SkipWithError(qPrintable(screen.error));
         return;
     }
-    const auto showsDay = [&] {
-        const QList<CalendarEvent> expected = DataSet::shared().between(day, day.addDays(1));
-        const QList<QQuickItem *> blocks = screen.blocks();
-        return blocks.size() == expected.size()
-            && (expected.isEmpty() || std::any_of(blocks.cbegin(), blocks.cend(), [&](QQuickItem *b) {
-                   return b->property("title").toString() == expected.first().title;
-               }));
-    };
-    QElapsedTimer open;
-    open.start();
-    screen.untilShown(open, showsDay);
-    std::vector<double> times;
-    int changes = 0;
-    for (auto _ : state) {
-        day = day.addDays(changes++ % 2 == 0 ? 1 : -1);
-        QElapsedTimer timer;
-        timer.start();
+    timeChanges(state, screen, [&](bool forward) {
+        day = day.addDays(forward ? 1 : -1);
         screen.object->setProperty("date", day.startOfDay());
-        const double ms = screen.untilShown(timer, showsDay);
-        state.SetIterationTime(std::max(ms, 0.0) / 1000);
-        times.push_back(ms);
-    }
-    std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times[times.size() / 2];
-    state.counters["max_ms"] = times.back();
+    }, [&] { return showsDays(screen, day, day.addDays(1)); });
 }
 
 void drag(benchmark::State &state)
