@@ -20,6 +20,10 @@ Item {
     readonly property TaskListsViewModel listsViewModel: taskStore ? taskStore.taskListsViewModel
                                                                    : ownLists
     property TaskListsViewModel ownLists: null
+    // The list this pane has chosen for the calendar. The lists are the program's one store;
+    // the choice is the pane's own, so a pick here leaves the main window's selection alone.
+    readonly property string selectedTaskListId: paneSelection.selectedTaskListId
+    readonly property IdealWeekViewModel idealWeekViewModel: paneIdealWeek
 
     readonly property bool showCalendar: SidebarSettings.showCalendar
     property bool showTaskLists: false
@@ -93,17 +97,35 @@ Item {
     }
 
     objectName: "calendarSidebarPane"
+    // The controls' colours of the main window. The pane lives in a window of its own, and the
+    // editor sheet, a popup of the pane, takes them from here.
+    palette.window: Theme.toolbarBackground
+    palette.windowText: Theme.primaryText
+    palette.base: Theme.secondaryBackground
+    palette.text: Theme.primaryText
+    palette.button: Theme.groupedBackground
+    palette.buttonText: Theme.primaryText
+    palette.highlight: Theme.brand
+    palette.highlightedText: "#FFFFFF"
+    palette.light: Theme.groupedBackground
+    palette.mid: Theme.secondaryBackground
+    palette.dark: Theme.background
 
     IdealWeekViewModel { id: paneIdealWeek }
+    QtObject {
+        id: paneSelection
+
+        property string selectedTaskListId: ""
+    }
     EventPopoverManager { id: panePopovers }
     Component { id: ownListsComponent; TaskListsViewModel { } }
 
     // The two selections follow each other: a list picked in the task lists becomes the list
     // (and colour) of new task blocks, and the other way round.
     Connections {
-        target: pane.listsViewModel
+        target: paneSelection
         function onSelectedTaskListIdChanged() {
-            const id = pane.listsViewModel.selectedTaskListId
+            const id = paneSelection.selectedTaskListId
             if (id === "")
                 return
             const list = pane.listsViewModel.taskListById(id)
@@ -116,8 +138,8 @@ Item {
     Connections {
         target: paneIdealWeek
         function onSelectedTaskListIdChanged() {
-            if (pane.listsViewModel.selectedTaskListId !== paneIdealWeek.selectedTaskListId)
-                pane.listsViewModel.selectedTaskListId = paneIdealWeek.selectedTaskListId
+            if (paneSelection.selectedTaskListId !== paneIdealWeek.selectedTaskListId)
+                paneSelection.selectedTaskListId = paneIdealWeek.selectedTaskListId
         }
     }
 
@@ -149,8 +171,11 @@ Item {
     }
 
     ColumnLayout {
+        objectName: "paneContent"
         anchors.fill: parent
         spacing: 0
+        // Behind the editor sheet nothing takes the keyboard or the pointer.
+        enabled: !editorSheet.visible
 
         // --- header ------------------------------------------------------------------------
         ColumnLayout {
@@ -407,26 +432,40 @@ Item {
 
         SidebarTaskListsPane {
             viewModel: pane.listsViewModel
+            selection: paneSelection
             idealWeekViewModel: paneIdealWeek
         }
     }
 
     // The event editor sheet: "Add Event" opens it to create, a double click on an event to edit.
-    Popup {
+    // It lies over the dimmed pane; the editor takes the sheet's size, the sidebar's width less
+    // a margin and at most the editor's own, and the pane's colours. A click beside it cancels.
+    Item {
         id: editorSheet
 
         objectName: "eventEditorSheet"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(pane.width - 16, 360)
-        height: Math.min(pane.height - 40, 520)
-        padding: 0
-        modal: true
+        anchors.fill: parent
+        z: 10
         visible: pane.showingEventEditor && pane.calendarViewModel !== null
-        onClosed: pane.closeEditor()
 
-        contentItem: Loader {
+        Rectangle {
+            anchors.fill: parent
+            color: Qt.rgba(0, 0, 0, 0.45)
+        }
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            onClicked: pane.closeEditor()
+            onWheel: (wheel) => wheel.accepted = true
+        }
+
+        Loader {
+            objectName: "eventEditorHost"
+            anchors.centerIn: parent
+            width: Math.min(pane.width - 16, 400)
+            height: Math.min(pane.height - 40, 480)
             active: editorSheet.visible
+            focus: true
             sourceComponent: EventEditingView {
                 viewModel: pane.calendarViewModel
                 event: pane.eventEditingMode && pane.eventEditingMode.mode === "edit"

@@ -4,11 +4,14 @@ import Tovrela
 
 // The lower container: the task lists as a row of narrow columns that scrolls sideways, in the
 // standard presentation (all lists, or a root list and its children, under a breadcrumb) or
-// the nested one (cards per level). The columns and cards are those of the Task Lists screen.
+// the nested one (cards per level). The columns are those of the Task Lists screen; the cards
+// are the sidebar's own compact ones.
 Item {
     id: listsPane
 
     property TaskListsViewModel viewModel: null
+    // The pane's own choice of list for the calendar, which the columns show and set.
+    property QtObject selection: null
     property var idealWeekViewModel: null
     readonly property real columnWidth: 200
     readonly property alias navigator: navigator
@@ -222,6 +225,7 @@ Item {
                     isCompact: true
                     columnViewModel: cache.viewModelFor(modelData.listId)
                     viewModel: listsPane.viewModel
+                    selection: listsPane.selection
                     idealWeekViewModel: listsPane.idealWeekViewModel
                     canNavigateToChild: true
                     onNavigateToChild: (listId) => navigator.navigateToList(listId)
@@ -244,6 +248,7 @@ Item {
                     isCompact: true
                     columnViewModel: cache.viewModelFor(navigator.currentList.listId)
                     viewModel: listsPane.viewModel
+                    selection: listsPane.selection
                     idealWeekViewModel: listsPane.idealWeekViewModel
                     canNavigateToChild: true
                     onNavigateToChild: (listId) => navigator.navigateToChild(listId)
@@ -251,17 +256,16 @@ Item {
             }
             Repeater {
                 model: listsPane.useNestedView ? navigator.nestedCards : []
-                TaskListNavigationCard {
+                CompactTaskListNavigationCard {
                     required property var modelData
                     listId: modelData.listId
                     name: modelData.name
-                    icon: modelData.icon !== undefined ? modelData.icon : ""
+                    symbol: modelData.icon !== undefined ? modelData.icon : ""
                     color: modelData.color
                     childCount: navigator.childCount(modelData.listId)
-                    viewModel: listsPane.viewModel
-                    columnWidth: listsPane.columnWidth + 8
+                    columnWidth: listsPane.columnWidth
                     depth: navigator.nestedCardDepth
-                    onSelected: {
+                    onClicked: {
                         if (navigator.expandedPath.length === 0)
                             navigator.selectTopLevel(modelData.listId)
                         else
