@@ -193,6 +193,9 @@ Rectangle {
                     TextArea {
                         objectName: "panelNotes"
                         Layout.fillWidth: true
+                        // Tab goes on to the buttons, as in the other fields; it types nothing.
+                        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                         Layout.minimumHeight: 60
                         Layout.bottomMargin: 16
                         text: draft.notes
@@ -225,7 +228,7 @@ Rectangle {
                 onClicked: deleteAlert.open()
             }
             Item { Layout.fillWidth: true }
-            Button { text: "Cancel"; onClicked: panel.cancelled() }
+            Button { objectName: "panelCancel"; text: "Cancel"; onClicked: panel.cancelled() }
             Button {
                 objectName: "panelSave"
                 text: "Save"

@@ -43,6 +43,10 @@ Item {
     readonly property bool hasError: calendarViewModel ? calendarViewModel.hasError : false
     readonly property var undoManager: calendarViewModel ? calendarViewModel.undoManager : null
 
+    function toggleCalendar() {
+        SidebarSettings.showCalendar = !SidebarSettings.showCalendar
+    }
+
     function startDividerDrag() {
         dragStartRatio = SidebarSettings.splitRatio
     }
@@ -97,8 +101,7 @@ Item {
     }
 
     objectName: "calendarSidebarPane"
-    // The controls' colours of the main window. The pane lives in a window of its own, and the
-    // editor sheet, a popup of the pane, takes them from here.
+    // The controls' colours of the main window: the pane lives in a window of its own.
     palette.window: Theme.toolbarBackground
     palette.windowText: Theme.primaryText
     palette.base: Theme.secondaryBackground
@@ -110,6 +113,14 @@ Item {
     palette.light: Theme.groupedBackground
     palette.mid: Theme.secondaryBackground
     palette.dark: Theme.background
+
+    // A switch of the switch bar: Return flips it like Space and a click.
+    component BarSwitch: Switch {
+        scale: 0.75
+        Keys.onReturnPressed: { toggle(); toggled() }
+        Keys.onEnterPressed: { toggle(); toggled() }
+        FocusRing { }
+    }
 
     IdealWeekViewModel { id: paneIdealWeek }
     QtObject {
@@ -171,7 +182,6 @@ Item {
     }
 
     ColumnLayout {
-        objectName: "paneContent"
         anchors.fill: parent
         spacing: 0
         // Behind the editor sheet nothing takes the keyboard or the pointer.
@@ -220,6 +230,13 @@ Item {
                     objectName: "calendarChevronButton"
                     implicitWidth: chevronRow.implicitWidth
                     implicitHeight: chevronRow.implicitHeight
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Calendar"
+                    Keys.onReturnPressed: pane.toggleCalendar()
+                    Keys.onEnterPressed: pane.toggleCalendar()
+                    Keys.onSpacePressed: pane.toggleCalendar()
+                    FocusRing { }
                     Row {
                         id: chevronRow
                         spacing: 4
@@ -235,13 +252,10 @@ Item {
                             color: Theme.secondaryText
                         }
                     }
-                    TapHandler {
-                        onTapped: SidebarSettings.showCalendar = !SidebarSettings.showCalendar
-                    }
+                    TapHandler { onTapped: pane.toggleCalendar() }
                 }
-                Switch {
+                BarSwitch {
                     objectName: "calendarSwitch"
-                    scale: 0.75
                     checked: pane.showCalendar
                     onToggled: SidebarSettings.showCalendar = checked
                 }
@@ -249,9 +263,8 @@ Item {
             Rectangle { implicitWidth: 1; implicitHeight: 16; color: Theme.border }
             RowLayout {
                 spacing: 4
-                Switch {
+                BarSwitch {
                     objectName: "taskListsSwitch"
-                    scale: 0.75
                     checked: pane.showTaskLists
                     onToggled: pane.showTaskLists = checked
                 }
@@ -456,7 +469,6 @@ Item {
             anchors.fill: parent
             acceptedButtons: Qt.AllButtons
             onClicked: pane.closeEditor()
-            onWheel: (wheel) => wheel.accepted = true
         }
 
         Loader {

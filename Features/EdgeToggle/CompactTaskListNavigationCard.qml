@@ -45,9 +45,9 @@ AbstractButton {
                                         Theme.groupedBackground.b, 0.5)
         border.width: 1
         border.color: Qt.rgba(card.shade.r, card.shade.g, card.shade.b, card.shade.a * 0.3)
-
-        FocusRing { target: card }
     }
+
+    FocusRing { cornerRadius: 8 }
 
     contentItem: Column {
         id: label

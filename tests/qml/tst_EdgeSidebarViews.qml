@@ -50,6 +50,18 @@ Item {
         return null
     }
 
+    // The ring drawn for the item: inside it, or inside the frame it is drawn within.
+    function ringShown(item) {
+        for (let up = item; up; up = up.parent) {
+            for (let i = 0; i < up.children.length; ++i) {
+                const child = up.children[i]
+                if (child.objectName === "focusRing" && child.target === item)
+                    return child.visible
+            }
+        }
+        return false
+    }
+
     TestCase {
         name: "CalendarSidebarView"
         when: windowShown
@@ -226,8 +238,107 @@ Item {
             // Cards are made anew whenever the lists change.
             tryVerify(() => (card = findNamed(pane, "compactCard_" + home.name)) !== null)
             mouseClick(card)
-            tryCompare(findChild(pane, "sidebarTaskListsPane").navigator, "expandedPath", [home.id])
+            const navigator = findNamed(pane, "sidebarTaskListsPane").navigator
+            tryCompare(navigator, "expandedPath", [home.id])
+
+            // By keyboard: the house button goes back to the top level, Return enters a card.
+            const house = findNamed(pane, "houseButton")
+            house.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            compare(navigator.expandedPath, [])
+            tryVerify(() => (card = findNamed(pane, "compactCard_" + home.name)) !== null)
+            card.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier)
+            keyClick(Qt.Key_Tab)
+            compare(root.Window.window.activeFocusItem, card)
+            verify(ringShown(card))
+            keyClick(Qt.Key_Return)
+            compare(navigator.expandedPath, [home.id])
             SidebarSettings.useNestedView = false
+        }
+
+        function activeItem() {
+            return root.Window.window.activeFocusItem
+        }
+
+        // The focused item's name, after its list's where it is inside a column.
+        function describe(item) {
+            let name = item.objectName
+            for (let up = item.parent; up; up = up.parent) {
+                if (up.objectName.startsWith("taskColumn_"))
+                    return up.name + "/" + name
+            }
+            return name
+        }
+
+        function walk(steps, backwards) {
+            const names = []
+            for (let i = 0; i < steps; ++i) {
+                keyClick(Qt.Key_Tab, backwards ? Qt.ShiftModifier : Qt.NoModifier)
+                const item = activeItem()
+                names.push(describe(item))
+                verify(ringShown(item), "no focus ring on " + describe(item))
+            }
+            return names
+        }
+
+        // Tab and Shift+Tab go through the switch bar, the task lists' toggle, each column's
+        // header and add-task row, the new-list tile and the bottom bar, in reading order, with
+        // the ring the main window draws; Return works on what has the focus.
+        function test_theKeyboardWalksThePane() {
+            const app = Fixtures.makeAppViewModels()
+            const lists = app.taskListsViewModel
+            tryCompare(app, "isLoading", false)
+            tryVerify(() => lists.taskLists.count > 0)
+            while (lists.taskLists.count > 1)
+                lists.deleteTaskList(lists.taskLists.get(1).id)
+            const first = lists.taskLists.get(0).name
+            const fixture = createTemporaryObject(fixtureComponent, root)
+            const pane = createTemporaryObject(paneComponent, root,
+                                               { taskStore: app.taskStore,
+                                                 calendarViewModel: fixture.viewModel })
+            pane.showTaskLists = true
+            let column = null
+            tryVerify(() => (column = findChild(pane, "taskColumn_" + first)) !== null)
+            waitForRendering(pane)
+            pane.forceActiveFocus()
+            const chain = ["calendarChevronButton", "calendarSwitch", "taskListsSwitch",
+                           "viewModeToggle", first + "/calendarDot", first + "/listNameLabel",
+                           first + "/listMenuButton", first + "/addTaskButton", "sidebarAddListTile",
+                           "syncButton", "addEventButton"]
+            compare(walk(chain.length + 1, false), chain.concat(chain.slice(0, 1)))
+            compare(walk(chain.length, true), chain.slice().reverse())
+
+            // Return on the switches flips them; on the toggle it changes the presentation.
+            findNamed(pane, "taskListsSwitch").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            verify(!pane.showTaskLists)
+            keyClick(Qt.Key_Return)
+            verify(pane.showTaskLists)
+            findNamed(pane, "viewModeToggle").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            verify(SidebarSettings.useNestedView)
+            keyClick(Qt.Key_Return)
+            verify(!SidebarSettings.useNestedView)
+
+            // "Add Event" by keyboard opens the editor with the title focused; Tab goes through
+            // its fields and buttons, and Escape closes it.
+            findNamed(pane, "addEventButton").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            verify(pane.showingEventEditor)
+            const editor = findNamed(pane, "eventEditorHost").item
+            tryVerify(() => findNamed(editor, "panelTitle").activeFocus)
+            const names = []
+            for (let i = 0; i < 12 && names.indexOf("panelCancel") < 0; ++i) {
+                keyClick(Qt.Key_Tab)
+                names.push(activeItem().objectName)
+            }
+            verify(names.indexOf("panelLocation") >= 0, names)
+            verify(names.indexOf("panelNotes") >= 0, names)
+            verify(names.indexOf("panelNotes") < names.indexOf("panelCancel"), names)
+            compare(findNamed(editor, "panelNotes").text, "", "Tab typed nothing")
+            keyClick(Qt.Key_Escape)
+            verify(!pane.showingEventEditor)
         }
 
         function test_statusAndAddEvent() {
