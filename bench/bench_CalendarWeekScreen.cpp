@@ -491,7 +491,9 @@ void sidebarDaySwitch(benchmark::State &state)
     }
     timeChanges(state, screen, [&](bool forward) {
         day = day.addDays(forward ? 1 : -1);
+        // As a host moving the timeline to another day: the day, then its range loaded.
         screen.object->setProperty("date", day.startOfDay());
+        QMetaObject::invokeMethod(screen.object.get(), "loadData");
     }, [&] { return showsDays(screen, day, day.addDays(1)); });
 }
 

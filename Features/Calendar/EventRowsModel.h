@@ -5,6 +5,7 @@
 #include <QList>
 #include <QUuid>
 
+#include <algorithm>
 #include <utility>
 
 // A list model whose rows each show one event (a `Row` with an `event` member). A new list of
@@ -35,14 +36,29 @@ protected:
         QHash<QUuid, qsizetype> wanted;
         for (const Row &row : std::as_const(next))
             ++wanted[row.event.id];
+        QHash<QUuid, qsizetype> present;
+        for (const Row &row : std::as_const(m_rows))
+            ++present[row.event.id];
+        // As many spares as there are rows of events not shown yet; the others go now.
+        qsizetype arriving = 0;
+        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
+            arriving += std::max<qsizetype>(0, it.value() - present.value(it.key()));
         QHash<QUuid, qsizetype> kept;
-        QList<bool> spare(m_rows.size(), false);
+        QList<bool> spare;
         qsizetype spares = 0;
-        for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        for (qsizetype row = 0; row < m_rows.size();) {
             const QUuid id = m_rows.at(row).event.id;
-            if (++kept[id] > wanted.value(id)) {
-                spare[row] = true;
+            if (++kept[id] <= wanted.value(id)) {
+                spare.append(false);
+                ++row;
+            } else if (spares < arriving) {
+                spare.append(true);
                 ++spares;
+                ++row;
+            } else {
+                beginRemoveRows(QModelIndex(), int(row), int(row));
+                m_rows.removeAt(row);
+                endRemoveRows();
             }
         }
 
