@@ -107,6 +107,8 @@ Rectangle {
                         placeholderText: "Event title"
                         text: draft.title
                         onTextEdited: draft.title = text
+                        // Return saves, as the editor's default action.
+                        onAccepted: if (draft.title.trim() !== "") panel.save()
                     }
                 }
                 ColumnLayout {
@@ -221,10 +223,9 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             Layout.margins: 16
-            Button {
+            DeleteEventButton {
+                objectName: "panelDelete"
                 visible: panel.isEditing
-                text: "Delete"
-                palette.buttonText: "red"
                 onClicked: deleteAlert.open()
             }
             Item { Layout.fillWidth: true }
