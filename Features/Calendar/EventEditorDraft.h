@@ -56,6 +56,9 @@ class EventEditorDraft : public QObject
     // order; a row's id is stable while the editor is open.
     Q_PROPERTY(QVariantList reminders READ reminders NOTIFY remindersChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    // A repeating local or offline event, or one of its occurrences: a save changes the whole
+    // series.
+    Q_PROPERTY(bool changesWholeSeries READ changesWholeSeries NOTIFY loaded)
     Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
 
 public:
@@ -111,6 +114,7 @@ public:
     QVariantList reminders() const;
     QString errorMessage() const { return m_errorMessage; }
     bool canSave() const { return !m_title.isEmpty(); }
+    bool changesWholeSeries() const;
 
 Q_SIGNALS:
     void loaded();
