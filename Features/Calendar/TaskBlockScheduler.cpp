@@ -9,6 +9,7 @@
 #include "Features/TaskLists/TaskStore.h"
 #include "Models/JSONCoding.h"
 #include "Services/TaskSchedulingService.h"
+#include "Utilities/Console.h"
 #include "Utilities/Clock.h"
 #include "Utilities/ColorTheme.h"
 
@@ -297,7 +298,12 @@ bool TaskBlockScheduler::deleteTask(const QString &listId, const QString &taskId
 
 bool TaskBlockScheduler::addTask(const QString &listId, const QString &title)
 {
-    if (!m_store || m_store->addTask(listId, title).isEmpty())
+    const std::optional<QUuid> list = idFrom(listId);
+    if (!m_store || !list || !m_store->detailViewModel(*list)) {
+        Console::print(QStringLiteral("EventView: Cannot add task - no task list found for event"));
+        return false;
+    }
+    if (m_store->addTask(listId, title).isEmpty())
         return false;
     rescheduleAll();
     return true;
