@@ -1,12 +1,14 @@
 #include "Services/GoogleCalendarService.h"
 
 #include "Models/JSONCoding.h"
+#include "Models/UuidText.h"
 #include "Services/CalendarError.h"
 #include "Services/GoogleAuthManager.h"
 #include "Services/GoogleCalendarModels.h"
 #include "Services/TransportError.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
+#include "Utilities/LogCategories.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
@@ -431,8 +433,12 @@ QCoro::Task<bool> GoogleCalendarService::createEvent(CalendarEvent event, QStrin
         co_return false;
     if (!isSuccess(response.status))
         throw failure(response, Purpose::saving);
+    // Ordinary lines name the event by id; its title is detail, off unless enabled.
     Console::print(
-        QStringLiteral("✅ Successfully created event in Google Calendar: ") + event.title);
+        QStringLiteral("✅ Successfully created event in Google Calendar: ") + uuidText(event.id));
+    qCDebug(lcDetail).noquote()
+        << QStringLiteral("✅ Successfully created event in Google Calendar: ")
+            + logSafeText(event.title);
     co_return true;
 }
 

@@ -1,6 +1,7 @@
 // A full disk and a read-only folder, for real: small file systems mounted over Documents in a
 // mount namespace of this test's own, so nothing outside the test sees them.
 
+#include "Services/LocalCalendarStorage.h"
 #include "Services/LocalStorage.h"
 #include "Services/Persistence/StorageStatus.h"
 #include "Services/Persistence/StoreFile.h"
@@ -149,6 +150,46 @@ private Q_SLOTS:
         QVERIFY(StorageStatus::shared().messages().isEmpty());
         StoreFile::forgetAll();
         QCOMPARE(names(LocalStorage().loadTaskLists()), QStringList({"A", "B", "C"}));
+    }
+
+    // The offline calendar keeps nothing to retry ("The change was not made"); its notice
+    // goes once space or rights are back, which the next working save in the folder shows.
+    void aNoticeOfAnUnsavedCalendarChangeGoesOnceSavesWorkAgain_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::newRow("full") << true;
+        QTest::newRow("read-only") << false;
+    }
+
+    void aNoticeOfAnUnsavedCalendarChangeGoesOnceSavesWorkAgain()
+    {
+        QFETCH(bool, full);
+        mountSmallFolder();
+        LocalStorage storage;
+        storage.saveTaskLists({makeList("A")});
+        LocalCalendarStorage calendar(m_documents);
+        CalendarEvent event;
+        event.title = QStringLiteral("Dentist");
+        event.startTime = referenceNow();
+        event.endTime = referenceNow().addingTimeInterval(3600);
+        if (full)
+            QVERIFY(fill(m_documents));
+        else
+            remount(MS_RDONLY);
+        QVERIFY(!calendar.saveLocalEvents({event}));
+        QCOMPARE(StorageStatus::shared()
+                     .messages()
+                     .filter(u"Could not save the offline calendar: "_qs)
+                     .size(),
+            1);
+
+        if (full)
+            QVERIFY(QFile::remove(m_documents + QStringLiteral("/filler")));
+        else
+            remount(0);
+        storage.saveTaskList(makeList("B"));
+        QVERIFY2(StorageStatus::shared().messages().isEmpty(),
+            qPrintable(StorageStatus::shared().messages().join(u'\n')));
     }
 
     void theNextSaveOfTheFileEndsTheFailureToo()
