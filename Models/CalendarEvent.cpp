@@ -95,13 +95,14 @@ size_t qHash(const CalendarEvent &event, size_t seed)
         .add(event.isLocalOnly)
         .add(event.needsMigration)
         .add(event.localId)
+        .add(event.reminders)
         .result();
 }
 
 boost::json::value JsonCoding<CalendarEvent>::encode(
     const CalendarEvent &event, const CodingContext &context)
 {
-    JsonObjectWriter writer(context, 24);
+    JsonObjectWriter writer(context, 25);
     writer.add("id", event.id);
     writer.addOptional("googleEventId", event.googleEventId);
     writer.addOptional("calendarId", event.calendarId);
@@ -126,6 +127,7 @@ boost::json::value JsonCoding<CalendarEvent>::encode(
     writer.add("isLocalOnly", event.isLocalOnly);
     writer.add("needsMigration", event.needsMigration);
     writer.addOptional("localId", event.localId);
+    writer.addOptional("reminders", event.reminders);
     return writer.take();
 }
 
@@ -158,5 +160,6 @@ CalendarEvent JsonCoding<CalendarEvent>::decode(
     event.isLocalOnly = reader.required<bool>("isLocalOnly");
     event.needsMigration = reader.required<bool>("needsMigration");
     event.localId = reader.optional<QString>("localId");
+    event.reminders = reader.optional<QList<EventReminder>>("reminders");
     return event;
 }

@@ -2,6 +2,7 @@
 
 #include "Models/Date.h"
 #include "Models/EventAttendee.h"
+#include "Models/EventReminder.h"
 #include "Models/EventStatus.h"
 #include "Models/EventVisibility.h"
 #include "Models/JSONCodingDeclarations.h"
@@ -47,6 +48,10 @@ struct CalendarEvent
     bool isLocalOnly = false;
     bool needsMigration = false;
     std::optional<QString> localId;
+    // The event's own reminders, in the order the user or the source gave them. Absent when the
+    // event has none of its own (Google then applies the calendar's defaults), so records that
+    // never had any keep their stored form; an empty list says "no reminders" explicitly.
+    std::optional<QList<EventReminder>> reminders;
 
     bool operator==(const CalendarEvent &) const = default;
 

@@ -2,20 +2,22 @@
 
 #include "Platform/Keychain.h"
 #include "Platform/LoopbackRedirectServer.h"
+#include "Services/TransportError.h"
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSettings>
+
+#include <cmath>
 
 // One interactive sign-in waiting for its redirect.
 class GoogleSignInRequest : public QObject
@@ -31,6 +33,8 @@ public:
     LoopbackRedirectServer *server = nullptr;
     bool done = false;
     bool cancelled = false;
+    // The redirect came and its code is being exchanged for tokens.
+    bool exchanging = false;
     // Kept, as the redirect may come while the browser is still being opened.
     std::optional<QUrl> received;
 
@@ -51,13 +55,7 @@ Q_SIGNALS:
 
 namespace {
 
-constexpr int requestTimeoutMilliseconds = 60000;
-
-// Awaiting code resumes inside the reply's finished signal; the reply goes once that is over.
-struct DeleteLater
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
+constexpr double defaultBrowserTimeLimitSeconds = 300.0;
 const QStringList baseScopes {
     QStringLiteral("openid"), QStringLiteral("email"), QStringLiteral("profile")};
 
@@ -91,11 +89,9 @@ QUrl setting(const char *key, const char *fallback)
     return url.isValid() ? url : QUrl(QLatin1String(fallback));
 }
 
-QNetworkRequest makeRequest(const QUrl &url)
+GoogleSignInError cancelledError()
 {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(requestTimeoutMilliseconds);
-    return request;
+    return makeError(-5, QStringLiteral("The sign-in was cancelled."));
 }
 
 } // namespace
@@ -210,12 +206,29 @@ bool GoogleSignInClient::hasPendingSignIn() const
 
 void GoogleSignInClient::cancelPendingSignIns()
 {
+    bool exchanging = false;
     for (const QPointer<GoogleSignInRequest> &pending : m_pending) {
         if (pending && !pending->done) {
             pending->cancelled = true;
             pending->complete(QUrl());
+        } else if (pending && pending->exchanging) {
+            pending->cancelled = true;
+            exchanging = true;
         }
     }
+    // The code is being exchanged: that request ends now, not when Google answers.
+    if (exchanging)
+        m_exchange.cancelAll();
+}
+
+double GoogleSignInClient::browserTimeLimitSeconds()
+{
+    bool ok = false;
+    const double seconds = QSettings()
+                               .value(QStringLiteral("GoogleSignInBrowserTimeLimitSeconds"),
+                                   defaultBrowserTimeLimitSeconds)
+                               .toDouble(&ok);
+    return ok && std::isfinite(seconds) && seconds > 0 ? seconds : defaultBrowserTimeLimitSeconds;
 }
 
 bool GoogleSignInClient::acceptRedirect(GoogleSignInRequest *pending, const QUrl &url)
@@ -296,20 +309,39 @@ QCoro::Task<GoogleSignInClient::Answer> GoogleSignInClient::signIn(
             makeError(-3, QStringLiteral("Could not open the web browser for Google sign-in."))};
     }
 
+    // The pending request stays listed until the exchange is over, so a cancel reaches it.
+    const auto unlist = qScopeGuard([this, self, raw] {
+        if (self)
+            std::erase_if(m_pending,
+                [raw](const QPointer<GoogleSignInRequest> &p) { return !p || p == raw; });
+    });
     QUrl redirect;
     if (raw->received) {
         redirect = *raw->received;
     } else {
-        redirect = co_await qCoro(raw, &GoogleSignInRequest::completed);
+        // A browser window left open must not keep the sign-in waiting for ever.
+        const double limit = browserTimeLimitSeconds();
+        auto waiting = qCoro(raw, &GoogleSignInRequest::completed,
+            std::chrono::milliseconds(qint64(limit * 1000)));
+        const std::optional<QUrl> received = co_await std::move(waiting);
         if (!self)
             co_return Answer {};
+        if (!received && !raw->received) {
+            raw->done = true;
+            pending->server->close();
+            const qint64 minutes = qint64(std::ceil(limit / 60.0));
+            co_return Answer {std::nullopt,
+                makeError(-6,
+                    QStringLiteral("The sign-in timed out: the browser did not come back within %1 "
+                                   "%2. Please try again.")
+                        .arg(minutes)
+                        .arg(minutes == 1 ? QStringLiteral("minute") : QStringLiteral("minutes")))};
+        }
+        redirect = received ? *received : *raw->received;
     }
     pending->server->close();
-    std::erase_if(
-        m_pending, [raw](const QPointer<GoogleSignInRequest> &p) { return !p || p == raw; });
     if (raw->cancelled)
-        co_return Answer {
-            std::nullopt, makeError(-5, QStringLiteral("The sign-in was cancelled."))};
+        co_return Answer {std::nullopt, cancelledError()};
 
     const QUrlQuery answer(redirect);
     const QString denied = answer.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
@@ -332,18 +364,29 @@ QCoro::Task<GoogleSignInClient::Answer> GoogleSignInClient::signIn(
     form.addQueryItem(QStringLiteral("code"), code);
     form.addQueryItem(QStringLiteral("redirect_uri"), pending->redirectURI.toString());
     form.addQueryItem(QStringLiteral("code_verifier"), pending->verifier);
-    const TokenOutcome outcome = co_await requestToken(form);
+    raw->exchanging = true;
+    QCoro::Task<TokenOutcome> exchanging = requestToken(form, m_exchange, Grant::authorizationCode);
+    const TokenOutcome outcome = co_await std::move(exchanging);
     if (!self)
         co_return Answer {};
+    if (raw->cancelled)
+        co_return Answer {std::nullopt, cancelledError()};
     if (outcome.error)
         co_return Answer {std::nullopt, outcome.error};
     // Named, not temporary: temporaries inside co_await expressions are mishandled by GCC 12.
-    QCoro::Task<Answer> finishing = finishSignIn(*outcome.body, std::nullopt, std::nullopt);
-    co_return co_await std::move(finishing);
+    QCoro::Task<Answer> finishing = finishSignIn(*outcome.body, std::nullopt, std::nullopt,
+        [raw] { return !raw->cancelled; });
+    const Answer finished = co_await std::move(finishing);
+    if (!self)
+        co_return Answer {};
+    if (raw->cancelled)
+        co_return Answer {std::nullopt, cancelledError()};
+    co_return finished;
 }
 
 QCoro::Task<GoogleSignInClient::Answer> GoogleSignInClient::finishSignIn(QJsonObject tokenBody,
-    std::optional<GoogleUser::Profile> knownProfile, std::optional<QStringList> knownScopes)
+    std::optional<GoogleUser::Profile> knownProfile, std::optional<QStringList> knownScopes,
+    std::function<bool()> stillWanted)
 {
     QPointer<GoogleSignInClient> self(this);
     GoogleUser user = userFromTokenResponse(tokenBody);
@@ -359,6 +402,9 @@ QCoro::Task<GoogleSignInClient::Answer> GoogleSignInClient::finishSignIn(QJsonOb
     std::optional<QString> refreshToken;
     if (!refreshText.isEmpty())
         refreshToken = refreshText;
+    // A sign-in cancelled meanwhile leaves nothing behind.
+    if (stillWanted && !stillWanted())
+        co_return Answer {};
     co_await storeSession(user, refreshToken);
     if (!self)
         co_return Answer {};
@@ -387,7 +433,8 @@ QCoro::Task<GoogleSignInClient::Answer> GoogleSignInClient::restorePreviousSignI
     QUrlQuery form;
     form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
     form.addQueryItem(QStringLiteral("refresh_token"), stored.text);
-    const TokenOutcome outcome = co_await requestToken(form);
+    QCoro::Task<TokenOutcome> refreshing = requestToken(form, m_http, Grant::refreshToken);
+    const TokenOutcome outcome = co_await std::move(refreshing);
     if (!self)
         co_return Answer {};
     if (outcome.error)
@@ -410,7 +457,7 @@ QCoro::Task<GoogleSignInClient::Answer> GoogleSignInClient::restorePreviousSignI
             storedScopes = scopes;
         }
     }
-    QCoro::Task<Answer> finishing = finishSignIn(*outcome.body, storedProfile, storedScopes);
+    QCoro::Task<Answer> finishing = finishSignIn(*outcome.body, storedProfile, storedScopes, {});
     co_return co_await std::move(finishing);
 }
 
@@ -437,16 +484,13 @@ GoogleUser GoogleSignInClient::userFromTokenResponse(const QJsonObject &body)
 }
 
 QCoro::Task<GoogleSignInClient::TokenOutcome> GoogleSignInClient::requestToken(
-    const QUrlQuery &parameters)
+    const QUrlQuery &parameters, GoogleHTTPClient &http, Grant grant)
 {
     QUrlQuery form = parameters;
     QPointer<GoogleSignInClient> self(this);
     form.addQueryItem(QStringLiteral("client_id"), m_configuration.clientID);
     if (m_configuration.clientSecret)
         form.addQueryItem(QStringLiteral("client_secret"), *m_configuration.clientSecret);
-    QNetworkRequest request = makeRequest(m_endpoints.token);
-    request.setHeader(
-        QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     // Form bodies are percent-encoded in full: "+" in a value would otherwise read as a space.
     QByteArray body;
     for (const auto &[name, value] : form.queryItems(QUrl::FullyDecoded)) {
@@ -454,23 +498,39 @@ QCoro::Task<GoogleSignInClient::TokenOutcome> GoogleSignInClient::requestToken(
             body += '&';
         body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
     }
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network.post(request, body));
-    co_await reply.get();
+    // Sent once: a code is good for one exchange, and the session retries refreshes itself.
+    const GoogleHTTPClient::Request request {"POST", m_endpoints.token, body,
+        {qMakePair(QByteArray("Content-Type"),
+            QByteArray("application/x-www-form-urlencoded"))},
+        false};
+    GoogleHTTPClient::Response response;
+    try {
+        const std::optional<QString> noToken;
+        QCoro::Task<GoogleHTTPClient::Response> sending = http.send(request, noToken);
+        response = co_await std::move(sending);
+    } catch (const TransportError &error) {
+        co_return TokenOutcome {std::nullopt,
+            makeError(-1, QStringLiteral("Could not reach Google: ") + error.localizedDescription(),
+                QStringLiteral("network error %1").arg(error.code()))};
+    }
     if (!self)
         co_return TokenOutcome {};
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QJsonObject json = QJsonDocument::fromJson(reply->readAll()).object();
+    const int status = response.status;
+    const QJsonObject json = QJsonDocument::fromJson(response.body).object();
     if (status == 200 && json.value(QStringLiteral("access_token")).isString())
         co_return TokenOutcome {json, std::nullopt};
-    if (status == 0)
-        co_return TokenOutcome {std::nullopt,
-            makeError(-1, QStringLiteral("Could not reach Google: ") + reply->errorString(),
-                QStringLiteral("network error %1").arg(int(reply->error())))};
     const QString oauthError = json.value(QStringLiteral("error")).toString();
     const QString reason = json.value(QStringLiteral("error_description")).toString();
     const QString details = oauthError.isEmpty() ? QString() : QStringLiteral("error=") + oauthError;
     const QString because = reason.isEmpty() ? QString() : QStringLiteral(": ") + reason;
+    if (oauthError == u"invalid_grant" && grant == Grant::authorizationCode)
+        co_return TokenOutcome {std::nullopt,
+            makeError(status,
+                QStringLiteral("Google did not accept the sign-in code (it may have expired or "
+                               "been used already). Please sign in again")
+                    + (because.isEmpty() ? QStringLiteral(".") : because),
+                details)};
     if (oauthError == u"invalid_grant")
         co_return TokenOutcome {std::nullopt,
             makeError(status,
@@ -496,13 +556,19 @@ QCoro::Task<GoogleSignInClient::TokenOutcome> GoogleSignInClient::requestToken(
 QCoro::Task<std::optional<GoogleUser::Profile>> GoogleSignInClient::fetchProfile(
     const QString &accessToken)
 {
-    QNetworkRequest request = makeRequest(m_endpoints.userInfo);
-    request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network.get(request));
-    co_await reply.get();
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+    const std::optional<QString> token = accessToken;
+    GoogleHTTPClient::Response response;
+    try {
+        const GoogleHTTPClient::Request request {"GET", m_endpoints.userInfo, {}, {}, true};
+        QCoro::Task<GoogleHTTPClient::Response> sending = m_http.send(request, token);
+        response = co_await std::move(sending);
+    } catch (const TransportError &) {
+        // The profile is a nicety: the sign-in stands without it.
         co_return std::nullopt;
-    const QJsonObject json = QJsonDocument::fromJson(reply->readAll()).object();
+    }
+    if (response.status != 200)
+        co_return std::nullopt;
+    const QJsonObject json = QJsonDocument::fromJson(response.body).object();
     if (json.isEmpty())
         co_return std::nullopt;
     co_return GoogleUser::Profile {json.value(QStringLiteral("email")).toString(),

@@ -2,10 +2,10 @@
 
 #include "Platform/GoogleSignInError.h"
 #include "Platform/GoogleUser.h"
+#include "Services/GoogleHTTPClient.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -80,8 +80,12 @@ public:
     QCoro::Task<Answer> signIn(const QStringList &additionalScopes);
     QCoro::Task<Answer> restorePreviousSignIn();
     void signOut();
-    // Ends every sign-in waiting for its redirect with the "cancelled" answer.
+    // Ends every sign-in waiting for its redirect or exchanging its code with the "cancelled"
+    // answer.
     void cancelPendingSignIns();
+    // How long a sign-in waits for the browser (setting "GoogleSignInBrowserTimeLimitSeconds",
+    // five minutes by default).
+    static double browserTimeLimitSeconds();
     bool hasPendingSignIn() const;
     // An URL handed to the program: it completes a sign-in only when it is the redirect of a
     // pending request with that request's state.
@@ -104,11 +108,16 @@ private:
         std::optional<GoogleSignInError> error;
     };
 
-    QCoro::Task<TokenOutcome> requestToken(const QUrlQuery &parameters);
+    enum class Grant { authorizationCode, refreshToken };
+
+    QCoro::Task<TokenOutcome> requestToken(
+        const QUrlQuery &parameters, GoogleHTTPClient &http, Grant grant);
     // The one ending of a sign-in and of a restore: the user from Google's token answer, its
-    // profile (else the one known from before), stored in the keychain and made current.
+    // profile (else the one known from before), stored in the keychain and made current, unless
+    // stillWanted (when given) says otherwise before anything is stored.
     QCoro::Task<Answer> finishSignIn(QJsonObject tokenBody,
-        std::optional<GoogleUser::Profile> knownProfile, std::optional<QStringList> knownScopes);
+        std::optional<GoogleUser::Profile> knownProfile, std::optional<QStringList> knownScopes,
+        std::function<bool()> stillWanted);
     QCoro::Task<std::optional<GoogleUser::Profile>> fetchProfile(const QString &accessToken);
     QCoro::Task<void> storeSession(
         const GoogleUser &user, const std::optional<QString> &refreshToken);
@@ -118,7 +127,9 @@ private:
     Endpoints m_endpoints;
     Configuration m_configuration;
     BrowserOpener m_openBrowser;
-    QNetworkAccessManager m_network;
+    GoogleHTTPClient m_http;
+    // Code exchanges only, so a cancelled sign-in ends its exchange and nothing else.
+    GoogleHTTPClient m_exchange;
     std::optional<GoogleUser> m_currentUser;
     std::vector<QPointer<GoogleSignInRequest>> m_pending;
 };

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QTcpSocket>
+#include <QUrlQuery>
 
 namespace {
 
@@ -18,6 +19,22 @@ QByteArray page(int status, const QByteArray &reason, const QString &message)
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason
         + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
         + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// What the browser shows once the redirect is taken: the page says what Google answered, so a
+// refused sign-in never reads as a completed one.
+QString acceptedMessage(const QUrl &redirect)
+{
+    const QString error
+        = QUrlQuery(redirect).queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
+    if (error == u"access_denied")
+        return QStringLiteral("Sign-in was not completed: access was not granted to Tovrela. You "
+                              "can close this window and return to Tovrela.");
+    if (!error.isEmpty())
+        return QStringLiteral("Sign-in was not completed: Google answered \"%1\". You can close "
+                              "this window and return to Tovrela.")
+            .arg(error.left(64));
+    return QStringLiteral("Sign-in complete. You can close this window and return to Tovrela.");
 }
 
 } // namespace
@@ -62,18 +79,16 @@ void LoopbackRedirectServer::handleConnection()
             }
             const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
             bool accepted = false;
+            QUrl target;
             if (self && requestLine.size() == 3 && requestLine[0] == "GET") {
-                const QUrl target = self->redirectURI().resolved(
+                target = self->redirectURI().resolved(
                     QUrl::fromEncoded(requestLine[1], QUrl::StrictMode));
                 accepted = self->m_accept && self->m_accept(target);
             }
-            socket->write(accepted
-                    ? page(200, "OK",
-                        QStringLiteral("Sign-in complete. You can close this window and return "
-                                       "to Tovrela."))
-                    : page(400, "Bad Request",
-                        QStringLiteral("This sign-in request is not the one Tovrela is waiting "
-                                       "for.")));
+            socket->write(accepted ? page(200, "OK", acceptedMessage(target))
+                                   : page(400, "Bad Request",
+                                       QStringLiteral("This sign-in request is not the one "
+                                                      "Tovrela is waiting for.")));
             socket->disconnectFromHost();
         });
     }

@@ -266,6 +266,7 @@ void SystemCalendarStore::saveEvent(SystemEvent &event, Span span)
         writeBasics(vevent, event, nullptr);
         writeRule(vevent, event, nullptr);
         icalcomponent_add_component(vcalendar.get(), vevent);
+        addZoneDefinitions(vcalendar.get());
         d->writeFile(d->cache.freePath(target.identifier, event.identifier), target.identifier,
             serialised(vcalendar.get(), d->cache.libicalNanoseconds()));
         return;

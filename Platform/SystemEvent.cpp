@@ -40,7 +40,7 @@ bool SystemEvent::operator==(const SystemEvent &other) const
         && status == other.status && creationDate == other.creationDate
         && lastModifiedDate == other.lastModifiedDate && organizer == other.organizer
         && attendees == other.attendees && isTaskBlock == other.isTaskBlock
-        && taskListIdentifier == other.taskListIdentifier;
+        && taskListIdentifier == other.taskListIdentifier && alarms == other.alarms;
 }
 
 size_t qHash(const SystemEvent &event, size_t seed) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/SystemAlarm.h"
 #include "Platform/SystemParticipant.h"
 
 #include <QDateTime>
@@ -37,6 +38,8 @@ struct SystemEvent
     // and which one (X-TOVRELA-TASK-LIST-ID, an upper-case UUID; empty when none).
     bool isTaskBlock = false;
     QString taskListIdentifier;
+    // The VALARMs of the event, in file order.
+    QList<SystemAlarm> alarms;
 
     bool hasRecurrenceRules() const { return !recurrenceRule.isEmpty(); }
     // The IANA (or stored) time zone name of a timed event; empty for floating and all-day.

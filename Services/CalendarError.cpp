@@ -35,7 +35,14 @@ CalendarError CalendarError::accessDenied()
 CalendarError CalendarError::googleSignInRequired()
 {
     CalendarError result(Kind::accessDenied);
-    result.m_signInRequired = true;
+    result.m_signIn = SignIn::rejected;
+    return result;
+}
+
+CalendarError CalendarError::googleNotSignedIn()
+{
+    CalendarError result(Kind::accessDenied);
+    result.m_signIn = SignIn::missing;
     return result;
 }
 
@@ -52,10 +59,14 @@ QString CalendarError::errorDescription() const
                           : QStringLiteral("Failed to save calendar data: "))
             + (m_underlying ? m_underlying->localizedDescription() : QString());
     case Kind::accessDenied:
-        if (m_signInRequired)
+        if (m_signIn == SignIn::rejected)
             return QStringLiteral(
                 "Google did not accept the sign-in for your calendars. Please sign in to Google "
                 "again.");
+        if (m_signIn == SignIn::missing)
+            return QStringLiteral(
+                "You are not signed in to Google. Please sign in to Google to use your Google "
+                "calendars.");
         // The system store is a folder here: say which one, and what it needs.
         return QStringLiteral("Calendar access was denied. Make sure the calendars folder (%1) "
                               "exists and that you may read and write it.")

@@ -33,11 +33,15 @@ public:
     // Google turned the access token down (HTTP 401): the permission text would send the user
     // to the wrong place, so this one asks for a new sign-in. Its kind is still accessDenied.
     static CalendarError googleSignInRequired();
+    // A Google call with no Google session to send: the user has to sign in first. Its kind is
+    // still accessDenied.
+    static CalendarError googleNotSignedIn();
     static CalendarError notFound();
 
     Kind kind() const { return m_kind; }
     bool isAccessDenied() const { return m_kind == Kind::accessDenied; }
-    bool isGoogleSignInRequired() const { return m_signInRequired; }
+    // Either of the two above: the user is asked to sign in to Google.
+    bool isGoogleSignInRequired() const { return m_signIn != SignIn::none; }
     const std::optional<UnderlyingError> &underlyingError() const { return m_underlying; }
 
     QString errorDescription() const;
@@ -46,8 +50,10 @@ public:
 private:
     explicit CalendarError(Kind kind) : m_kind(kind) { }
 
+    enum class SignIn { none, rejected, missing };
+
     Kind m_kind;
-    bool m_signInRequired = false;
+    SignIn m_signIn = SignIn::none;
     bool m_reading = false;
     std::optional<UnderlyingError> m_underlying;
     mutable QByteArray m_what;

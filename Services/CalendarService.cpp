@@ -133,6 +133,40 @@ void setMarks(SystemEvent &target, const CalendarEvent &event)
     }
 }
 
+// A reminder is a DISPLAY or EMAIL alarm before the start; other kinds of alarm (a sound) show
+// as notifications.
+std::optional<QList<EventReminder>> remindersOf(const QList<SystemAlarm> &alarms)
+{
+    if (alarms.isEmpty())
+        return std::nullopt;
+    QList<EventReminder> reminders;
+    for (const SystemAlarm &alarm : alarms) {
+        reminders.append({alarm.action == SystemAlarm::Action::email ? ReminderMethod::email
+                                                                     : ReminderMethod::popup,
+            int(-alarm.relativeOffset / 60)});
+    }
+    return reminders;
+}
+
+QList<SystemAlarm> alarmsFor(const std::optional<QList<EventReminder>> &reminders)
+{
+    QList<SystemAlarm> alarms;
+    for (const EventReminder &reminder : reminders.value_or(QList<EventReminder>())) {
+        alarms.append({reminder.method == ReminderMethod::email ? SystemAlarm::Action::email
+                                                                : SystemAlarm::Action::display,
+            -qint64(reminder.minutes) * 60});
+    }
+    return alarms;
+}
+
+// The alarms the file has stay as they are (sounds, triggers after the end, what other programs
+// keep in them) unless the reminders they show were changed.
+void setReminders(SystemEvent &target, const CalendarEvent &event)
+{
+    if (remindersOf(target.alarms) != event.reminders)
+        target.alarms = alarmsFor(event.reminders);
+}
+
 // Times as the store keeps them: a timed event in its own zone (so the file names it), an
 // all-day event as local midnights with the day after its last day as the end.
 void setTimes(SystemEvent &target, const CalendarEvent &event, const QTimeZone &fallbackZone)
@@ -295,6 +329,7 @@ CalendarEvent CalendarService::toCalendarEvent(
             marks.insert(taskListKey, event.taskListIdentifier);
         result.metadata = std::move(marks);
     }
+    result.reminders = remindersOf(event.alarms);
     return result;
 }
 
@@ -375,6 +410,7 @@ QCoro::Task<bool> CalendarService::createEvent(CalendarEvent event)
     stored.location = event.location.value_or(QString());
     stored.recurrenceRule = ruleLine(event.recurrenceRule);
     setMarks(stored, event);
+    stored.alarms = alarmsFor(event.reminders);
     setTimes(stored, event, QTimeZone::systemTimeZone());
     const QString title = event.title;
     const QString id = uuidText(event.id);
@@ -447,6 +483,7 @@ QCoro::Task<bool> CalendarService::updateEvent(CalendarEvent event)
         found.notes = event.description.value_or(QString());
         found.location = event.location.value_or(QString());
         setMarks(found, event);
+        setReminders(found, event);
         const SystemEvent before = found;
         setTimes(found, event, storedZone(found));
         if (found.isAllDay == before.isAllDay && found.startDate == before.startDate

@@ -28,7 +28,9 @@ QString GmailError::localizedDescription() const
     case Kind::quotaExceeded: return QStringLiteral("The Gmail request quota is used up.");
     case Kind::networkError:
         if (m_domain == u"GmailAPI")
-            return QStringLiteral("Gmail answered with HTTP %1.").arg(m_code);
+            return m_details.isEmpty()
+                ? QStringLiteral("Gmail answered with HTTP %1.").arg(m_code)
+                : QStringLiteral("Gmail answered with HTTP %1. ").arg(m_code) + m_details;
         return QStringLiteral("Could not reach Gmail: ") + m_details;
     }
     return {};

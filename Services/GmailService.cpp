@@ -4,27 +4,18 @@
 #include "Services/GmailError.h"
 #include "Services/GmailThreadListResponse.h"
 #include "Services/GoogleAuthManager.h"
+#include "Services/TransportError.h"
 #include "Utilities/Console.h"
+#include "Utilities/LogCategories.h"
 
-#include <QCoro/QCoroNetworkReply>
-#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QUrlQuery>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace {
-
-constexpr int requestTimeoutMilliseconds = 60000;
-
-// Awaiting code resumes inside the reply's finished signal; the reply goes once that is over.
-struct DeleteLater
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 struct GmailHeader
 {
@@ -70,15 +61,13 @@ struct JsonCoding<GmailMessage>
         message.internalDate = reader.required<QString>("internalDate");
         message.labelIds = reader.valueOr<QStringList>("labelIds", {});
         message.snippet = reader.optional<QString>("snippet");
+        // Gmail leaves the payload out for some formats and masks, and its headers with it.
         const boost::json::value *payload = reader.find("payload");
-        if (!payload) {
-            DecodingError error(QStringLiteral("required key is missing or null"));
-            error.prependKey("payload");
-            throw error;
-        }
+        if (!payload)
+            return message;
         try {
             message.headers
-                = JsonObjectReader(*payload, context).required<QList<GmailHeader>>("headers");
+                = JsonObjectReader(*payload, context).valueOr<QList<GmailHeader>>("headers", {});
         } catch (DecodingError &error) {
             error.prependKey("payload");
             throw;
@@ -162,10 +151,18 @@ bool hasLabel(const GmailMessage &message, const char *label)
     return message.labelIds.contains(QLatin1String(label));
 }
 
-GmailError transferError(const QNetworkReply &reply)
+GmailError transferError(const TransportError &error)
 {
     return GmailError::networkError(
-        QStringLiteral("Network"), int(reply.error()), reply.errorString());
+        QStringLiteral("Network"), error.code(), error.localizedDescription());
+}
+
+GmailError answerError(const GoogleHTTPClient::Response &response)
+{
+    return GmailError::networkError(QStringLiteral("GmailAPI"), response.status,
+        response.retryNotBefore
+            ? GoogleHTTPClient::retryLaterDescription(*response.retryNotBefore)
+            : QString());
 }
 
 } // namespace
@@ -186,7 +183,17 @@ GmailService::GmailService(GoogleAuthManager *authManager, QString baseURL)
 {
     while (m_baseURL.endsWith(u'/'))
         m_baseURL.chop(1);
+    m_http.setAccessTokenProvider([this] { return currentAccessToken(); });
+    m_http.setTokenRefresher([this](QString rejected) -> QCoro::Task<bool> {
+        QPointer<GoogleAuthManager> session = m_authManager;
+        if (!session)
+            co_return false;
+        QCoro::Task<bool> refreshing = session->refreshRejectedToken(std::move(rejected));
+        co_return co_await std::move(refreshing);
+    });
 }
+
+GmailService::~GmailService() = default;
 
 std::optional<QString> GmailService::currentAccessToken() const
 {
@@ -220,62 +227,69 @@ QCoro::Task<QList<EmailThread>> GmailService::fetchMessages(
                 QStringLiteral("q"), QString::fromLatin1(QUrl::toPercentEncoding(*query)));
         url.setQuery(items.query(QUrl::FullyEncoded), QUrl::StrictMode);
 
-        QPointer<GoogleAuthManager> session = m_authManager;
-        std::unique_ptr<QNetworkReply, DeleteLater> reply;
-        int status = 0;
-        // A token Google turns down is refreshed once and the list asked again.
-        for (bool refreshed = false;;) {
-            QNetworkRequest request(url);
-            request.setTransferTimeout(requestTimeoutMilliseconds);
-            const std::optional<QString> token = currentAccessToken();
-            if (token)
-                request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-            request.setHeader(
-                QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-            Console::print(QStringLiteral("🌐 Gmail API: Making request to ")
-                + url.toString(QUrl::FullyEncoded));
-
-            reply.reset(m_network.get(request));
-            co_await reply.get();
-            const QVariant statusAttribute
-                = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            if (!statusAttribute.isValid())
-                throw transferError(*reply);
-            status = statusAttribute.toInt();
-            Console::print(QStringLiteral("📡 Gmail API Response: ") + QString::number(status));
-            if (status != 401)
-                break;
+        // The query can name people and subjects: the full address goes to the detail category.
+        Console::print(QStringLiteral("🌐 Gmail API: Making request to ")
+            + url.adjusted(QUrl::RemoveQuery).toString(QUrl::FullyEncoded));
+        qCDebug(lcDetail).noquote()
+            << QStringLiteral("Gmail thread list: ") + logSafeText(url.toString(QUrl::FullyEncoded));
+        const GoogleHTTPClient::Request request {"GET", url, {},
+            {qMakePair(QByteArray("Content-Type"), QByteArray("application/json"))}, true};
+        GoogleHTTPClient::Response response;
+        try {
+            response = co_await m_http.perform(request);
+        } catch (const TransportError &error) {
+            throw transferError(error);
+        }
+        if (response.status == 0)
+            throw GmailError::notAuthenticated();
+        Console::print(QStringLiteral("📡 Gmail API Response: ") + QString::number(response.status));
+        if (response.status == 401) {
             Console::print(
                 QStringLiteral("🔒 Gmail API: Authentication failed - token may be expired"));
-            if (refreshed || !token || !session)
-                throw GmailError::notAuthenticated();
-            refreshed = true;
-            QCoro::Task<bool> refreshing = session->refreshRejectedToken(*token);
-            const bool renewed = co_await std::move(refreshing);
-            if (!renewed)
-                throw GmailError::notAuthenticated();
+            throw GmailError::notAuthenticated();
         }
-        if (status != 200) {
-            Console::print(QStringLiteral("❌ Gmail API: HTTP ") + QString::number(status));
-            throw GmailError::networkError(QStringLiteral("GmailAPI"), status, QString());
+        if (response.status != 200) {
+            Console::print(QStringLiteral("❌ Gmail API: HTTP ") + QString::number(response.status));
+            throw answerError(response);
         }
 
         GmailThreadListResponse list;
         try {
-            list = JSONDecoder().decode<GmailThreadListResponse>(reply->readAll());
+            list = JSONDecoder().decode<GmailThreadListResponse>(response.body);
         } catch (const DecodingError &error) {
             throw GmailError::invalidResponse(error.description());
         }
         Console::print(QStringLiteral("✅ Gmail Sync: Found %1 threads")
                            .arg(list.threads ? list.threads->size() : 0));
+        m_unfetchedThreads = 0;
+        m_lastThreadFailure.reset();
         if (!list.threads)
             co_return QList<EmailThread>();
 
         QList<EmailThread> threads;
+        QHash<QString, EmailThread> fetched;
         for (const GmailThread &entry : *list.threads) {
-            if (auto thread = co_await fetchThreadDetail(entry.id, entry.snippet))
-                threads.append(*thread);
+            const ThreadOutcome outcome = co_await fetchThreadDetail(entry.id, entry.snippet);
+            if (outcome.thread) {
+                threads.append(*outcome.thread);
+                fetched.insert(entry.id, *outcome.thread);
+            } else if (outcome.failure) {
+                // Not this time: the copy read last time stands in, so the thread does not
+                // vanish from the list.
+                ++m_unfetchedThreads;
+                m_lastThreadFailure = outcome.failure->localizedDescription();
+                const auto kept = m_lastGoodThreads.constFind(entry.id);
+                if (kept != m_lastGoodThreads.constEnd()) {
+                    threads.append(*kept);
+                    fetched.insert(entry.id, *kept);
+                }
+            }
         }
+        m_lastGoodThreads = fetched;
+        if (m_unfetchedThreads > 0)
+            Console::print(QStringLiteral("⚠️ Gmail Sync: %1 threads could not be fetched: ")
+                    .arg(m_unfetchedThreads)
+                + *m_lastThreadFailure);
         std::stable_sort(
             threads.begin(), threads.end(), [](const EmailThread &a, const EmailThread &b) {
                 return a.lastUpdated > b.lastUpdated;
@@ -287,38 +301,40 @@ QCoro::Task<QList<EmailThread>> GmailService::fetchMessages(
     }
 }
 
-QCoro::Task<std::optional<EmailThread>> GmailService::fetchThreadDetail(
+QCoro::Task<GmailService::ThreadOutcome> GmailService::fetchThreadDetail(
     const QString &threadID, const std::optional<QString> &listSnippet)
 {
     // Copies: the arguments may be gone once the request is awaited.
     const QString id = threadID;
     const std::optional<QString> snippet = listSnippet;
-    const auto token = currentAccessToken();
-    if (!token)
-        co_return std::nullopt;
     // The identifier is one path segment whatever it holds ("/", "#", "?" included). Only the
     // headers shown are asked for, with each message's labels and preview.
     const QByteArray address = m_baseURL.toUtf8() + "/users/me/threads/"
         + QUrl::toPercentEncoding(id)
         + "?format=metadata&metadataHeaders=From&metadataHeaders=To&metadataHeaders=Subject"
           "&fields=id%2Cmessages(id%2CinternalDate%2ClabelIds%2Csnippet%2Cpayload%2Fheaders)";
-    QNetworkRequest request(QUrl::fromEncoded(address, QUrl::StrictMode));
-    request.setTransferTimeout(requestTimeoutMilliseconds);
-    request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network.get(request));
-    co_await reply.get();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw transferError(*reply);
-    if (status.toInt() != 200)
-        co_return std::nullopt;
+    const GoogleHTTPClient::Request request {
+        "GET", QUrl::fromEncoded(address, QUrl::StrictMode), {}, {}, true};
+    GoogleHTTPClient::Response response;
+    try {
+        response = co_await m_http.perform(request);
+    } catch (const TransportError &error) {
+        co_return ThreadOutcome {std::nullopt, transferError(error)};
+    }
+    // Signed out meanwhile, or the token is no longer accepted: the whole fetch fails.
+    if (response.status == 0 || response.status == 401)
+        throw GmailError::notAuthenticated();
+    // Gone since the list was read.
+    if (response.status == 404)
+        co_return ThreadOutcome {};
+    if (response.status != 200)
+        co_return ThreadOutcome {std::nullopt, answerError(response)};
 
     GmailThreadDetail detail;
     try {
-        detail = JSONDecoder().decode<GmailThreadDetail>(reply->readAll());
+        detail = JSONDecoder().decode<GmailThreadDetail>(response.body);
     } catch (const DecodingError &error) {
-        throw GmailError::invalidResponse(error.description());
+        co_return ThreadOutcome {std::nullopt, GmailError::invalidResponse(error.description())};
     }
     // Drafts are no mail yet, and a thread of nothing but the user's own sent mail holds
     // nothing received.
@@ -330,7 +346,7 @@ QCoro::Task<std::optional<EmailThread>> GmailService::fetchThreadDetail(
     const bool received = std::any_of(messages.cbegin(), messages.cend(),
         [](const GmailMessage &message) { return !hasLabel(message, "SENT"); });
     if (messages.isEmpty() || !received)
-        co_return std::nullopt;
+        co_return ThreadOutcome {};
     // Oldest first, as Gmail lists them; the thread is described by its newest message.
     std::stable_sort(messages.begin(), messages.end(), [](const GmailMessage &a, const GmailMessage &b) {
         return dateFromInternalDate(a.internalDate) < dateFromInternalDate(b.internalDate);
@@ -356,11 +372,11 @@ QCoro::Task<std::optional<EmailThread>> GmailService::fetchThreadDetail(
         else if (newest)
             preview = entrySnippet;
         // Step by step: GCC 12 mishandles nested temporaries in a coroutine's body.
+        // A message without a Subject says so; its preview is shown as its text, not as its
+        // subject.
         QString subject = QStringLiteral("(no subject)");
         if (const std::optional<QString> header = firstHeader(message.headers, u"subject"))
             subject = *header;
-        else if (preview)
-            subject = *preview;
         const bool isRead = !hasLabel(message, "UNREAD");
         unread = unread || !isRead;
         mapped.append(EmailMessage {message.id, sender, {recipient}, subject,
@@ -376,7 +392,8 @@ QCoro::Task<std::optional<EmailThread>> GmailService::fetchThreadDetail(
     }
     const QString subject = latest.subject;
     const Date time = latest.timestamp;
-    co_return EmailThread {detail.id, subject, participants, mapped, time, !unread, false};
+    co_return ThreadOutcome {
+        EmailThread {detail.id, subject, participants, mapped, time, !unread, false}, std::nullopt};
 }
 
 QCoro::Task<void> GmailService::sendMessage(const QString &, const QString &, const QString &)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Models/EmailThread.h"
+#include "Services/GmailError.h"
+#include "Services/GoogleHTTPClient.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
-#include <QNetworkAccessManager>
+#include <QHash>
 #include <QPointer>
 #include <QString>
 
@@ -13,11 +15,14 @@
 class GoogleAuthManager;
 
 // A read-only client of the Gmail REST API v1: lists the recent threads, then fetches each
-// thread's messages (the shown headers, labels and previews only), one request after another.
+// thread's messages (the shown headers, labels and previews only), one request after another,
+// all through GoogleHTTPClient (one token refresh after a 401, bounded retries of rate limits
+// and server errors, the time-out, no redirect to another origin).
 // A thread is described and sorted by its newest message; unread comes from the UNREAD label;
 // drafts are left out, and so are threads holding only the user's own sent mail. The access
 // token is read from the session before every request (one refresh when Google turns it
-// down); the client keeps no credentials itself.
+// down); the client keeps no credentials itself. A thread that cannot be fetched this time is
+// shown as it was read last time (when it was), and the fetch says how many were not fetched.
 class GmailService
 {
 public:
@@ -29,16 +34,23 @@ public:
 
     GmailService();
     GmailService(GoogleAuthManager *authManager, QString baseURL);
+    ~GmailService();
 
     const QString &baseURL() const { return m_baseURL; }
 
     // Throws GmailError::notAuthenticated when nobody is signed in.
     QCoro::Task<void> authenticate();
-    // Throws GmailError for every failure: no token, a transfer error, an HTTP error status of
-    // the list, an unreadable response, or a thread that failed to transfer or decode. A
-    // thread that answers with another status than 200 is left out.
+    // Throws GmailError when the list cannot be had: no token, a sign-in Google no longer
+    // accepts, a transfer error, an HTTP error status, an unreadable list. A thread that is gone
+    // (404) is left out; one that failed otherwise is counted in unfetchedThreadCount() and
+    // kept as last read.
     QCoro::Task<QList<EmailThread>> fetchMessages(
         const std::optional<QString> &query, int maxResults);
+
+    // Of the last fetch: threads that could not be fetched, and why (the last reason).
+    int unfetchedThreadCount() const { return m_unfetchedThreads; }
+    const std::optional<QString> &lastThreadFailure() const { return m_lastThreadFailure; }
+    void setRetryPolicy(const GoogleHTTPClient::RetryPolicy &policy) { m_http.setRetryPolicy(policy); }
 
     QCoro::Task<void> sendMessage(const QString &to, const QString &subject, const QString &body);
     QCoro::Task<void> markAsRead(const QString &messageId);
@@ -48,11 +60,22 @@ public:
     QCoro::Task<QByteArray> getAttachment(const QString &messageId, const QString &attachmentId);
 
 private:
-    QCoro::Task<std::optional<EmailThread>> fetchThreadDetail(
+    // A thread, nothing (gone, or nothing received in it), or why it could not be fetched.
+    struct ThreadOutcome
+    {
+        std::optional<EmailThread> thread;
+        std::optional<GmailError> failure;
+    };
+
+    QCoro::Task<ThreadOutcome> fetchThreadDetail(
         const QString &id, const std::optional<QString> &snippet);
     std::optional<QString> currentAccessToken() const;
 
     QString m_baseURL;
     QPointer<GoogleAuthManager> m_authManager;
-    QNetworkAccessManager m_network;
+    GoogleHTTPClient m_http;
+    // Every thread of the last fetch as last read.
+    QHash<QString, EmailThread> m_lastGoodThreads;
+    int m_unfetchedThreads = 0;
+    std::optional<QString> m_lastThreadFailure;
 };

@@ -5,7 +5,9 @@
 #include "Models/RawValueEnum.h"
 #include "Utilities/ColorTheme.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -212,6 +214,19 @@ std::optional<CalendarEvent> GoogleEvent::toCalendarEvent(
         if (!markers.isEmpty())
             event.metadata = markers;
     }
+    if (reminders && reminders->useDefault == false) {
+        // Methods this program cannot show (the retired "sms") stay on the server: only an edit
+        // of the reminders themselves writes the list again.
+        QList<EventReminder> own;
+        for (const GoogleEventReminder &reminder : reminders->overrides.value_or(
+                 QList<GoogleEventReminder>())) {
+            const std::optional<ReminderMethod> method
+                = fromRawValue<ReminderMethod>(reminder.method.value_or(QString()));
+            if (method && reminder.minutes)
+                own.append({*method, *reminder.minutes});
+        }
+        event.reminders = own;
+    }
     return event;
 }
 
@@ -243,6 +258,7 @@ GoogleEventCreate GoogleEventCreate::from(const CalendarEvent &event)
         if (!markers.isEmpty())
             body.privateProperties = markers;
     }
+    body.reminders = event.reminders;
     if (!event.isAllDay) {
         const QString zone = googleTimeZoneName(event.timeZone);
         body.start.dateTime = googleDateTimeText(event.startTime);
@@ -257,6 +273,30 @@ GoogleEventCreate GoogleEventCreate::from(const CalendarEvent &event)
     }
     return body;
 }
+
+namespace {
+
+// Whether the zone keeps the same clock as this program's local time all year round (checked
+// week by week, so the daylight-saving changes must fall in the same weeks).
+bool followsLocalTime(const QTimeZone &zone)
+{
+    const QDate first(QDate::currentDate().year(), 1, 1);
+    for (int week = 0; week < 53; ++week) {
+        const QDateTime at(first.addDays(week * 7), QTime(12, 0), QTimeZone::utc());
+        if (zone.offsetFromUtc(at) != at.toLocalTime().offsetFromUtc())
+            return false;
+    }
+    return true;
+}
+
+QString zoneInfoName(const QString &path)
+{
+    const QString link = QFileInfo(path).symLinkTarget();
+    const qsizetype marker = link.indexOf(QStringLiteral("zoneinfo/"));
+    return marker >= 0 ? link.mid(marker + 9) : QString();
+}
+
+} // namespace
 
 QString googleTimeZoneName(const std::optional<QString> &preferred)
 {
@@ -276,18 +316,43 @@ QString googleTimeZoneName(const std::optional<QString> &preferred)
     const QString system = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     if (usable(system))
         return system;
-    // TZ=":Europe/Berlin", or the zoneinfo file /etc/localtime links to.
+    // TZ=":Europe/Berlin".
     QString candidate = qEnvironmentVariable("TZ");
     if (candidate.startsWith(u':'))
         candidate.remove(0, 1);
     if (usable(candidate))
         return candidate;
-    const QString link = QFileInfo(QStringLiteral("/etc/localtime")).symLinkTarget();
-    const qsizetype marker = link.indexOf(QStringLiteral("zoneinfo/"));
-    if (marker >= 0 && usable(link.mid(marker + 9)))
-        return link.mid(marker + 9);
-    // A zone known only by its rules: its present offset, when that is whole hours ("Etc/GMT-2"
-    // is two hours east of Greenwich; the sign is POSIX's).
+    const QString linked = zoneInfoName(QStringLiteral("/etc/localtime"));
+    if (candidate.isEmpty() && usable(linked))
+        return linked;
+    // A zone given by its rules (TZ="CET-1CEST"): the system's named zone when it keeps the
+    // same clock, else the first named zone that does. Found once per rule.
+    static QHash<QString, QString> byRule;
+    if (const auto found = byRule.constFind(candidate); found != byRule.constEnd())
+        return *found;
+    QStringList names {linked};
+    QFile file(QStringLiteral("/etc/timezone"));
+    if (file.open(QIODevice::ReadOnly))
+        names.append(QString::fromUtf8(file.readAll()).trimmed());
+    for (const QByteArray &id : QTimeZone::availableTimeZoneIds(QLocale::system().territory()))
+        names.append(QString::fromUtf8(id));
+    for (const QByteArray &id : QTimeZone::availableTimeZoneIds())
+        names.append(QString::fromUtf8(id));
+    const qsizetype systemNames = names.size();
+    if (followsLocalTime(QTimeZone::utc()))
+        names.insert(systemNames, QStringLiteral("UTC"));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &name = names[i];
+        // Among all zones, a city's name rather than an offset's.
+        const bool searched = i >= systemNames;
+        if ((!searched || !name.startsWith(u"Etc/")) && usable(name)
+            && followsLocalTime(QTimeZone(name.toUtf8()))) {
+            byRule.insert(candidate, name);
+            return name;
+        }
+    }
+    // No named zone keeps that clock: its present offset, when that is whole hours
+    // ("Etc/GMT-2" is two hours east of Greenwich; the sign is POSIX's).
     const int offset = QDateTime::currentDateTime().offsetFromUtc();
     if (offset != 0 && offset % 3600 == 0 && std::abs(offset) <= 12 * 3600)
         return QStringLiteral("Etc/GMT%1%2").arg(offset > 0 ? u'-' : u'+').arg(std::abs(offset) / 3600);
@@ -406,6 +471,12 @@ boost::json::object googleEventPatch(
             end["timeZone"] = *endZone;
         patch["end"] = std::move(end);
     }
+    if (differs(before, after, "reminders")) {
+        // Back to the calendar's defaults: Google refuses overrides beside useDefault true.
+        const boost::json::value *value = member(after, "reminders");
+        patch["reminders"] = value ? *value
+                                   : boost::json::object {{"useDefault", true}, {"overrides", nullptr}};
+    }
     if (differs(before, after, "attendees"))
         patch["attendees"] = mergedAttendees(member(after, "attendees"), member(current, "attendees"));
     if (differs(before, after, "extendedProperties")) {
@@ -490,6 +561,21 @@ GoogleExtendedProperties JsonCoding<GoogleExtendedProperties>::decode(
         reader.optional<QHash<QString, QString>>("shared")};
 }
 
+GoogleEventReminder JsonCoding<GoogleEventReminder>::decode(
+    const boost::json::value &value, const CodingContext &context)
+{
+    const JsonObjectReader reader(value, context);
+    return {reader.optional<QString>("method"), reader.optional<int>("minutes")};
+}
+
+GoogleEventReminders JsonCoding<GoogleEventReminders>::decode(
+    const boost::json::value &value, const CodingContext &context)
+{
+    const JsonObjectReader reader(value, context);
+    return {reader.optional<bool>("useDefault"),
+        reader.optional<QList<GoogleEventReminder>>("overrides")};
+}
+
 GoogleEvent JsonCoding<GoogleEvent>::decode(
     const boost::json::value &value, const CodingContext &context)
 {
@@ -514,6 +600,7 @@ GoogleEvent JsonCoding<GoogleEvent>::decode(
     event.eventType = reader.optional<QString>("eventType");
     event.transparency = reader.optional<QString>("transparency");
     event.extendedProperties = reader.optional<GoogleExtendedProperties>("extendedProperties");
+    event.reminders = reader.optional<GoogleEventReminders>("reminders");
     return event;
 }
 
@@ -548,7 +635,7 @@ boost::json::value JsonCoding<GoogleEventAttendeeCreate>::encode(
 boost::json::value JsonCoding<GoogleEventCreate>::encode(
     const GoogleEventCreate &value, const CodingContext &context)
 {
-    JsonObjectWriter writer(context, 10);
+    JsonObjectWriter writer(context, 11);
     writer.addOptional("summary", value.summary);
     writer.addOptional("description", value.description);
     writer.addOptional("location", value.location);
@@ -568,6 +655,13 @@ boost::json::value JsonCoding<GoogleEventCreate>::encode(
                 = JsonCoding<QString>::encode(value.privateProperties->value(key), context);
         writer.addValue(
             "extendedProperties", boost::json::object {{"private", std::move(properties)}});
+    }
+    if (value.reminders) {
+        boost::json::array overrides;
+        for (const EventReminder &reminder : *value.reminders)
+            overrides.push_back(JsonCoding<EventReminder>::encode(reminder, context));
+        writer.addValue("reminders",
+            boost::json::object {{"useDefault", false}, {"overrides", std::move(overrides)}});
     }
     return writer.take();
 }

@@ -79,6 +79,20 @@ struct GoogleExtendedProperties
     std::optional<QHash<QString, QString>> shared;
 };
 
+struct GoogleEventReminder
+{
+    std::optional<QString> method;
+    std::optional<int> minutes;
+};
+
+// Google applies the calendar's default reminders while useDefault is true; otherwise the
+// event's own overrides (possibly none).
+struct GoogleEventReminders
+{
+    std::optional<bool> useDefault;
+    std::optional<QList<GoogleEventReminder>> overrides;
+};
+
 struct GoogleEvent
 {
     std::optional<QString> id;
@@ -104,6 +118,7 @@ struct GoogleEvent
     // "opaque" (busy) or "transparent" (free).
     std::optional<QString> transparency;
     std::optional<GoogleExtendedProperties> extendedProperties;
+    std::optional<GoogleEventReminders> reminders;
 
     // Nothing when the start or the end gives no instant. An event without a colour of its own
     // takes calendarColor (its calendar's), when known.
@@ -147,6 +162,9 @@ struct GoogleEventCreate
     std::optional<QString> colorId;
     // The task-block markers ("isTaskBlock", "taskListId") as private extended properties.
     std::optional<QHash<QString, QString>> privateProperties;
+    // Written as the event's own overrides (useDefault false) when the event has reminders of
+    // its own; left out otherwise, so the calendar's defaults apply.
+    std::optional<QList<EventReminder>> reminders;
 
     static GoogleEventCreate from(const CalendarEvent &event);
 };
@@ -160,7 +178,7 @@ QString googleTimeZoneName(const std::optional<QString> &preferred = std::nullop
 
 // The body of a PATCH that turns `stored` (the event as read from Google just now, whose raw
 // form is `current`) into `edited`: only members whose written form differs are sent, so
-// everything this program does not model (reminders, eventType, transparency, conference data,
+// everything this program does not model (eventType, transparency, conference data,
 // other extended properties, guests' answers and permissions) stays as it is. Attendees are
 // merged into Google's own entries by address, so answers, rooms and entries without an address
 // survive; an empty object means nothing changed.
@@ -197,6 +215,20 @@ template<>
 struct JsonCoding<GoogleExtendedProperties>
 {
     static GoogleExtendedProperties decode(
+        const boost::json::value &value, const CodingContext &context);
+};
+
+template<>
+struct JsonCoding<GoogleEventReminder>
+{
+    static GoogleEventReminder decode(
+        const boost::json::value &value, const CodingContext &context);
+};
+
+template<>
+struct JsonCoding<GoogleEventReminders>
+{
+    static GoogleEventReminders decode(
         const boost::json::value &value, const CodingContext &context);
 };
 

@@ -5,20 +5,14 @@
 #include "Services/CalendarError.h"
 #include "Services/GoogleAuthManager.h"
 #include "Services/GoogleCalendarModels.h"
-#include "Services/TransportError.h"
-#include "Utilities/Clock.h"
 #include "Utilities/Console.h"
 #include "Utilities/LogCategories.h"
 
-#include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroSignal>
-#include <QNetworkReply>
 #include <QSet>
 #include <QSettings>
 #include <QUrlQuery>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -91,15 +85,6 @@ std::optional<boost::json::value> parsed(const QByteArray &body)
     return root;
 }
 
-// A pause measured on the program's clock, so tests need not wait for real.
-QCoro::Task<void> pause(double seconds)
-{
-    ClockTimer timer;
-    timer.setSingleShot(true);
-    timer.start(seconds);
-    co_await qCoro(&timer, &ClockTimer::timeout);
-}
-
 } // namespace
 
 QString GoogleCalendarService::defaultBaseURL()
@@ -114,15 +99,16 @@ GoogleCalendarService::GoogleCalendarService(QObject *parent)
     : GoogleCalendarService(
         [] { return GoogleAuthManager::shared().accessToken(); }, defaultBaseURL(), parent)
 {
-    m_refreshToken = [](QString rejected) {
+    m_http.setTokenRefresher([](QString rejected) {
         return GoogleAuthManager::shared().refreshRejectedToken(std::move(rejected));
-    };
+    });
 }
 
 GoogleCalendarService::GoogleCalendarService(
     AccessTokenProvider accessToken, QString baseURL, QObject *parent)
     : QObject(parent), m_baseURL(std::move(baseURL)), m_accessToken(std::move(accessToken))
 {
+    m_http.setAccessTokenProvider([this] { return currentAccessToken(); });
     while (m_baseURL.endsWith(u'/'))
         m_baseURL.chop(1);
 }
@@ -156,13 +142,7 @@ std::optional<QString> GoogleCalendarService::errorMessage(const QByteArray &bod
 
 std::optional<QString> GoogleCalendarService::errorReason(const QByteArray &body)
 {
-    const std::optional<boost::json::value> root = parsed(body);
-    const boost::json::object *error = root ? errorObject(*root) : nullptr;
-    const boost::json::value *errors = error ? error->if_contains("errors") : nullptr;
-    const boost::json::array *list = errors ? errors->if_array() : nullptr;
-    if (!list || list->empty() || !list->front().is_object())
-        return std::nullopt;
-    return text(list->front().get_object().if_contains("reason"));
+    return GoogleHTTPClient::errorReason(body);
 }
 
 std::optional<QString> GoogleCalendarService::calendarColor(const QString &calendarId)
@@ -191,16 +171,6 @@ QUrl GoogleCalendarService::eventURL(const CalendarEvent &event, const QString &
         + encodedPathSegment(*event.googleEventId));
 }
 
-bool GoogleCalendarService::isRateLimited(const Response &response)
-{
-    if (response.status == 429)
-        return true;
-    if (response.status != 403)
-        return false;
-    const std::optional<QString> reason = errorReason(response.body);
-    return reason && (*reason == u"rateLimitExceeded" || *reason == u"userRateLimitExceeded");
-}
-
 CalendarError GoogleCalendarService::failure(const Response &response, Purpose purpose)
 {
     const int status = response.status;
@@ -208,7 +178,9 @@ CalendarError GoogleCalendarService::failure(const Response &response, Purpose p
         return CalendarError::googleSignInRequired();
     const std::optional<QString> message = errorMessage(response.body);
     QString description;
-    if (status == 400 && message)
+    if (response.retryNotBefore)
+        description = GoogleHTTPClient::retryLaterDescription(*response.retryNotBefore);
+    else if (status == 400 && message)
         description = QStringLiteral("Bad request: ") + *message;
     else if (status == 400 && purpose == Purpose::saving)
         description = QStringLiteral("Invalid event data");
@@ -223,86 +195,39 @@ CalendarError GoogleCalendarService::failure(const Response &response, Purpose p
                                        : CalendarError::saveFailed(std::move(underlying));
 }
 
-QCoro::Task<GoogleCalendarService::Response> GoogleCalendarService::send(Call call, QString token)
+bool GoogleCalendarService::isRepeatable(const Call &call)
 {
-    QPointer<GoogleCalendarService> self(this);
-    QNetworkRequest request(call.url);
-    request.setTransferTimeout(requestTimeoutMilliseconds);
-    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    if (call.method == "GET" && call.url.path().endsWith(QStringLiteral("/events")))
-        request.setRawHeader("Accept", "application/json");
-    if (call.method == "POST" || call.method == "PATCH" || call.method == "PUT")
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (call.method == "GET" || call.method == "DELETE")
+        return true;
+    // A write guarded by the etag it was based on is refused (412) once it has been made.
     if (!call.ifMatch.isEmpty())
-        request.setRawHeader("If-Match", call.ifMatch);
-
-    QNetworkReply *reply = nullptr;
-    if (call.method == "GET")
-        reply = m_network.get(request);
-    else if (call.method == "DELETE")
-        reply = m_network.deleteResource(request);
-    else
-        reply = m_network.sendCustomRequest(request, call.method, call.body);
-    QPointer<QNetworkReply> guard(reply);
-
-    co_await reply;
-    if (!self || !guard)
-        throw TransportError(int(QNetworkReply::OperationCanceledError),
-            QStringLiteral("The request was cancelled."));
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(
-        reply, [](QNetworkReply *r) { r->deleteLater(); });
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw TransportError(int(reply->error()), reply->errorString());
-    Response response {status.toInt(), reply->readAll(), 0};
-    bool seconds = false;
-    const double retryAfter = reply->rawHeader("Retry-After").toDouble(&seconds);
-    if (seconds && retryAfter > 0)
-        response.retryAfterSeconds = retryAfter;
-    co_return response;
+        return true;
+    // An insert with an id of our choosing is refused (409) once it exists.
+    if (call.method == "POST") {
+        const std::optional<boost::json::value> root = parsed(call.body);
+        const boost::json::object *object = root ? root->if_object() : nullptr;
+        return object && text(object->if_contains("id"));
+    }
+    return false;
 }
 
 QCoro::Task<GoogleCalendarService::Response> GoogleCalendarService::perform(Call call)
 {
-    QPointer<GoogleCalendarService> self(this);
-    bool refreshed = false;
-    int retries = 0;
-    double nextPause = m_retryPolicy.firstPauseSeconds;
-    for (;;) {
-        const std::optional<QString> token = currentAccessToken();
-        if (!token)
-            throw CalendarError::accessDenied();
-        const Response response = co_await send(call, *token);
-        if (!self)
-            throw TransportError(int(QNetworkReply::OperationCanceledError),
-                QStringLiteral("The request was cancelled."));
-        if (response.status == 401 && !refreshed) {
-            refreshed = true;
-            const TokenRefresher refresher = m_refreshToken;
-            bool renewed = false;
-            if (refresher) {
-                QCoro::Task<bool> refreshing = refresher(*token);
-                renewed = co_await std::move(refreshing);
-            }
-            if (!self)
-                throw TransportError(int(QNetworkReply::OperationCanceledError),
-                    QStringLiteral("The request was cancelled."));
-            if (renewed)
-                continue;
-        }
-        if (isRateLimited(response) && retries < m_retryPolicy.rateLimitRetries) {
-            ++retries;
-            const double wait = std::min(
-                std::max(nextPause, response.retryAfterSeconds), m_retryPolicy.longestPauseSeconds);
-            nextPause *= 2;
-            co_await pause(wait);
-            if (!self)
-                throw TransportError(int(QNetworkReply::OperationCanceledError),
-                    QStringLiteral("The request was cancelled."));
-            continue;
-        }
-        co_return response;
-    }
+    if (!currentAccessToken())
+        throw CalendarError::googleNotSignedIn();
+    GoogleHTTPClient::Request request {call.method, call.url, call.body, {}, isRepeatable(call)};
+    if (call.method == "GET" && call.url.path().endsWith(QStringLiteral("/events")))
+        request.headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/json")));
+    if (call.method == "POST" || call.method == "PATCH" || call.method == "PUT")
+        request.headers.append(
+            qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    if (!call.ifMatch.isEmpty())
+        request.headers.append(qMakePair(QByteArray("If-Match"), call.ifMatch));
+    const Response response = co_await m_http.perform(request);
+    // Signed out while the request waited for its turn.
+    if (response.status == 0)
+        throw CalendarError::googleNotSignedIn();
+    co_return response;
 }
 
 QCoro::Task<QByteArray> GoogleCalendarService::readPage(QUrl url)
@@ -396,9 +321,12 @@ QCoro::Task<QList<CalendarEvent>> GoogleCalendarService::fetchEvents(
         }
         pageToken = nextPage(page.nextPageToken, seenTokens);
     } while (pageToken);
-    Console::print(QStringLiteral("✅ Successfully loaded %1 events from calendar %2")
-                       .arg(events.size())
-                       .arg(calendarId));
+    // Calendar ids are often e-mail addresses: they go to the detail category only.
+    Console::print(QStringLiteral("✅ Successfully loaded %1 events from a calendar").arg(events.size()));
+    qCDebug(lcCalendarDetail).noquote()
+        << QStringLiteral("Loaded %1 events from calendar %2")
+               .arg(events.size())
+               .arg(logSafeText(calendarId));
     co_return events;
 }
 
@@ -446,7 +374,7 @@ QCoro::Task<bool> GoogleCalendarService::updateEvent(CalendarEvent event, QStrin
 {
     QPointer<GoogleCalendarService> self(this);
     if (!currentAccessToken())
-        throw CalendarError::accessDenied();
+        throw CalendarError::googleNotSignedIn();
     const QUrl url = eventURL(event, calendarId);
     // Read, then send only the difference under the etag just read; when someone changed the
     // event in between (412), read once more.
@@ -511,7 +439,7 @@ QCoro::Task<bool> GoogleCalendarService::deleteEvent(CalendarEvent event, QStrin
 {
     QPointer<GoogleCalendarService> self(this);
     if (!currentAccessToken())
-        throw CalendarError::accessDenied();
+        throw CalendarError::googleNotSignedIn();
     const Call call {"DELETE", eventURL(event, calendarId), Purpose::saving, {}, {}};
     const Response response = co_await perform(call);
     if (!self)

@@ -4,10 +4,10 @@
 #include "Models/CalendarEvent.h"
 #include "Models/Date.h"
 #include "Services/CalendarError.h"
+#include "Services/GoogleHTTPClient.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -19,12 +19,11 @@
 
 // The client of the Google Calendar API v3: the user's calendar list, the events of one
 // calendar in a range (recurring events as single instances), and creating, changing and
-// deleting single events. Every request goes one way: the access token is read from the
-// session right before it is sent; a token Google turns down (401) is refreshed once and the
-// request repeated; rate-limit answers (429, or 403 with a rate-limit reason) are retried a
-// bounded number of times with growing pauses. Every failure is thrown (CalendarError,
-// TransportError for no answer at all, DecodingError for an unreadable calendar list), its
-// text saying whether reading or saving failed and carrying Google's message.
+// deleting single events. Every request goes through GoogleHTTPClient (token read right before
+// it is sent, one refresh after a 401, bounded retries of rate limits and of server errors for
+// what is safe to repeat, the time-out, no redirect to another origin). Every failure is thrown
+// (CalendarError, TransportError for no answer at all, DecodingError for an unreadable calendar
+// list), its text saying whether reading or saving failed and carrying Google's message.
 //
 // An update reads the stored event first and sends only what the edit changed (PATCH, with
 // the etag just read), so everything of the event this program does not model is kept.
@@ -33,23 +32,15 @@ class GoogleCalendarService : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int requestTimeoutMilliseconds = 60000;
     static constexpr int maxResultsPerPage = 2500;
 
     // Setting "GoogleCalendarAPIBaseURL", defaulting to Google's v3 root.
     static QString defaultBaseURL();
 
     // Asked right before every request; nothing means signed out.
-    using AccessTokenProvider = std::function<std::optional<QString>()>;
-    // Asked once when Google turned the given token down; true when a fresh one is available.
-    using TokenRefresher = std::function<QCoro::Task<bool>(QString rejectedToken)>;
-
-    struct RetryPolicy
-    {
-        int rateLimitRetries = 4;
-        double firstPauseSeconds = 1.0;
-        double longestPauseSeconds = 32.0;
-    };
+    using AccessTokenProvider = GoogleHTTPClient::AccessTokenProvider;
+    using TokenRefresher = GoogleHTTPClient::TokenRefresher;
+    using RetryPolicy = GoogleHTTPClient::RetryPolicy;
 
     // The token of GoogleAuthManager::shared() and the configured base URL.
     explicit GoogleCalendarService(QObject *parent = nullptr);
@@ -57,8 +48,8 @@ public:
         AccessTokenProvider accessToken, QString baseURL, QObject *parent = nullptr);
 
     const QString &baseURL() const { return m_baseURL; }
-    void setTokenRefresher(TokenRefresher refresher) { m_refreshToken = std::move(refresher); }
-    void setRetryPolicy(const RetryPolicy &policy) { m_retryPolicy = policy; }
+    void setTokenRefresher(TokenRefresher refresher) { m_http.setTokenRefresher(std::move(refresher)); }
+    void setRetryPolicy(const RetryPolicy &policy) { m_http.setRetryPolicy(policy); }
 
     // Every page of the calendar list, in the order Google gives them.
     QCoro::Task<QList<Calendar>> fetchCalendars();
@@ -96,35 +87,26 @@ private:
         QByteArray ifMatch;
     };
 
-    struct Response
-    {
-        int status = 0;
-        QByteArray body;
-        double retryAfterSeconds = 0;
-    };
+    using Response = GoogleHTTPClient::Response;
 
     std::optional<QString> currentAccessToken() const;
     QUrl makeURL(const QByteArray &encodedPath) const;
     QUrl eventsURL(const QString &calendarId) const;
     // The address of one stored Google event; throws when the event has no Google id.
     QUrl eventURL(const CalendarEvent &event, const QString &calendarId) const;
-    // The one request path: token, one refresh after a 401, bounded rate-limit retries.
-    // Returns Google's answer, successful or not; throws CalendarError when signed out or the
-    // sign-in is no longer accepted, TransportError when no HTTP answer came back.
+    // The one request path (GoogleHTTPClient::perform). Returns Google's answer, successful or
+    // not; throws CalendarError when signed out, TransportError when no HTTP answer came back.
     QCoro::Task<Response> perform(Call call);
     // One page of a list: the body of a successful answer, else the reading failure.
     QCoro::Task<QByteArray> readPage(QUrl url);
     // The token of the page after this one; nothing at the end (or when a token repeats).
     static std::optional<QString> nextPage(const std::optional<QString> &token, QSet<QString> &seen);
-    // Sends the request once.
-    QCoro::Task<Response> send(Call call, QString token);
     // What an unsuccessful answer means for the caller.
     static CalendarError failure(const Response &response, Purpose purpose);
-    static bool isRateLimited(const Response &response);
+    // Whether sending it twice does what sending it once does.
+    static bool isRepeatable(const Call &call);
 
     QString m_baseURL;
     AccessTokenProvider m_accessToken;
-    TokenRefresher m_refreshToken;
-    RetryPolicy m_retryPolicy;
-    QNetworkAccessManager m_network;
+    GoogleHTTPClient m_http;
 };

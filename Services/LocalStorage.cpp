@@ -500,7 +500,9 @@ QList<TaskItem> LocalStorage::readTaskItems(StoreFile &file)
         file.markReadable(contents.identity);
         file.cache = salvaged.records;
         file.cacheIdentity = contents.identity;
-        file.cachedBytes = contents.bytes;
+        // The bytes are not kept: every list's tasks are read at start and most are never
+        // saved, so holding them would double what the tasks take in memory. A save reads
+        // them again while the file is still the one the cache came from.
         return salvaged.records;
     } catch (const StorageError &error) {
         Console::print(QStringLiteral("Failed to load ") + file.fileName() + QStringLiteral(": ")
@@ -558,6 +560,16 @@ void LocalStorage::saveTaskItems(const QList<TaskItem> &items, const QUuid &list
         // others keep the bytes they had, which decode to exactly the task that is kept. Tasks
         // mostly stay where they were, so the same index is tried before the lookup by id.
         const auto *cachedItems = std::any_cast<QList<TaskItem>>(&file->cache);
+        if (cachedItems && !file->cachedFragments && file->cachedBytes.isEmpty()
+            && file->cacheIdentity && !file->unsavedBytes) {
+            try {
+                StoreFile::Contents contents = file->read();
+                if (contents.identity == *file->cacheIdentity)
+                    file->cachedBytes = std::move(contents.bytes);
+            } catch (const StorageError &) {
+                // Nothing to reuse: every task is encoded again.
+            }
+        }
         if (cachedItems && !file->cachedFragments && !file->cachedBytes.isEmpty()) {
             std::optional<QList<QByteArray>> stored = splitCompactArray(file->cachedBytes);
             if (stored && stored->size() == cachedItems->size())

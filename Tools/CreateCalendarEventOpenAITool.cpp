@@ -1,6 +1,6 @@
 #include "Tools/CreateCalendarEventOpenAITool.h"
 
-#include "Features/Calendar/CalendarEventOperations.h"
+#include "Services/CalendarEventOperations.h"
 #include "Models/CalendarEvent.h"
 #include "Models/JSONCoding.h"
 #include "Tools/CalendarEventArguments.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Calendar/CalendarEventOperations.h"
+#include "Services/CalendarEventOperations.h"
 #include "Models/ToolExecution.h"
 #include "Tools/OpenAITool.h"
 

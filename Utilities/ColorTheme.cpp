@@ -69,6 +69,8 @@ const QHash<QString, QString> &ColorTheme::taskListToGoogleColorMap()
         {QStringLiteral("#C9A6DB"), QStringLiteral("3")},
         {QStringLiteral("#C7513A"), QStringLiteral("11")},
         {QStringLiteral("#A6D3F0"), QStringLiteral("7")},
+        // Google's "Graphite", so an event coloured so is written back as it was read.
+        {QStringLiteral("#E1E1E1"), QStringLiteral("8")},
     };
     return map;
 }
@@ -83,6 +85,8 @@ const QHash<QString, QString> &ColorTheme::googleToTaskListColorMap()
         {QStringLiteral("5"), QStringLiteral("#F9A825")},
         {QStringLiteral("6"), QStringLiteral("#F7D6D0")},
         {QStringLiteral("7"), QStringLiteral("#A6D3F0")},
+        // Graphite: no list colour stands for it, so Google's own grey.
+        {QStringLiteral("8"), QStringLiteral("#E1E1E1")},
         {QStringLiteral("9"), QStringLiteral("#78B9E6")},
         {QStringLiteral("10"), QStringLiteral("#5FBF4E")},
         {QStringLiteral("11"), QStringLiteral("#C7513A")},

@@ -1,12 +1,19 @@
 // The Task Lists screen, offscreen with the software renderer: 50 lists (40 shown as board
 // columns, 10 nested under them) holding 10,000 tasks in all. Measures the time from creating
-// the screen to its first frame, each single switch of the presentation, leaving a rooted list,
-// clearing a search, and the process's resident memory once the board is shown (reported as a
-// counter, in MB); then opening with 25, 50 and 100 lists of 200 tasks, to see how it scales.
+// the screen to its first frame, each single switch of the presentation, leaving a rooted list
+// (the handler's time and the next frame's apart, beside an idle frame), clearing a search, and
+// the process's resident memory once the board is shown (reported as a counter, in MB); then
+// opening with 25, 50 and 100 lists of 200 tasks, to see how it scales.
+//
+// Memory beside a plain peer: three fresh processes of this program show an empty window, a
+// plain Qt Quick board of the same 40 columns (list views of text rows over models read
+// straight from the files), and the Task Lists screen; each reports its memory above the empty
+// window's, and the program's list models alone (every list loaded, no view) are shown beside.
 //
 // Runs in a temporary home: nothing here touches the real Documents folder.
 
 #include "Features/TaskLists/TaskListsViewModel.h"
+#include "Features/TaskLists/TaskStore.h"
 #include "Models/TaskList.h"
 #include "Models/UuidText.h"
 #include "Services/LocalStorage.h"
@@ -17,7 +24,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -29,6 +41,7 @@
 #include <QCoro/QCoroTask>
 
 #include <malloc.h>
+#include <cstdio>
 #include <memory>
 
 
@@ -170,24 +183,61 @@ void BM_SwitchPresentationOutlineAndBack(benchmark::State &state)
 }
 BENCHMARK(BM_SwitchPresentationOutlineAndBack)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// What a change costs the window: the handler (the property change and everything it runs
+// before returning to the event loop), the next frame, and an idle frame beside it.
+struct ChangeCost
+{
+    double handler = 0;
+    double frame = 0;
+    double idle = 0;
+    int count = 0;
+
+    template<typename Change>
+    void measure(Change change)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        change();
+        handler += timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        screen->frame();
+        frame += timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        screen->frame();
+        idle += timer.nsecsElapsed() / 1e6;
+        ++count;
+    }
+
+    void report(benchmark::State &state) const
+    {
+        if (count == 0)
+            return;
+        state.counters["handler_ms"] = handler / count;
+        state.counters["next_frame_ms"] = frame / count;
+        state.counters["idle_frame_ms"] = idle / count;
+    }
+};
+
 // One switch each: 0 board to nested columns, 1 nested columns to outline, 2 outline to board.
 void BM_SwitchPresentationOnce(benchmark::State &state)
 {
-    const auto show = [](int mode) {
+    const auto select = [](int mode) {
         screen->view->setProperty("showNestedMode", mode != 0);
         screen->view->setProperty(
             "nestedViewMode", mode == 2 ? QStringLiteral("Outline") : QStringLiteral("Columns"));
-        screen->frame();
     };
     const int from = int(state.range(0));
     const int to = (from + 1) % 3;
     screen->open();
+    ChangeCost cost;
     for (auto _ : state) {
         state.PauseTiming();
-        show(from);
+        select(from);
+        screen->frame();
         state.ResumeTiming();
-        show(to);
+        cost.measure([&] { select(to); });
     }
+    cost.report(state);
     screen->close();
 }
 BENCHMARK(BM_SwitchPresentationOnce)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)
@@ -197,14 +247,15 @@ BENCHMARK(BM_SwitchPresentationOnce)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kM
 void BM_LeaveRootedList(benchmark::State &state)
 {
     screen->open();
+    ChangeCost cost;
     for (auto _ : state) {
         state.PauseTiming();
         screen->view->setProperty("currentRootListId", screen->firstListId());
         screen->frame();
         state.ResumeTiming();
-        screen->view->setProperty("currentRootListId", QString());
-        screen->frame();
+        cost.measure([] { screen->view->setProperty("currentRootListId", QString()); });
     }
+    cost.report(state);
     screen->close();
 }
 BENCHMARK(BM_LeaveRootedList)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -247,20 +298,185 @@ void BM_OpenWithListCount(benchmark::State &state)
 BENCHMARK(BM_OpenWithListCount)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+
+// --- the memory probes ----------------------------------------------------------------------
+
+// A plain Qt Quick board: one list view of columns, each a list view of rows with the title and
+// the chip texts. What any Qt Quick program showing these columns would hold, without the
+// application's models, rules and controls.
+const char plainBoardQml[] = R"(
+import QtQuick
+ListView {
+    id: board
+    property var columns: []
+    orientation: ListView.Horizontal
+    spacing: 16
+    model: columns
+    delegate: Rectangle {
+        id: column
+        required property var modelData
+        width: 320
+        height: board.height
+        radius: 12
+        color: "#1e1e22"
+        Text { x: 16; y: 14; text: column.modelData.name; color: "white"; font.pixelSize: 16 }
+        ListView {
+            anchors.fill: parent
+            anchors.topMargin: 48
+            clip: true
+            spacing: 4
+            model: column.modelData.tasks
+            delegate: Rectangle {
+                id: row
+                required property var modelData
+                width: 304
+                x: 8
+                height: 58
+                radius: 8
+                color: "#2a2a30"
+                Text { x: 36; y: 8; width: 250; elide: Text.ElideRight
+                       text: row.modelData.title; color: "white"; font.pixelSize: 13 }
+                Text { x: 36; y: 30; width: 250; elide: Text.ElideRight
+                       text: row.modelData.chips; color: "#8cd97b"; font.pixelSize: 11 }
+                Rectangle { x: 10; y: 10; width: 16; height: 16; radius: 8
+                            color: row.modelData.status === "Completed" ? "green" : "gray" }
+            }
+        }
+    }
+}
+)";
+
+// The columns of the top-level lists, read with QJson from the files the program reads.
+QVariantList plainColumns()
+{
+    const QString documents = AppPaths::documentsDirectory();
+    QFile listsFile(documents + QStringLiteral("/taskLists.json"));
+    if (!listsFile.open(QIODevice::ReadOnly))
+        return {};
+    QVariantList columns;
+    for (const QJsonValue &listValue : QJsonDocument::fromJson(listsFile.readAll()).array()) {
+        const QJsonObject list = listValue.toObject();
+        if (list.contains(QStringLiteral("parentListId")))
+            continue;
+        QFile tasksFile(documents + QStringLiteral("/taskItems_") + list.value("id").toString()
+            + QStringLiteral(".json"));
+        if (!tasksFile.open(QIODevice::ReadOnly))
+            continue;
+        QVariantList tasks;
+        for (const QJsonValue &taskValue : QJsonDocument::fromJson(tasksFile.readAll()).array()) {
+            const QJsonObject task = taskValue.toObject();
+            tasks << QVariantMap {{QStringLiteral("title"), task.value("title").toString()},
+                {QStringLiteral("status"), task.value("status").toString()},
+                {QStringLiteral("chips"),
+                    QStringLiteral("Status: ") + task.value("status").toString()
+                        + QStringLiteral("  Priority: ") + task.value("priority").toString()}};
+        }
+        columns << QVariantMap {
+            {QStringLiteral("name"), list.value("name").toString()}, {QStringLiteral("tasks"), tasks}};
+    }
+    return columns;
+}
+
+// Runs one probe in this process and prints its resident memory once its first frame is drawn.
+int runMemoryProbe(const QString &kind)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQuickWindow window;
+    window.resize(1600, 1000);
+    window.show();
+    std::unique_ptr<TaskListsViewModel> lists;
+    std::unique_ptr<QObject> shown;
+    if (kind == u"plain") {
+        QQmlComponent component(&engine);
+        component.setData(plainBoardQml, QUrl());
+        auto *board = qobject_cast<QQuickItem *>(component.create());
+        board->setProperty("columns", plainColumns());
+        board->setSize(QSizeF(1600, 1000));
+        board->setParentItem(window.contentItem());
+        shown.reset(board);
+    } else if (kind == u"models") {
+        lists = std::make_unique<TaskListsViewModel>();
+        QCoro::waitFor(lists->loadTaskLists());
+        QStringList ids;
+        for (const TaskList &list : lists->taskLists())
+            ids << uuidText(list.id);
+        lists->taskStore()->prepare(ids);
+    } else if (kind == u"board") {
+        lists = std::make_unique<TaskListsViewModel>();
+        QCoro::waitFor(lists->loadTaskLists());
+        QQmlComponent component(&engine);
+        component.setData(
+            "import Tovrela\nTaskListsView { width: 1600; height: 1000 }", QUrl());
+        QObject *created = component.beginCreate(engine.rootContext());
+        created->setProperty("viewModel", QVariant::fromValue(lists.get()));
+        component.completeCreate();
+        qobject_cast<QQuickItem *>(created)->setParentItem(window.contentItem());
+        shown.reset(created);
+    }
+    window.grabWindow();
+    QCoreApplication::processEvents();
+    window.grabWindow();
+    std::printf("rss_MB=%f\n", residentMegabytes());
+    std::fflush(stdout);
+    return 0;
+}
+
+double probeMegabytes(const QString &kind)
+{
+    QProcess process;
+    process.start(QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--probe=") + kind});
+    process.waitForFinished(120000);
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("rss_MB="))
+            return line.mid(7).toDouble();
+    }
+    return 0;
+}
+
+// Each figure from a fresh process: the empty window, the plain board and the screen.
+void BM_MemoryBesidePlainBoard(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const double empty = probeMegabytes(QStringLiteral("empty"));
+        const double plain = probeMegabytes(QStringLiteral("plain"));
+        const double models = probeMegabytes(QStringLiteral("models"));
+        const double board = probeMegabytes(QStringLiteral("board"));
+        state.counters["empty_window_MB"] = empty;
+        state.counters["models_above_empty_MB"] = models - empty;
+        state.counters["plain_above_empty_MB"] = plain - empty;
+        state.counters["board_above_empty_MB"] = board - empty;
+        state.counters["board_to_plain"] = plain > empty ? (board - empty) / (plain - empty) : 0;
+        state.counters["board_process_to_plain_process"] = plain > 0 ? board / plain : 0;
+    }
+}
+BENCHMARK(BM_MemoryBesidePlainBoard)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A probe runs in a child with the parent's home, where the store is already written.
+    QString probe;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument.startsWith(QStringLiteral("--probe=")))
+            probe = argument.mid(8);
+    }
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
+    if (probe.isEmpty()) {
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
+    }
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
     AppPaths::applyApplicationIdentity();
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+    if (!probe.isEmpty())
+        return runMemoryProbe(probe);
     writeStore();
     const double before = residentMegabytes();
     Screen shared;

@@ -1,26 +1,23 @@
 #include "Features/Calendar/CalendarViewModel.h"
 
-#include "Features/Calendar/TaskBlockScheduler.h"
-
 #include "Features/Calendar/CalendarEventListModel.h"
 #include "Features/Calendar/CalendarListModel.h"
+#include "Features/Calendar/CalendarMessages.h"
+#include "Features/Calendar/CalendarRangeLoader.h"
+#include "Features/Calendar/CalendarSelection.h"
+#include "Features/Calendar/CalendarSync.h"
 #include "Features/Calendar/CalendarVisibilityStore.h"
-#include "Features/Calendar/EventUndoActions.h"
+#include "Features/Calendar/PendingLocalEvents.h"
 #include "Features/Calendar/TaskBlockScheduler.h"
 #include "Models/TaskItem.h"
-#include "Services/AppUndoManager.h"
-#include "Services/CalendarError.h"
 #include "Services/CalendarMigrationService.h"
 #include "Services/CalendarService.h"
 #include "Services/CalendarUndoManager.h"
 #include "Services/GoogleAuthManager.h"
 #include "Services/GoogleCalendarService.h"
 #include "Services/LocalCalendarServiceOffline.h"
-#include "Services/LocalCalendarStorage.h"
-#include "Services/PendingLocalEventStore.h"
 #include "Services/TaskSchedulingService.h"
 #include "Services/TaskSyncService.h"
-#include "Services/TransportError.h"
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
 #include "Utilities/ColorTheme.h"
@@ -28,87 +25,11 @@
 #include "Utilities/DetachedTask.h"
 #include "Utilities/LogCategories.h"
 
-#include <QLocale>
-#include <QTimeZone>
-
 #include <algorithm>
 
+using namespace CalendarMessages;
+
 namespace {
-
-QString idText(const QUuid &id)
-{
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
-void detail(const QString &line)
-{
-    qCDebug(lcCalendarDetail).noquote() << logSafeText(line);
-}
-
-// The text the user sees for a failed back-end call.
-QString describe(const std::exception &error)
-{
-    if (const auto *calendarError = dynamic_cast<const CalendarError *>(&error))
-        return calendarError->errorDescription();
-    if (const auto *transport = dynamic_cast<const TransportError *>(&error))
-        return transport->localizedDescription();
-    return QString::fromUtf8(error.what());
-}
-
-bool isCalendarError(const std::exception &error)
-{
-    return dynamic_cast<const CalendarError *>(&error) != nullptr;
-}
-
-bool isAccessDenied(const std::exception &error)
-{
-    const auto *calendarError = dynamic_cast<const CalendarError *>(&error);
-    return calendarError && calendarError->isAccessDenied();
-}
-
-QDateTime inZone(Date date, const QTimeZone &zone)
-{
-    return date.toDateTime().toTimeZone(zone);
-}
-
-Date addDays(Date date, int days, const UserCalendar &calendar)
-{
-    const QDateTime local = inZone(date, calendar.timeZone);
-    const QDateTime moved = local.addDays(days);
-    return moved.isValid() ? Date::fromDateTime(moved) : date;
-}
-
-Date addMonths(Date date, int months, const UserCalendar &calendar)
-{
-    const QDateTime local = inZone(date, calendar.timeZone);
-    const QDateTime moved = local.addMonths(months);
-    return moved.isValid() ? Date::fromDateTime(moved) : date;
-}
-
-QDate dayOf(Date date, const UserCalendar &calendar)
-{
-    return inZone(date, calendar.timeZone).date();
-}
-
-Date dayStart(const QDate &day, const UserCalendar &calendar, Date fallback)
-{
-    const QDateTime start = day.startOfDay(calendar.timeZone);
-    return start.isValid() ? Date::fromDateTime(start) : fallback;
-}
-
-QList<CalendarEvent> sortedByStart(QList<CalendarEvent> events)
-{
-    std::stable_sort(events.begin(), events.end(),
-        [](const CalendarEvent &a, const CalendarEvent &b) { return a.startTime < b.startTime; });
-    return events;
-}
-
-bool overlapsOrStartsIn(const CalendarEvent &event, Date from, Date to)
-{
-    if (event.startTime >= from && event.startTime <= to)
-        return true;
-    return event.startTime < to && event.endTime > from;
-}
 
 std::optional<QUuid> parsedUuid(const QString &text)
 {
@@ -116,35 +37,6 @@ std::optional<QUuid> parsedUuid(const QString &text)
     if (id.isNull())
         return std::nullopt;
     return id;
-}
-
-QVariantList dateList(const QList<Date> &dates, const QTimeZone &zone)
-{
-    QVariantList list;
-    list.reserve(dates.size());
-    for (const Date &date : dates)
-        list.append(inZone(date, zone));
-    return list;
-}
-
-// The local events as their file holds them, and which of them a sync has written to the
-// system store already.
-struct StoredLocalEvents
-{
-    QList<CalendarEvent> events;
-    QSet<QUuid> writtenToSystemStore;
-};
-
-StoredLocalEvents fromEntries(const QList<PendingLocalEventStore::Entry> &entries)
-{
-    StoredLocalEvents stored;
-    stored.events.reserve(entries.size());
-    for (const PendingLocalEventStore::Entry &entry : entries) {
-        stored.events.append(entry.event);
-        if (entry.writtenToSystemCalendar)
-            stored.writtenToSystemStore.insert(entry.event.id);
-    }
-    return stored;
 }
 
 } // namespace
@@ -161,11 +53,12 @@ CalendarViewModel::CalendarViewModel(GoogleAuthManager *authManager, QObject *pa
 { }
 
 CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
-    : CalendarEventOperations(parent), m_dependencies(std::move(dependencies))
+    : CalendarEventOperations(parent), m_dependencies(std::move(dependencies)),
+      m_navigator(m_dependencies.calendar.value_or(UserCalendar::current()), Clock::now()),
+      m_index(m_navigator.calendar().timeZone)
 {
     m_authManager = m_dependencies.authManager ? m_dependencies.authManager
                                                : &GoogleAuthManager::shared();
-    m_calendar = m_dependencies.calendar.value_or(UserCalendar::current());
     m_googleCalendarService = m_dependencies.googleCalendarService
         ? m_dependencies.googleCalendarService
         : new GoogleCalendarService();
@@ -179,8 +72,9 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
         : &LocalCalendarServiceOffline::shared();
     m_migrationService = m_dependencies.migrationService ? m_dependencies.migrationService
                                                          : &CalendarMigrationService::shared();
-    m_visibilityStore = m_dependencies.visibilityStore ? m_dependencies.visibilityStore
-                                                       : &CalendarVisibilityStore::shared();
+    CalendarVisibilityStore *visibilityStore = m_dependencies.visibilityStore
+        ? m_dependencies.visibilityStore
+        : &CalendarVisibilityStore::shared();
     m_undoManager
         = m_dependencies.undoManager ? m_dependencies.undoManager : &CalendarUndoManager::shared();
 
@@ -195,22 +89,68 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
     m_eventsModel = new CalendarEventListModel(this);
     m_localEventsModel = new CalendarEventListModel(this);
     m_shownEventsModel = new CalendarEventListModel(this);
-    m_calendarsModel = new CalendarListModel(this);
+
+    m_selection = new CalendarSelection(visibilityStore, this);
+    connect(m_selection, &CalendarSelection::calendarsChanged, this,
+        &CalendarViewModel::calendarsChanged);
+    connect(m_selection, &CalendarSelection::selectedChanged, this,
+        &CalendarViewModel::selectedCalendarsChanged);
 
     // Events made before the last quit and not synced since.
-    m_localEventStore = std::make_unique<PendingLocalEventStore>(
-        m_dependencies.localEventsFolder.value_or(AppPaths::applicationSupportDirectory()));
-    StoredLocalEvents stored = fromEntries(m_localEventStore->load());
-    if (!stored.events.isEmpty())
-        Console::print(
-            QStringLiteral("📝 Loaded %1 local events (not yet synced)").arg(stored.events.size()));
-    showStoredLocalEvents(std::move(stored.events), std::move(stored.writtenToSystemStore));
+    m_localEvents = new PendingLocalEvents(
+        m_dependencies.localEventsFolder.value_or(AppPaths::applicationSupportDirectory()), this);
+    showLocalEvents();
+    connect(m_localEvents, &PendingLocalEvents::changed, this, &CalendarViewModel::showLocalEvents);
 
-    m_currentDate = Clock::now();
-    m_selectedDate = Clock::now();
+    m_loader = std::make_unique<CalendarRangeLoader>(m_googleCalendarService,
+        m_localCalendarService, m_localOfflineService, [guarded] {
+            return guarded && guarded->hasAccessToken();
+        });
 
-    m_selectedCalendars = m_visibilityStore->visibleIDs();
-    m_calendarsModel->setVisibleIDs(m_selectedCalendars);
+    const auto reloadOffline = [guarded]() -> QCoro::Task<void> {
+        if (guarded)
+            co_await guarded->loadOfflineEvents();
+    };
+    const auto reloadOnline = [guarded]() -> QCoro::Task<void> {
+        if (guarded)
+            co_await guarded->reloadAfterChange();
+    };
+    const auto showError = [guarded](const QString &message) {
+        if (guarded)
+            guarded->setErrorMessage(message);
+    };
+    const auto isSignedIn = [guarded] { return guarded && guarded->isSignedIn(); };
+
+    m_router = new CalendarWriteRouter(
+        CalendarWriteRouter::Context {m_googleCalendarService, m_localCalendarService,
+            m_localOfflineService, m_localEvents, m_selection, &m_index, &m_cache, m_taskBlocks,
+            m_undoManager, m_navigator.calendar(), isSignedIn, reloadOffline, reloadOnline,
+            showError,
+            [guarded](bool needs) {
+                if (guarded)
+                    guarded->setNeedsGoogleAuth(needs);
+            }},
+        this);
+    connect(m_router, &CalendarWriteRouter::operationFinished, this, &CalendarViewModel::report);
+
+    m_sync = new CalendarSync(
+        CalendarSync::Context {m_googleCalendarService, m_localCalendarService,
+            m_localOfflineService, m_migrationService, m_localEvents, m_selection, isSignedIn,
+            reloadOnline,
+            [guarded]() -> QCoro::Task<void> {
+                if (!guarded)
+                    co_return;
+                guarded->clearEventCache();
+                co_await guarded->reloadShown();
+            },
+            [this]() -> const CalendarSyncStatus & { return m_syncStatus; },
+            [guarded](CalendarSyncStatus status) {
+                if (guarded)
+                    guarded->setSyncStatus(std::move(status));
+            },
+            showError},
+        this);
+    connect(m_sync, &CalendarSync::isSyncingChanged, this, &CalendarViewModel::isSyncingChanged);
 
     m_refreshTimer = new ClockTimer(this);
     m_refreshTimer->setInterval(refreshInterval);
@@ -236,43 +176,59 @@ CalendarViewModel::~CalendarViewModel() = default;
 
 const QList<CalendarEvent> &CalendarViewModel::events() const
 {
-    return m_eventsModel->events();
+    return m_index.loaded();
 }
 
 const QList<CalendarEvent> &CalendarViewModel::localEvents() const
 {
-    return m_localEventsModel->events();
+    return m_index.local();
 }
 
 const QList<Calendar> &CalendarViewModel::calendars() const
 {
-    return m_calendarsModel->calendars();
+    return m_selection->calendars();
+}
+
+CalendarListModel *CalendarViewModel::calendarsModel() const
+{
+    return m_selection->model();
+}
+
+const QSet<QString> &CalendarViewModel::selectedCalendars() const
+{
+    return m_selection->selected();
 }
 
 void CalendarViewModel::setSelectedCalendars(const QSet<QString> &ids)
 {
-    m_selectedCalendars = ids;
-    m_calendarsModel->setVisibleIDs(m_selectedCalendars);
-    // Every assignment is remembered, also an unchanged one.
-    m_visibilityStore->setVisibleIDs(m_selectedCalendars);
-    Q_EMIT selectedCalendarsChanged();
+    m_selection->setSelected(ids);
 }
 
 void CalendarViewModel::setCurrentDate(Date date)
 {
-    m_currentDate = date;
+    m_navigator.setCurrentDate(date);
     Q_EMIT currentDateChanged();
 }
 
 void CalendarViewModel::setSelectedDate(Date date)
 {
-    m_selectedDate = date;
+    m_navigator.setSelectedDate(date);
     Q_EMIT selectedDateChanged();
 }
 
 bool CalendarViewModel::isSignedIn() const
 {
     return m_authManager && m_authManager->isSignedIn();
+}
+
+bool CalendarViewModel::hasAccessToken() const
+{
+    return m_authManager && m_authManager->accessToken();
+}
+
+bool CalendarViewModel::isSyncing() const
+{
+    return m_sync->isSyncing();
 }
 
 void CalendarViewModel::setShowTasksInCalendar(bool show)
@@ -285,7 +241,7 @@ void CalendarViewModel::setShowTasksInCalendar(bool show)
 
 int CalendarViewModel::calendarCount() const
 {
-    return m_calendarsModel->count();
+    return int(calendars().size());
 }
 
 bool CalendarViewModel::hasRefreshTimer() const
@@ -295,57 +251,25 @@ bool CalendarViewModel::hasRefreshTimer() const
 
 void CalendarViewModel::setEvents(QList<CalendarEvent> events)
 {
-    m_eventsModel->setEvents(events);
-    QList<CalendarEvent> shown = m_eventsModel->events();
-    shown.append(m_localEventsModel->events());
-    m_shownEventsModel->setEvents(shown);
+    m_index.setLoaded(std::move(events));
+    m_eventsModel->setEvents(m_index.loaded());
+    m_shownEventsModel->setEvents(m_index.shown());
     Q_EMIT eventsChanged();
     bumpRevision();
 }
 
-void CalendarViewModel::setLocalEvents(QList<CalendarEvent> events)
+void CalendarViewModel::showLocalEvents()
 {
-    m_localEventsModel->setEvents(events);
-    QList<CalendarEvent> shown = m_eventsModel->events();
-    shown.append(m_localEventsModel->events());
-    m_shownEventsModel->setEvents(shown);
+    m_index.setLocal(m_localEvents->events());
+    m_localEventsModel->setEvents(m_index.local());
+    m_shownEventsModel->setEvents(m_index.shown());
     Q_EMIT localEventsChanged();
     bumpRevision();
 }
 
-void CalendarViewModel::showStoredLocalEvents(
-    QList<CalendarEvent> events, QSet<QUuid> writtenToSystemStore)
-{
-    m_writtenToSystemStore = std::move(writtenToSystemStore);
-    if (events == localEvents())
-        return;
-    setLocalEvents(std::move(events));
-}
-
-void CalendarViewModel::commitLocalEvents(const QList<CalendarEvent> &events)
-{
-    QList<PendingLocalEventStore::Entry> entries;
-    entries.reserve(events.size());
-    for (const CalendarEvent &event : events)
-        entries.append({event, m_writtenToSystemStore.contains(event.id)});
-    StoredLocalEvents stored = fromEntries(m_localEventStore->save(entries));
-    // Always published: the caller's change is the news, even when the merged list equals it.
-    m_writtenToSystemStore = std::move(stored.writtenToSystemStore);
-    setLocalEvents(std::move(stored.events));
-}
-
-void CalendarViewModel::pickUpStoredLocalEvents()
-{
-    if (!m_localEventStore->hasChangedSinceSeen())
-        return;
-    StoredLocalEvents stored = fromEntries(m_localEventStore->load());
-    showStoredLocalEvents(std::move(stored.events), std::move(stored.writtenToSystemStore));
-}
-
 void CalendarViewModel::setCalendars(QList<Calendar> calendars)
 {
-    m_calendarsModel->setCalendars(calendars);
-    Q_EMIT calendarsChanged();
+    m_selection->setCalendars(calendars);
 }
 
 void CalendarViewModel::setLoading(bool loading)
@@ -386,14 +310,6 @@ void CalendarViewModel::setOfflineMode(bool offline)
     Q_EMIT isOfflineModeChanged();
 }
 
-void CalendarViewModel::setSyncing(bool syncing)
-{
-    if (m_isSyncing == syncing)
-        return;
-    m_isSyncing = syncing;
-    Q_EMIT isSyncingChanged();
-}
-
 void CalendarViewModel::bumpRevision()
 {
     ++m_eventsRevision;
@@ -402,14 +318,12 @@ void CalendarViewModel::bumpRevision()
 
 QStringList CalendarViewModel::selectedCalendarList() const
 {
-    QStringList list(m_selectedCalendars.cbegin(), m_selectedCalendars.cend());
-    list.sort();
-    return list;
+    return m_selection->selectedSorted();
 }
 
 QDateTime CalendarViewModel::currentDateTime() const
 {
-    return inZone(m_currentDate, m_calendar.timeZone);
+    return m_navigator.inZone(currentDate());
 }
 
 void CalendarViewModel::setCurrentDateTime(const QDateTime &date)
@@ -420,7 +334,7 @@ void CalendarViewModel::setCurrentDateTime(const QDateTime &date)
 
 QDateTime CalendarViewModel::selectedDateTime() const
 {
-    return inZone(m_selectedDate, m_calendar.timeZone);
+    return m_navigator.inZone(selectedDate());
 }
 
 void CalendarViewModel::setSelectedDateTime(const QDateTime &date)
@@ -450,74 +364,37 @@ QString CalendarViewModel::syncStatusMessage() const
 
 CalendarViewModel::Range CalendarViewModel::weekRange() const
 {
-    const Date start = startOfWeek(m_currentDate, m_calendar);
-    const QDate firstDay = dayOf(start, m_calendar);
-    return {start, dayStart(firstDay.addDays(7), m_calendar, start)};
+    return m_navigator.weekRange();
 }
 
 QList<Date> CalendarViewModel::daysInWeek() const
 {
-    const QDate firstDay = dayOf(startOfWeek(m_currentDate, m_calendar), m_calendar);
-    QList<Date> days;
-    for (int offset = 0; offset < 7; ++offset) {
-        const QDateTime start = firstDay.addDays(offset).startOfDay(m_calendar.timeZone);
-        if (start.isValid())
-            days.append(Date::fromDateTime(start));
-    }
-    return days;
+    return m_navigator.daysInWeek();
 }
 
 QList<Date> CalendarViewModel::daysInMonth() const
 {
-    const QDate first = dayOf(startOfMonth(m_currentDate, m_calendar), m_calendar);
-    QList<Date> days;
-    if (!first.isValid())
-        return days;
-    for (QDate day = first; day.month() == first.month(); day = day.addDays(1)) {
-        const QDateTime start = day.startOfDay(m_calendar.timeZone);
-        if (!start.isValid())
-            break;
-        days.append(Date::fromDateTime(start));
-    }
-    return days;
+    return m_navigator.daysInMonth();
 }
 
 QList<Date> CalendarViewModel::monthGridDays() const
 {
-    const QDate first = dayOf(startOfMonth(m_currentDate, m_calendar), m_calendar);
-    QList<Date> days;
-    if (!first.isValid())
-        return days;
-    const int firstWeekday = int(m_calendar.firstDayOfWeek);
-    const int lead = (first.dayOfWeek() - firstWeekday + 7) % 7;
-    const QDate last = first.addDays(first.daysInMonth() - 1);
-    const int lastWeekday = (firstWeekday + 5) % 7 + 1;
-    const int trail = (lastWeekday - last.dayOfWeek() + 7) % 7;
-    for (QDate day = first.addDays(-lead); day <= last.addDays(trail); day = day.addDays(1)) {
-        const QDateTime start = day.startOfDay(m_calendar.timeZone);
-        if (start.isValid())
-            days.append(Date::fromDateTime(start));
-    }
-    return days;
+    return m_navigator.monthGridDays();
 }
 
 QString CalendarViewModel::currentMonthYear() const
 {
-    return QLocale().toString(inZone(m_currentDate, m_calendar.timeZone).date(),
-        QStringLiteral("MMMM yyyy"));
+    return m_navigator.currentMonthYear();
 }
 
 QString CalendarViewModel::weekTitle() const
 {
-    const QDate first = dayOf(startOfWeek(m_currentDate, m_calendar), m_calendar);
-    const QLocale locale;
-    return QStringLiteral("Week of ") + locale.toString(first, QStringLiteral("MMM d"))
-        + QStringLiteral("-") + locale.toString(first.addDays(6), QStringLiteral("MMM d"));
+    return m_navigator.weekTitle();
 }
 
 QDateTime CalendarViewModel::today() const
 {
-    return inZone(Clock::now(), m_calendar.timeZone);
+    return m_navigator.inZone(Clock::now());
 }
 
 int CalendarViewModel::pendingUploadCount() const
@@ -527,55 +404,43 @@ int CalendarViewModel::pendingUploadCount() const
 
 QDateTime CalendarViewModel::weekStart() const
 {
-    return inZone(weekRange().start, m_calendar.timeZone);
+    return m_navigator.inZone(weekRange().start);
 }
 
 QDateTime CalendarViewModel::weekEnd() const
 {
-    return inZone(weekRange().end, m_calendar.timeZone);
+    return m_navigator.inZone(weekRange().end);
+}
+
+QVariantList CalendarViewModel::dateList(const QList<Date> &dates) const
+{
+    QVariantList list;
+    list.reserve(dates.size());
+    for (const Date &date : dates)
+        list.append(m_navigator.inZone(date));
+    return list;
 }
 
 QVariantList CalendarViewModel::daysInWeekList() const
 {
-    return dateList(daysInWeek(), m_calendar.timeZone);
+    return dateList(daysInWeek());
 }
 
 QVariantList CalendarViewModel::daysInMonthList() const
 {
-    return dateList(daysInMonth(), m_calendar.timeZone);
+    return dateList(daysInMonth());
 }
 
 QVariantList CalendarViewModel::monthGridDaysList() const
 {
-    return dateList(monthGridDays(), m_calendar.timeZone);
-}
-
-CalendarViewModel::Range CalendarViewModel::shownSpan() const
-{
-    // The weeks of the month grid around currentDate: they hold the shown week as well, so
-    // the week page and the month grid are served by one load.
-    const QList<Date> grid = monthGridDays();
-    if (grid.isEmpty())
-        return weekRange();
-    const Date end = dayStart(dayOf(grid.last(), m_calendar).addDays(1), m_calendar, grid.last());
-    Range range {grid.first(), end};
-    const Range week = weekRange();
-    range.start = std::min(range.start, week.start);
-    range.end = std::max(range.end, week.end);
-    return range;
+    return dateList(monthGridDays());
 }
 
 // --- per-day queries -----------------------------------------------------------------------------
 
 QList<CalendarEvent> CalendarViewModel::eventsFor(Date date) const
 {
-    const QDate day = dayOf(date, m_calendar);
-    QList<CalendarEvent> result;
-    for (const CalendarEvent &event : m_shownEventsModel->events()) {
-        if (dayOf(event.startTime, m_calendar) == day)
-            result.append(event);
-    }
-    return result;
+    return m_index.eventsOn(m_navigator.dayOf(date));
 }
 
 QList<CalendarEvent> CalendarViewModel::allDayEventsFor(Date date) const
@@ -594,57 +459,50 @@ QList<CalendarEvent> CalendarViewModel::timedEventsFor(Date date) const
 
 QList<CalendarEvent> CalendarViewModel::eventsStartingBetween(Date from, Date to) const
 {
-    QList<CalendarEvent> result;
-    for (const CalendarEvent &event : m_shownEventsModel->events()) {
-        if (event.startTime >= from && event.startTime < to)
-            result.append(event);
-    }
-    return result;
+    return m_index.startingBetween(from, to);
 }
 
 std::optional<CalendarEvent> CalendarViewModel::findEvent(const QUuid &id) const
 {
-    for (const CalendarEvent &event : m_eventsModel->events()) {
-        if (event.id == id)
-            return event;
-    }
-    for (const CalendarEvent &event : m_localEventsModel->events()) {
-        if (event.id == id)
-            return event;
-    }
-    return std::nullopt;
+    return m_index.find(id);
 }
 
 // --- navigation ----------------------------------------------------------------------------------
 
+void CalendarViewModel::navigated()
+{
+    Q_EMIT currentDateChanged();
+    start(reloadShown());
+}
+
 void CalendarViewModel::previousWeek()
 {
-    setCurrentDate(addDays(m_currentDate, -7, m_calendar));
-    start(reloadShown());
+    m_navigator.moveDays(-7);
+    navigated();
 }
 
 void CalendarViewModel::nextWeek()
 {
-    setCurrentDate(addDays(m_currentDate, 7, m_calendar));
-    start(reloadShown());
+    m_navigator.moveDays(7);
+    navigated();
 }
 
 void CalendarViewModel::previousMonth()
 {
-    setCurrentDate(addMonths(m_currentDate, -1, m_calendar));
-    start(reloadShown());
+    m_navigator.moveMonths(-1);
+    navigated();
 }
 
 void CalendarViewModel::nextMonth()
 {
-    setCurrentDate(addMonths(m_currentDate, 1, m_calendar));
-    start(reloadShown());
+    m_navigator.moveMonths(1);
+    navigated();
 }
 
 void CalendarViewModel::goToToday()
 {
-    setCurrentDate(Clock::now());
-    start(reloadShown());
+    m_navigator.setCurrentDate(Clock::now());
+    navigated();
 }
 
 QCoro::Task<void> CalendarViewModel::reloadShown()
@@ -655,12 +513,17 @@ QCoro::Task<void> CalendarViewModel::reloadShown()
         co_await loadOfflineEvents();
 }
 
+QCoro::Task<void> CalendarViewModel::reloadAfterChange()
+{
+    clearEventCache();
+    co_await loadEvents();
+}
+
 void CalendarViewModel::refresh()
 {
     clearEventCache();
     start(reloadShown());
 }
-
 // --- session -------------------------------------------------------------------------------------
 
 void CalendarViewModel::userDidChange()
@@ -780,15 +643,9 @@ QCoro::Task<void> CalendarViewModel::runLoadCalendars()
     setCalendars(all);
     Console::print(QStringLiteral("🔍 DEBUG: Total calendars loaded: %1").arg(all.size()));
 
-    QSet<QString> known;
-    for (const Calendar &calendar : all)
-        known.insert(calendar.id);
-    const QSet<QString> before = m_selectedCalendars;
-    const QSet<QString> pruned = before & known;
-    setSelectedCalendars(pruned);
-    if (pruned != before)
-        Console::print(QStringLiteral("🔍 DEBUG: Pruned invalid selections: %1 removed")
-                .arg(before.size() - pruned.size()));
+    if (const int removed = m_selection->pruneUnknown(); removed > 0)
+        Console::print(
+            QStringLiteral("🔍 DEBUG: Pruned invalid selections: %1 removed").arg(removed));
     fillEmptySelection(true);
 
     co_await loadEvents();
@@ -806,7 +663,7 @@ QCoro::Task<void> CalendarViewModel::runLoadCalendars()
 QString CalendarViewModel::describeGoogleFailure(const std::exception &error) const
 {
     // Without a Google token the permission text would send the user to the wrong place.
-    if (isAccessDenied(error) && !(m_authManager && m_authManager->accessToken()))
+    if (isAccessDenied(error) && !hasAccessToken())
         return QStringLiteral("Please sign in to Google to access your calendars");
     return QStringLiteral("Failed to load calendars: ") + describe(error);
 }
@@ -835,27 +692,12 @@ QCoro::Task<void> CalendarViewModel::loadCalendarsQuietly()
 
 void CalendarViewModel::fillEmptySelection(bool announce)
 {
-    if (!m_selectedCalendars.isEmpty() || calendars().isEmpty())
+    const std::optional<CalendarSelection::Choice> choice = m_selection->fillEmpty();
+    if (!choice || !announce)
         return;
-    const Calendar *chosen = nullptr;
-    for (const Calendar &calendar : calendars()) {
-        if (calendar.isPrimary) {
-            chosen = &calendar;
-            break;
-        }
-    }
-    const bool primary = chosen != nullptr;
-    if (!chosen)
-        chosen = &calendars().first();
-    const QString id = chosen->id;
-    if (announce) {
-        Console::print(primary ? QStringLiteral("🔍 DEBUG: Auto-selected primary calendar")
-                               : QStringLiteral("🔍 DEBUG: Auto-selected first calendar"));
-        detail(QStringLiteral("Auto-selected calendar: ") + chosen->name);
-    }
-    QSet<QString> selection = m_selectedCalendars;
-    selection.insert(id);
-    setSelectedCalendars(selection);
+    Console::print(choice->primary ? QStringLiteral("🔍 DEBUG: Auto-selected primary calendar")
+                                   : QStringLiteral("🔍 DEBUG: Auto-selected first calendar"));
+    detail(QStringLiteral("Auto-selected calendar: ") + choice->calendar.name);
 }
 
 void CalendarViewModel::loadOfflineCalendar()
@@ -876,24 +718,18 @@ QCoro::Task<void> CalendarViewModel::loadOfflineEvents()
 
 QCoro::Task<void> CalendarViewModel::loadOfflineEvents(Date from, Date to)
 {
-    pickUpStoredLocalEvents();
-    const QList<CalendarEvent> stored
-        = m_localOfflineService->storage().getLocalEvents(from, to);
+    m_localEvents->pickUp();
+    const QList<CalendarEvent> stored = m_loader->loadOffline(from, to);
     if (isSignedIn())
         co_return; // signed in meanwhile: the online load owns `events` now
-    setEvents(sortedByStart(stored));
+    setEvents(stored);
     Console::print(QStringLiteral("📱 Loaded %1 offline events").arg(stored.size()));
     co_return;
 }
 
 void CalendarViewModel::toggleCalendar(const QString &id)
 {
-    QSet<QString> selection = m_selectedCalendars;
-    if (selection.contains(id))
-        selection.remove(id);
-    else
-        selection.insert(id);
-    setSelectedCalendars(selection);
+    m_selection->toggle(id);
     // The cache was filled for the old selection.
     clearEventCache();
     start(reloadShown());
@@ -901,7 +737,7 @@ void CalendarViewModel::toggleCalendar(const QString &id)
 
 bool CalendarViewModel::isCalendarVisible(const QString &id) const
 {
-    return m_selectedCalendars.contains(id);
+    return m_selection->isVisible(id);
 }
 
 QCoro::Task<void> CalendarViewModel::loadEvents()
@@ -913,42 +749,33 @@ QCoro::Task<void> CalendarViewModel::loadEvents()
 
 bool CalendarViewModel::isCacheValid() const
 {
-    return m_cacheExpirationDate && Clock::now() < *m_cacheExpirationDate && m_cacheRange;
+    return m_cache.isValid(Clock::now());
 }
 
 bool CalendarViewModel::cacheCovers(Date from, Date to) const
 {
-    return isCacheValid() && m_cacheRange->start <= from && to <= m_cacheRange->end;
+    return m_cache.covers(from, to, Clock::now());
 }
 
 void CalendarViewModel::clearEventCache()
 {
-    m_eventCache.clear();
-    m_eventCacheOrder.clear();
-    m_cacheExpirationDate.reset();
-    m_cacheRange.reset();
+    m_cache.clear();
 }
 
 QCoro::Task<void> CalendarViewModel::loadEvents(Date from, Date to)
 {
     QPointer<CalendarViewModel> self(this);
     // Every load shows the local events as stored now: the other window may have changed them.
-    pickUpStoredLocalEvents();
+    m_localEvents->pickUp();
     if (!isSignedIn()) {
         // Signed out the offline store answers, without a sign-in error.
-        auto awaited3 = loadOfflineEvents(from, to);
-        co_await std::move(awaited3);
+        auto offline = loadOfflineEvents(from, to);
+        co_await std::move(offline);
         co_return;
     }
     if (cacheCovers(from, to)) {
         Console::print(QStringLiteral("📦 Using cached events"));
-        QList<CalendarEvent> cached;
-        for (const QUuid &id : std::as_const(m_eventCacheOrder)) {
-            const CalendarEvent &event = m_eventCache[id];
-            if (overlapsOrStartsIn(event, from, to))
-                cached.append(event);
-        }
-        setEvents(sortedByStart(cached));
+        setEvents(m_cache.answer(from, to));
         co_return;
     }
 
@@ -962,115 +789,31 @@ QCoro::Task<void> CalendarViewModel::loadEvents(Date from, Date to)
             co_return;
     }
 
-    QStringList validSelection;
-    for (const QString &id : selectedCalendarList()) {
-        if (std::any_of(calendars().cbegin(), calendars().cend(),
-                [&id](const Calendar &calendar) { return calendar.id == id; }))
-            validSelection.append(id);
+    QList<Calendar> chosen;
+    for (const QString &id : m_selection->validSelection()) {
+        if (const std::optional<Calendar> calendar = m_selection->calendarWithId(id))
+            chosen.append(*calendar);
     }
-
-    QList<CalendarEvent> fetched;
-    QStringList failures;
-    std::optional<QString> firstError;
-    bool transportOnly = true;
-    bool anyFailure = false;
-    std::optional<QList<CalendarEvent>> systemEvents;
-
-    const auto recordFailure = [&](const QString &name, const std::exception &error) {
-        anyFailure = true;
-        const QString description = isAccessDenied(error)
-                && !(m_authManager && m_authManager->accessToken())
-            ? QStringLiteral("Please sign in to Google to access your calendar events")
-            : describe(error);
-        if (isCalendarError(error))
-            transportOnly = false;
-        failures.append(name.isEmpty() ? description : name + QStringLiteral(": ") + description);
-        if (!firstError)
-            firstError = description;
-    };
-
-    if (validSelection.isEmpty()) {
-        try {
-            const QString primaryId = loadedPrimaryGoogleCalendar();
-            auto fetch = m_googleCalendarService->fetchEvents(primaryId, from, to);
-            QList<CalendarEvent> primary = co_await std::move(fetch);
-            if (!self)
-                co_return;
-            fetched.append(primary);
-        } catch (const std::exception &error) {
-            if (!self)
-                co_return;
-            recordFailure(QString(), error);
-        }
-    } else {
-        for (const QString &id : std::as_const(validSelection)) {
-            const auto found = std::find_if(calendars().cbegin(), calendars().cend(),
-                [&id](const Calendar &calendar) { return calendar.id == id; });
-            if (found == calendars().cend())
-                continue;
-            const Calendar calendar = *found;
-            try {
-                if (calendar.googleCalendarId) {
-                    const QString googleId = *calendar.googleCalendarId;
-                    auto fetch = m_googleCalendarService->fetchEvents(googleId, from, to);
-                    QList<CalendarEvent> list = co_await std::move(fetch);
-                    if (!self)
-                        co_return;
-                    fetched.append(list);
-                } else {
-                    // One store query serves every selected system calendar of this load.
-                    if (!systemEvents) {
-                        auto fetch = m_localCalendarService->getEventsForDateRange(from, to);
-                        QList<CalendarEvent> list = co_await std::move(fetch);
-                        if (!self)
-                            co_return;
-                        systemEvents = std::move(list);
-                    }
-                    for (const CalendarEvent &event : std::as_const(*systemEvents)) {
-                        if (event.calendarId == calendar.id)
-                            fetched.append(event);
-                    }
-                }
-            } catch (const std::exception &error) {
-                if (!self)
-                    co_return;
-                recordFailure(calendar.name, error);
-            }
-        }
-    }
-
+    auto loading = m_loader->load(chosen, m_selection->loadedPrimaryGoogleCalendar(), from, to);
+    const CalendarRangeLoader::Outcome outcome = co_await std::move(loading);
+    if (!self || outcome.abandoned)
+        co_return;
     if (session != m_sessionGeneration || !isSignedIn() || load != m_loadGeneration) {
         // Signed out meanwhile, or a newer load has started: that one decides what is shown.
         co_return;
     }
 
-    setEvents(sortedByStart(fetched));
-    if (!anyFailure) {
-        m_eventCache.clear();
-        m_eventCacheOrder.clear();
-        for (const CalendarEvent &event : std::as_const(fetched)) {
-            if (!m_eventCache.contains(event.id))
-                m_eventCacheOrder.append(event.id);
-            m_eventCache.insert(event.id, event);
-        }
-        m_cacheExpirationDate = Clock::now().addingTimeInterval(cacheExpirationInterval);
-        m_cacheRange = Range {from, to};
+    setEvents(outcome.events);
+    if (outcome.complete) {
+        m_cache.fill(outcome.events, Range {from, to}, Clock::now());
         setSyncStatus(CalendarSyncStatus::completed());
         setErrorMessage(std::nullopt);
         co_return;
     }
     // The calendars that loaded are shown; the message names those that did not. Nothing is
     // cached, so the next load asks the failed calendars again.
-    QString message;
-    if (failures.size() == 1 && validSelection.size() <= 1) {
-        message = transportOnly ? QStringLiteral("Failed to load events: ") + *firstError
-                                : *firstError;
-    } else {
-        message = QStringLiteral("Some calendars could not be loaded: ")
-            + failures.join(QStringLiteral("; "));
-    }
-    setErrorMessage(message);
-    setSyncStatus(CalendarSyncStatus::failed(transportOnly ? *firstError : message));
+    setErrorMessage(outcome.errorMessage);
+    setSyncStatus(CalendarSyncStatus::failed(outcome.statusMessage));
 }
 
 QCoro::Task<void> CalendarViewModel::loadRange(Date from, Date to)
@@ -1095,384 +838,58 @@ void CalendarViewModel::startLoadEvents()
 
 QCoro::Task<bool> CalendarViewModel::createEvent(CalendarEvent event)
 {
-    CalendarEvent local = event;
-    local.googleEventId.reset();
-    local.calendarId = localCalendarIdentifier();
-    local.created = Clock::now();
-    local.updated = Clock::now();
-    local.etag.reset();
-    local.metadata.reset();
-    local.isLocalOnly = false;
-    local.needsMigration = false;
-    local.localId.reset();
-    QList<CalendarEvent> list = localEvents();
-    list.append(local);
-    commitLocalEvents(list);
-    Console::print(QStringLiteral("📝 Created local event (not yet synced)"));
-    detail(QStringLiteral("Created local event: ") + local.title);
-    EventUndoActions::registerEventCreation(local, this);
-    co_return true;
+    auto creation = m_router->createEvent(std::move(event));
+    const bool created = co_await std::move(creation);
+    co_return created;
 }
 
 QCoro::Task<void> CalendarViewModel::addEvent(CalendarEvent event)
 {
-    auto awaited6 = createEvent(std::move(event));
-    co_await std::move(awaited6);
-}
-
-std::optional<Calendar> CalendarViewModel::calendarWithId(const std::optional<QString> &id) const
-{
-    if (!id)
-        return std::nullopt;
-    for (const Calendar &calendar : calendars()) {
-        if (calendar.id == *id)
-            return calendar;
-    }
-    return std::nullopt;
+    auto creation = m_router->createEvent(std::move(event));
+    co_await std::move(creation);
 }
 
 QCoro::Task<bool> CalendarViewModel::updateEvent(CalendarEvent event, bool registerUndo)
 {
-    QPointer<CalendarViewModel> self(this);
-    // A local event is changed as stored now, so one the other window made is found too.
-    if (event.calendarId == localCalendarIdentifier())
-        pickUpStoredLocalEvents();
-    const std::optional<CalendarEvent> oldCopy = findEvent(event.id);
-
-    if (event.calendarId == localCalendarIdentifier()) {
-        // Not uploaded yet: the change is made where the event lives, in the local events.
-        QList<CalendarEvent> list = localEvents();
-        const auto found = std::find_if(list.begin(), list.end(),
-            [&event](const CalendarEvent &local) { return local.id == event.id; });
-        if (found == list.end())
-            co_return false;
-        event.updated = Clock::now();
-        *found = event;
-        commitLocalEvents(list);
-        m_taskBlocks->eventChanged(oldCopy, event);
-        if (registerUndo && oldCopy)
-            EventUndoActions::registerEventUpdate(*oldCopy, event, this);
-        co_return true;
-    }
-
-    if (!isSignedIn()) {
-        auto awaited7 = m_localOfflineService->updateLocalEvent(event);
-        const bool updated = co_await std::move(awaited7);
-        if (!self || !updated)
-            co_return false;
-        co_await loadOfflineEvents();
-        if (!self)
-            co_return true;
-        m_taskBlocks->eventChanged(oldCopy, event);
-        if (registerUndo && oldCopy)
-            EventUndoActions::registerEventUpdate(*oldCopy, event, this);
-        co_return true;
-    }
-
-    const std::optional<Calendar> calendar = calendarWithId(event.calendarId);
-    if (!calendar)
-        co_return false;
-    bool updated = false;
-    try {
-        if (calendar->googleCalendarId) {
-            const QString calendarId = *event.calendarId;
-            auto update = m_googleCalendarService->updateEvent(event, calendarId);
-            updated = co_await std::move(update);
-        } else {
-            auto update = m_localCalendarService->updateEvent(event);
-            updated = co_await std::move(update);
-        }
-    } catch (const std::exception &error) {
-        if (self)
-            setErrorMessage(QStringLiteral("Failed to update event: ") + describe(error));
-        co_return false;
-    }
-    if (!self || !updated)
-        co_return false;
-    clearEventCache();
-    co_await loadEvents();
-    if (!self)
-        co_return true;
-    m_taskBlocks->eventChanged(oldCopy, event);
-    if (registerUndo && oldCopy)
-        EventUndoActions::registerEventUpdate(*oldCopy, event, this);
-    co_return true;
+    auto update = m_router->updateEvent(std::move(event), registerUndo);
+    const bool updated = co_await std::move(update);
+    co_return updated;
 }
 
 QCoro::Task<bool> CalendarViewModel::deleteEvent(CalendarEvent event)
 {
-    auto awaited8 = performDeletion(event);
-    const bool deleted = co_await std::move(awaited8);
-    if (deleted)
-        EventUndoActions::registerEventDeletion(event, this);
+    auto deletion = m_router->deleteEvent(std::move(event));
+    const bool deleted = co_await std::move(deletion);
     co_return deleted;
-}
-
-QCoro::Task<bool> CalendarViewModel::performDeletion(CalendarEvent event)
-{
-    QPointer<CalendarViewModel> self(this);
-    // An event brought back by an undo lives under a new identity in its back end.
-    if (const auto restored = m_restoredCopies.constFind(event.id);
-        restored != m_restoredCopies.cend()) {
-        const CalendarEvent current = restored.value();
-        m_restoredCopies.remove(event.id);
-        auto awaited9 = performDeletion(current);
-        const bool deleted = co_await std::move(awaited9);
-        co_return deleted;
-    }
-
-    if (event.calendarId == localCalendarIdentifier()) {
-        pickUpStoredLocalEvents();
-        QList<CalendarEvent> list = localEvents();
-        const qsizetype removed = list.removeIf(
-            [&event](const CalendarEvent &local) { return local.id == event.id; });
-        if (removed == 0)
-            co_return false;
-        m_eventCache.remove(event.id);
-        m_writtenToSystemStore.remove(event.id);
-        commitLocalEvents(list);
-        co_return true;
-    }
-
-    if (!isSignedIn()) {
-        auto awaited10 = m_localOfflineService->deleteLocalEvent(event);
-        const bool deleted = co_await std::move(awaited10);
-        if (!self || !deleted)
-            co_return false;
-        co_await loadOfflineEvents();
-        co_return true;
-    }
-
-    m_eventCache.remove(event.id);
-    bool deleted = false;
-    bool fromGoogle = false;
-    try {
-        if (event.googleEventId) {
-            fromGoogle = true;
-            const std::optional<Calendar> calendar = calendarWithId(event.calendarId);
-            const QString target = calendar && calendar->googleCalendarId
-                ? *calendar->googleCalendarId
-                : loadedPrimaryGoogleCalendar();
-            auto awaited11 = m_googleCalendarService->deleteEvent(event, target);
-            deleted = co_await std::move(awaited11);
-        } else if (event.calendarId) {
-            auto awaited12 = m_localCalendarService->deleteEvent(event);
-            deleted = co_await std::move(awaited12);
-        } else {
-            co_return false;
-        }
-    } catch (const std::exception &error) {
-        if (self) {
-            setErrorMessage(QStringLiteral("Failed to delete event: ") + describe(error));
-            Console::print(QStringLiteral("❌ Delete event error: ") + describe(error));
-        }
-        co_return false;
-    }
-    if (!self || !deleted)
-        co_return false;
-    Console::print(fromGoogle
-            ? QStringLiteral("✅ Successfully deleted event from Google Calendar")
-            : QStringLiteral("✅ Successfully deleted event from Apple Calendar"));
-    clearEventCache();
-    co_await loadEvents();
-    co_return true;
 }
 
 QCoro::Task<bool> CalendarViewModel::moveEvent(CalendarEvent event, Date to)
 {
-    QPointer<CalendarViewModel> self(this);
-    const Date oldStart = event.startTime;
-    const Date oldEnd = event.endTime;
-    const double length = oldEnd.timeIntervalSince(oldStart);
-    const Date newStart = roundedToNearest(to, 15, RoundingRule::down, m_calendar);
-    // The length is kept exactly: only the start snaps to the grid.
-    const Date newEnd = newStart.addingTimeInterval(std::max(length, 0.0));
-    CalendarEvent moved = event;
-    moved.startTime = newStart;
-    moved.endTime = newEnd;
-    moved.isLocalOnly = false;
-    moved.needsMigration = false;
-    moved.localId.reset();
-    if (event.calendarId == LocalCalendarServiceOffline::calendarIdentifier()) {
-        // The offline store's own bookkeeping stays with its events.
-        moved.isLocalOnly = event.isLocalOnly;
-        moved.needsMigration = event.needsMigration;
-        moved.localId = event.localId;
-    }
-    auto awaited13 = updateEvent(moved, false);
-    const bool updated = co_await std::move(awaited13);
-    if (!self || !updated)
-        co_return false;
-    EventUndoActions::registerEventMove(event, oldStart, oldEnd, newStart, newEnd, this);
-    co_return true;
+    auto move = m_router->moveEvent(std::move(event), to);
+    const bool moved = co_await std::move(move);
+    co_return moved;
 }
 
 QCoro::Task<bool> CalendarViewModel::resizeEvent(
     CalendarEvent event, Date newStartTime, Date newEndTime)
 {
-    QPointer<CalendarViewModel> self(this);
-    const Date oldStart = event.startTime;
-    const Date oldEnd = event.endTime;
-    const Date newStart = roundedToNearest(newStartTime, 15, RoundingRule::down, m_calendar);
-    Date newEnd = roundedToNearest(newEndTime, 15, RoundingRule::up, m_calendar);
-    if (newEnd < newStart.addingTimeInterval(minimumEventLength))
-        newEnd = newStart.addingTimeInterval(minimumEventLength);
-    CalendarEvent resized = event;
-    resized.startTime = newStart;
-    resized.endTime = newEnd;
-    resized.isLocalOnly = false;
-    resized.needsMigration = false;
-    resized.localId.reset();
-    if (event.calendarId == LocalCalendarServiceOffline::calendarIdentifier()) {
-        resized.isLocalOnly = event.isLocalOnly;
-        resized.needsMigration = event.needsMigration;
-        resized.localId = event.localId;
-    }
-    auto awaited14 = updateEvent(resized, false);
-    const bool updated = co_await std::move(awaited14);
-    if (!self || !updated)
-        co_return false;
-    EventUndoActions::registerEventMove(event, oldStart, oldEnd, newStart, newEnd, this);
-    co_return true;
+    auto resize = m_router->resizeEvent(std::move(event), newStartTime, newEndTime);
+    const bool resized = co_await std::move(resize);
+    co_return resized;
 }
 
 QCoro::Task<bool> CalendarViewModel::restoreDeletedEvent(CalendarEvent event)
 {
-    QPointer<CalendarViewModel> self(this);
-    auto awaited15 = performRestore(event);
-    const bool restored = co_await std::move(awaited15);
-    if (self)
-        report(QStringLiteral("restore"), event.id, restored);
+    auto restore = m_router->restoreDeletedEvent(std::move(event));
+    const bool restored = co_await std::move(restore);
     co_return restored;
-}
-
-QCoro::Task<bool> CalendarViewModel::performRestore(CalendarEvent event)
-{
-    QPointer<CalendarViewModel> self(this);
-    if (event.calendarId == localCalendarIdentifier()) {
-        if (findEvent(event.id))
-            co_return false;
-        QList<CalendarEvent> list = localEvents();
-        list.append(event);
-        commitLocalEvents(list);
-        co_return true;
-    }
-    if (event.calendarId == LocalCalendarServiceOffline::calendarIdentifier()) {
-        // The offline store keeps the record whole: same id, same markers.
-        if (isSignedIn()) {
-            // Offline events are not shown while signed in; it waits in the store.
-            auto awaited16 = m_localOfflineService->createLocalEvent(event);
-            co_await std::move(awaited16);
-            co_return true;
-        }
-        auto awaited17 = m_localOfflineService->createLocalEvent(event);
-        co_await std::move(awaited17);
-        if (!self)
-            co_return true;
-        co_await loadOfflineEvents();
-        co_return true;
-    }
-    if (!isSignedIn()) {
-        // Its Google or system calendar is out of reach now: keep it as a local event, with
-        // its markers, until the next sync.
-        CalendarEvent local = event;
-        local.googleEventId.reset();
-        local.etag.reset();
-        local.calendarId = localCalendarIdentifier();
-        QList<CalendarEvent> list = localEvents();
-        list.append(local);
-        commitLocalEvents(list);
-        co_return true;
-    }
-
-    const std::optional<Calendar> calendar = calendarWithId(event.calendarId);
-    bool created = false;
-    try {
-        if (event.googleEventId || (calendar && calendar->googleCalendarId)) {
-            const QString target = calendar && calendar->googleCalendarId
-                ? *calendar->googleCalendarId
-                : loadedPrimaryGoogleCalendar();
-            QSet<QString> knownIds;
-            for (const CalendarEvent &loaded : events()) {
-                if (loaded.googleEventId)
-                    knownIds.insert(*loaded.googleEventId);
-            }
-            CalendarEvent copy = event;
-            copy.googleEventId.reset();
-            copy.etag.reset();
-            auto awaited18 = m_googleCalendarService->createEvent(copy, target);
-            created = co_await std::move(awaited18);
-            if (!self)
-                co_return created;
-            if (created) {
-                clearEventCache();
-                co_await loadEvents();
-                if (!self)
-                    co_return true;
-                // Google gave it a new id: remember the copy so a redo deletes that one.
-                for (const CalendarEvent &loaded : events()) {
-                    if (loaded.googleEventId && !knownIds.contains(*loaded.googleEventId)
-                        && loaded.calendarId == event.calendarId && loaded.title == event.title
-                        && loaded.startTime == event.startTime) {
-                        m_restoredCopies.insert(event.id, loaded);
-                        break;
-                    }
-                }
-            }
-            co_return created;
-        }
-        auto awaited19 = m_localCalendarService->createEvent(event);
-        created = co_await std::move(awaited19);
-    } catch (const std::exception &error) {
-        if (self)
-            setErrorMessage(QStringLiteral("Failed to restore event: ") + describe(error));
-        co_return false;
-    }
-    if (!self || !created)
-        co_return created;
-    clearEventCache();
-    co_await loadEvents();
-    co_return true;
 }
 
 QCoro::Task<bool> CalendarViewModel::deleteEventWithUndo(CalendarEvent event)
 {
-    QPointer<CalendarViewModel> self(this);
-    auto awaited20 = performDeletion(event);
-    const bool deleted = co_await std::move(awaited20);
-    if (!self)
-        co_return deleted;
-    report(QStringLiteral("delete"), event.id, deleted);
-    if (!deleted)
-        co_return false;
-    // One record for the toast and the app-wide Undo: whichever is used first restores it.
-    QPointer<CalendarViewModel> weak(this);
-    CalendarUndoManager::Action restoreAction = [weak, event]() -> QCoro::Task<void> {
-        if (weak) {
-            auto restore = weak->restoreDeletedEvent(event);
-            co_await std::move(restore);
-        }
-    };
-    auto schedule = m_undoManager->scheduleEventDeletion(event, {}, restoreAction);
-    const std::shared_ptr<CalendarUndoManager::Deletion> deletion = co_await std::move(schedule);
-    if (!self)
-        co_return true;
-    QPointer<CalendarUndoManager> undoManager(m_undoManager);
-    AppUndoManager::shared().registerAction(UndoableAction(
-        QStringLiteral("Delete Event: ") + event.title,
-        [undoManager, deletion]() -> QCoro::Task<void> {
-            if (undoManager) {
-                auto restore = undoManager->restore(deletion);
-                co_await std::move(restore);
-            }
-        },
-        [weak, event]() -> QCoro::Task<void> {
-            if (weak) {
-                auto deletion = weak->performDeletion(event);
-                co_await std::move(deletion);
-            }
-        }));
-    co_return true;
+    auto deletion = m_router->deleteEventWithUndo(std::move(event));
+    const bool deleted = co_await std::move(deletion);
+    co_return deleted;
 }
 
 // --- task blocks ---------------------------------------------------------------------------------
@@ -1492,8 +909,8 @@ QCoro::Task<bool> CalendarViewModel::createTaskBlockEvent(
     block.isLocalOnly = false;
     block.needsMigration = false;
     block.localId.reset();
-    auto awaited21 = createEventAndSync(block);
-    const EventCreationResult result = co_await std::move(awaited21);
+    auto creation = createEventAndSync(block);
+    const EventCreationResult result = co_await std::move(creation);
     if (!self)
         co_return result.appleSuccess || result.googleSuccess;
     if (!result.appleSuccess && !result.googleSuccess)
@@ -1507,7 +924,7 @@ QCoro::Task<void> CalendarViewModel::loadScheduledTasks()
     // The week of currentDate, whichever day or range the calling view shows.
     for (const Date &day : daysInWeek()) {
         m_taskSchedulingService->loadAndScheduleTasksForEvents(day, eventsFor(day));
-        Q_EMIT scheduledTasksNeeded(inZone(day, m_calendar.timeZone));
+        Q_EMIT scheduledTasksNeeded(m_navigator.inZone(day));
     }
     co_return;
 }
@@ -1519,13 +936,7 @@ void CalendarViewModel::setTaskStore(TaskStore *store)
 
 bool CalendarViewModel::isOwnEvent(const CalendarEvent &event) const
 {
-    if (event.calendarId == localCalendarIdentifier()
-        || event.calendarId == LocalCalendarServiceOffline::calendarIdentifier())
-        return true;
-    const std::optional<Calendar> calendar = calendarWithId(event.calendarId);
-    return calendar
-        && (calendar->accessRole == CalendarAccessRole::owner
-            || calendar->accessRole == CalendarAccessRole::writer);
+    return m_selection->isOwnEvent(event);
 }
 
 void CalendarViewModel::updateTaskFromCalendar(const TaskItem &task)
@@ -1541,245 +952,19 @@ void CalendarViewModel::updateTaskFromCalendar(const TaskItem &task)
 QCoro::Task<CalendarViewModel::EventCreationResult> CalendarViewModel::createEventAndSync(
     CalendarEvent event)
 {
-    QPointer<CalendarViewModel> self(this);
-    if (!isSignedIn()) {
-        auto awaited22 = m_localOfflineService->createLocalEvent(event);
-        CalendarEvent stored = co_await std::move(awaited22);
-        if (self)
-            co_await loadOfflineEvents();
-        co_return EventCreationResult {stored, true, false};
-    }
-    bool appleSuccess = false;
-    try {
-        auto awaited23 = m_localCalendarService->createEvent(event);
-        appleSuccess = co_await std::move(awaited23);
-        if (appleSuccess)
-            Console::print(QStringLiteral("✅ Successfully created event in Apple Calendar"));
-    } catch (const std::exception &error) {
-        Console::print(
-            QStringLiteral("❌ Failed to create event in Apple Calendar: ") + describe(error));
-    }
-    if (!self)
-        co_return EventCreationResult {event, appleSuccess, false};
-
-    bool googleSuccess = false;
-    if (!isSignedIn()) {
-        Console::print(QStringLiteral(
-            "ℹ️ Not authenticated with Google - skipping Google Calendar sync"));
-        setNeedsGoogleAuth(true);
-    } else {
-        const std::optional<Calendar> calendar = calendarWithId(event.calendarId);
-        const QString target = calendar && calendar->googleCalendarId
-            ? *calendar->googleCalendarId
-            : loadedPrimaryGoogleCalendar();
-        try {
-            auto awaited24 = m_googleCalendarService->createEvent(event, target);
-            googleSuccess = co_await std::move(awaited24);
-            if (!self)
-                co_return EventCreationResult {event, appleSuccess, googleSuccess};
-            if (googleSuccess) {
-                Console::print(QStringLiteral("✅ Successfully created event in Google Calendar"));
-                setNeedsGoogleAuth(false);
-            }
-        } catch (const std::exception &error) {
-            if (!self)
-                co_return EventCreationResult {event, appleSuccess, false};
-            Console::print(
-                QStringLiteral("❌ Failed to create event in Google Calendar: ") + describe(error));
-            if (isAccessDenied(error))
-                setNeedsGoogleAuth(true);
-        }
-    }
-    if (appleSuccess || googleSuccess) {
-        clearEventCache();
-        co_await loadEvents();
-    }
-    co_return EventCreationResult {event, appleSuccess, googleSuccess};
-}
-
-std::optional<QString> CalendarViewModel::googleTargetForLocalEvents() const
-{
-    if (!m_selectedCalendars.isEmpty()) {
-        const std::optional<Calendar> selected = calendarWithId(selectedCalendarList().first());
-        if (selected && selected->googleCalendarId)
-            return selected->googleCalendarId;
-    }
-    for (const Calendar &calendar : calendars()) {
-        if (calendar.isPrimary && calendar.googleCalendarId)
-            return calendar.googleCalendarId;
-    }
-    for (const Calendar &calendar : calendars()) {
-        if (calendar.googleCalendarId)
-            return calendar.googleCalendarId;
-    }
-    return std::nullopt;
-}
-
-QString CalendarViewModel::loadedPrimaryGoogleCalendar() const
-{
-    // "primary" names the same calendar at Google; the loaded id says so without relying on it.
-    for (const Calendar &calendar : calendars()) {
-        if (calendar.isPrimary && calendar.googleCalendarId)
-            return *calendar.googleCalendarId;
-    }
-    return primaryCalendarIdentifier();
-}
-
-QString CalendarViewModel::migrationTarget() const
-{
-    if (!m_selectedCalendars.isEmpty()) {
-        const std::optional<Calendar> selected = calendarWithId(selectedCalendarList().first());
-        if (selected && selected->googleCalendarId)
-            return *selected->googleCalendarId;
-    }
-    return loadedPrimaryGoogleCalendar();
+    auto creation = m_router->createEventAndSync(std::move(event));
+    const EventCreationResult result = co_await std::move(creation);
+    co_return result;
 }
 
 QCoro::Task<void> CalendarViewModel::syncToAllCalendars()
 {
-    QPointer<CalendarViewModel> self(this);
-    if (m_isSyncing) {
-        // A sync is running: a second one would upload the same events again.
-        Console::print(QStringLiteral("⏳ Sync already running"));
-        co_return;
-    }
-    setSyncing(true);
-    setSyncStatus(CalendarSyncStatus::syncing());
-    // Events the other window made count too: they wait in the same file.
-    pickUpStoredLocalEvents();
-
-    const QList<CalendarEvent> awaitingMigration = m_localOfflineService->getEventsForMigration();
-    const qsizetype total = awaitingMigration.size() + localEvents().size();
-    if (total == 0) {
-        setSyncStatus(CalendarSyncStatus::completed());
-        Console::print(QStringLiteral("📭 No events to sync"));
-        setSyncing(false);
-        co_return;
-    }
-    Console::print(QStringLiteral("🔄 Starting sync of %1 events to Google Calendar...").arg(total));
-
-    int googleSuccesses = 0;
-    int pending = 0;
-    if (!awaitingMigration.isEmpty()) {
-        Console::print(
-            QStringLiteral("📤 Migrating %1 offline events...").arg(awaitingMigration.size()));
-        m_localOfflineService->storage().markEventsForMigration();
-        auto awaited25 = m_migrationService->startMigration(migrationTarget());
-        co_await std::move(awaited25);
-        if (!self)
-            co_return;
-        const CalendarMigrationService::MigrationStatus &status
-            = m_migrationService->migrationStatus();
-        if (status.kind == CalendarMigrationService::MigrationStatus::Kind::completed) {
-            googleSuccesses = status.successCount;
-            pending = status.failureCount;
-        } else {
-            // Whatever did not reach Google is still waiting in the offline store.
-            pending = int(m_localOfflineService->getEventsForMigration().size());
-        }
-    }
-
-    pickUpStoredLocalEvents();
-    const QList<CalendarEvent> run = localEvents();
-    for (const CalendarEvent &listed : run) {
-        // Another window may have sent it (or the user deleted it) while this run waited, and
-        // one that another window is sending right now is left to that window.
-        pickUpStoredLocalEvents();
-        const auto current = std::find_if(localEvents().cbegin(), localEvents().cend(),
-            [&listed](const CalendarEvent &local) { return local.id == listed.id; });
-        if (current == localEvents().cend())
-            continue;
-        const std::shared_ptr<void> upload = m_localEventStore->claimUpload(listed.id);
-        if (!upload)
-            continue;
-        const CalendarEvent event = *current;
-        bool googleWritten = false;
-        if (!isSignedIn()) {
-            Console::print(QStringLiteral(
-                "ℹ️ Not authenticated with Google – skipping Google sync for one event"));
-        } else if (const std::optional<QString> target = googleTargetForLocalEvents(); !target) {
-            Console::print(QStringLiteral("⚠️ No Google calendar available to sync an event"));
-        } else {
-            try {
-                auto awaited26 = m_googleCalendarService->createEvent(event, *target);
-                googleWritten = co_await std::move(awaited26);
-            } catch (const std::exception &error) {
-                Console::print(QStringLiteral("⚠️ Failed to sync an event to Google: ")
-                    + describe(error));
-            }
-            if (!self)
-                co_return;
-        }
-        bool systemWritten = m_writtenToSystemStore.contains(event.id);
-        if (!systemWritten) {
-            try {
-                auto awaited27 = m_localCalendarService->createEvent(event);
-                systemWritten = co_await std::move(awaited27);
-            } catch (const std::exception &error) {
-                Console::print(QStringLiteral("⚠️ Failed to sync an event to Apple Calendar: ")
-                    + describe(error));
-            }
-            if (!self)
-                co_return;
-            if (systemWritten && !googleWritten) {
-                // Kept with the event, so no later sync (in this window or another, or after
-                // a restart) writes it to the system store again.
-                m_writtenToSystemStore.insert(event.id);
-                commitLocalEvents(localEvents());
-            }
-        }
-        detail(QStringLiteral("Synced event: ") + event.title);
-        if (googleWritten) {
-            ++googleSuccesses;
-            Console::print(systemWritten ? QStringLiteral("✅ Synced an event to Google and Apple")
-                                         : QStringLiteral("✅ Synced an event to Google"));
-            // It leaves the local events at once, so nothing later can send it again.
-            QList<CalendarEvent> remaining = localEvents();
-            remaining.removeIf(
-                [&event](const CalendarEvent &local) { return local.id == event.id; });
-            m_writtenToSystemStore.remove(event.id);
-            commitLocalEvents(remaining);
-        } else {
-            ++pending;
-            Console::print(QStringLiteral(
-                "❌ Google sync failed for an event. Keeping local copy for retry."));
-        }
-    }
-
-    if (googleSuccesses > 0) {
-        clearEventCache();
-        co_await loadEvents();
-        if (!self)
-            co_return;
-    }
-    Console::print(QStringLiteral("🔄 Sync completed: %1 Google successes, %2 pending")
-            .arg(googleSuccesses)
-            .arg(pending));
-    if (pending > 0) {
-        const QString notice = QStringLiteral(
-            "%1 event(s) still need Google sync – press Sync again after fixing issues.")
-                                   .arg(pending);
-        setErrorMessage(notice);
-        setSyncStatus(CalendarSyncStatus::failed(notice));
-    } else if (m_syncStatus.kind == CalendarSyncStatus::Kind::failed) {
-        // The reload failed: that stands.
-    } else {
-        setSyncStatus(CalendarSyncStatus::completed());
-    }
-    setSyncing(false);
+    co_await m_sync->syncToAllCalendars();
 }
 
 QCoro::Task<void> CalendarViewModel::performFullSync()
 {
-    QPointer<CalendarViewModel> self(this);
-    setSyncStatus(CalendarSyncStatus::syncing());
-    clearEventCache();
-    co_await reloadShown();
-    if (!self)
-        co_return;
-    // A failed load keeps its failure.
-    if (m_syncStatus.kind != CalendarSyncStatus::Kind::failed)
-        setSyncStatus(CalendarSyncStatus::completed());
+    co_await m_sync->performFullSync();
 }
 
 // --- QML entry points ----------------------------------------------------------------------------
@@ -1845,18 +1030,24 @@ void CalendarViewModel::report(const QString &operation, const QUuid &id, bool s
     Q_EMIT operationFinished(operation, idText(id), success);
 }
 
+void CalendarViewModel::startReported(
+    const QString &operation, const QUuid &id, QCoro::Task<bool> &&task)
+{
+    start([](QPointer<CalendarViewModel> self, QString operation, QUuid id,
+              QCoro::Task<bool> task) -> QCoro::Task<void> {
+        const bool success = co_await std::move(task);
+        if (self)
+            self->report(operation, id, success);
+    }(this, operation, id, std::move(task)));
+}
+
 void CalendarViewModel::addEvent(const QVariantMap &map)
 {
     CalendarEvent base;
     if (const auto id = parsedUuid(map.value(QStringLiteral("id")).toString()))
         base.id = *id;
     const CalendarEvent event = eventFromMap(map, base);
-    start([](QPointer<CalendarViewModel> self, CalendarEvent event) -> QCoro::Task<void> {
-        auto awaited28 = self->createEvent(event);
-        const bool created = co_await std::move(awaited28);
-        if (self)
-            self->report(QStringLiteral("add"), event.id, created);
-    }(this, event));
+    startReported(QStringLiteral("add"), event.id, createEvent(event));
 }
 
 void CalendarViewModel::updateEvent(const QVariantMap &map, bool registerUndo)
@@ -1868,13 +1059,7 @@ void CalendarViewModel::updateEvent(const QVariantMap &map, bool registerUndo)
         return;
     }
     const CalendarEvent event = eventFromMap(map, *stored);
-    start([](QPointer<CalendarViewModel> self, CalendarEvent event,
-              bool registerUndo) -> QCoro::Task<void> {
-        auto awaited29 = self->updateEvent(event, registerUndo);
-        const bool updated = co_await std::move(awaited29);
-        if (self)
-            self->report(QStringLiteral("update"), event.id, updated);
-    }(this, event, registerUndo));
+    startReported(QStringLiteral("update"), event.id, updateEvent(event, registerUndo));
 }
 
 void CalendarViewModel::deleteEvent(const QString &eventId)
@@ -1884,12 +1069,7 @@ void CalendarViewModel::deleteEvent(const QString &eventId)
         report(QStringLiteral("delete"), QUuid(), false);
         return;
     }
-    start([](QPointer<CalendarViewModel> self, CalendarEvent event) -> QCoro::Task<void> {
-        auto awaited30 = self->deleteEvent(event);
-        const bool deleted = co_await std::move(awaited30);
-        if (self)
-            self->report(QStringLiteral("delete"), event.id, deleted);
-    }(this, *event));
+    startReported(QStringLiteral("delete"), event->id, deleteEvent(*event));
 }
 
 void CalendarViewModel::deleteEventWithUndo(const QString &eventId)
@@ -1899,10 +1079,10 @@ void CalendarViewModel::deleteEventWithUndo(const QString &eventId)
         report(QStringLiteral("delete"), QUuid(), false);
         return;
     }
-    start([](QPointer<CalendarViewModel> self, CalendarEvent event) -> QCoro::Task<void> {
-        auto awaited31 = self->deleteEventWithUndo(event);
-        co_await std::move(awaited31);
-    }(this, *event));
+    // It reports "delete" itself, before the toast is offered.
+    start([](QCoro::Task<bool> task) -> QCoro::Task<void> {
+        co_await std::move(task);
+    }(deleteEventWithUndo(*event)));
 }
 
 void CalendarViewModel::moveEvent(const QString &eventId, const QDateTime &to)
@@ -1912,13 +1092,7 @@ void CalendarViewModel::moveEvent(const QString &eventId, const QDateTime &to)
         report(QStringLiteral("move"), QUuid(), false);
         return;
     }
-    start([](QPointer<CalendarViewModel> self, CalendarEvent event,
-              Date to) -> QCoro::Task<void> {
-        auto awaited32 = self->moveEvent(event, to);
-        const bool moved = co_await std::move(awaited32);
-        if (self)
-            self->report(QStringLiteral("move"), event.id, moved);
-    }(this, *event, Date::fromDateTime(to)));
+    startReported(QStringLiteral("move"), event->id, moveEvent(*event, Date::fromDateTime(to)));
 }
 
 void CalendarViewModel::resizeEvent(
@@ -1929,13 +1103,8 @@ void CalendarViewModel::resizeEvent(
         report(QStringLiteral("resize"), QUuid(), false);
         return;
     }
-    start([](QPointer<CalendarViewModel> self, CalendarEvent event, Date from,
-              Date to) -> QCoro::Task<void> {
-        auto awaited33 = self->resizeEvent(event, from, to);
-        const bool resized = co_await std::move(awaited33);
-        if (self)
-            self->report(QStringLiteral("resize"), event.id, resized);
-    }(this, *event, Date::fromDateTime(newStartTime), Date::fromDateTime(newEndTime)));
+    startReported(QStringLiteral("resize"), event->id,
+        resizeEvent(*event, Date::fromDateTime(newStartTime), Date::fromDateTime(newEndTime)));
 }
 
 void CalendarViewModel::createTaskBlockEvent(const QVariantMap &map, const QString &taskListId)
@@ -1944,13 +1113,8 @@ void CalendarViewModel::createTaskBlockEvent(const QVariantMap &map, const QStri
     if (const auto id = parsedUuid(map.value(QStringLiteral("id")).toString()))
         base.id = *id;
     const CalendarEvent event = eventFromMap(map, base);
-    start([](QPointer<CalendarViewModel> self, CalendarEvent event,
-              std::optional<QUuid> listId) -> QCoro::Task<void> {
-        auto awaited34 = self->createTaskBlockEvent(event, listId);
-        const bool created = co_await std::move(awaited34);
-        if (self)
-            self->report(QStringLiteral("createTaskBlock"), event.id, created);
-    }(this, event, parsedUuid(taskListId)));
+    startReported(QStringLiteral("createTaskBlock"), event.id,
+        createTaskBlockEvent(event, parsedUuid(taskListId)));
 }
 
 void CalendarViewModel::startLoadScheduledTasks()
@@ -1960,7 +1124,7 @@ void CalendarViewModel::startLoadScheduledTasks()
 
 void CalendarViewModel::startSyncToAllCalendars()
 {
-    if (m_isSyncing)
+    if (isSyncing())
         return;
     start([](QPointer<CalendarViewModel> self) -> QCoro::Task<void> {
         co_await self->syncToAllCalendars();
@@ -2023,6 +1187,14 @@ QVariantMap CalendarViewModel::eventToMap(const CalendarEvent &event)
             metadata.insert(it.key(), it.value());
     }
     map.insert(QStringLiteral("metadata"), metadata);
+    if (event.reminders) {
+        QVariantList reminders;
+        for (const EventReminder &reminder : *event.reminders) {
+            reminders.append(QVariantMap {{QStringLiteral("method"), rawValue(reminder.method)},
+                {QStringLiteral("minutes"), reminder.minutes}});
+        }
+        map.insert(QStringLiteral("reminders"), reminders);
+    }
     return map;
 }
 
@@ -2060,6 +1232,19 @@ CalendarEvent CalendarViewModel::eventFromMap(const QVariantMap &map, CalendarEv
                 entries.insert(it.key(), it.value().toString());
             base.metadata = entries;
         }
+    }
+    if (map.contains(QStringLiteral("reminders"))) {
+        QList<EventReminder> reminders;
+        for (const QVariant &each : map.value(QStringLiteral("reminders")).toList()) {
+            const QVariantMap reminder = each.toMap();
+            const std::optional<ReminderMethod> method
+                = fromRawValue<ReminderMethod>(reminder.value(QStringLiteral("method")).toString());
+            bool isNumber = false;
+            const int minutes = reminder.value(QStringLiteral("minutes")).toInt(&isNumber);
+            if (method && isNumber)
+                reminders.append({*method, minutes});
+        }
+        base.reminders = reminders;
     }
     return base;
 }

@@ -1,7 +1,12 @@
 #pragma once
 
-#include "Features/Calendar/CalendarEventOperations.h"
+#include "Features/Calendar/CalendarEventIndex.h"
+#include "Features/Calendar/CalendarNavigator.h"
+#include "Features/Calendar/CalendarRange.h"
+#include "Features/Calendar/CalendarRangeCache.h"
 #include "Features/Calendar/CalendarSyncStatus.h"
+#include "Features/Calendar/CalendarWriteRouter.h"
+#include "Services/CalendarEventOperations.h"
 #include "Models/Calendar.h"
 #include "Models/CalendarEvent.h"
 #include "Models/Date.h"
@@ -25,6 +30,10 @@
 
 class CalendarEventListModel;
 class CalendarListModel;
+class CalendarRangeLoader;
+class CalendarSelection;
+class CalendarSync;
+class PendingLocalEvents;
 class CalendarMigrationService;
 class CalendarService;
 class CalendarUndoManager;
@@ -33,7 +42,6 @@ class ClockTimer;
 class GoogleAuthManager;
 class GoogleCalendarService;
 class LocalCalendarServiceOffline;
-class PendingLocalEventStore;
 class TaskBlockScheduler;
 class TaskSchedulingService;
 class TaskStore;
@@ -59,6 +67,14 @@ Q_MOC_INCLUDE("Features/Calendar/TaskBlockScheduler.h")
 // QML reads the published state through the properties and list models below and starts the
 // operations through the invokable overloads, which take event ids (or an event as a map) and
 // report through operationFinished; C++ callers await the coroutines.
+//
+// It is a front over rooms of one job each, which it wires together and whose changes it
+// publishes: CalendarNavigator (dates, ranges, titles), CalendarEventIndex (the shown events by
+// day and id), CalendarRangeCache, CalendarSelection (the calendars and which are shown),
+// CalendarRangeLoader (one range from the back ends), PendingLocalEvents (the local events and
+// their file), CalendarWriteRouter (each change to its back end, with its undo record) and
+// CalendarSync (upload and migration). The front itself keeps the session (signed in or not,
+// which load may store its answer) and the state the views read.
 class CalendarViewModel : public CalendarEventOperations
 {
     Q_OBJECT
@@ -138,12 +154,7 @@ public:
     Q_ENUM(SyncState)
 
     // What createEventAndSync wrote and where it succeeded.
-    struct EventCreationResult
-    {
-        CalendarEvent event;
-        bool appleSuccess = false;
-        bool googleSuccess = false;
-    };
+    using EventCreationResult = CalendarWriteRouter::CreationResult;
 
     // The parts a view model stands on. Absent members are the program's shared instances
     // (GoogleAuthManager::shared() and so on); the system store service and the Google client
@@ -167,7 +178,7 @@ public:
     static constexpr double refreshInterval = 300.0;
     static constexpr double cacheExpirationInterval = 300.0;
     // The shortest event a resize leaves, in seconds.
-    static constexpr double minimumEventLength = 15 * 60.0;
+    static constexpr double minimumEventLength = CalendarWriteRouter::minimumEventLength;
     static QString localCalendarIdentifier() { return QStringLiteral("local"); }
     static QString primaryCalendarIdentifier() { return QStringLiteral("primary"); }
 
@@ -182,12 +193,12 @@ public:
     const QList<CalendarEvent> &events() const;
     const QList<CalendarEvent> &localEvents() const;
     const QList<Calendar> &calendars() const;
-    const QSet<QString> &selectedCalendars() const { return m_selectedCalendars; }
+    const QSet<QString> &selectedCalendars() const;
     // Replaces the selection; the change is remembered in the visibility store.
     void setSelectedCalendars(const QSet<QString> &ids);
-    Date currentDate() const { return m_currentDate; }
+    Date currentDate() const { return m_navigator.currentDate(); }
     void setCurrentDate(Date date);
-    Date selectedDate() const { return m_selectedDate; }
+    Date selectedDate() const { return m_navigator.selectedDate(); }
     void setSelectedDate(Date date);
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
@@ -197,15 +208,15 @@ public:
     bool needsGoogleAuth() const { return m_needsGoogleAuth; }
     bool isOfflineMode() const { return m_isOfflineMode; }
     bool isSignedIn() const;
-    bool isSyncing() const { return m_isSyncing; }
+    bool isSyncing() const;
     bool showTasksInCalendar() const { return m_showTasksInCalendar; }
     void setShowTasksInCalendar(bool show);
-    const UserCalendar &calendar() const { return m_calendar; }
+    const UserCalendar &calendar() const { return m_navigator.calendar(); }
 
     CalendarEventListModel *eventsModel() const { return m_eventsModel; }
     CalendarEventListModel *localEventsModel() const { return m_localEventsModel; }
     CalendarEventListModel *shownEventsModel() const { return m_shownEventsModel; }
-    CalendarListModel *calendarsModel() const { return m_calendarsModel; }
+    CalendarListModel *calendarsModel() const;
     int calendarCount() const;
     int eventsRevision() const { return m_eventsRevision; }
     CalendarUndoManager *undoManager() const { return m_undoManager; }
@@ -225,11 +236,7 @@ public:
     bool isOwnEvent(const CalendarEvent &event) const;
 
     // --- date ranges ----------------------------------------------------------------------------
-    struct Range
-    {
-        Date start;
-        Date end;
-    };
+    using Range = CalendarRange;
     Range weekRange() const;
     QList<Date> daysInWeek() const;
     QList<Date> daysInMonth() const;
@@ -240,7 +247,7 @@ public:
     QString weekTitle() const;
     QDateTime today() const;
     int pendingUploadCount() const;
-    int firstDayOfWeek() const { return int(m_calendar.firstDayOfWeek); }
+    int firstDayOfWeek() const { return int(calendar().firstDayOfWeek); }
 
     // --- per-day queries ------------------------------------------------------------------------
     // Loaded events, then local ones, that start on the day of `date`.
@@ -335,8 +342,8 @@ public:
 
     // --- for tests ------------------------------------------------------------------------------
     void clearEventCache();
-    const QHash<QUuid, CalendarEvent> &eventCache() const { return m_eventCache; }
-    std::optional<Date> cacheExpirationDate() const { return m_cacheExpirationDate; }
+    const QHash<QUuid, CalendarEvent> &eventCache() const { return m_cache.events(); }
+    std::optional<Date> cacheExpirationDate() const { return m_cache.expirationDate(); }
 
 Q_SIGNALS:
     void eventsChanged();
@@ -375,44 +382,37 @@ private:
     QVariantList monthGridDaysList() const;
 
     void setEvents(QList<CalendarEvent> events);
-    void setLocalEvents(QList<CalendarEvent> events);
-    // Stores this instance's change of the local events (merged with what other instances
-    // stored meanwhile) and shows the stored result.
-    void commitLocalEvents(const QList<CalendarEvent> &events);
-    // Shows what another instance stored since this one last looked.
-    void pickUpStoredLocalEvents();
-    void showStoredLocalEvents(QList<CalendarEvent> events, QSet<QUuid> writtenToSystemStore);
+    // Publishes what the local events room holds now.
+    void showLocalEvents();
     void setCalendars(QList<Calendar> calendars);
     void setLoading(bool loading);
     void setErrorMessage(std::optional<QString> message);
     void setSyncStatus(CalendarSyncStatus status);
     void setNeedsGoogleAuth(bool needs);
     void setOfflineMode(bool offline);
-    void setSyncing(bool syncing);
     void bumpRevision();
+    void navigated();
 
     void userDidChange();
     void refresh();
     // The weeks of the month grid around currentDate (which hold the shown week too).
-    Range shownSpan() const;
+    Range shownSpan() const { return m_navigator.shownSpan(); }
     // loadEvents() signed in, loadOfflineEvents() signed out.
     QCoro::Task<void> reloadShown();
+    // Drops the cache and loads the shown range again (after a change at a back end).
+    QCoro::Task<void> reloadAfterChange();
     QCoro::Task<void> runLoadCalendars();
     QCoro::Task<void> loadCalendarsQuietly();
     QCoro::Task<void> loadOfflineEvents(Date from, Date to);
     QString describeGoogleFailure(const std::exception &error) const;
     void fillEmptySelection(bool announce);
-    std::optional<Calendar> calendarWithId(const std::optional<QString> &id) const;
-    // The deletion and the restoration themselves, without undo records.
-    QCoro::Task<bool> performDeletion(CalendarEvent event);
-    QCoro::Task<bool> performRestore(CalendarEvent event);
-    std::optional<QString> googleTargetForLocalEvents() const;
-    // The loaded primary Google calendar's id, else "primary".
-    QString loadedPrimaryGoogleCalendar() const;
-    QString migrationTarget() const;
+    bool hasAccessToken() const;
     QVariantList eventList(const QList<CalendarEvent> &events) const;
+    QVariantList dateList(const QList<Date> &dates) const;
     std::optional<CalendarEvent> eventForId(const QString &eventId) const;
     void report(const QString &operation, const QUuid &id, bool success);
+    // Starts one of the operations for QML and reports its answer as operation.
+    void startReported(const QString &operation, const QUuid &id, QCoro::Task<bool> &&task);
     // Runs a task started from a slot or QML call and logs what it throws.
     void start(QCoro::Task<void> &&task);
 
@@ -422,46 +422,35 @@ private:
     CalendarService *m_localCalendarService = nullptr;
     LocalCalendarServiceOffline *m_localOfflineService = nullptr;
     CalendarMigrationService *m_migrationService = nullptr;
-    CalendarVisibilityStore *m_visibilityStore = nullptr;
     CalendarUndoManager *m_undoManager = nullptr;
     TaskSchedulingService *m_taskSchedulingService = nullptr;
     TaskBlockScheduler *m_taskBlocks = nullptr;
-    UserCalendar m_calendar;
+
+    // The rooms.
+    CalendarNavigator m_navigator;
+    CalendarEventIndex m_index;
+    CalendarRangeCache m_cache {cacheExpirationInterval};
+    CalendarSelection *m_selection = nullptr;
+    PendingLocalEvents *m_localEvents = nullptr;
+    std::unique_ptr<CalendarRangeLoader> m_loader;
+    CalendarWriteRouter *m_router = nullptr;
+    CalendarSync *m_sync = nullptr;
 
     CalendarEventListModel *m_eventsModel = nullptr;
     CalendarEventListModel *m_localEventsModel = nullptr;
     CalendarEventListModel *m_shownEventsModel = nullptr;
-    CalendarListModel *m_calendarsModel = nullptr;
     int m_eventsRevision = 0;
 
-    QSet<QString> m_selectedCalendars;
-    Date m_currentDate;
-    Date m_selectedDate;
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;
     CalendarSyncStatus m_syncStatus;
     bool m_needsGoogleAuth = false;
     bool m_isOfflineMode = false;
-    bool m_isSyncing = false;
     bool m_showTasksInCalendar = true;
 
-    QHash<QUuid, CalendarEvent> m_eventCache;
-    // Insertion order of the cache, so a cached answer is stable.
-    QList<QUuid> m_eventCacheOrder;
-    std::optional<Date> m_cacheExpirationDate;
-    // The span the cache was filled for.
-    std::optional<Range> m_cacheRange;
     // Bumped when the session changes, so a load that outlives it stores nothing.
     int m_sessionGeneration = 0;
     // Bumped when a load starts, so only the newest load stores its answer.
     int m_loadGeneration = 0;
-    // Local events already written to the system store by a sync whose Google write failed,
-    // so the next sync does not write them there again (kept with the events in their file).
-    QSet<QUuid> m_writtenToSystemStore;
-    // The file the local events live in until a sync takes them to Google.
-    std::unique_ptr<PendingLocalEventStore> m_localEventStore;
-    // Events an undo brought back under a new identity (Google gives a new id), by the id
-    // of the deleted event, so a redo deletes the copy that now exists.
-    QHash<QUuid, CalendarEvent> m_restoredCopies;
     ClockTimer *m_refreshTimer = nullptr;
 };

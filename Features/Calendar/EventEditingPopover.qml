@@ -13,7 +13,6 @@ Rectangle {
     required property var event
     property CalendarViewModel viewModel
     property string activeTab: "details"
-    property var reminders: []
     readonly property alias draft: draft
 
     signal saved(var event)
@@ -183,6 +182,7 @@ Rectangle {
             RemindersTab {
                 anchors.fill: parent
                 visible: popover.activeTab === "reminders"
+                draft: draft
             }
         }
 

@@ -85,6 +85,7 @@ void EventEditorDraft::loadEvent(const CalendarEvent &event, const QList<Calenda
     m_calendarChoices = writableCalendars(calendars);
     m_isRecurring = event.recurrenceRule.has_value();
     m_recurrenceTouched = false;
+    loadReminders(event.reminders);
     m_controls = {};
     m_controls.endDate = local(Clock::now().addingTimeInterval(30 * 86400.0)).date();
     if (event.recurrenceRule) {
@@ -114,6 +115,7 @@ void EventEditorDraft::loadNew(Date start, std::optional<Date> end, const QList<
     m_calendarChoices = writableCalendars(calendars);
     m_isRecurring = false;
     m_recurrenceTouched = false;
+    loadReminders(std::nullopt);
     m_controls = {};
     m_controls.endDate = local(Clock::now().addingTimeInterval(30 * 86400.0)).date();
     setError(QString());
@@ -372,10 +374,83 @@ std::optional<CalendarEvent> EventEditorDraft::popoverEvent()
         }
         event.recurrenceRule = built.rule;
     }
+    if (m_remindersTouched) {
+        QList<EventReminder> reminders;
+        for (const ReminderRow &row : std::as_const(m_reminders))
+            reminders.append(row.reminder);
+        event.reminders = reminders;
+    }
     event.updated = Clock::now();
     event.color = m_selectedColor;
     setError(QString());
     return event;
+}
+
+void EventEditorDraft::loadReminders(const std::optional<QList<EventReminder>> &reminders)
+{
+    m_reminders.clear();
+    for (const EventReminder &reminder : reminders.value_or(QList<EventReminder>()))
+        m_reminders.append({m_nextReminderId++, reminder});
+    m_remindersTouched = false;
+    Q_EMIT remindersChanged();
+}
+
+EventEditorDraft::ReminderRow *EventEditorDraft::reminderRow(int id)
+{
+    for (ReminderRow &row : m_reminders) {
+        if (row.id == id)
+            return &row;
+    }
+    return nullptr;
+}
+
+QVariantList EventEditorDraft::reminders() const
+{
+    QVariantList rows;
+    for (const ReminderRow &row : m_reminders) {
+        rows.append(QVariantMap {{QStringLiteral("id"), row.id},
+            {QStringLiteral("method"), rawValue(row.reminder.method)},
+            {QStringLiteral("minutes"), row.reminder.minutes}});
+    }
+    return rows;
+}
+
+void EventEditorDraft::addReminder()
+{
+    m_reminders.append({m_nextReminderId++, EventReminder {ReminderMethod::popup, 10}});
+    m_remindersTouched = true;
+    Q_EMIT remindersChanged();
+}
+
+void EventEditorDraft::removeReminder(int id)
+{
+    const qsizetype removed
+        = m_reminders.removeIf([id](const ReminderRow &row) { return row.id == id; });
+    if (removed == 0)
+        return;
+    m_remindersTouched = true;
+    Q_EMIT remindersChanged();
+}
+
+void EventEditorDraft::setReminderMethod(int id, const QString &method)
+{
+    ReminderRow *row = reminderRow(id);
+    const std::optional<ReminderMethod> chosen = fromRawValue<ReminderMethod>(method);
+    if (!row || !chosen || row->reminder.method == *chosen)
+        return;
+    row->reminder.method = *chosen;
+    m_remindersTouched = true;
+    Q_EMIT remindersChanged();
+}
+
+void EventEditorDraft::setReminderMinutes(int id, int minutes)
+{
+    ReminderRow *row = reminderRow(id);
+    if (!row || row->reminder.minutes == minutes)
+        return;
+    row->reminder.minutes = minutes;
+    m_remindersTouched = true;
+    Q_EMIT remindersChanged();
 }
 
 QVariantMap EventEditorDraft::savePanel()

@@ -50,6 +50,9 @@ class EventEditorDraft : public QObject
             setMonthlyRecurrenceType NOTIFY changed)
     Q_PROPERTY(QString customRRule READ customRRule WRITE setCustomRRule NOTIFY changed)
     Q_PROPERTY(QString intervalLabel READ intervalLabel NOTIFY changed)
+    // The Reminders tab's rows, as {id, method ("popup" or "email"), minutes}, in the event's
+    // order; a row's id is stable while the editor is open.
+    Q_PROPERTY(QVariantList reminders READ reminders NOTIFY remindersChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
 
@@ -64,6 +67,11 @@ public:
     void loadNew(Date start, std::optional<Date> end, const QList<Calendar> &calendars);
 
     Q_INVOKABLE void toggleWeekday(int index);
+    // A notification 10 minutes before, at the end of the list.
+    Q_INVOKABLE void addReminder();
+    Q_INVOKABLE void removeReminder(int id);
+    Q_INVOKABLE void setReminderMethod(int id, const QString &method);
+    Q_INVOKABLE void setReminderMinutes(int id, int minutes);
     // The edit panel's save (titles trimmed, a new event is "local") or the popover's (which
     // also writes the chosen calendar and the Repeat tab). Empty with errorMessage set when
     // the event cannot be saved.
@@ -97,6 +105,7 @@ public:
     QString customRRule() const { return m_controls.customRule; }
     void setCustomRRule(const QString &rule);
     QString intervalLabel() const;
+    QVariantList reminders() const;
     QString errorMessage() const { return m_errorMessage; }
     bool canSave() const { return !m_title.isEmpty(); }
 
@@ -104,8 +113,17 @@ Q_SIGNALS:
     void loaded();
     void changed();
     void errorMessageChanged();
+    void remindersChanged();
 
 private:
+    struct ReminderRow
+    {
+        int id = 0;
+        EventReminder reminder;
+    };
+
+    void loadReminders(const std::optional<QList<EventReminder>> &reminders);
+    ReminderRow *reminderRow(int id);
     void recurrenceEdited();
     void setError(const QString &message);
     // Whole days of an all-day span: start at its day's start, end exclusive, at least a day.
@@ -129,5 +147,9 @@ private:
     bool m_isRecurring = false;
     bool m_recurrenceTouched = false;
     RecurrenceRuleBuilder::Controls m_controls;
+    QList<ReminderRow> m_reminders;
+    int m_nextReminderId = 1;
+    // An event's reminders are written back only once the user changed them.
+    bool m_remindersTouched = false;
     QString m_errorMessage;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Calendar/CalendarEventOperations.h"
+#include "Services/CalendarEventOperations.h"
 #include "Models/CalendarEvent.h"
 
 // The undo actions of event changes. Each captures a copy of the event (and the times of a

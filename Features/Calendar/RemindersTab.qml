@@ -3,33 +3,14 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tovrela
 
-// The popover's Reminders tab. The list lives as long as the popover: no event field holds
-// reminders, so saving does not keep them.
+// The popover's Reminders tab: the event's own reminders, each a method and the minutes before
+// the start. The rows live in the editor's draft, which writes them into the event on Save.
 ScrollView {
     id: tab
 
-    property var reminders: []
-    property int serial: 0
+    required property EventEditorDraft draft
 
     contentWidth: availableWidth
-
-    function add() {
-        reminders = reminders.concat([{id: ++serial, method: "popup", minutes: 10}])
-    }
-
-    function remove(id) {
-        reminders = reminders.filter(r => r.id !== id)
-    }
-
-    function update(id, key, value) {
-        reminders = reminders.map(r => {
-            if (r.id !== id)
-                return r
-            const copy = Object.assign({}, r)
-            copy[key] = value
-            return copy
-        })
-    }
 
     ColumnLayout {
         x: 12
@@ -43,43 +24,53 @@ ScrollView {
             Item { Layout.fillWidth: true }
             AbstractButton {
                 objectName: "addReminder"
+                Accessible.name: "Add reminder"
                 contentItem: SymbolImage { name: "plus.circle"; size: 16; color: Theme.accent }
-                onClicked: tab.add()
+                onClicked: tab.draft.addReminder()
             }
         }
         Repeater {
-            model: tab.reminders
+            model: tab.draft.reminders
 
             RowLayout {
                 id: row
 
                 required property var modelData
+                required property int index
+
+                objectName: "reminderRow" + index
 
                 ComboBox {
+                    objectName: "reminderMethod"
                     Layout.preferredWidth: 130
                     model: [{value: "popup", text: "Notification"}, {value: "email", text: "Email"}]
                     textRole: "text"
                     valueRole: "value"
-                    currentIndex: indexOfValue(row.modelData.method)
-                    onActivated: tab.update(row.modelData.id, "method", currentValue)
+                    // The row's own method from the start, not only once the list is opened.
+                    currentIndex: row.modelData.method === "email" ? 1 : 0
+                    onActivated: tab.draft.setReminderMethod(row.modelData.id, currentValue)
                 }
                 SpinBox {
+                    objectName: "reminderMinutes"
                     from: -100000
                     to: 100000
                     editable: true
                     value: row.modelData.minutes
-                    onValueModified: tab.update(row.modelData.id, "minutes", value)
+                    onValueModified: tab.draft.setReminderMinutes(row.modelData.id, value)
                 }
                 Text { text: "min before"; color: Theme.secondaryText }
                 Item { Layout.fillWidth: true }
                 AbstractButton {
+                    objectName: "removeReminder"
+                    Accessible.name: "Remove reminder"
                     contentItem: SymbolImage { name: "minus.circle"; size: 16; color: "red" }
-                    onClicked: tab.remove(row.modelData.id)
+                    onClicked: tab.draft.removeReminder(row.modelData.id)
                 }
             }
         }
         Text {
-            visible: tab.reminders.length === 0
+            objectName: "noReminders"
+            visible: tab.draft.reminders.length === 0
             Layout.topMargin: 20
             Layout.bottomMargin: 20
             text: "No reminders set"

@@ -193,8 +193,20 @@ QCoro::Task<void> EmailViewModel::syncEmails()
         handleNewEmails(newThreads);
     }
     m_lastSyncDate = Clock::now();
-    setErrorMessage(std::nullopt);
-    setSyncStatus(QStringLiteral("Sync completed - %1 emails").arg(count));
+    const int unfetched = m_emailService->unfetchedThreadCount();
+    if (unfetched > 0) {
+        // The threads that were not fetched this time show as last read; say so.
+        setErrorMessage(QStringLiteral("%1 of the mail threads could not be fetched (%2); the "
+                                       "last copy read is shown where there is one.")
+                            .arg(unfetched)
+                            .arg(m_emailService->lastThreadFailure().value_or(QString())));
+        setSyncStatus(QStringLiteral("Sync completed - %1 emails, %2 not fetched")
+                          .arg(count)
+                          .arg(unfetched));
+    } else {
+        setErrorMessage(std::nullopt);
+        setSyncStatus(QStringLiteral("Sync completed - %1 emails").arg(count));
+    }
     setLoading(false);
     Console::print(QStringLiteral("📱 EmailViewModel: UI updated with %1 threads").arg(count));
     Q_EMIT syncFinished();

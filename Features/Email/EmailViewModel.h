@@ -46,6 +46,7 @@ public:
     const QSet<QString> &knownThreadIDs() const { return m_knownThreadIDs; }
     bool isAutoSyncRunning() const { return m_autoSyncRunning; }
     SyncService *syncService() const { return m_syncService.get(); }
+    GmailService *emailService() const { return m_emailService.get(); }
 
     Q_INVOKABLE void loadEmails();
     void selectThread(const EmailThread &thread);

@@ -374,59 +374,11 @@ Item {
     Component {
         id: deleteDialogComponent
 
-        Dialog {
-            id: deleteDialog
-
-            focus: true
-            // It starts on Cancel: Return right after it opens deletes nothing.
-            onOpened: cancelDeleteButton.forceActiveFocus()
-
-            property string listId: ""
-            property string listName: ""
-            property string message: ""
-
-            objectName: "deleteListDialog"
-            // A fixed width: measured from its title and buttons the dialog loops on its width.
-            implicitWidth: 380
-            parent: Overlay.overlay
-            anchors.centerIn: parent
-            modal: true
-            palette.window: Theme.secondaryBackground
-            palette.windowText: Theme.primaryText
-            palette.base: Theme.groupedBackground
-            palette.text: Theme.primaryText
-            palette.button: Theme.groupedBackground
-            palette.buttonText: Theme.primaryText
-            palette.placeholderText: Theme.secondaryText
-            title: "Delete '" + listName + "'?"
-
-            Label {
-                objectName: "deleteListMessage"
-                width: 320
-                wrapMode: Text.Wrap
-                text: deleteDialog.message
-            }
-
-            footer: DialogButtonBox {
-                DialogButton {
-                    objectName: "confirmDeleteButton"
-                    text: "Delete"
-                    DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                    onClicked: {
-                        deleteDialog.close()
-                        if (nested.expandedPath.indexOf(deleteDialog.listId) >= 0)
-                            nested.goUpTo(nested.expandedPath.indexOf(deleteDialog.listId) - 1)
-                        nested.viewModel.deleteTaskList(deleteDialog.listId)
-                    }
-                }
-                DialogButton {
-                    id: cancelDeleteButton
-
-                    objectName: "cancelDeleteButton"
-                    text: "Cancel"
-                    DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-                    onClicked: deleteDialog.close()
-                }
+        DeleteListDialog {
+            onConfirmed: id => {
+                if (nested.expandedPath.indexOf(id) >= 0)
+                    nested.goUpTo(nested.expandedPath.indexOf(id) - 1)
+                nested.viewModel.deleteTaskList(id)
             }
         }
     }

@@ -199,7 +199,8 @@ Column {
         FocusRing {}
     }
 
-    // Deleted from the keyboard, the focus goes on to what followed the list's line and actions.
+    // Asks first; deleted from the keyboard, the focus then goes on to what followed the list's
+    // line and actions.
     function deleteList(fromKeyboard) {
         let next = null
         if (fromKeyboard) {
@@ -209,9 +210,7 @@ Column {
             if (next && isWithin(next))
                 next = null
         }
-        viewModel.deleteTaskList(listId)
-        if (next)
-            next.forceActiveFocus(Qt.TabFocusReason)
+        outline.confirmDelete(listId, next)
     }
 
     function isWithin(item) {

@@ -59,7 +59,9 @@ QList<TaskList> TaskBoardRules::scopedLists(
 QString TaskBoardRules::screenContent(bool isLoading, const std::optional<QUuid> &rootId,
     const QList<TaskList> &lists, const QString &search)
 {
-    if (isLoading)
+    // A reload (after a sub-list conversion, say) keeps what is shown: the placeholder would
+    // tear down the presentation and the place the user had reached in it.
+    if (isLoading && lists.isEmpty())
         return QStringLiteral("loading");
     const bool noMatch = scopedLists(lists, rootId, search).isEmpty() && !search.isEmpty();
     if (rootId) {
@@ -76,8 +78,8 @@ QString TaskBoardRules::screenContent(bool isLoading, const std::optional<QUuid>
     return QStringLiteral("presentation");
 }
 
-QString TaskBoardRules::screenContent(
-    TaskListsViewModel *viewModel, const QString &rootId, const QString &search) const
+QString TaskBoardRules::screenContent(TaskListsViewModel *viewModel, const QString &rootId,
+    const QString &search, bool /*isLoading*/, int /*listsRevision*/) const
 {
     if (!viewModel)
         return QStringLiteral("loading");

@@ -32,12 +32,13 @@ public:
     // description contains the search text as typed, case-insensitively; stored order.
     static QList<TaskList> scopedLists(
         const QList<TaskList> &lists, const std::optional<QUuid> &rootId, const QString &search);
-    // "loading", "missingRoot" (empty state that clears the root), "noResults", "rooted",
-    // "empty" or "presentation".
+    // "loading" (only while nothing is loaded yet), "missingRoot" (empty state that clears the
+    // root), "noResults", "rooted", "empty" or "presentation".
     static QString screenContent(bool isLoading, const std::optional<QUuid> &rootId,
         const QList<TaskList> &lists, const QString &search);
-    Q_INVOKABLE QString screenContent(
-        TaskListsViewModel *viewModel, const QString &rootId, const QString &search) const;
+    // The last two arguments are only there so a QML binding reads it again when they change.
+    Q_INVOKABLE QString screenContent(TaskListsViewModel *viewModel, const QString &rootId,
+        const QString &search, bool isLoading, int listsRevision) const;
     // The root's ancestors, outermost first, as {id, name, color}; a looping chain ends at the
     // first repeat.
     static QList<TaskList> breadcrumbAncestors(const QList<TaskList> &lists, const QUuid &listId);

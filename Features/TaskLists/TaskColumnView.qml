@@ -789,52 +789,14 @@ Rectangle {
     Component {
         id: deleteDialogComponent
 
-        Dialog {
+        DeleteListDialog {
             id: deleteDialog
 
-            objectName: "deleteListDialog"
-            focus: true
-            // It starts on Cancel: Return right after it opens deletes nothing.
-            onOpened: cancelDeleteButton.forceActiveFocus()
+            listId: column.listId
+            listName: column.name
+            message: visible ? column.viewModel.deletionMessage(column.listId) : ""
             onClosed: column.returnFocusToMenuButton()
-            parent: Overlay.overlay
-            anchors.centerIn: parent
-            modal: true
-            palette.window: Theme.secondaryBackground
-            palette.windowText: Theme.primaryText
-            palette.base: Theme.groupedBackground
-            palette.text: Theme.primaryText
-            palette.button: Theme.groupedBackground
-            palette.buttonText: Theme.primaryText
-            palette.placeholderText: Theme.secondaryText
-            title: "Delete '" + column.name + "'?"
-
-            Label {
-                objectName: "deleteListMessage"
-                width: 320
-                wrapMode: Text.Wrap
-                text: deleteDialog.visible ? column.viewModel.deletionMessage(column.listId) : ""
-            }
-
-            footer: DialogButtonBox {
-                DialogButton {
-                    objectName: "confirmDeleteButton"
-                    text: "Delete"
-                    DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                    onClicked: {
-                        deleteDialog.close()
-                        column.viewModel.deleteTaskList(column.listId)
-                    }
-                }
-                DialogButton {
-                    id: cancelDeleteButton
-
-                    objectName: "cancelDeleteButton"
-                    text: "Cancel"
-                    DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-                    onClicked: deleteDialog.close()
-                }
-            }
+            onConfirmed: id => column.viewModel.deleteTaskList(id)
         }
     }
 

@@ -516,6 +516,7 @@ Item {
 
             footer: DialogButtonBox {
                 DialogButton {
+                    objectName: "confirmConvertButton"
                     text: "Convert to Task"
                     DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                     onClicked: {
@@ -526,6 +527,7 @@ Item {
                 DialogButton {
                     id: cancelConvertButton
 
+                    objectName: "cancelConvertButton"
                     text: "Cancel"
                     DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
                     onClicked: convertBackDialog.close()

@@ -356,6 +356,15 @@ void TaskListDetailViewModel::updateTaskItem(const TaskItem &given)
     // Emptying the title of a rename means "never mind": the previous title stays.
     if (task.title.trimmed().isEmpty() && !old.title.trimmed().isEmpty())
         task.title = old.title;
+    // The held task is what the file will hold: its Status, Priority and Due Date properties
+    // say what its fields say, so the row's chips, the editor and a later save of this task
+    // (a reorder writes the held tasks) all agree with the edit.
+    if (old.dueDate && !task.dueDate) {
+        const auto stale = task.properties.constFind(QStringLiteral("Due Date"));
+        if (stale != task.properties.cend() && *stale == PropertyValue::date(*old.dueDate))
+            task.properties.remove(QStringLiteral("Due Date"));
+    }
+    task.syncTaskFieldsToProperties();
 
     m_taskItems->replace(row, task);
     itemsChanged();
@@ -429,9 +438,7 @@ bool TaskListDetailViewModel::setTaskStatus(const QString &id, const QString &st
     const std::optional<TaskStatus> parsed = fromRawValue<TaskStatus>(QStringView(status));
     if (!task || !parsed)
         return false;
-    // The Status property says the same as the status.
     task->status = *parsed;
-    task->syncTaskFieldsToProperties();
     updateTaskItem(*task);
     return true;
 }
@@ -444,7 +451,6 @@ bool TaskListDetailViewModel::setTaskPriority(const QString &id, const QString &
     if (!task || !parsed)
         return false;
     task->priority = *parsed;
-    task->syncTaskFieldsToProperties();
     updateTaskItem(*task);
     return true;
 }
@@ -667,33 +673,47 @@ void TaskListDetailViewModel::toggleSubList(
     const int row = m_taskItems->indexOf(taskId);
     if (row < 0 || !parentViewModel)
         return;
-    TaskItem task = taskItems().at(row);
-    QPointer<TaskListDetailViewModel> self(this);
-    QPointer<TaskListsViewModel> parent(parentViewModel);
-
-    if (enable) {
-        if (task.childListId)
-            return;
-        const QString color = allocateChildListColor(m_taskList, parentViewModel);
-        const TaskList child = TaskList::create(task.title, std::nullopt, QStringLiteral("folder"),
-            color, qint64(parentViewModel->taskLists().size()), m_taskList.id, task.id, false);
-        task.childListId = child.id;
-        task.childListColorHex = child.color;
-        m_taskItems->replace(row, task);
-        itemsChanged();
-        parentViewModel->createTaskList(child);
-        m_localStorage.saveTaskItem(task);
-        QTimer::singleShot(0, parentViewModel, [parent] {
-            if (parent)
-                parent->startLoadTaskLists();
-        });
+    if (!enable) {
+        if (const std::optional<SubListFold> fold = foldSubList(taskId, parentViewModel))
+            TaskUndoActions::registerSubListFold(*fold, this, parentViewModel);
         return;
     }
-
-    if (!task.childListId)
+    TaskItem task = taskItems().at(row);
+    if (task.childListId)
         return;
+    QPointer<TaskListsViewModel> parent(parentViewModel);
+    const QString color = allocateChildListColor(m_taskList, parentViewModel);
+    const TaskList child = TaskList::create(task.title, std::nullopt, QStringLiteral("folder"),
+        color, qint64(parentViewModel->taskLists().size()), m_taskList.id, task.id, false);
+    task.childListId = child.id;
+    task.childListColorHex = child.color;
+    m_taskItems->replace(row, task);
+    itemsChanged();
+    parentViewModel->createTaskList(child);
+    m_localStorage.saveTaskItem(task);
+    QTimer::singleShot(0, parentViewModel, [parent] {
+        if (parent)
+            parent->startLoadTaskLists();
+    });
+}
+
+std::optional<TaskListDetailViewModel::SubListFold> TaskListDetailViewModel::foldSubList(
+    const QUuid &taskId, TaskListsViewModel *parentViewModel)
+{
+    const int row = m_taskItems->indexOf(taskId);
+    if (row < 0 || !parentViewModel)
+        return std::nullopt;
+    TaskItem task = taskItems().at(row);
+    if (!task.childListId)
+        return std::nullopt;
+    QPointer<TaskListDetailViewModel> self(this);
+    QPointer<TaskListsViewModel> parent(parentViewModel);
+    SubListFold fold;
+    fold.container = task;
     const QUuid childId = *task.childListId;
+    fold.subList = parentViewModel->taskList(childId);
     const QList<TaskItem> childTasks = m_localStorage.loadTaskItems(childId);
+    fold.subListTasks = childTasks;
     QHash<QUuid, QUuid> containerIds; // the child task's id -> its moved copy's id
     for (const TaskItem &childTask : childTasks) {
         // A new identity in this list; what the user gave the task (tags, property values,
@@ -709,6 +729,7 @@ void TaskListDetailViewModel::toggleSubList(
         moved.updatedAt = Clock::now();
         // A task that contains a list of its own keeps it: the deeper list moves up with it.
         containerIds.insert(childTask.id, moved.id);
+        fold.movedIds << moved.id;
         m_taskItems->append(moved);
         m_localStorage.saveTaskItem(moved);
         m_localStorage.deleteTaskItem(childTask.id, childId);
@@ -717,6 +738,7 @@ void TaskListDetailViewModel::toggleSubList(
     // The sub-list's own sub-lists now hang under this list, linked to their moved containers,
     // so deleting the folded sub-list below takes none of them with it.
     for (const TaskList &deeper : parentViewModel->getChildLists(childId)) {
+        fold.deeperLists << deeper;
         TaskList reattached = deeper;
         reattached.parentListId = m_taskList.id;
         if (deeper.parentContainerTaskId) {
@@ -728,9 +750,8 @@ void TaskListDetailViewModel::toggleSubList(
         m_localStorage.saveTaskList(reattached);
         parentViewModel->adoptTaskList(reattached);
     }
-    if (const std::optional<TaskList> child = parentViewModel->taskList(childId))
-        parentViewModel->deleteTaskList(*child);
-
+    // Unlinked before the sub-list goes, so its removal finds no container to unlink and the
+    // undo has only this one link to restore.
     const int containerRow = m_taskItems->indexOf(taskId);
     if (containerRow >= 0) {
         task = taskItems().at(containerRow);
@@ -740,12 +761,52 @@ void TaskListDetailViewModel::toggleSubList(
         itemsChanged();
         m_localStorage.saveTaskItem(task);
     }
+    if (fold.subList)
+        fold.deletion = parentViewModel->removeTaskList(*fold.subList).deletion;
     QTimer::singleShot(0, this, [self, parent] {
         if (self)
             self->loadTaskItems();
         if (parent)
             parent->startLoadTaskLists();
     });
+    return fold;
+}
+
+void TaskListDetailViewModel::unfoldSubList(
+    const SubListFold &fold, TaskListsViewModel *parentViewModel)
+{
+    if (!parentViewModel)
+        return;
+    // The copies go without a trace: the originals they stood for come back below.
+    const QSet<QUuid> moved(fold.movedIds.cbegin(), fold.movedIds.cend());
+    for (int i = int(taskItems().size()) - 1; i >= 0; --i) {
+        if (moved.contains(taskItems().at(i).id))
+            m_taskItems->removeAt(i);
+    }
+    QList<TaskItem> stored = m_localStorage.loadTaskItems(m_taskList.id);
+    stored.removeIf([&](const TaskItem &task) { return moved.contains(task.id); });
+
+    // The container links its sub-list again; this list's file is written once, with it.
+    const int containerRow = m_taskItems->indexOf(fold.container.id);
+    if (containerRow >= 0) {
+        TaskItem container = taskItems().at(containerRow);
+        container.childListId = fold.container.childListId;
+        container.childListColorHex = fold.container.childListColorHex;
+        m_taskItems->replace(containerRow, container);
+        for (TaskItem &each : stored) {
+            if (each.id == container.id)
+                each = container;
+        }
+    }
+    m_localStorage.saveTaskItems(stored, m_taskList.id);
+    itemsChanged();
+
+    if (fold.subList)
+        parentViewModel->restoreTaskList(*fold.subList, fold.subListTasks, fold.deletion);
+    for (const TaskList &deeper : fold.deeperLists) {
+        m_localStorage.saveTaskList(deeper);
+        parentViewModel->adoptTaskList(deeper);
+    }
 }
 
 void TaskListDetailViewModel::toggleSubList(

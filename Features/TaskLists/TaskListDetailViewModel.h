@@ -156,6 +156,21 @@ public:
     void setFilter(const std::optional<FilterConfiguration> &configuration);
 
     // --- for undo -------------------------------------------------------------------------------
+    // What folding a sub-list back into this list did, so that one undo puts all of it back.
+    struct SubListFold
+    {
+        TaskItem container; // as it was, still linked to the sub-list
+        std::optional<TaskList> subList;
+        QList<TaskItem> subListTasks; // as the sub-list's file held them
+        QList<QUuid> movedIds; // their copies in this list
+        QList<TaskList> deeperLists; // the sub-list's own sub-lists, as they hung under it
+        TaskListsViewModel::ListDeletion deletion;
+    };
+    // The fold-back of toggleSubList without its undo action; nothing when the task is not
+    // held or has no sub-list.
+    std::optional<SubListFold> foldSubList(const QUuid &taskId, TaskListsViewModel *parentViewModel);
+    // Takes the moved copies out again and brings the sub-list back with its own tasks.
+    void unfoldSubList(const SubListFold &fold, TaskListsViewModel *parentViewModel);
     // Puts the task back as it was, among the rows and in the file where its position puts it,
     // or at `row` of the rows when given.
     void restoreTaskItem(const TaskItem &task, int row = -1);

@@ -42,7 +42,35 @@ Item {
             flick.contentY = Math.min(limit, bottom - flick.height)
     }
 
+    // Every node's deletion asks first, through one confirmation made when first needed.
+    // focusAfter: what takes the focus once the list is gone (a deletion from the keyboard).
+    function confirmDelete(id, focusAfter) {
+        deleteDialogLoader.active = true
+        const dialog = deleteDialogLoader.item
+        dialog.listId = id
+        dialog.listName = viewModel.taskListById(id).name
+        dialog.message = viewModel.deletionMessage(id)
+        dialog.focusAfter = focusAfter
+        dialog.open()
+    }
+
     objectName: "taskListOutlineView"
+
+    Loader { id: deleteDialogLoader; active: false; sourceComponent: deleteDialogComponent }
+
+    Component {
+        id: deleteDialogComponent
+
+        DeleteListDialog {
+            property Item focusAfter: null
+
+            onConfirmed: id => {
+                outlineView.viewModel.deleteTaskList(id)
+                if (focusAfter)
+                    focusAfter.forceActiveFocus(Qt.TabFocusReason)
+            }
+        }
+    }
 
     Connections {
         target: outlineView.Window.window

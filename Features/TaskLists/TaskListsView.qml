@@ -22,10 +22,8 @@ Item {
     property int listsRevision: 0
 
     // Each binding names listsRevision in its expression, so it is read again on a change.
-    readonly property string content: viewModel.isLoading
-        ? "loading"
-        : (listsRevision >= 0 ? TaskBoardRules.screenContent(viewModel, currentRootListId,
-                                                             searchText) : "")
+    readonly property string content: TaskBoardRules.screenContent(
+        viewModel, currentRootListId, searchText, viewModel.isLoading, listsRevision)
     // A taskListGadget; an invalid one while not rooted or when the root is gone.
     readonly property var currentList: viewModel.taskListById(
         listsRevision >= 0 ? currentRootListId : "")

@@ -437,6 +437,12 @@ std::optional<TaskItem> TaskListsViewModel::unlinkContainerTask(const TaskList &
 
 void TaskListsViewModel::deleteTaskList(const TaskList &list)
 {
+    const ListRemoval removal = removeTaskList(list);
+    TaskUndoActions::registerTaskListDeletion(list, removal.tasks, this, removal.deletion);
+}
+
+TaskListsViewModel::ListRemoval TaskListsViewModel::removeTaskList(const TaskList &list)
+{
     const QList<TaskItem> tasks = m_localStorage.loadTaskItems(list.id);
     if (!tasks.isEmpty()) {
         DeletedTasksArchive::shared().archiveTasks(
@@ -474,7 +480,7 @@ void TaskListsViewModel::deleteTaskList(const TaskList &list)
             taskLists().isEmpty() ? std::nullopt : std::optional<TaskList>(taskLists().first()));
     }
     updateCachedAvailableColors();
-    TaskUndoActions::registerTaskListDeletion(list, tasks, this, deletion);
+    return {tasks, deletion};
 }
 
 QString TaskListsViewModel::deletionMessage(const QString &listId)

@@ -125,6 +125,14 @@ public:
         QList<DeletedDescendant> descendants; // nearest first
         std::optional<TaskItem> containerTask; // as it was, still linked to the list
     };
+    struct ListRemoval
+    {
+        QList<TaskItem> tasks; // the list's own, as its file held them
+        ListDeletion deletion;
+    };
+    // Deletes the list as deleteTaskList() does, without an undo action of its own: for a change
+    // that registers one action for all it did (folding a sub-list back).
+    ListRemoval removeTaskList(const TaskList &list);
     // Puts back the sub-lists and the container link a deletion removed.
     void restoreDeletion(const ListDeletion &deletion);
     // Brings back a removed list in its old place with these tasks and what its deletion took

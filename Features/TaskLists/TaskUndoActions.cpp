@@ -107,6 +107,28 @@ void TaskUndoActions::registerTaskMove(
         }));
 }
 
+void TaskUndoActions::registerSubListFold(const TaskListDetailViewModel::SubListFold &fold,
+    TaskListDetailViewModel *viewModel, TaskListsViewModel *parentViewModel)
+{
+    const ListTarget target(viewModel);
+    // A redo folds again with fresh copies; the undo after it must take those out.
+    auto record = std::make_shared<TaskListDetailViewModel::SubListFold>(fold);
+    AppUndoManager::shared().registerAction(UndoableAction(
+        QStringLiteral("Convert back to Task: ") + fold.container.title,
+        [target, record, parent = QPointer(parentViewModel)]() -> QCoro::Task<void> {
+            if (TaskListDetailViewModel *model = target.resolve())
+                model->unfoldSubList(*record, parent);
+            co_return;
+        },
+        [target, record, parent = QPointer(parentViewModel)]() -> QCoro::Task<void> {
+            TaskListDetailViewModel *model = target.resolve();
+            if (!model)
+                co_return;
+            if (auto again = model->foldSubList(record->container.id, parent))
+                *record = *again;
+        }));
+}
+
 void TaskUndoActions::registerTaskListCreation(
     const TaskList &taskList, TaskListsViewModel *viewModel)
 {

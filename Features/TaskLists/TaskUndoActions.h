@@ -1,12 +1,11 @@
 #pragma once
 
+#include "Features/TaskLists/TaskListDetailViewModel.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
 #include "Models/TaskItem.h"
 #include "Models/TaskList.h"
 
 #include <QList>
-
-class TaskListDetailViewModel;
 
 // The undo actions of task and list changes. Each one captures copies of the records and the
 // list's id. A task action finds the list's live model through the task store again when it
@@ -26,6 +25,10 @@ public:
         const TaskItem &task, TaskListDetailViewModel *viewModel, int index = -1);
     static void registerTaskMove(
         const TaskItem &task, int fromIndex, int toIndex, TaskListDetailViewModel *viewModel);
+
+    // One step for a sub-list folded back into its container's list, named for that.
+    static void registerSubListFold(const TaskListDetailViewModel::SubListFold &fold,
+        TaskListDetailViewModel *viewModel, TaskListsViewModel *parentViewModel);
 
     static void registerTaskListCreation(const TaskList &taskList, TaskListsViewModel *viewModel);
     static void registerTaskListUpdate(

@@ -30,6 +30,16 @@ struct ExtraDate
     QDateTime end; // invalid: the series' length
 };
 
+// A changed occurrence with RANGE=THISANDFUTURE: its fields, and the move of its start,
+// apply to every later occurrence too.
+struct FutureChange
+{
+    qint64 fromMs = 0; // the start it replaces
+    qint64 shiftMs = 0; // how far it moved
+    qint64 lengthMs = 0;
+    DecodedEvent event;
+};
+
 // Every component of one UID in a file: the series (or single event) and its changed
 // occurrences. Without a series (an occurrence shared on its own) only the changed
 // occurrences are shown, each as the single event it is.
@@ -44,6 +54,11 @@ struct CachedSeries
     QSet<qint64> exceptionDates;
     QList<ExtraDate> extraDates;
     std::map<qint64, DecodedEvent> overrides; // by RECURRENCE-ID instant
+    std::vector<FutureChange> futureChanges; // by fromMs
+    qint64 futureShiftMs = 0; // the largest move of those, either way
+    // DTSTART is always the first occurrence (and counts for COUNT), even where the rule
+    // would not give it.
+    bool startOutsideRule = false;
     // Milliseconds, since comparing zoned QDateTimes converts them every time.
     qint64 seriesStartMs = 0;
     qint64 seriesEndMs = std::numeric_limits<qint64>::max();
@@ -51,6 +66,17 @@ struct CachedSeries
     mutable bool reportedCut = false; // a query showed only part of its occurrences
 
     bool isRecurring() const { return hasMaster && (hasRule || !extraDates.isEmpty()); }
+    // The change of a THISANDFUTURE occurrence that applies to this start, if any.
+    const FutureChange *futureChangeAt(qint64 startMs) const
+    {
+        const FutureChange *found = nullptr;
+        for (const FutureChange &change : futureChanges) {
+            if (change.fromMs > startMs)
+                break;
+            found = &change;
+        }
+        return found;
+    }
 };
 
 // One .ics file of a calendar folder, as decoded events; its text is read again for a save.

@@ -72,6 +72,7 @@ QString readSmallFile(const QString &path)
 } // namespace
 
 const QString CalendarFolderCache::kDefaultCalendarIdentifier = QStringLiteral("personal");
+const QString CalendarFolderCache::kDefaultCalendarFile = QStringLiteral(".default-calendar");
 
 QString CalendarFolderCache::normalisedColor(const QString &value)
 {
@@ -119,19 +120,34 @@ QList<SystemCalendar> CalendarFolderCache::allCalendars() const
         result.begin(), result.end(), [](const SystemCalendar &a, const SystemCalendar &b) {
             return QString::localeAwareCompare(a.title, b.title) < 0;
         });
-    const SystemCalendar *chosen = nullptr;
-    for (const SystemCalendar &calendar : result) {
-        if (!calendar.allowsContentModifications)
-            continue;
-        if (calendar.identifier == kDefaultCalendarIdentifier) {
-            chosen = &calendar;
-            break;
+    // The default stays where it was while it can be written: a folder another program adds
+    // (a new vdirsyncer collection) never takes new events away from it.
+    if (m_defaultIdentifier.isNull())
+        m_defaultIdentifier = readSmallFile(m_root + u'/' + kDefaultCalendarFile);
+    const auto writable = [&result](const QString &identifier) -> const SystemCalendar * {
+        for (const SystemCalendar &calendar : result) {
+            if (calendar.identifier == identifier && calendar.allowsContentModifications)
+                return &calendar;
         }
-        if (!chosen)
+        return nullptr;
+    };
+    const SystemCalendar *chosen = writable(kDefaultCalendarIdentifier);
+    if (!chosen && !m_defaultIdentifier.isEmpty())
+        chosen = writable(m_defaultIdentifier);
+    for (const SystemCalendar &calendar : result) {
+        if (!chosen && calendar.allowsContentModifications)
             chosen = &calendar;
     }
     for (SystemCalendar &calendar : result)
         calendar.isDefault = chosen && calendar.identifier == chosen->identifier;
+    if (chosen && chosen->identifier != m_defaultIdentifier) {
+        m_defaultIdentifier = chosen->identifier;
+        try {
+            writeSmallFile(m_root + u'/' + kDefaultCalendarFile, m_defaultIdentifier);
+        } catch (const SystemCalendarError &error) {
+            qCWarning(lcSystemCalendar).noquote() << error.message();
+        }
+    }
     return result;
 }
 

@@ -23,6 +23,8 @@ class CalendarFolderCache
 public:
     // The calendar made on first use, and the default when it can be written.
     static const QString kDefaultCalendarIdentifier;
+    // Beside the calendar folders: the default chosen last, kept while it can be written.
+    static const QString kDefaultCalendarFile;
     // "#rrggbb" from "#RRGGBB" or "#RRGGBBAA"; empty for anything else.
     static QString normalisedColor(const QString &value);
 
@@ -36,8 +38,8 @@ public:
     void ensureRoot() const;
     QStringList calendarFolders() const;
     SystemCalendar describe(const QString &identifier) const;
-    // Sorted by title; the default is "personal" when it can be written, else the first
-    // calendar that can.
+    // Sorted by title; the default is "personal" when it can be written, else the one chosen
+    // before, else the first calendar that can.
     QList<SystemCalendar> allCalendars() const;
     // The calendar with this identifier, else the default; throws readOnly without one.
     SystemCalendar targetCalendar(const QString &identifier) const;
@@ -81,6 +83,7 @@ private:
     void rebuildIndex();
 
     QString m_root;
+    mutable QString m_defaultIdentifier; // null until read from its file
     std::map<QString, CachedFile> m_files; // by path
     QHash<QString, QStringList> m_pathsByUid;
     QHash<QString, Folder> m_folders; // by calendar identifier

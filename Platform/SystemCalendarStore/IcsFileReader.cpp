@@ -2,6 +2,7 @@
 
 #include "Models/UuidText.h"
 #include "Platform/SystemCalendarStore/IcsDocument.h"
+#include "Platform/SystemCalendarStore/RecurrenceExpansion.h"
 
 #include <QFile>
 #include <QHash>
@@ -126,6 +127,42 @@ void markUnreadable(CachedFile &file, const char *why)
 
 } // namespace
 
+// The alarms as offsets from the start. RFC 5545 gives a moment-trigger in UTC; one that is
+// neither a moment nor a duration is not an alarm anybody can keep, and is skipped.
+void readAlarms(icalcomponent *vevent, SystemEvent &event)
+{
+    for (icalcomponent *alarm = icalcomponent_get_first_component(vevent, ICAL_VALARM_COMPONENT);
+         alarm; alarm = icalcomponent_get_next_component(vevent, ICAL_VALARM_COMPONENT)) {
+        icalproperty *trigger = icalcomponent_get_first_property(alarm, ICAL_TRIGGER_PROPERTY);
+        if (!trigger)
+            continue;
+        const icaltriggertype value = icalproperty_get_trigger(trigger);
+        SystemAlarm read;
+        if (!icaltime_is_null_time(value.time)) {
+            if (!icaltime_is_valid_time(value.time))
+                continue;
+            const QDateTime at = QDateTime::fromSecsSinceEpoch(
+                qint64(icaltime_as_timet_with_zone(value.time, icaltimezone_get_utc_timezone())),
+                Qt::UTC);
+            read.relativeOffset = event.startDate.secsTo(at);
+        } else {
+            read.relativeOffset = icaldurationtype_as_int(value.duration);
+            icalparameter *related
+                = icalproperty_get_first_parameter(trigger, ICAL_RELATED_PARAMETER);
+            if (related && icalparameter_get_related(related) == ICAL_RELATED_END)
+                read.relativeOffset += event.startDate.secsTo(event.endDate);
+        }
+        icalproperty *action = icalcomponent_get_first_property(alarm, ICAL_ACTION_PROPERTY);
+        switch (action ? icalproperty_get_action(action) : ICAL_ACTION_DISPLAY) {
+        case ICAL_ACTION_EMAIL: read.action = SystemAlarm::Action::email; break;
+        case ICAL_ACTION_AUDIO: read.action = SystemAlarm::Action::audio; break;
+        case ICAL_ACTION_PROCEDURE: read.action = SystemAlarm::Action::procedure; break;
+        default: read.action = SystemAlarm::Action::display; break;
+        }
+        event.alarms.append(read);
+    }
+}
+
 std::optional<DecodedEvent> decodeEvent(
     icalcomponent *vevent, icalcomponent *vcalendar, const QString &calendarIdentifier)
 {
@@ -153,7 +190,9 @@ std::optional<DecodedEvent> decodeEvent(
         decoded.endContext = contextOf(dtend, end, vcalendar);
         const QDateTime endDate = toDateTime(end, decoded.endContext);
         if (event.isAllDay) {
-            decoded.wallDuration = std::max<qint64>(0, dateOf(start).daysTo(dateOf(end)));
+            // An all-day DTEND on its DTSTART (or before) still means that one day, as other
+            // calendar programs read it.
+            decoded.wallDuration = std::max<qint64>(1, dateOf(start).daysTo(dateOf(end)));
         } else if (decoded.endContext.kind == decoded.startContext.kind
             && decoded.endContext.tzid == decoded.startContext.tzid) {
             decoded.wallDuration = std::max<qint64>(0, naive(start).secsTo(naive(end)));
@@ -166,8 +205,8 @@ std::optional<DecodedEvent> decodeEvent(
         = icalcomponent_get_first_property(vevent, ICAL_DURATION_PROPERTY)) {
         const int seconds = icaldurationtype_as_int(icalproperty_get_duration(duration));
         decoded.endContext = decoded.startContext;
-        decoded.wallDuration
-            = std::max<qint64>(0, event.isAllDay ? seconds / 86400 : qint64(seconds));
+        decoded.wallDuration = event.isAllDay ? std::max<qint64>(1, seconds / 86400)
+                                              : std::max<qint64>(0, qint64(seconds));
     } else {
         // An all-day event without an end lasts its one day; a timed one is an instant.
         decoded.endContext = decoded.startContext;
@@ -197,6 +236,7 @@ std::optional<DecodedEvent> decodeEvent(
          attendee; attendee = icalcomponent_get_next_property(vevent, ICAL_ATTENDEE_PROPERTY))
         event.attendees.append(participantOf(attendee));
     readMarks(vevent, event);
+    readAlarms(vevent, event);
     return decoded;
 }
 
@@ -257,26 +297,33 @@ QByteArray valueText(QByteArrayView line, qsizetype)
     return colon < 0 ? QByteArray() : line.sliced(colon + 1).toByteArray().trimmed();
 }
 
-// Rules of a time zone that repeat more often than monthly make libical's expansion of the
-// zone run for ever; no real zone changes its offset that often.
-bool isFinerThanMonthly(const QByteArray &rule)
-{
-    const QByteArray upper = rule.toUpper();
-    for (const char *frequency :
-        {"FREQ=SECONDLY", "FREQ=MINUTELY", "FREQ=HOURLY", "FREQ=DAILY", "FREQ=WEEKLY"}) {
-        if (upper.contains(frequency))
-            return true;
-    }
-    return false;
-}
-
 // The text handed to libical: time-zone blocks of zones the system knows are left out (the
-// system's zone data is used for them), blocks with rules finer than monthly are refused
+// system's zone data is used for them), blocks with rules finer than monthly or that can
+// never apply are refused
 // (their times read as floating), content lines longer than libical handles in reasonable
 // time are left out, and a bare VEVENT gets the VCALENDAR around it. The file itself keeps
 // all of it.
-QByteArray textForLibical(const QByteArray &data, const QString &path)
+// The blanks a property's value starts with (libical drops them while parsing).
+QByteArray leadingBlanks(QByteArrayView line)
 {
+    bool quoted = false;
+    qsizetype at = 0;
+    for (; at < line.size(); ++at) {
+        if (line[at] == '"')
+            quoted = !quoted;
+        else if (line[at] == ':' && !quoted)
+            break;
+    }
+    qsizetype end = at + 1;
+    while (end < line.size() && (line[end] == ' ' || line[end] == '\t'))
+        ++end;
+    return end > at + 1 ? line.sliced(at + 1, end - at - 1).toByteArray() : QByteArray();
+}
+
+QByteArray textForLibical(
+    const QByteArray &data, const QString &path, QList<QByteArray> &summaryBlanks)
+{
+    int depthInEvent = 0; // 1 directly inside a VEVENT
     QByteArray result;
     result.reserve(data.size());
     bool sawCalendar = false;
@@ -300,25 +347,37 @@ QByteArray textForLibical(const QByteArray &data, const QString &path)
             if (!sawComponent)
                 sawCalendar = component == "VCALENDAR";
             sawComponent = true;
+            if (component == "VEVENT") {
+                depthInEvent = 1;
+                summaryBlanks.append(QByteArray());
+            } else if (depthInEvent > 0) {
+                ++depthInEvent;
+            }
             if (component == "VTIMEZONE" && zoneFrom < 0) {
                 zoneFrom = result.size();
                 zoneId.clear();
                 zoneRefused = false;
             }
+        } else if (depthInEvent == 1 && named(line, nameEnd, "SUMMARY")
+            && summaryBlanks.last().isEmpty()) {
+            summaryBlanks.last() = leadingBlanks(line);
         } else if (zoneFrom >= 0 && named(line, nameEnd, "TZID") && zoneId.isEmpty()) {
             zoneId = valueText(line, nameEnd);
         } else if (zoneFrom >= 0 && named(line, nameEnd, "RRULE")
-            && isFinerThanMonthly(valueText(line, nameEnd))) {
+            && isRefusedZoneRule(valueText(line, nameEnd))) {
             zoneRefused = true;
         }
         result.append(data.constData() + content.from, content.to - content.from);
+        if (depthInEvent > 0 && named(line, nameEnd, "END"))
+            --depthInEvent;
         if (zoneFrom >= 0 && named(line, nameEnd, "END")
             && valueText(line, nameEnd).toUpper() == "VTIMEZONE") {
             const bool known = zoneNamed(zoneId).isValid();
             if (zoneRefused && !known) {
                 qCWarning(lcSystemCalendar).noquote()
                     << "Refusing the time zone" << QString::fromUtf8(zoneId) << "of" << path
-                    << "(its rules repeat more often than monthly); its times are read as local";
+                    << "(its rules repeat more often than monthly or can never apply); its times"
+                    << "are read as local";
             }
             if (known || zoneRefused)
                 result.truncate(zoneFrom);
@@ -360,20 +419,22 @@ void prepareRule(CachedSeries &series)
     series.rule.until.zone = nullptr;
 }
 
-bool neverOccurs(const CachedSeries &series)
+// Whether DTSTART is an occurrence the rule does not give, and whether the series has no
+// occurrence at all (a rule that ends before its DTSTART, with nothing else).
+void placeStart(CachedSeries &series, qint64 &libicalNs, bool &neverOccurs)
 {
-    if (!series.extraDates.isEmpty() || !series.overrides.empty())
-        return false;
-    icalrecur_iterator *iterator = icalrecur_iterator_new(series.rule, series.master.start);
-    if (!iterator)
-        return true;
-    const icaltimetype first = icalrecur_iterator_next(iterator);
-    icalrecur_iterator_free(iterator);
-    return icaltime_is_null_time(first);
+    const icaltimetype until = series.rule.until;
+    const QDateTime start = naive(series.master.start);
+    if (!icaltime_is_null_time(until) && naive(until) < start) {
+        neverOccurs = series.extraDates.isEmpty() && series.overrides.empty();
+        return;
+    }
+    const std::optional<icaltimetype> first = firstRuleStart(series, libicalNs);
+    series.startOutsideRule = !first || naive(*first) != start;
 }
 
 void readMaster(CachedSeries &series, icalcomponent *master, icalcomponent *vcalendar,
-    const CachedFile &file)
+    const CachedFile &file, qint64 &libicalNs)
 {
     QDateTime seriesEnd = series.master.event.endDate;
     if (icalproperty *rrule = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY)) {
@@ -436,7 +497,10 @@ void readMaster(CachedSeries &series, icalcomponent *master, icalcomponent *vcal
     series.seriesEndMs = seriesEnd.isValid() ? seriesEnd.toMSecsSinceEpoch()
                                              : std::numeric_limits<qint64>::max();
     series.masterStartMs = series.seriesStartMs;
-    if (series.hasRule && neverOccurs(series)) {
+    bool neverOccurs = false;
+    if (series.hasRule)
+        placeStart(series, libicalNs, neverOccurs);
+    if (neverOccurs) {
         qCWarning(lcSystemCalendar).noquote()
             << "The series" << series.uid << "of" << file.path << "never occurs";
     }
@@ -453,6 +517,20 @@ void readOverride(CachedSeries &series, icalcomponent *vevent, icalcomponent *vc
     const QDateTime original = toDateTime(time, contextOf(recurrenceId, time, vcalendar));
     override->event.occurrenceDate = original;
     override->event.isDetached = true;
+    icalparameter *range = icalproperty_get_first_parameter(recurrenceId, ICAL_RANGE_PARAMETER);
+    if (range && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE) {
+        FutureChange change;
+        change.fromMs = instantKey(original);
+        change.shiftMs = original.msecsTo(override->event.startDate);
+        change.lengthMs = override->event.startDate.msecsTo(override->event.endDate);
+        change.event = *override;
+        const auto later = std::find_if(series.futureChanges.begin(), series.futureChanges.end(),
+            [&](const FutureChange &other) { return other.fromMs >= change.fromMs; });
+        if (later != series.futureChanges.end() && later->fromMs == change.fromMs)
+            *later = std::move(change);
+        else
+            series.futureChanges.insert(later, std::move(change));
+    }
     series.overrides.insert_or_assign(instantKey(original), std::move(*override));
 }
 
@@ -483,6 +561,21 @@ private:
 };
 
 } // namespace
+
+bool isRefusedZoneRule(const QByteArray &rule)
+{
+    const QByteArray upper = rule.trimmed().toUpper();
+    for (const char *frequency :
+        {"FREQ=SECONDLY", "FREQ=MINUTELY", "FREQ=HOURLY", "FREQ=DAILY", "FREQ=WEEKLY"}) {
+        if (upper.contains(frequency))
+            return true;
+    }
+    icalerror_clear_errno();
+    const icalrecurrencetype parsed = icalrecurrencetype_from_string(upper.constData());
+    const bool unreadable = parsed.freq == ICAL_NO_RECURRENCE || icalerrno != ICAL_NO_ERROR;
+    icalerror_clear_errno();
+    return unreadable || canNeverMatch(parsed);
+}
 
 std::optional<QuickScan> quickScan(const QByteArray &data)
 {
@@ -530,9 +623,11 @@ std::optional<QuickScan> quickScan(const QByteArray &data)
             || is("DURATION")) {
             return std::nullopt;
         } else if (is("UID")) {
-            const QByteArray value = line.sliced(nameEnd + 1).toByteArray();
             if (content.folded || !scan.uid.isEmpty() || nameEnd >= line.size()
-                || line[nameEnd] != ':' || value.contains('\\'))
+                || line[nameEnd] != ':')
+                return std::nullopt;
+            const QByteArray value = line.sliced(nameEnd + 1).toByteArray();
+            if (value.contains('\\'))
                 return std::nullopt;
             scan.uid = QString::fromUtf8(value);
         } else if (is("DTSTART") || is("DTEND")) {
@@ -574,7 +669,8 @@ void readInto(CachedFile &file, const QByteArray &content, qint64 &libicalNs)
     file.series.clear();
     file.spanStartMs = 0;
     file.spanEndMs = std::numeric_limits<qint64>::max();
-    const QByteArray data = textForLibical(content, file.path);
+    QList<QByteArray> summaryBlanks;
+    const QByteArray data = textForLibical(content, file.path, summaryBlanks);
     icalcomponent *root = nullptr;
     {
         LibicalTimer timer(libicalNs);
@@ -600,9 +696,17 @@ void readInto(CachedFile &file, const QByteArray &content, qint64 &libicalNs)
     QList<std::pair<icalcomponent *, QList<icalcomponent *>>> byUid;
     QHash<QString, qsizetype> indexOfUid;
     bool sawEvent = false;
+    qsizetype eventIndex = 0;
     for (icalcomponent *vevent = icalcomponent_get_first_component(vcalendar, ICAL_VEVENT_COMPONENT);
          vevent; vevent = icalcomponent_get_next_component(vcalendar, ICAL_VEVENT_COMPONENT)) {
         sawEvent = true;
+        const QByteArray blanks = summaryBlanks.value(eventIndex++);
+        icalproperty *summary = icalcomponent_get_first_property(vevent, ICAL_SUMMARY_PROPERTY);
+        if (!blanks.isEmpty() && summary) {
+            // A title that starts with blanks keeps them, as the file has it.
+            const QByteArray title = blanks + icalproperty_get_summary(summary);
+            icalproperty_set_summary(summary, title.constData());
+        }
         const QString uid = text(icalcomponent_get_uid(vevent));
         if (uid.isEmpty())
             continue;
@@ -637,7 +741,7 @@ void readInto(CachedFile &file, const QByteArray &content, qint64 &libicalNs)
             series.uid = decoded->event.identifier;
             series.hasMaster = true;
             series.master = std::move(*decoded);
-            readMaster(series, master, vcalendar, file);
+            readMaster(series, master, vcalendar, file, libicalNs);
         }
         for (icalcomponent *vevent : changed)
             readOverride(series, vevent, vcalendar, file);
@@ -658,10 +762,19 @@ void readInto(CachedFile &file, const QByteArray &content, qint64 &libicalNs)
             if (!series.hasMaster || series.seriesEndMs != std::numeric_limits<qint64>::max())
                 series.seriesEndMs = std::max(series.seriesEndMs, end);
         }
+        for (const FutureChange &change : series.futureChanges)
+            series.futureShiftMs = std::max(series.futureShiftMs, std::abs(change.shiftMs));
+        if (series.futureShiftMs > 0) {
+            series.seriesStartMs -= series.futureShiftMs;
+            if (series.seriesEndMs != std::numeric_limits<qint64>::max())
+                series.seriesEndMs += series.futureShiftMs;
+        }
         if (series.hasMaster)
             zones.keep(series.master);
         for (auto &[key, override] : series.overrides)
             zones.keep(override);
+        for (FutureChange &change : series.futureChanges)
+            zones.keep(change.event);
         spanStart = std::min(spanStart, series.seriesStartMs);
         spanEnd = std::max(spanEnd, series.seriesEndMs);
         file.series.push_back(std::move(series));

@@ -19,6 +19,11 @@ struct QuickScan
     qint64 endMs = 0;
 };
 
+// A VTIMEZONE rule that is not used: rules finer than monthly make libical's expansion of the
+// zone run for ever (no real zone changes its offset that often), and rules that can never
+// apply make it search for years.
+bool isRefusedZoneRule(const QByteArray &rule);
+
 // A look at the text without libical, for the commonest file: one VEVENT without any
 // recurrence. Anything else (or anything unusual) answers nothing and is parsed in full.
 // The span found is only a filter, widened by a day, so it never hides an event.
@@ -30,6 +35,8 @@ void readInto(CachedFile &file, qint64 &libicalNs);
 // The same from the file's text, already read.
 void readInto(CachedFile &file, const QByteArray &content, qint64 &libicalNs);
 
+// Appends the event's VALARMs to event.alarms; its start and end must be read already.
+void readAlarms(icalcomponent *vevent, SystemEvent &event);
 std::optional<DecodedEvent> decodeEvent(
     icalcomponent *vevent, icalcomponent *vcalendar, const QString &calendarIdentifier);
 QDateTime occurrenceEnd(

@@ -3,6 +3,7 @@
 #include "Models/AllDaySpan.h"
 #include "Models/UuidText.h"
 #include "Platform/SystemCalendarError.h"
+#include "Platform/SystemCalendarStore/IcsFileReader.h"
 #include "Platform/SystemCalendarStore/Libical.h"
 #include "Utilities/Clock.h"
 
@@ -14,6 +15,14 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 namespace ics {
 
 const char *const kProductId = "-//Halvern//Tovrela//EN";
@@ -24,18 +33,22 @@ void setTextProperty(icalcomponent *vevent, icalproperty_kind kind, const QStrin
 {
     // Compared unescaped: a text with a comma or a line break is stored escaped.
     icalproperty *existing = icalcomponent_get_first_property(vevent, kind);
-    if (existing && !icalcomponent_get_next_property(vevent, kind)
-        && text(icalvalue_get_text(icalproperty_get_value(existing))) == value)
+    const bool single = existing && !icalcomponent_get_next_property(vevent, kind);
+    if (single && text(icalvalue_get_text(icalproperty_get_value(existing))) == value)
         return;
     if (!existing && value.isEmpty())
         return;
-    while (icalproperty *property = icalcomponent_get_first_property(vevent, kind)) {
-        icalcomponent_remove_property(vevent, property);
-        icalproperty_free(property);
+    const QByteArray utf8 = value.toUtf8();
+    if (single && !value.isEmpty()) {
+        // The property keeps its parameters (LANGUAGE above all); an alternate
+        // representation of the old text no longer fits the new one.
+        icalproperty_set_value(existing, icalvalue_new_text(utf8.constData()));
+        icalproperty_remove_parameter_by_kind(existing, ICAL_ALTREP_PARAMETER);
+        return;
     }
+    removeProperties(vevent, kind);
     if (value.isEmpty())
         return;
-    const QByteArray utf8 = value.toUtf8();
     icalproperty *property = nullptr;
     switch (kind) {
     case ICAL_SUMMARY_PROPERTY: property = icalproperty_new_summary(utf8.constData()); break;
@@ -112,6 +125,64 @@ void writeMarks(icalcomponent *vevent, const SystemEvent &event, const SystemEve
         addXProperty(vevent, kTaskBlockProperty, QStringLiteral("TRUE"));
     if (!event.taskListIdentifier.isEmpty())
         addXProperty(vevent, kTaskListIdProperty, event.taskListIdentifier);
+}
+
+icalcomponent *newAlarm(const SystemAlarm &alarm, const SystemEvent &event)
+{
+    icalcomponent *component = icalcomponent_new(ICAL_VALARM_COMPONENT);
+    icalproperty_action action = ICAL_ACTION_DISPLAY;
+    switch (alarm.action) {
+    case SystemAlarm::Action::email: action = ICAL_ACTION_EMAIL; break;
+    case SystemAlarm::Action::audio: action = ICAL_ACTION_AUDIO; break;
+    case SystemAlarm::Action::procedure: action = ICAL_ACTION_PROCEDURE; break;
+    case SystemAlarm::Action::display: break;
+    }
+    icalcomponent_add_property(component, icalproperty_new_action(action));
+    icaltriggertype trigger = icaltriggertype_from_int(0);
+    trigger.duration = icaldurationtype_from_int(int(alarm.relativeOffset));
+    icalcomponent_add_property(component, icalproperty_new_trigger(trigger));
+    // DISPLAY and EMAIL alarms carry the text they show; an e-mail also its subject.
+    const QByteArray title
+        = (event.title.isEmpty() ? QStringLiteral("Reminder") : event.title).toUtf8();
+    if (action == ICAL_ACTION_DISPLAY || action == ICAL_ACTION_EMAIL)
+        icalcomponent_add_property(component, icalproperty_new_description(title.constData()));
+    if (action == ICAL_ACTION_EMAIL)
+        icalcomponent_add_property(component, icalproperty_new_summary(title.constData()));
+    return component;
+}
+
+// Alarms that are still wanted stay as they are (with whatever else other programs keep in
+// them); only the ones removed go and only the new ones are added.
+void writeAlarms(icalcomponent *vevent, const SystemEvent &event, const SystemEvent *before)
+{
+    if (before && before->alarms == event.alarms)
+        return;
+    QList<SystemAlarm> wanted = event.alarms;
+    SystemEvent present = before ? *before : event;
+    present.alarms.clear();
+    QList<icalcomponent *> stale;
+    QList<icalcomponent *> existing;
+    for (icalcomponent *alarm = icalcomponent_get_first_component(vevent, ICAL_VALARM_COMPONENT);
+         alarm; alarm = icalcomponent_get_next_component(vevent, ICAL_VALARM_COMPONENT))
+        existing.append(alarm);
+    for (icalcomponent *alarm : existing) {
+        SystemEvent one = present;
+        icalcomponent *holder = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+        icalcomponent_add_component(holder, icalcomponent_new_clone(alarm));
+        readAlarms(holder, one);
+        icalcomponent_free(holder);
+        const qsizetype index = one.alarms.isEmpty() ? -1 : wanted.indexOf(one.alarms.first());
+        if (index >= 0)
+            wanted.removeAt(index);
+        else
+            stale.append(alarm);
+    }
+    for (icalcomponent *alarm : stale) {
+        icalcomponent_remove_component(vevent, alarm);
+        icalcomponent_free(alarm);
+    }
+    for (const SystemAlarm &alarm : wanted)
+        icalcomponent_add_component(vevent, newAlarm(alarm, event));
 }
 
 } // namespace
@@ -260,6 +331,7 @@ void writeBasics(icalcomponent *vevent, const SystemEvent &event, const SystemEv
     setTextProperty(vevent, ICAL_LOCATION_PROPERTY, event.location);
     writeTimes(vevent, event, before);
     writeMarks(vevent, event, before);
+    writeAlarms(vevent, event, before);
 }
 
 QString sanitisedFileStem(const QString &uid)
@@ -289,20 +361,132 @@ QByteArray serialised(icalcomponent *vcalendar, qint64 &libicalNs)
 
 void writeAtomically(const QString &path, const QByteArray &data)
 {
-    QSaveFile output(path);
-    if (!output.open(QIODevice::WriteOnly) || output.write(data) != data.size()
-        || !output.commit())
-        throw SystemCalendarError(SystemCalendarError::Kind::writeFailed,
-            u"Could not write "_qs + path + u": "_qs + output.errorString());
+    // Through a temporary beside the file, renamed over it. The temporary is made 0600
+    // (mkostemp), so neither it nor a new file is ever readable by others for a moment; a
+    // file that exists keeps its mode.
+    const QByteArray target = QFile::encodeName(path);
+    const auto failed = [&path](int error) {
+        return SystemCalendarError(SystemCalendarError::Kind::writeFailed,
+            u"Could not write "_qs + path + u": "_qs + QString::fromLocal8Bit(strerror(error)));
+    };
+    struct stat existing;
+    const bool exists = ::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+    QByteArray temporary = target + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw failed(errno);
+    int error = 0;
+    if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0)
+        error = errno;
+    for (qsizetype done = 0; error == 0 && done < data.size();) {
+        const ssize_t wrote = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            error = wrote < 0 ? errno : EIO;
+        else
+            done += wrote;
+    }
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        throw failed(error);
+    }
 }
 
 void writeSmallFile(const QString &path, const QString &content)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content.toUtf8() + '\n') < 0
-        || !file.commit())
-        throw SystemCalendarError(SystemCalendarError::Kind::writeFailed,
-            u"Could not write "_qs + path + u": "_qs + file.errorString());
+    writeAtomically(path, content.toUtf8() + '\n');
+}
+
+namespace {
+
+QByteArray inLineEnding(QByteArray generated, bool bareLineFeeds)
+{
+    if (bareLineFeeds)
+        generated.replace("\r\n", "\n");
+    return generated;
+}
+
+bool endsWithBareLineFeed(const QByteArray &line)
+{
+    return line.endsWith('\n') && !line.endsWith("\r\n");
+}
+
+QSet<QByteArray> usedZoneIds(icalcomponent *component)
+{
+    QSet<QByteArray> ids;
+    for (icalproperty *property = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY);
+         property; property = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY)) {
+        for (icalparameter *parameter
+             = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+             parameter;
+             parameter = icalproperty_get_next_parameter(property, ICAL_TZID_PARAMETER)) {
+            if (const char *tzid = icalparameter_get_tzid(parameter))
+                ids.insert(QByteArray(tzid));
+        }
+    }
+    for (icalcomponent *child = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT);
+         child; child = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
+        if (icalcomponent_isa(child) != ICAL_VTIMEZONE_COMPONENT)
+            ids.unite(usedZoneIds(child));
+    }
+    return ids;
+}
+
+icalcomponent *zoneComponent(const QByteArray &tzid)
+{
+    icaltimezone *zone = icaltimezone_get_builtin_timezone(tzid.constData());
+    icalcomponent *definition = zone ? icaltimezone_get_component(zone) : nullptr;
+    if (!definition)
+        return nullptr;
+    icalcomponent *copy = icalcomponent_new_clone(definition);
+    // libical names its built-in zones with a prefix; the file's TZID parameters use the
+    // plain name, and so must the definition.
+    if (icalproperty *name = icalcomponent_get_first_property(copy, ICAL_TZID_PROPERTY))
+        icalproperty_set_tzid(name, tzid.constData());
+    else
+        icalcomponent_add_property(copy, icalproperty_new_tzid(tzid.constData()));
+    return copy;
+}
+
+QByteArray zoneDefinitions(const QList<QByteArray> &tzids)
+{
+    QByteArray text;
+    for (const QByteArray &tzid : tzids) {
+        if (icalcomponent *zone = zoneComponent(tzid)) {
+            text += propertyTextOfComponent(zone);
+            icalcomponent_free(zone);
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+void addZoneDefinitions(icalcomponent *vcalendar)
+{
+    QList<QByteArray> ids = usedZoneIds(vcalendar).values();
+    std::sort(ids.begin(), ids.end());
+    icalcomponent *first = icalcomponent_get_first_component(vcalendar, ICAL_ANY_COMPONENT);
+    QList<icalcomponent *> rest;
+    // Zones go before the events, as other programs write them.
+    while (first) {
+        icalcomponent_remove_component(vcalendar, first);
+        rest.append(first);
+        first = icalcomponent_get_first_component(vcalendar, ICAL_ANY_COMPONENT);
+    }
+    for (const QByteArray &tzid : ids) {
+        if (icalcomponent *zone = zoneComponent(tzid))
+            icalcomponent_add_component(vcalendar, zone);
+    }
+    for (icalcomponent *component : rest)
+        icalcomponent_add_component(vcalendar, component);
 }
 
 void removeFileFromDisk(const QString &path)
@@ -338,6 +522,17 @@ QByteArray written(icalproperty *property)
     icalproperty_remove_parameter_by_kind(property, ICAL_XLICERRORTYPE_PARAMETER);
     icalproperty_remove_parameter_by_kind(property, ICAL_XLICCOMPARETYPE_PARAMETER);
     return propertyText(property);
+}
+
+QList<QByteArray> alarmTexts(icalcomponent *vevent)
+{
+    QList<QByteArray> texts;
+    if (!vevent)
+        return texts;
+    for (icalcomponent *alarm = icalcomponent_get_first_component(vevent, ICAL_VALARM_COMPONENT);
+         alarm; alarm = icalcomponent_get_next_component(vevent, ICAL_VALARM_COMPONENT))
+        texts.append(propertyTextOfComponent(alarm));
+    return texts;
 }
 
 // The component alone, as libical reads it.
@@ -389,17 +584,29 @@ QByteArray rewrittenComponent(
             changed.insert(it.key());
     }
     QSet<QByteArray> done;
+    const bool bareLineFeeds = endsWithBareLineFeed(component.begin);
     const auto emitKey = [&](const QByteArray &key) {
         QByteArray text;
         for (icalproperty *p : after.value(key))
             text += written(p);
         done.insert(key);
-        return text;
+        return inLineEnding(text, bareLineFeeds);
     };
+    // Alarms are kept as their text; only when the edit changed them do the removed ones go
+    // and the added ones follow the others.
+    const QList<QByteArray> alarmsBefore = alarmTexts(original);
+    QList<QByteArray> alarmsAdded = alarmTexts(edited);
+    const bool alarmsChanged = alarmsBefore != alarmsAdded;
+    qsizetype alarmIndex = 0;
     QByteArray result = component.begin;
     QByteArray children;
     for (const IcsEntry &entry : component.entries) {
         if (entry.component) {
+            if (alarmsChanged && entry.component->name == "VALARM") {
+                const QByteArray was = alarmsBefore.value(alarmIndex++);
+                if (!alarmsAdded.removeOne(was))
+                    continue;
+            }
             children += entry.component->text();
         } else if (!changed.contains(entry.name)) {
             result += entry.raw;
@@ -412,9 +619,14 @@ QByteArray rewrittenComponent(
             result += emitKey(key);
     }
     result += children;
+    if (alarmsChanged) {
+        for (const QByteArray &alarm : alarmsAdded)
+            result += alarm;
+    }
     if (!result.endsWith('\n'))
-        result += "\r\n";
-    result += component.end.isEmpty() ? "END:" + component.name + "\r\n" : component.end;
+        result += inLineEnding("\r\n", bareLineFeeds);
+    result += component.end.isEmpty() ? inLineEnding("END:" + component.name + "\r\n", bareLineFeeds)
+                                      : component.end;
     return result;
 }
 
@@ -444,10 +656,9 @@ EditableCalendar EditableCalendar::from(const IcsDocument &document)
             bool refused = false;
             for (const auto &rule : {QByteArray("STANDARD"), QByteArray("DAYLIGHT")}) {
                 for (const auto &observance : part->children(rule)) {
-                    const QByteArray frequency
-                        = observance->unfolded("RRULE").value_or(QByteArray()).toUpper();
-                    for (const char *fine : {"SECONDLY", "MINUTELY", "HOURLY", "DAILY", "WEEKLY"})
-                        refused = refused || frequency.contains(fine);
+                    const std::optional<QByteArray> line = observance->unfolded("RRULE");
+                    refused = refused
+                        || (line && isRefusedZoneRule(line->mid(line->indexOf(':') + 1)));
                 }
             }
             if (refused || zoneNamed(tzid).isValid())
@@ -523,6 +734,8 @@ QByteArray EditableCalendar::text() const
         return text;
     };
     const std::shared_ptr<IcsComponent> calendar = document.calendar();
+    // Added lines take the line ending the file already uses.
+    const bool bareLineFeeds = calendar && endsWithBareLineFeed(calendar->begin);
     QByteArray result;
     for (const IcsEntry &entry : document.top) {
         if (!entry.component) {
@@ -539,20 +752,58 @@ QByteArray EditableCalendar::text() const
             if (added.isEmpty()) {
                 result += own;
             } else {
-                result += QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:") + kProductId
-                    + "\r\n" + own + addedText() + "END:VCALENDAR\r\n";
+                result += inLineEnding(QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:")
+                                  + kProductId + "\r\n",
+                              bareLineFeeds)
+                    + own + inLineEnding(addedText(), bareLineFeeds)
+                    + inLineEnding("END:VCALENDAR\r\n", bareLineFeeds);
             }
             continue;
         }
         result += calendar->begin;
-        for (const IcsEntry &inner : calendar->entries)
+        // Every zone the events name is defined in the file, as other programs expect.
+        const QByteArray zones = inLineEnding(zoneDefinitions(missingZones()), bareLineFeeds);
+        bool zonesWritten = zones.isEmpty();
+        for (const IcsEntry &inner : calendar->entries) {
+            if (inner.component && !zonesWritten) {
+                result += zones;
+                zonesWritten = true;
+            }
             result += inner.component ? rewrite(*inner.component) : inner.raw;
-        result += addedText();
+        }
+        if (!zonesWritten)
+            result += zones;
+        result += inLineEnding(addedText(), bareLineFeeds);
         if (!result.endsWith('\n'))
-            result += "\r\n";
-        result += calendar->end.isEmpty() ? QByteArray("END:VCALENDAR\r\n") : calendar->end;
+            result += inLineEnding("\r\n", bareLineFeeds);
+        result += calendar->end.isEmpty() ? inLineEnding("END:VCALENDAR\r\n", bareLineFeeds)
+                                          : calendar->end;
     }
     return result;
+}
+
+QList<QByteArray> EditableCalendar::missingZones() const
+{
+    QSet<QByteArray> defined;
+    const std::shared_ptr<IcsComponent> calendar = document.calendar();
+    if (calendar && calendar->name == "VCALENDAR") {
+        for (const auto &zone : calendar->children("VTIMEZONE")) {
+            const std::optional<QByteArray> line = zone->unfolded("TZID");
+            if (line)
+                defined.insert(line->mid(line->indexOf(':') + 1).trimmed());
+        }
+    }
+    QList<QByteArray> missing;
+    for (icalcomponent *vevent
+         = icalcomponent_get_first_component(vcalendar.get(), ICAL_VEVENT_COMPONENT);
+         vevent; vevent = icalcomponent_get_next_component(vcalendar.get(), ICAL_VEVENT_COMPONENT)) {
+        for (const QByteArray &tzid : usedZoneIds(vevent)) {
+            if (!defined.contains(tzid) && !missing.contains(tzid))
+                missing.append(tzid);
+        }
+    }
+    std::sort(missing.begin(), missing.end());
+    return missing;
 }
 
 QByteArray EditableCalendar::textOf(const QString &uid) const
@@ -563,6 +814,7 @@ QByteArray EditableCalendar::textOf(const QString &uid) const
         for (const auto &zone : calendar->children("VTIMEZONE"))
             result += zone->text();
     }
+    result += zoneDefinitions(missingZones());
     const QByteArray utf8 = uid.toUtf8();
     for (size_t i = 0; i < size_t(events.size()); ++i) {
         if (utf8 == icalcomponent_get_uid(events[qsizetype(i)].second))

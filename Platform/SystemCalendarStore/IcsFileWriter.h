@@ -40,7 +40,7 @@ void writeRule(icalcomponent *vevent, const SystemEvent &event, const SystemEven
 
 QString sanitisedFileStem(const QString &uid);
 QByteArray serialised(icalcomponent *vcalendar, qint64 &libicalNs);
-// Throws writeFailed.
+// Throws writeFailed. New files are 0600; a file that exists keeps its mode.
 void writeAtomically(const QString &path, const QByteArray &data);
 void writeSmallFile(const QString &path, const QString &content);
 void removeFileFromDisk(const QString &path);
@@ -61,10 +61,14 @@ struct EditableCalendar
     QByteArray textOf(const QString &uid) const;
     // True when something besides time zones remains once events are removed.
     bool holdsOtherComponents() const;
+    // The TZIDs the events name that no VTIMEZONE of the file defines.
+    QList<QByteArray> missingZones() const;
 };
 
 QByteArray rewrittenComponent(
     const IcsComponent &component, icalcomponent *original, icalcomponent *edited);
 QByteArray propertyTextOfComponent(icalcomponent *component);
+// Adds a VTIMEZONE (from libical's zone data) for every TZID its components name, before them.
+void addZoneDefinitions(icalcomponent *vcalendar);
 
 } // namespace ics

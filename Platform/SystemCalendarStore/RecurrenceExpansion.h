@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,12 +21,13 @@ class ExpansionBudget
 public:
     static constexpr int kOccurrencesPerSeries = 5000; // shown per series and query
     static constexpr qint64 kOccurrencesPerQuery = 50000;
-    static constexpr qint64 kSteps = 2000000; // iterator steps per query
+    static constexpr qint64 kSteps = 20000000; // iterator steps per query
     static constexpr qint64 kNanoseconds = 2000000000; // 2 s of expansion per query
 
     ExpansionBudget() { m_clock.start(); }
     // One iterator step; false once the query has spent its work.
     bool step();
+    bool steps(qint64 count);
     bool occurrence();
     bool exhausted() const { return m_exhausted; }
 
@@ -36,6 +38,11 @@ private:
     bool m_exhausted = false;
 };
 
+// A rule whose parts name days or times that do not exist (BYDAY=-9SU, BYMONTH=2 with
+// BYMONTHDAY=30): libical would search for years before giving up.
+bool canNeverMatch(const icalrecurrencetype &rule);
+// The first start the rule itself gives (DTSTART when the rule agrees with it).
+std::optional<icaltimetype> firstRuleStart(const CachedSeries &series, qint64 &libicalNs);
 bool isExcluded(const CachedSeries &series, const QDateTime &occurrence);
 void expand(const CachedSeries &series, const QDateTime &from, const QDateTime &to, qint64 fromMs,
     qint64 toMs, Found &out, ExpansionBudget &budget, qint64 &libicalNs);

@@ -4,9 +4,12 @@
 #include "Features/Email/EmailViewModel.h"
 #include "Features/IdealWeek/IdealWeekViewModel.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
+#include "Services/CalendarService.h"
+#include "Services/SyncService.h"
 #include "Services/GoogleAuthManager.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
+#include "tests/support/AwaitTask.h"
 #include "tests/support/GatedAppViewModels.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -76,6 +79,25 @@ private Q_SLOTS:
         QVERIFY(!root.auth()->isSignedIn());
         QVERIFY(root.calendarViewModel()->isOfflineMode());
         QVERIFY(root.calendarViewModel()->hasRefreshTimer());
+    }
+
+    // The account's sync service counts the system calendar's events through the calendar
+    // view model's own store: the root hands it that step, without which it reports the
+    // calendar as refused.
+    void syncServiceCalendarStepReadsTheSystemCalendar()
+    {
+        AppViewModels root;
+        CalendarService *store = root.calendarViewModel()->localCalendarService();
+        QVERIFY(store);
+        CalendarEvent event;
+        event.title = QStringLiteral("Dentist");
+        event.startTime = Clock::now().addingTimeInterval(3600);
+        event.endTime = event.startTime.addingTimeInterval(1800);
+        QVERIFY(awaitTask(store->createEvent(event)));
+        m_console.clear();
+        awaitTask(root.emailViewModel()->syncService()->syncCalendar());
+        QVERIFY2(m_console.contains(QStringLiteral("Synced 1 calendar events")),
+            qPrintable(m_console.join(u'\n')));
     }
 
     void realPreloadLoadsEachViewModelAndEndsTheLoadingScreen()

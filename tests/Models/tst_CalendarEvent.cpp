@@ -59,6 +59,8 @@ CalendarEvent fullEvent()
     event.isLocalOnly = true;
     event.needsMigration = true;
     event.localId = QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+    event.reminders = QList<EventReminder> {{ReminderMethod::popup, 10},
+        {ReminderMethod::email, 1440}, {ReminderMethod::popup, 10}};
     return event;
 }
 
@@ -258,7 +260,9 @@ private Q_SLOTS:
                 "startTime", "endTime", "isAllDay", "timeZone", "recurrenceRule",
                 "recurringEventId", "organizer", "attendees", "status", "visibility", "created",
                 "updated", "etag", "color", "metadata", "isLocalOnly", "needsMigration",
-                "localId"}));
+                "localId", "reminders"}));
+        QCOMPARE(json.at("reminders").at(1).at("method").as_string(), "email");
+        QCOMPARE(json.at("reminders").at(1).at("minutes").as_int64(), 1440);
         QCOMPARE(json.at("id").as_string(), "6F9619FF-8B86-D011-B42D-00C04FC964FF");
         QCOMPARE(json.at("startTime").as_string(), "2024-01-15T10:00:00Z");
         QCOMPARE(json.at("visibility").as_string(), "private");
@@ -335,6 +339,11 @@ private Q_SLOTS:
             << "endTime" << QByteArray("-1e400") << "endTime";
         QTest::newRow("description a bool")
             << "description" << QByteArray("false") << "description";
+        QTest::newRow("reminder method unknown")
+            << "reminders" << QByteArray(R"([{"method":"sms","minutes":5}])") << "reminders";
+        QTest::newRow("reminder minutes a string")
+            << "reminders" << QByteArray(R"([{"method":"popup","minutes":"5"}])") << "reminders";
+        QTest::newRow("reminders an object") << "reminders" << QByteArray("{}") << "reminders";
     }
 
     void badInputFailsAtItsKey()
@@ -405,6 +414,14 @@ private Q_SLOTS:
         CalendarEvent noMetadata = base;
         noMetadata.metadata.reset();
         QVERIFY(emptyMetadata != noMetadata);
+
+        // No reminders of its own (the calendar's defaults) is not "none".
+        CalendarEvent noReminders = base;
+        noReminders.reminders = QList<EventReminder>();
+        CalendarEvent defaultReminders = base;
+        defaultReminders.reminders.reset();
+        QVERIFY(noReminders != defaultReminders);
+        QVERIFY(noReminders != base);
     }
 
     void enumerationsMatchExactly()

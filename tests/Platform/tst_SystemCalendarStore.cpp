@@ -248,6 +248,11 @@ private Q_SLOTS:
         SystemEvent rscale = allDay;
         rscale.recurrenceRule = u"RRULE:RSCALE=gregorian;FREQ=YEARLY;BYMONTH=7"_qs;
         QTest::newRow("yearly with RSCALE") << rscale;
+
+        SystemEvent reminded = timed;
+        reminded.alarms = {{SystemAlarm::Action::display, -600},
+            {SystemAlarm::Action::email, -86400}, {SystemAlarm::Action::display, -600}};
+        QTest::newRow("reminders") << reminded;
     }
 
     void savedEventsReadBackEqual()
@@ -378,6 +383,85 @@ private Q_SLOTS:
         QCOMPARE(lines, wanted);
     }
 
+    // Golden files: an .ics file beside the occurrences expected in a range, in the wall-clock
+    // time of a zone ("zone", America/New_York by default). Each file is read again for the
+    // later half of its range, so a query that starts after DTSTART gives the same times.
+    void goldenFiles_data()
+    {
+        QTest::addColumn<QString>("input");
+        for (const char *set : {"rfc5545", "cases"}) {
+            const QString folder
+                = QFINDTESTDATA(u"../fixtures/recurrence/"_qs + QString::fromLatin1(set));
+            QVERIFY(!folder.isEmpty());
+            const QStringList names = QDir(folder).entryList({u"*.ics"_qs}, QDir::Files, QDir::Name);
+            QVERIFY(!names.isEmpty());
+            for (const QString &name : names)
+                QTest::newRow(qPrintable(name)) << folder + u'/' + name;
+        }
+    }
+
+    void goldenFiles()
+    {
+        QFETCH(QString, input);
+        QTimeZone zone("America/New_York");
+        bool titles = false;
+        QDateTime from;
+        QDateTime to;
+        QStringList wanted;
+        QString expectedPath = input;
+        expectedPath.replace(QRegularExpression(u"\\.ics$"_qs), u".expected"_qs);
+        const QStringList lines
+            = QString::fromUtf8(readAll(expectedPath)).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &line : lines) {
+            if (line.startsWith(u'#'))
+                continue;
+            if (line.startsWith(u"zone "_qs)) {
+                zone = QTimeZone(line.mid(5).toUtf8());
+            } else if (line == u"titles"_qs) {
+                titles = true;
+            } else if (line.startsWith(u"range "_qs)) {
+                const QStringList days = line.mid(6).split(u' ');
+                from = QDate::fromString(days[0], Qt::ISODate).startOfDay(zone);
+                to = QDate::fromString(days[1], Qt::ISODate).startOfDay(zone);
+            } else {
+                wanted.append(line);
+            }
+        }
+        QVERIFY(zone.isValid() && from.isValid() && to.isValid());
+        const auto describeIn = [&](const SystemEvent &event) {
+            if (event.isAllDay) {
+                return event.startDate.date().toString(Qt::ISODate) + u".."_qs
+                    + event.endDate.date().toString(Qt::ISODate) + u' ' + event.title;
+            }
+            QString text = event.startDate.toTimeZone(zone).toString(u"yyyy-MM-dd HH:mm"_qs);
+            if (titles)
+                text += event.endDate.toTimeZone(zone).toString(u"-HH:mm "_qs) + event.title;
+            return text;
+        };
+        QDir().mkpath(calendarFolder());
+        QVERIFY(QFile::copy(input, calendarFolder() + u'/' + QFileInfo(input).fileName()));
+
+        SystemCalendarStore store(m_root);
+        QTest::failOnWarning(QRegularExpression(u"more occurrences|limit of work|never occurs"_qs));
+        QStringList found;
+        for (const SystemEvent &event : store.events(from, to)) {
+            found.append(describeIn(event));
+            QVERIFY(event.occurrenceDate.isValid());
+        }
+        QCOMPARE(found, wanted);
+
+        if (wanted.size() < 2 || titles)
+            return;
+        // The later half, from the moment of its first occurrence.
+        const qsizetype half = wanted.size() / 2;
+        const QList<SystemEvent> all = SystemCalendarStore(m_root).events(from, to);
+        const QDateTime middle = all[half].startDate;
+        QStringList later;
+        for (const SystemEvent &event : SystemCalendarStore(m_root).events(middle, to))
+            later.append(describeIn(event));
+        QCOMPARE(later, wanted.mid(half));
+    }
+
     void occurrencesHaveDistinctIdentities()
     {
         QDir().mkpath(calendarFolder());
@@ -440,6 +524,46 @@ private Q_SLOTS:
         const std::optional<SystemEvent> read = reader.event(u"keep-me"_qs);
         QCOMPARE(read->startDate, berlin(2025, 3, 11, 9));
         QCOMPARE(read->attendees, event->attendees);
+    }
+
+    void alarmsAsOtherProgramsWriteThem()
+    {
+        const QByteArray alarms
+            = "BEGIN:VALARM\r\nACTION:AUDIO\r\nTRIGGER:-PT15M\r\nX-WR-ALARMUID:a1\r\nEND:VALARM\r\n"
+              "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER;RELATED=END:PT5M\r\n"
+              "DESCRIPTION:After\r\nEND:VALARM\r\n"
+              "BEGIN:VALARM\r\nACTION:EMAIL\r\nTRIGGER;VALUE=DATE-TIME:20250310T080000Z\r\n"
+              "DESCRIPTION:Mail\r\nSUMMARY:Mail\r\nEND:VALARM\r\n";
+        const QByteArray original
+            = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
+              "BEGIN:VEVENT\r\nUID:alarms\r\nDTSTAMP:20250101T000000Z\r\n"
+              "DTSTART:20250310T090000Z\r\nDTEND:20250310T100000Z\r\nSUMMARY:Review\r\n"
+            + alarms + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+        const QString path = calendarFolder() + u"/alarms.ics"_qs;
+        writeAll(path, original);
+        SystemCalendarStore store(m_root);
+        std::optional<SystemEvent> event = store.event(u"alarms"_qs);
+        QVERIFY(event);
+        const QList<SystemAlarm> expected {{SystemAlarm::Action::audio, -900},
+            {SystemAlarm::Action::display, 3900}, {SystemAlarm::Action::email, -3600}};
+        QCOMPARE(event->alarms, expected);
+
+        // An edit of another field keeps every alarm as it was written.
+        event->title = u"Review, moved"_qs;
+        store.saveEvent(*event);
+        QVERIFY(readAll(path).contains(alarms));
+
+        // Removing one alarm and adding one touches only those two.
+        event->alarms.removeAt(1);
+        event->alarms.append({SystemAlarm::Action::display, -300});
+        store.saveEvent(*event);
+        const QByteArray written = readAll(path);
+        QVERIFY2(written.contains("X-WR-ALARMUID:a1"), written.constData());
+        QVERIFY(!written.contains("RELATED=END"));
+        QVERIFY(written.contains("TRIGGER;VALUE=DATE-TIME:20250310T080000Z"));
+        QVERIFY(written.contains("ACTION:DISPLAY\r\nTRIGGER:-PT5M\r\nDESCRIPTION:Review\\, moved"));
+        SystemCalendarStore reader(m_root);
+        QCOMPARE(reader.event(u"alarms"_qs)->alarms, event->alarms);
     }
 
     void taskBlockMarksAreXPropertiesOfTheirOwn()
@@ -1195,6 +1319,138 @@ private Q_SLOTS:
         QCOMPARE(store.events(utc(2025, 1, 1), utc(2025, 6, 1)).size(), 4);
         QVERIFY(QFile::remove(path));
         QCOMPARE(store.events(utc(2025, 1, 1), utc(2025, 6, 1)).size(), 1);
+    }
+
+    void summaryKeepsItsLanguageAndLeadingBlanks()
+    {
+        const QString path = folder() + u"/summary.ics"_qs;
+        writeAll(path,
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Example//EN\r\nBEGIN:VEVENT\r\n"
+            "UID:summary@example.org\r\nDTSTAMP:20250101T000000Z\r\n"
+            "DTSTART:20250310T090000Z\r\nDTEND:20250310T100000Z\r\n"
+            "SUMMARY;LANGUAGE=de:  Eingerückt\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+        SystemCalendarStore store(m_root);
+        std::optional<SystemEvent> event = store.event(u"summary@example.org"_qs);
+        QVERIFY(event);
+        QCOMPARE(event->title, u"  Eingerückt"_qs);
+        event->title = u" Neuer Titel"_qs;
+        store.saveEvent(*event);
+        QVERIFY(readAll(path).contains("SUMMARY;LANGUAGE=de: Neuer Titel\r\n"));
+        QCOMPARE(SystemCalendarStore(m_root).event(u"summary@example.org"_qs)->title,
+            u" Neuer Titel"_qs);
+    }
+
+    // A file that ends in a bare name (no colon) must not be read past its end.
+    void theQuickScanStopsAtTheEndOfTheText_data()
+    {
+        QTest::addColumn<QByteArray>("ending");
+        QTest::newRow("UID") << QByteArray("UID");
+        QTest::newRow("UID and line feed") << QByteArray("UID\n");
+        QTest::newRow("DTSTART") << QByteArray("DTSTART");
+        QTest::newRow("BEGIN") << QByteArray("BEGIN");
+    }
+
+    void theQuickScanStopsAtTheEndOfTheText()
+    {
+        QFETCH(QByteArray, ending);
+        const QByteArray text = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:20250310T090000Z\r\n"
+            + ending;
+        // Exactly as long as its text: a read past the end is caught by the sanitizer build.
+        const QByteArray exact(text.constData(), text.size());
+        writeAll(folder() + u"/truncated.ics"_qs, exact);
+        SystemCalendarStore store(m_root);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"truncated\\.ics"_qs));
+        QVERIFY(store.events(utc(2025, 3, 1), utc(2025, 4, 1)).isEmpty());
+    }
+
+    // Files are read by other programs too: a new file and its temporary are the user's alone,
+    // a rewritten file keeps its mode, every TZID has its VTIMEZONE, and lines added to a file
+    // with bare line feeds use them as well.
+    void filesAsOtherProgramsReadThem()
+    {
+        SystemCalendarStore store(m_root);
+        QVERIFY(store.requestAccess());
+        SystemEvent event;
+        event.title = u"Zoned"_qs;
+        event.startDate = berlin(2025, 3, 10, 9);
+        event.endDate = berlin(2025, 3, 10, 10);
+        store.saveEvent(event);
+        const QString path = folder() + u'/' + event.identifier + u".ics"_qs;
+        QCOMPARE(QFileInfo(path).permissions() & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden).size(), 2); // and displayname
+        const QByteArray written = readAll(path);
+        QVERIFY(written.contains("DTSTART;TZID=Europe/Berlin:20250310T090000"));
+        QVERIFY(written.contains("BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\n"));
+        QVERIFY(written.indexOf("BEGIN:VTIMEZONE") < written.indexOf("BEGIN:VEVENT"));
+        ParsedFile parsed(written);
+        QVERIFY(parsed.root);
+        QVERIFY(icalcomponent_get_timezone(parsed.root, "Europe/Berlin"));
+
+        const QString lf = folder() + u"/lf.ics"_qs;
+        writeAll(lf,
+            "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Example//EN\nBEGIN:VEVENT\n"
+            "UID:lf@example.org\nDTSTAMP:20250101T000000Z\nDTSTART:20250310T090000Z\n"
+            "DTEND:20250310T100000Z\nSUMMARY:Old\nEND:VEVENT\nEND:VCALENDAR\n");
+        QVERIFY(QFile::setPermissions(lf, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        std::optional<SystemEvent> other = store.event(u"lf@example.org"_qs);
+        QVERIFY(other);
+        other->title = u"A rather long title that libical folds because it passes the limit"_qs;
+        other->startDate = berlin(2025, 3, 11, 9);
+        other->endDate = berlin(2025, 3, 11, 10);
+        store.saveEvent(*other);
+        const QByteArray rewritten = readAll(lf);
+        QVERIFY2(!rewritten.contains('\r'), rewritten.constData());
+        QVERIFY(rewritten.contains("\nTZID:Europe/Berlin\n"));
+        QVERIFY(rewritten.contains("\nDTSTART;TZID=Europe/Berlin:20250311T090000\n"));
+        QCOMPARE(QFileInfo(lf).permissions(),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
+                | QFile::ReadGroup);
+        QCOMPARE(SystemCalendarStore(m_root).event(u"lf@example.org"_qs)->title, other->title);
+    }
+
+    void theDefaultCalendarStaysWhenAFolderAppears()
+    {
+        for (const char *name : {"work", "zoo"}) {
+            QDir().mkpath(folder(QString::fromLatin1(name)));
+            writeAll(folder(QString::fromLatin1(name)) + u"/displayname"_qs, name);
+        }
+        SystemCalendarStore store(m_root);
+        QCOMPARE(store.defaultCalendarForNewEvents()->identifier, u"work"_qs);
+        QDir().mkpath(folder(u"added"_qs));
+        writeAll(folder(u"added"_qs) + u"/displayname"_qs, "Added");
+        QCOMPARE(store.defaultCalendarForNewEvents()->identifier, u"work"_qs);
+        QCOMPARE(SystemCalendarStore(m_root).defaultCalendarForNewEvents()->identifier, u"work"_qs);
+        SystemEvent event;
+        event.title = u"New"_qs;
+        event.startDate = utc(2025, 3, 10, 9);
+        event.endDate = utc(2025, 3, 10, 10);
+        store.saveEvent(event);
+        QCOMPARE(event.calendarIdentifier, u"work"_qs);
+    }
+
+    // Rules that can never apply cost no search: a zone's is refused, an event's gives its
+    // DTSTART alone.
+    void rulesThatCanNeverApply()
+    {
+        QByteArray zone = "BEGIN:VTIMEZONE\r\nTZID:Nowhere/Odd\r\nBEGIN:STANDARD\r\n"
+                          "DTSTART:19701025T030000\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-9SU\r\n"
+                          "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\n"
+                          "END:VTIMEZONE\r\n";
+        for (int i = 0; i < 3; ++i) {
+            writeAll(folder() + u"/odd-%1.ics"_qs.arg(i),
+                "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Example//EN\r\n" + zone
+                    + "BEGIN:VEVENT\r\nUID:odd-" + QByteArray::number(i)
+                    + "@example.org\r\nDTSTAMP:20250101T000000Z\r\n"
+                      "DTSTART;TZID=Nowhere/Odd:20250310T090000\r\n"
+                      "RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30\r\nSUMMARY:Odd\r\n"
+                      "END:VEVENT\r\nEND:VCALENDAR\r\n");
+            QTest::ignoreMessage(QtWarningMsg,
+                QRegularExpression(u"Refusing the time zone Nowhere/Odd of .*odd-%1"_qs.arg(i)));
+        }
+        SystemCalendarStore store(m_root);
+        const QList<SystemEvent> events = store.events(utc(2025, 1, 1), utc(2030, 1, 1));
+        QCOMPARE(events.size(), 3);
+        QCOMPARE(events[0].startDate.time(), QTime(9, 0));
     }
 };
 

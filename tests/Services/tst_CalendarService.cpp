@@ -424,6 +424,32 @@ private Q_SLOTS:
         QCOMPARE(read.metadata, (QHash<QString, QString> {{u"isTaskBlock"_qs, u"true"_qs}}));
     }
 
+    void remindersTravelWithTheEvent()
+    {
+        const auto readBack = [this] {
+            return awaitTask(m_service->getEventsForDateRange(local(2026, 1, 8), local(2026, 1, 9)))
+                .value(0);
+        };
+        CalendarEvent event = makeEvent(u"Dentist"_qs, local(2026, 1, 8, 9), local(2026, 1, 8, 10));
+        event.reminders = QList<EventReminder> {{ReminderMethod::popup, 10}, {ReminderMethod::email, 60}};
+        QVERIFY(awaitTask(m_service->createEvent(event)));
+        CalendarEvent read = readBack();
+        QCOMPARE(read.reminders, event.reminders);
+
+        read.title = u"Dentist, moved"_qs;
+        QVERIFY(awaitTask(m_service->updateEvent(read)));
+        read = readBack();
+        QCOMPARE(read.reminders, event.reminders);
+
+        read.reminders = QList<EventReminder> {{ReminderMethod::email, 30}};
+        QVERIFY(awaitTask(m_service->updateEvent(read)));
+        QCOMPARE(readBack().reminders, read.reminders);
+
+        read.reminders = QList<EventReminder>();
+        QVERIFY(awaitTask(m_service->updateEvent(read)));
+        QCOMPARE(readBack().reminders, std::nullopt);
+    }
+
     void taskBlockMarksOfCalendarsTheUserCannotWriteAreIgnored_data()
     {
         QTest::addColumn<bool>("writable");

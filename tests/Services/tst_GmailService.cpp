@@ -158,7 +158,9 @@ private Q_SLOTS:
         QCOMPARE(t12.participants,
             (QStringList {
                 "b@x.org", QString::fromLatin1(GmailService::placeholderRecipientAddress)}));
-        QCOMPARE(t12.subject, QStringLiteral("snip"));
+        // Without a Subject the thread says so; the preview stays its text.
+        QCOMPARE(t12.subject, QStringLiteral("(no subject)"));
+        QCOMPARE(t12.messages.first().body, QStringLiteral("snip"));
 
         QCOMPARE(threads[1].subject, QStringLiteral("(no subject)"));
         QCOMPARE(threads[1].messages.first().body, QStringLiteral("(no subject)"));
@@ -300,9 +302,6 @@ private Q_SLOTS:
                              << int(GmailError::Kind::notAuthenticated);
         QTest::newRow("entry without id") << 200 << QByteArray(R"({"threads":[{"snippet":"x"}]})")
                                           << QByteArray() << int(GmailError::Kind::invalidResponse);
-        QTest::newRow("detail without messages")
-            << 200 << QByteArray() << QByteArray(R"({"id":"one"})")
-            << int(GmailError::Kind::invalidResponse);
     }
 
     void failuresAreErrors()
@@ -338,6 +337,8 @@ private Q_SLOTS:
         Clock::setManual(Date::fromTimeIntervalSince1970(1'750'000'000));
         m_session->server.threads = {makeThread("real1", 2000, {{"Subject", "Hello"}})};
         EmailViewModel model(m_session->manager.get(), m_session->server.gmailBaseURL());
+        // Retries after a server error a few milliseconds apart.
+        model.emailService()->setRetryPolicy({2, 0.005, 0.01});
         QSignalSpy synced(&model, &EmailViewModel::syncFinished);
         model.loadEmails();
         QCOMPARE(model.threadCount(), 2); // the samples, before the first sync

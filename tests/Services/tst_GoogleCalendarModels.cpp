@@ -102,8 +102,11 @@ private Q_SLOTS:
         QTest::newRow("absent") << QByteArray() << "(No Title)" << EventStatus::confirmed
                                 << EventVisibility::default_ << "#3788d8";
         QTest::newRow("unknown words")
-            << QByteArray(R"(,"summary":"S","status":"done","visibility":"secret","colorId":"8")")
+            << QByteArray(R"(,"summary":"S","status":"done","visibility":"secret","colorId":"12")")
             << "S" << EventStatus::confirmed << EventVisibility::default_ << "#3788d8";
+        // Graphite has no list colour of its own; it is not read as the default blue.
+        QTest::newRow("graphite") << QByteArray(R"(,"summary":"S","colorId":"8")") << "S"
+                                  << EventStatus::confirmed << EventVisibility::default_ << "#E1E1E1";
         QTest::newRow("known words")
             << QByteArray(R"(,"status":"tentative","visibility":"private","colorId":"11")")
             << "(No Title)" << EventStatus::tentative << EventVisibility::private_ << "#C7513A";
@@ -415,6 +418,68 @@ private Q_SLOTS:
             R"("extendedProperties":{"shared":{"isTaskBlock":"true"}}})")
                                          .toCalendarEvent(u"c"_qs);
         QVERIFY(!shared.isTaskBlock());
+    }
+
+    void remindersAreRead_data()
+    {
+        QTest::addColumn<QByteArray>("reminders");
+        QTest::addColumn<std::optional<QList<EventReminder>>>("expected");
+        using List = QList<EventReminder>;
+        QTest::newRow("absent") << QByteArray() << std::optional<List>();
+        QTest::newRow("calendar defaults")
+            << QByteArray(R"({"useDefault":true})") << std::optional<List>();
+        QTest::newRow("none of its own")
+            << QByteArray(R"({"useDefault":false})") << std::optional<List>(List());
+        QTest::newRow("overrides in order, a retired method left out")
+            << QByteArray(R"({"useDefault":false,"overrides":[{"method":"email","minutes":1440},)"
+                          R"({"method":"sms","minutes":5},{"method":"popup","minutes":10},)"
+                          R"({"method":"popup"}]})")
+            << std::optional<List>(
+                   List {{ReminderMethod::email, 1440}, {ReminderMethod::popup, 10}});
+    }
+
+    void remindersAreRead()
+    {
+        QFETCH(QByteArray, reminders);
+        QFETCH(std::optional<QList<EventReminder>>, expected);
+        QByteArray json = R"({"start":{"date":"2026-01-01"},"end":{"date":"2026-01-02"}})";
+        if (!reminders.isEmpty())
+            json.insert(json.size() - 1, ",\"reminders\":" + reminders);
+        QCOMPARE(decodeEvent(json).toCalendarEvent(u"c"_qs)->reminders, expected);
+    }
+
+    void remindersAreWrittenAsOverrides()
+    {
+        CalendarEvent event = timedEvent();
+        QVERIFY(!encode(event).contains("reminders"));
+        event.reminders = QList<EventReminder> {{ReminderMethod::popup, 10}, {ReminderMethod::email, 60}};
+        const QByteArray body = encode(event);
+        QVERIFY2(body.contains(R"("reminders":{"useDefault":false,"overrides":[)"
+                               R"({"method":"popup","minutes":10},{"method":"email","minutes":60}]})"),
+            body.constData());
+        event.reminders = QList<EventReminder>();
+        QVERIFY(encode(event).contains(R"("reminders":{"useDefault":false,"overrides":[]})"));
+    }
+
+    void aPatchSendsRemindersOnlyWhenTheyChanged()
+    {
+        CalendarEvent stored = timedEvent();
+        stored.reminders = QList<EventReminder> {{ReminderMethod::popup, 10}};
+        CalendarEvent retitled = stored;
+        retitled.title = u"Call back"_qs;
+        QVERIFY(!googleEventPatch(stored, retitled, {}).contains("reminders"));
+
+        CalendarEvent changed = stored;
+        changed.reminders->append({ReminderMethod::email, 30});
+        const boost::json::object patch = googleEventPatch(stored, changed, {});
+        QCOMPARE(boost::json::serialize(patch.at("reminders")),
+            std::string(R"({"useDefault":false,"overrides":[{"method":"popup","minutes":10},)"
+                        R"({"method":"email","minutes":30}]})"));
+
+        CalendarEvent defaults = stored;
+        defaults.reminders.reset();
+        QCOMPARE(boost::json::serialize(googleEventPatch(stored, defaults, {}).at("reminders")),
+            std::string(R"({"useDefault":true,"overrides":null})"));
     }
 
     void untitledEventsAreWrittenUntitled()

@@ -238,8 +238,9 @@ private Q_SLOTS:
                 QStringLiteral("showDeleted=false")}));
         QCOMPARE(requests[1].query.queryItemValue(QStringLiteral("pageToken")),
             QStringLiteral("page-3"));
-        QVERIFY(m_lines.contains(QStringLiteral("✅ Successfully loaded 8 events from calendar "
-                                                "en.usa#holiday@group.v.calendar.google.com")));
+        // The calendar id is an address: it stays out of the ordinary line.
+        QVERIFY(m_lines.contains(QStringLiteral("✅ Successfully loaded 8 events from a calendar")));
+        QVERIFY(m_lines.filter(QStringLiteral("holiday@")).isEmpty());
     }
 
     void droppedEventsAreNotCounted()
@@ -430,7 +431,8 @@ private Q_SLOTS:
         QVERIFY(!after.contains(u"transparency"));
         QVERIFY(!after.contains(u"extendedProperties"));
         QVERIFY(!after.contains(u"conferenceData"));
-        QCOMPARE(after.value(u"reminders").toObject(), QJsonObject({{"useDefault", true}}));
+        // The event's own reminders are part of what this program writes, so even a PUT keeps them.
+        QCOMPARE(after.value(u"reminders").toObject().value(u"useDefault"), QJsonValue(false));
         for (const QJsonValue &guest : after.value(u"attendees").toArray())
             QVERIFY(!guest.toObject().contains(u"responseStatus"));
     }
@@ -615,15 +617,15 @@ private Q_SLOTS:
         QTest::newRow("delete 404") << "deleteEvent" << QByteArray("DELETE") << 404
             << body(404, "Not Found") << 1 << false << false << false
             << save + "Google Calendar API error: Not Found" << 1 << 0;
-        QTest::newRow("fetchEvents 503") << "fetchEvents" << QByteArray("GET") << 503
-            << body(503, "The service is currently unavailable.") << 1 << false << false << false
-            << read + "Google Calendar API error: The service is currently unavailable." << 1 << 0;
+        QTest::newRow("fetchEvents 503 for good") << "fetchEvents" << QByteArray("GET") << 503
+            << body(503, "The service is currently unavailable.") << 9 << false << false << false
+            << read + "Google Calendar API error: The service is currently unavailable." << 5 << 0;
         QTest::newRow("fetchCalendars 403") << "fetchCalendars" << QByteArray("GET") << 403
             << body(403, "Calendar usage limits exceeded.", "quotaExceeded") << 1 << false << false
             << false << read + "Calendar usage limits exceeded." << 1 << 0;
-        QTest::newRow("fetchCalendars 502 empty") << "fetchCalendars" << QByteArray("GET") << 502
-            << QByteArray() << 1 << false << false << false
-            << read + "Google Calendar API error (HTTP 502)" << 1 << 0;
+        QTest::newRow("fetchCalendars 502 empty for good") << "fetchCalendars" << QByteArray("GET")
+            << 502 << QByteArray() << 9 << false << false << false
+            << read + "Google Calendar API error (HTTP 502)" << 5 << 0;
         QTest::newRow("fetchCalendars OAuth-style body") << "fetchCalendars" << QByteArray("GET")
             << 400 << QByteArray(R"({"error":"invalid_request","error_description":"Bad page."})")
             << 1 << false << false << false << read + "Bad request: Bad page." << 1 << 0;
@@ -713,7 +715,11 @@ private Q_SLOTS:
             QFAIL("the operation succeeded");
         } catch (const CalendarError &error) {
             QVERIFY(error.isAccessDenied());
-            QVERIFY(!error.isGoogleSignInRequired());
+            // Not the calendars folder's text: the user is asked to sign in.
+            QVERIFY(error.isGoogleSignInRequired());
+            QCOMPARE(error.errorDescription(),
+                QStringLiteral("You are not signed in to Google. Please sign in to Google to use "
+                               "your Google calendars."));
         }
         QVERIFY(m_server->requestsTo(QStringLiteral("/calendar/")).isEmpty());
     }

@@ -1,4 +1,4 @@
-#include "Features/Calendar/CalendarEventOperations.h"
+#include "Services/CalendarEventOperations.h"
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/Calendar/CalendarVisibilityStore.h"
 #include "Services/CalendarMigrationService.h"

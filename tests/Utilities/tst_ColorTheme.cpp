@@ -86,12 +86,18 @@ private Q_SLOTS:
         QCOMPARE(ColorTheme::defaultCategoryColorHex(), QStringLiteral("#78B9E6"));
         const auto &out = ColorTheme::taskListToGoogleColorMap();
         const auto &back = ColorTheme::googleToTaskListColorMap();
-        QCOMPARE(out.size(), 11);
-        QCOMPARE(back.size(), 10);
+        QCOMPARE(out.size(), 12);
+        // Every event colour id of Google's palette, "1" to "11", reads as a colour of its own
+        // and is written back as the same id.
+        QCOMPARE(back.size(), 11);
+        for (int id = 1; id <= 11; ++id) {
+            const QString key = QString::number(id);
+            QVERIFY2(back.contains(key), qPrintable(key));
+            QCOMPARE(out.value(back.value(key)), key);
+        }
         for (const QString &hex : palette)
             QVERIFY(out.contains(hex));
         QVERIFY(!out.contains(QStringLiteral("#78b9e6")));
-        QVERIFY(!back.contains(QStringLiteral("8")));
         QCOMPARE(back.value(out.value(QStringLiteral("#C9A6DB"))), QStringLiteral("#9B7BC4"));
         QCOMPARE(back.value(out.value(QStringLiteral("#C7513A"))), QStringLiteral("#C7513A"));
     }

@@ -71,6 +71,16 @@ QCoro::Task<bool> FakeCalendarViewModel::deleteEvent(CalendarEvent event)
     co_return true;
 }
 
+QCoro::Task<bool> FakeCalendarViewModel::restoreDeletedEvent(CalendarEvent event)
+{
+    calls << QStringLiteral("restore ") + event.title;
+    co_await suspend();
+    if (failWrites || find(event.id))
+        co_return false;
+    events << event;
+    co_return true;
+}
+
 QCoro::Task<bool> FakeCalendarViewModel::updateEvent(CalendarEvent event, bool registerUndo)
 {
     calls << QStringLiteral("update ") + event.title;

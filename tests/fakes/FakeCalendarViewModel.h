@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Features/Calendar/CalendarEventOperations.h"
+#include "Services/CalendarEventOperations.h"
 
 #include <QList>
 #include <QStringList>
@@ -21,11 +21,14 @@ public:
     QCoro::Task<bool> updateEvent(CalendarEvent event, bool registerUndo) override;
     QCoro::Task<bool> moveEvent(CalendarEvent event, Date newStart) override;
     QCoro::Task<bool> resizeEvent(CalendarEvent event, Date newStartTime, Date newEndTime) override;
+    // Puts the event back as it was, in its own calendar with its back end's id and metadata,
+    // as the calendar view model does.
+    QCoro::Task<bool> restoreDeletedEvent(CalendarEvent event) override;
 
     const CalendarEvent *find(const QUuid &id) const;
 
     QList<CalendarEvent> events;
-    // One line per call: "create Title", "delete Title", "update Title".
+    // One line per call: "create Title", "delete Title", "update Title", "restore Title".
     QStringList calls;
     bool failWrites = false;
 };

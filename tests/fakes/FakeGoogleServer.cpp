@@ -98,6 +98,34 @@ void FakeGoogleServer::dispatch(const QHttpServerRequest &request, QHttpServerRe
         recorded.headers.insert(name.toLower(), value);
     recorded.body = request.body();
 
+    if (const std::optional<Fault> fault = takeFault(recorded)) {
+        m_requests.append(recorded);
+        ++m_faulted;
+        if (fault->silent) {
+            m_silent.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
+            return;
+        }
+        Response response = Response::json(errorBody(fault->status,
+                                               fault->status == 429
+                                                   ? QStringLiteral("Rate Limit Exceeded")
+                                                   : QStringLiteral("Backend Error")),
+            fault->status);
+        if (fault->redirectTo.isValid()) {
+            response = Response::redirect(fault->redirectTo);
+            if (fault->status >= 300 && fault->status < 400)
+                response.status = fault->status;
+        }
+        if (!fault->retryAfter.isEmpty())
+            response.headers.append({"Retry-After", fault->retryAfter});
+        responder.writeStatusLine(QHttpServerResponder::StatusCode(response.status));
+        responder.writeHeader("Content-Type", response.contentType);
+        responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
+        for (const auto &[name, value] : response.headers)
+            responder.writeHeader(name, value);
+        responder.writeBody(response.body);
+        return;
+    }
+
     Response response = Response::json(errorBody(404, QStringLiteral("Not Found")), 404);
     bool matched = false;
     for (const Route &route : m_routes) {
@@ -122,6 +150,25 @@ void FakeGoogleServer::dispatch(const QHttpServerRequest &request, QHttpServerRe
     for (const auto &[name, value] : response.headers)
         responder.writeHeader(name, value);
     responder.writeBody(response.body);
+}
+
+std::optional<FakeGoogleServer::Fault> FakeGoogleServer::takeFault(const Request &request)
+{
+    for (FaultState &state : m_faults) {
+        const Fault &fault = state.fault;
+        if (fault.count == 0 || (!fault.method.isEmpty() && fault.method != request.method)
+            || !request.encodedPath.startsWith(fault.pathPrefix))
+            continue;
+        const int position = state.seen++;
+        if (position < fault.after)
+            continue;
+        if (fault.everyOther && (position - fault.after) % 2 == 1)
+            continue;
+        if (fault.count > 0)
+            --state.fault.count;
+        return fault;
+    }
+    return std::nullopt;
 }
 
 // --- OAuth -------------------------------------------------------------------------------
@@ -253,7 +300,10 @@ QByteArray FakeGoogleServer::errorBody(int code, const QString &message, const Q
         case 410: return "NOT_FOUND";
         case 412: return "FAILED_PRECONDITION";
         case 429: return "RESOURCE_EXHAUSTED";
+        case 500: return "INTERNAL";
+        case 502: return "UNAVAILABLE";
         case 503: return "UNAVAILABLE";
+        case 504: return "DEADLINE_EXCEEDED";
         default: return "INTERNAL";
         }
     };
@@ -318,6 +368,8 @@ QByteArray FakeGoogleServer::detailJsonFor(const Thread &thread, const QUrlQuery
             {"labelIds", QJsonArray::fromStringList(message.labelIds)},
             {"snippet", htmlEscaped(message.snippet)}, {"sizeEstimate", 4096},
             {"historyId", "123456"}};
+        if (message.withoutPayload)
+            entry.remove("payload");
         if (masked("labelIds"))
             entry.remove("labelIds");
         if (masked("snippet"))

@@ -12,7 +12,9 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 // Google's OAuth, userinfo and Gmail v1 endpoints on 127.0.0.1 with a random port, speaking
 // the real wire format. Further APIs (Calendar v3) plug in through addRoute().
@@ -60,6 +62,32 @@ public:
     // handed to the handler decoded. Later routes win over earlier ones.
     void addRoute(const QByteArray &method, const QString &pathPattern, Handler handler);
 
+    // --- transport faults, for every route ---------------------------------------------------
+    // What a real network and a busy Google do to a request: the fault applies to requests
+    // whose method matches (empty: any) and whose encoded path starts with the prefix, after
+    // `after` of them went through; it is used up after `count` of them (-1: never).
+    struct Fault
+    {
+        QByteArray method;
+        QString pathPrefix;
+        int status = 503;
+        int count = 1;
+        int after = 0;
+        // Sent as the Retry-After header when not empty ("120", or an HTTP date).
+        QByteArray retryAfter;
+        // No answer at all: the connection stays open and silent.
+        bool silent = false;
+        // A redirect there instead of an answer (status 302 unless another 3xx is given).
+        QUrl redirectTo;
+        // Every second matching request only (the first fails).
+        bool everyOther = false;
+    };
+    void addFault(const Fault &fault) { m_faults.append(FaultState {fault, 0}); }
+    void clearFaults() { m_faults.clear(); }
+    // Requests answered by a fault; held silent ones included.
+    int faultedCount() const { return m_faulted; }
+    int silentCount() const { return int(m_silent.size()); }
+
     const QList<Request> &requests() const { return m_requests; }
     QList<Request> requestsTo(const QString &pathPrefix) const;
     void clearRequests() { m_requests.clear(); }
@@ -95,6 +123,8 @@ public:
         QList<QPair<QString, QString>> headers;
         QStringList labelIds {QStringLiteral("INBOX")};
         QString snippet; // plain text; served HTML-escaped, as Gmail does
+        // Served without "payload" (and so without headers), as Gmail does for some formats.
+        bool withoutPayload = false;
     };
     struct Thread
     {
@@ -133,7 +163,15 @@ private:
         QStringList scopes;
     };
 
+    struct FaultState
+    {
+        Fault fault;
+        int seen = 0;
+    };
+
     void dispatch(const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    // The fault that answers this request, if any (counting it).
+    std::optional<Fault> takeFault(const Request &request);
     void installOAuthRoutes();
     void installGmailRoutes();
     Response issueTokens(const QStringList &scopes, bool withRefreshToken);
@@ -154,4 +192,9 @@ private:
     int m_tokenRequests = 0;
     int m_refreshGrants = 0;
     int m_serial = 0;
+
+    QList<FaultState> m_faults;
+    int m_faulted = 0;
+    // Declared after the server, so the held answers go before their connections do.
+    std::vector<std::unique_ptr<QHttpServerResponder>> m_silent;
 };

@@ -449,6 +449,15 @@ TestCase {
 
         keyClick(Qt.Key_Tab)
         compare(activeItem().objectName, "deleteListButton")
+        // The deletion asks first, starting on Cancel; Tab goes on to Delete.
+        keyClick(Qt.Key_Return)
+        let dialog = null
+        tryVerify(() => (dialog = findChild(view, "deleteListDialog")) !== null && dialog.opened)
+        compare(dialog.title, "Delete 'Home'?")
+        compare(activeItem().objectName, "cancelDeleteButton")
+        compare(view.viewModel.taskLists.count, 3)
+        keyClick(Qt.Key_Tab)
+        compare(activeItem().objectName, "confirmDeleteButton")
         keyClick(Qt.Key_Return)
         tryCompare(view.viewModel.taskLists, "count", 2)
         tryVerify(() => findChild(view, "outlineList_Home") === null)

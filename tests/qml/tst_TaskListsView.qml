@@ -15,11 +15,23 @@ TestCase {
     when: windowShown
 
     Component {
+        id: idealWeekComponent
+
+        IdealWeekViewModel {}
+    }
+
+    Component {
         id: screenComponent
 
         TaskListsView {
             width: testCase.width
             height: testCase.height
+
+            // What the application's Edit menu does with Ctrl+Z.
+            Shortcut {
+                sequence: "Ctrl+Z"
+                onActivated: AppUndoManager.startUndo()
+            }
         }
     }
 
@@ -603,6 +615,169 @@ TestCase {
         waitForRendering(row)
         mouseClick(findChild(row, "deleteButton"))
         compare(taskTitles(column), ["B"])
+    }
+
+    // The row's hover buttons convert a task into a sub-list and, through the dialog, back;
+    // in the nested columns the user stays on the list they were in. The fold-back is one
+    // Ctrl+Z away from the sub-list with its tasks.
+    function test_convertAndConvertBackStayInTheNestedColumns() {
+        const view = createScreen([{ name: "Home", tasks: ["Garden", "Tidy"] }])
+        view.showNestedMode = true
+        view.nestedViewMode = "Columns"
+        const nested = view.presentation
+        mouseClick(findChild(nested, "navigationCard_Home"))
+        const homeId = view.findListId("Home")
+        compare(nested.expandedPath, [homeId])
+        const column = findChild(nested, "taskColumn_Home")
+        const hoverButton = (title, name) => {
+            let row = null
+            tryVerify(() => (row = findChild(column, "taskRow_" + title)) !== null)
+            mouseMove(row, row.width / 2, row.height / 2)
+            const actions = findChild(row, "hoverActions")
+            tryVerify(() => actions.opacity === 1 && actions.enabled)
+            waitForRendering(row)
+            return [row, findChild(row, name)]
+        }
+
+        let [row, convert] = hoverButton("Garden", "convertButton")
+        compare(convert.tip, "Convert to Sub-List")
+        mouseClick(convert)
+        tryVerify(() => view.findListId("Garden") !== "")
+        compare(AppUndoManager.undoMessage, "Create List: Garden")
+        wait(50)
+        tryCompare(view.viewModel, "isLoading", false)
+        compare(view.presentation, nested)
+        compare(nested.expandedPath, [homeId])
+        tryVerify(() => findChild(nested, "navigationCard_Garden") !== null)
+        const gardenId = view.findListId("Garden")
+        const garden = column.columnViewModel.taskItems.get(0)
+        compare(garden.childListId, gardenId)
+
+        // Into the sub-list, a task there, then back to Home.
+        mouseClick(findChild(nested, "navigationCard_Garden"))
+        compare(nested.expandedPath, [homeId, gardenId])
+        verify(view.viewModel.taskStore.addTask(gardenId, "Weed") !== "")
+        nested.goUpTo(0)
+
+        ;[row, convert] = hoverButton("Garden", "convertButton")
+        compare(convert.tip, "Convert back to Task")
+        mouseClick(convert)
+        let dialog = null
+        tryVerify(() => (dialog = findChild(row, "convertBackDialog")) !== null && dialog.opened)
+        compare(dialog.title, "Convert back to Task?")
+        mouseClick(findChild(dialog, "cancelConvertButton"))
+        tryVerify(() => !dialog.visible)
+        compare(view.findListId("Garden"), gardenId)
+
+        ;[row, convert] = hoverButton("Garden", "convertButton")
+        mouseClick(convert)
+        tryVerify(() => dialog.opened)
+        mouseClick(findChild(dialog, "confirmConvertButton"))
+        tryVerify(() => view.findListId("Garden") === "")
+        wait(50)
+        tryCompare(view.viewModel, "isLoading", false)
+        compare(nested.expandedPath, [homeId])
+        compare(taskTitles(column), ["Garden", "Tidy", "Weed"])
+        compare(AppUndoManager.undoMessage, "Convert back to Task: Garden")
+
+        mouseMove(column, 10, 10)
+        column.forceActiveFocus()
+        keyClick(Qt.Key_Z, Qt.ControlModifier)
+        tryVerify(() => view.findListId("Garden") === gardenId)
+        compare(taskTitles(column), ["Garden", "Tidy"])
+        compare(column.columnViewModel.taskItems.get(0).childListId, gardenId)
+        const gardenTasks = view.viewModel.taskStore.listModel(gardenId)
+        compare(gardenTasks.count, 1)
+        compare(gardenTasks.get(0).title, "Weed")
+    }
+
+    // The trash button deletes at once, and Ctrl+Z brings the task back in its place.
+    function test_trashButtonThenCtrlZ() {
+        const view = createScreen([{ name: "Work", tasks: ["A", "B", "C"] }])
+        const column = columnNamed(view, "Work")
+        const row = rowTitled(view, "B")
+        mouseMove(view, view.width - 2, view.height - 2)
+        mouseMove(row, row.width / 2, row.height / 2)
+        const actions = findChild(row, "hoverActions")
+        tryVerify(() => actions.opacity === 1 && actions.enabled)
+        waitForRendering(row)
+        mouseClick(findChild(row, "deleteButton"))
+        compare(taskTitles(column), ["A", "C"])
+        compare(AppUndoManager.undoMessage, "Delete Task: B")
+        keyClick(Qt.Key_Z, Qt.ControlModifier)
+        tryCompare(column.columnViewModel.taskItems, "count", 3)
+        compare(taskTitles(column), ["A", "B", "C"])
+        rowTitled(view, "B")
+    }
+
+    // The dashed tile after the last column makes a new list, by click and from the keyboard.
+    function test_theAddListTileMakesAList() {
+        const view = createScreen([{ name: "Work", tasks: [] }])
+        const tile = findChild(view.presentation, "addListColumn")
+        verify(tile)
+        mouseClick(tile)
+        tryCompare(view.presentation, "columnCount", 2)
+        compare(boardNames(view), ["Work", "New List"])
+        tile.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        tryCompare(view.presentation, "columnCount", 3)
+        compare(boardNames(view), ["Work", "New List", "New List 1"])
+    }
+
+    // The rows show the task's property chips on the board and in the nested columns and
+    // follow every edit; compact rows show none.
+    function test_rowChipsFollowEdits() {
+        const view = createScreen([{ name: "Work", tasks: ["Report"] }])
+        const column = columnNamed(view, "Work")
+        const chipTexts = (row) => {
+            const flow = findChild(row, "propertyChips")
+            const texts = []
+            for (let i = 0; i < flow.children.length; ++i) {
+                const chip = flow.children[i]
+                if (chip.objectName === "propertyChip")
+                    texts.push(chip.children[0].text)
+            }
+            return texts
+        }
+        let row = rowTitled(view, "Report")
+        compare(chipTexts(row), ["Status: Pending", "Priority: Medium"])
+        mouseClick(findChild(row, "statusButton"))
+        tryCompare(row, "chips", ["Status: In Progress", "Priority: Medium"])
+        compare(chipTexts(row), ["Status: In Progress", "Priority: Medium"])
+        verify(column.columnViewModel.setTaskPriority(row.taskId, "High"))
+        tryCompare(row, "chips", ["Status: In Progress", "Priority: High"])
+        row.isCompact = true
+        compare(row.chips, [])
+        verify(!findChild(row, "propertyChips").visible)
+        row.isCompact = false
+
+        view.showNestedMode = true
+        view.nestedViewMode = "Columns"
+        const nested = view.presentation
+        mouseClick(findChild(nested, "navigationCard_Work"))
+        let nestedRow = null
+        tryVerify(() => (nestedRow = findChild(findChild(nested, "taskColumn_Work"),
+                                               "taskRow_Report")) !== null)
+        compare(chipTexts(nestedRow), ["Status: In Progress", "Priority: High"])
+        mouseClick(findChild(nestedRow, "statusButton"))
+        tryCompare(nestedRow, "chips", ["Status: Completed", "Priority: High"])
+    }
+
+    // The calendar dot hands the list and its colour to the ideal week, which makes the
+    // calendar's task blocks.
+    function test_calendarDotWritesTheIdealWeek() {
+        const view = createScreen([{ name: "Work", tasks: [] }, { name: "Home", tasks: [] }])
+        const idealWeek = createTemporaryObject(idealWeekComponent, testCase)
+        view.idealWeekViewModel = idealWeek
+        const home = columnNamed(view, "Home")
+        mouseClick(findChild(home, "calendarDot"))
+        compare(idealWeek.selectedTaskListId, home.listId)
+        compare(idealWeek.selectedColor, home.listColorHex)
+        const work = columnNamed(view, "Work")
+        work.forceActiveFocus()
+        findChild(work, "calendarDot").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        compare(idealWeek.selectedTaskListId, work.listId)
     }
 
     function test_calendarDotSelectsTheList() {

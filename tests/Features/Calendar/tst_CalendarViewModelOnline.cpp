@@ -119,9 +119,11 @@ struct Online
     GoogleCalendarService *makeGoogleService()
     {
         GoogleAuthManager *manager = session.manager.get();
-        return new GoogleCalendarService(
-            [manager] { return manager->accessToken(); },
+        auto *service = new GoogleCalendarService([manager] { return manager->accessToken(); },
             proxy.url(QStringLiteral("/calendar/v3")).toString());
+        // Retries after server errors and rate limits a few milliseconds apart.
+        service->setRetryPolicy({4, 0.005, 0.02});
+        return service;
     }
 
     // A second handle on the same calendars folder, as another program would have.
@@ -685,17 +687,48 @@ private Q_SLOTS:
         QCOMPARE(titles(viewModel->events()), (QStringList {"Ops review", "Standup"}));
 
         viewModel->clearEventCache();
-        o.google.failRequests("GET", 500, FakeGoogleCalendar::errorBody(500, "Backend Error"), 1);
+        // One 500 is asked again; a calendar that keeps failing is named.
+        FakeGoogleServer::Fault failing;
+        failing.method = "GET";
+        failing.pathPrefix = QStringLiteral("/calendar/v3/calendars/team%23ops");
+        failing.status = 500;
+        failing.count = -1;
+        o.session.server.addFault(failing);
         awaitTask(viewModel->loadEvents());
-        QCOMPARE(viewModel->events().size(), 1);
+        QCOMPARE(titles(viewModel->events()), QStringList {"Standup"});
         QVERIFY(viewModel->errorMessage());
-        QVERIFY(viewModel->errorMessage()->contains(u"Team") || viewModel->errorMessage()->contains(u"Work"));
+        QVERIFY(viewModel->errorMessage()->contains(u"Team"));
         QCOMPARE(viewModel->syncState(), CalendarViewModel::SyncState::failed);
         // The next success clears the message.
+        o.session.server.clearFaults();
         awaitTask(viewModel->loadEvents());
         QCOMPARE(viewModel->events().size(), 2);
         QVERIFY(!viewModel->errorMessage());
         QCOMPARE(viewModel->syncState(), CalendarViewModel::SyncState::completed);
+    }
+
+    // Every calendar is asked at once: a slow one does not hold up the others.
+    void calendarsLoadInParallel()
+    {
+        Online &o = *m_online;
+        o.google.addEvent(work, googleEvent("Standup", today(9)));
+        o.google.addEvent(team, googleEvent("Ops review", today(11)));
+        o.visibility.setVisibleIDs({work, team});
+        QVERIFY(o.session.signIn());
+        auto viewModel = o.makeViewModel();
+        viewModel->clearEventCache();
+
+        o.proxy.holding = true;
+        viewModel->startLoadEvents();
+        // Both requests are out while neither has been answered.
+        QVERIFY(o.proxy.waitForHeld(2));
+        // The second calendar's answer first: the events still come in the calendars' order.
+        QVERIFY(o.proxy.releaseMatching(QStringLiteral("team%23ops")));
+        o.proxy.releaseAll();
+        o.proxy.holding = false;
+        QVERIFY(everyOperationEnded());
+        QCOMPARE(titles(viewModel->events()), (QStringList {"Ops review", "Standup"}));
+        QVERIFY(!viewModel->errorMessage());
     }
 
     void anOperationThatThrowsWithoutACallerIsShown()

@@ -32,6 +32,7 @@ CalendarEvent weeklyTaskBlock()
     event.localId = QStringLiteral("local-1");
     event.attendees = {EventAttendee{QStringLiteral("a@example.com"), std::nullopt,
         AttendeeResponse::accepted, false, false}};
+    event.reminders = QList<EventReminder> {{ReminderMethod::email, 1440}};
     return event;
 }
 
@@ -90,9 +91,45 @@ private Q_SLOTS:
         QCOMPARE(saved->needsMigration, true);
         QCOMPARE(saved->localId, original.localId);
         QCOMPARE(saved->attendees, original.attendees);
+        QCOMPARE(saved->reminders, original.reminders);
         QCOMPARE(saved->calendarId, original.calendarId);
         QCOMPARE(saved->startTime, original.startTime);
         QCOMPARE(saved->endTime, original.endTime);
+    }
+
+    void theRemindersTabEditsTheEventsReminders()
+    {
+        EventEditorDraft draft;
+        CalendarEvent event = weeklyTaskBlock();
+        event.reminders.reset();
+        draft.loadEvent(event, {});
+        QVERIFY(draft.reminders().isEmpty());
+        // Opening and saving without a change leaves the calendar's defaults in place.
+        QCOMPARE(draft.popoverEvent()->reminders, std::nullopt);
+
+        draft.addReminder();
+        draft.addReminder();
+        draft.addReminder();
+        QCOMPARE(draft.reminders().size(), 3);
+        const int first = draft.reminders()[0].toMap()[u"id"_qs].toInt();
+        const int middle = draft.reminders()[1].toMap()[u"id"_qs].toInt();
+        const int last = draft.reminders()[2].toMap()[u"id"_qs].toInt();
+        draft.setReminderMethod(first, u"email"_qs);
+        draft.setReminderMinutes(last, 45);
+        draft.removeReminder(middle);
+        draft.setReminderMethod(last, u"sms"_qs); // not a method: nothing changes
+        const QList<EventReminder> expected {{ReminderMethod::email, 10}, {ReminderMethod::popup, 45}};
+        QCOMPARE(draft.popoverEvent()->reminders, expected);
+
+        // Reopened, the rows show what was saved; removing all of them saves "none".
+        event.reminders = expected;
+        draft.loadEvent(event, {});
+        QCOMPARE(draft.reminders().size(), 2);
+        QCOMPARE(draft.reminders()[0].toMap()[u"method"_qs].toString(), u"email"_qs);
+        QCOMPARE(draft.reminders()[1].toMap()[u"minutes"_qs].toInt(), 45);
+        for (const QVariant &row : draft.reminders())
+            draft.removeReminder(row.toMap()[u"id"_qs].toInt());
+        QCOMPARE(draft.popoverEvent()->reminders, std::optional<QList<EventReminder>>(QList<EventReminder>()));
     }
 
     void changingTheRepeatTabBuildsANewRule()

@@ -100,11 +100,12 @@ private Q_SLOTS:
     }
 
     // Deletions are registered only once they happened, and undoing one brings the event back
-    // as an unsynced local event with its id, title and times.
-    void deletionUndoBringsBackALocalCopy()
+    // where it lived: its calendar, its back end's id and its metadata, not a new local copy.
+    void deletionUndoRestoresTheEventWhereItLived()
     {
         FakeCalendarViewModel calendar;
-        const CalendarEvent lunch = makeEvent("Lunch", 3);
+        CalendarEvent lunch = makeEvent("Lunch", 3);
+        lunch.metadata = QHash<QString, QString> {{"isTaskBlock", "true"}};
         calendar.events << lunch;
         calendar.failWrites = true;
         QVERIFY(!QCoro::waitFor(calendar.deleteEvent(lunch)));
@@ -114,16 +115,12 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(calendar.deleteEvent(lunch)));
         QCOMPARE(history().undoMessage(), QString("Delete Event: Lunch"));
         undo();
-        QCOMPARE(calendar.events.size(), 1);
-        const CalendarEvent back = calendar.events.first();
-        QCOMPARE(back.id, lunch.id);
-        QCOMPARE(back.startTime, lunch.startTime);
-        QCOMPARE(back.endTime, lunch.endTime);
-        QCOMPARE(back.calendarId, QString("local"));
-        QCOMPARE(back.googleEventId, std::nullopt);
+        QCOMPARE(calendar.events, QList<CalendarEvent> {lunch});
+        QCOMPARE(calendar.calls.last(), QString("restore Lunch"));
         QVERIFY(!history().canUndo());
         redo();
         QVERIFY(calendar.events.isEmpty());
+        QCOMPARE(history().undoMessage(), QString("Delete Event: Lunch"));
     }
 
     void moveUndoRestoresTheCapturedTimes()

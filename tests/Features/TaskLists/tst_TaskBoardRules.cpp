@@ -177,8 +177,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("search");
         QTest::addColumn<bool>("noLists");
         QTest::addColumn<QString>("content");
-        QTest::newRow("loading wins, also rooted") << true << "child"
-                                                   << "" << false << "loading";
+        QTest::newRow("loading, nothing loaded yet") << true << ""
+                                                     << "" << true << "loading";
+        QTest::newRow("reloading keeps the presentation") << true << ""
+                                                          << "" << false << "presentation";
+        QTest::newRow("reloading keeps the rooted list") << true << "child"
+                                                         << "" << false << "rooted";
         QTest::newRow("lists") << false << ""
                                << "" << false << "presentation";
         QTest::newRow("no lists") << false << ""
@@ -378,6 +382,95 @@ private Q_SLOTS:
         QVERIFY(stored.isImportant);
         QCOMPARE(stored.status, TaskStatus::pending);
         QVERIFY(!rules.cycleStatus(&detail, uuidText(QUuid::createUuid())));
+    }
+
+    // Every field edit a row makes leaves the held task's Status, Priority and Due Date
+    // properties saying what its fields say: the chips show the new value, and a later save of
+    // the held task (a reorder writes them all) never writes the old one back.
+    void rowEditsKeepTheSystemPropertiesInStep_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("chip"); // the chip that must be shown afterwards, "" none
+        QTest::newRow("status click") << "cycle"
+                                      << "Status: In Progress";
+        QTest::newRow("status from the keyboard") << "status"
+                                                  << "Status: Blocked";
+        QTest::newRow("star") << "star"
+                              << "Status: Pending";
+        QTest::newRow("priority") << "priority"
+                                  << "Priority: Urgent";
+        QTest::newRow("due date set") << "due"
+                                      << "Due Date: ";
+        QTest::newRow("due date cleared") << "undue"
+                                          << "";
+    }
+
+    void rowEditsKeepTheSystemPropertiesInStep()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, chip);
+        const TaskList list = makeList(QStringLiteral("L"));
+        LocalStorage().saveTaskLists({list});
+        TaskItem first = makeTask(list, QStringLiteral("One"), 0);
+        first.dueDate = Clock::now().addingTimeInterval(86400);
+        first.syncTaskFieldsToProperties();
+        TaskItem second = makeTask(list, QStringLiteral("Two"), 1);
+        second.syncTaskFieldsToProperties();
+        LocalStorage().saveTaskItems({first, second}, list.id);
+        TaskListDetailViewModel detail(list);
+        const QString id = uuidText(first.id);
+        const TaskBoardRules rules;
+
+        TaskItem held = *detail.taskItem(first.id);
+        if (edit == u"cycle") {
+            QVERIFY(rules.cycleStatus(&detail, id));
+        } else if (edit == u"status") {
+            QVERIFY(detail.setTaskStatus(id, QStringLiteral("Blocked")));
+        } else if (edit == u"star") {
+            QVERIFY(rules.toggleImportance(&detail, id));
+        } else if (edit == u"priority") {
+            QVERIFY(detail.setTaskPriority(id, QStringLiteral("Urgent")));
+        } else if (edit == u"due") {
+            held.dueDate = Clock::now().addingTimeInterval(3 * 86400);
+            detail.updateTaskItem(held);
+        } else {
+            held.dueDate.reset();
+            detail.updateTaskItem(held);
+        }
+
+        const auto inStep = [](const TaskItem &task) {
+            if (task.properties.value(QStringLiteral("Status"))
+                != PropertyValue::select(rawValue(task.status)))
+                return false;
+            if (task.properties.value(QStringLiteral("Priority"))
+                != PropertyValue::select(rawValue(task.priority)))
+                return false;
+            const auto due = task.properties.constFind(QStringLiteral("Due Date"));
+            if (!task.dueDate)
+                return due == task.properties.cend();
+            return due != task.properties.cend() && *due == PropertyValue::date(*task.dueDate);
+        };
+        QVERIFY(inStep(*detail.taskItem(first.id)));
+        const QStringList chips = rules.chipTexts(&detail, id, {}, {});
+        if (chip.isEmpty()) {
+            QVERIFY(!chips.join(u'|').contains(QStringLiteral("Due Date")));
+        } else {
+            QVERIFY2(std::any_of(chips.cbegin(), chips.cend(),
+                         [&](const QString &text) { return text.startsWith(chip); }),
+                qPrintable(chips.join(u'|')));
+        }
+
+        // A reorder saves the held tasks as they are.
+        QVERIFY(detail.moveTaskItem(id, 2));
+        const QList<TaskItem> stored = LocalStorage().loadTaskItems(list.id);
+        QCOMPARE(stored.size(), 2);
+        for (const TaskItem &task : stored)
+            QVERIFY2(inStep(task), qPrintable(task.title));
+        const auto storedFirst = std::find_if(stored.cbegin(), stored.cend(),
+            [&](const TaskItem &task) { return task.id == first.id; });
+        QCOMPARE(storedFirst->status, detail.taskItem(first.id)->status);
+        QCOMPARE(storedFirst->priority, detail.taskItem(first.id)->priority);
+        QCOMPARE(storedFirst->dueDate, detail.taskItem(first.id)->dueDate);
     }
 
     void duplicateLandsJustAfterItsSource()

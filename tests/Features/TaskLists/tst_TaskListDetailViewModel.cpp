@@ -836,7 +836,7 @@ private Q_SLOTS:
         QCOMPARE(lists.taskList(child.id), std::nullopt);
         QVERIFY(!taskFileExists(child.id));
         QCOMPARE(titles(storedTasks(home.id)), (QStringList {"Trip", "Pack", "Book hotel"}));
-        QCOMPARE(undoNames().last(), QString("Delete List: Trip"));
+        QCOMPARE(undoNames().last(), QString("Convert back to Task: Trip"));
 
         QTRY_COMPARE(lists.isLoading(), false);
         QTest::qWait(0);

@@ -458,6 +458,57 @@ private Q_SLOTS:
         QVERIFY(!taskFileExists(grandchild.id));
     }
 
+    // The confirmation says what goes with the list: its own tasks and, counted with theirs,
+    // every sub-list below it.
+    void deletionMessageCountsTasksAndSubLists_data()
+    {
+        QTest::addColumn<int>("tasks"); // in the list itself
+        QTest::addColumn<int>("subLists"); // direct children, one grandchild under the first
+        QTest::addColumn<int>("subListTasks"); // in each sub-list
+        QTest::addColumn<QString>("message");
+        const QString start = QStringLiteral("This will permanently delete the list");
+        QTest::newRow("nothing") << 0 << 0 << 0 << start + ".";
+        QTest::newRow("one task") << 1 << 0 << 0 << start + " and its 1 task.";
+        QTest::newRow("tasks") << 3 << 0 << 0 << start + " and its 3 tasks.";
+        QTest::newRow("an empty sub-list") << 0 << 1 << 0 << start + " and its 1 sub-list.";
+        QTest::newRow("sub-lists, no tasks") << 0 << 2 << 0 << start + " and its 3 sub-lists.";
+        QTest::newRow("a sub-list and a task") << 1 << 1 << 0
+                                               << start + ", its 1 sub-list and 1 task.";
+        QTest::newRow("tasks only below") << 0 << 1 << 1
+                                          << start + ", its 1 sub-list and 1 task.";
+        QTest::newRow("everything") << 2 << 2 << 2 << start + ", its 3 sub-lists and 8 tasks.";
+    }
+
+    void deletionMessageCountsTasksAndSubLists()
+    {
+        QFETCH(int, tasks);
+        QFETCH(int, subLists);
+        QFETCH(int, subListTasks);
+        QFETCH(QString, message);
+        const TaskList top = list("Top", "#78B9E6", 0);
+        QList<TaskList> stored {top, list("Elsewhere", "#A8D5BA", 1)};
+        for (int i = 0; i < subLists; ++i)
+            stored << list(QStringLiteral("Sub %1").arg(i), "#E6B878", stored.size(), top.id);
+        // A sub-list of the first sub-list counts too.
+        if (subLists > 1)
+            stored << list("Deeper", "#E6B878", stored.size(), stored.at(2).id);
+        storeLists(stored);
+        const auto fill = [](const TaskList &owner, int count) {
+            QList<TaskItem> items;
+            for (int i = 0; i < count; ++i)
+                items << task(owner, QStringLiteral("T%1").arg(i), i);
+            storeTasks(owner, items);
+        };
+        fill(top, tasks);
+        fill(stored.at(1), 5); // another list's tasks are not counted
+        for (qsizetype i = 2; i < stored.size(); ++i)
+            fill(stored.at(i), subListTasks);
+        TaskListsViewModel lists;
+        QCoro::waitFor(lists.loadTaskLists());
+        QCOMPARE(lists.deletionMessage(uuidText(top.id)), message);
+        QCOMPARE(lists.deletionMessage(uuidText(QUuid::createUuid())), QString());
+    }
+
     void undoActionsOutliveNothing()
     {
         auto *viewModel = new TaskListsViewModel;

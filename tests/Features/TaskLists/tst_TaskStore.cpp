@@ -327,6 +327,73 @@ private Q_SLOTS:
         QVERIFY(std::any_of(stored.cbegin(), stored.cend(),
             [&](const TaskList &each) { return each.id == grandchildId; }));
     }
+
+    // Folding back is one step on the history, named for it; its undo brings the sub-list
+    // back with its own tasks (their ids, its deeper list under them) in place of the moved
+    // copies, and redo folds it again.
+    void foldingBackUndoesAsOneStep()
+    {
+        TaskListDetailViewModel *model = store->detailViewModel(home.id);
+        const QUuid containerId = model->taskItems().first().id;
+        model->toggleSubList(containerId, true, lists.get());
+        const TaskItem linked = *model->taskItem(containerId);
+        const QUuid childId = *linked.childListId;
+        TaskListDetailViewModel *child = store->detailViewModel(childId);
+        const QUuid packId = idOf(child->createTaskItem("Pack"));
+        const QUuid innerId = idOf(child->createTaskItem("Inner"));
+        child->toggleSubList(innerId, true, lists.get());
+        const QUuid grandchildId = *child->taskItem(innerId)->childListId;
+        store->addTask(grandchildId, "Deep");
+        QTest::qWait(0);
+        QTRY_COMPARE(lists->isLoading(), false);
+        const QList<TaskItem> childBefore = byPosition(storedTasks(childId));
+        const QStringList namesBefore = undoNames();
+
+        model->toggleSubList(containerId, false, lists.get());
+        QTest::qWait(0);
+        QTRY_COMPARE(lists->isLoading(), false);
+        QCOMPARE(undoNames(), namesBefore + QStringList {"Convert back to Task: A"});
+        QCOMPARE(AppUndoManager::shared().undoMessage(), QString("Convert back to Task: A"));
+        QCOMPARE(titles(model->taskItems()), (QStringList {"A", "B", "C", "Pack", "Inner"}));
+
+        const auto checkUnfolded = [&] {
+            TaskListDetailViewModel *homeModel = store->detailViewModel(home.id);
+            QCOMPARE(titles(homeModel->taskItems()), (QStringList {"A", "B", "C"}));
+            QCOMPARE(titles(byPosition(storedTasks(home.id))), (QStringList {"A", "B", "C"}));
+            QCOMPARE(homeModel->taskItem(containerId)->childListId, childId);
+            QCOMPARE(homeModel->taskItem(containerId)->childListColorHex, linked.childListColorHex);
+            QCOMPARE(storedTasks(home.id).first().childListId, childId);
+            const std::optional<TaskList> back = lists->taskList(childId);
+            QVERIFY(back);
+            QCOMPARE(back->parentContainerTaskId, containerId);
+            QCOMPARE(byPosition(storedTasks(childId)), childBefore);
+            TaskListDetailViewModel *restored = store->detailViewModel(childId);
+            QVERIFY(restored);
+            QCOMPARE(restored->taskItem(packId)->title, QString("Pack"));
+            QCOMPARE(restored->taskItem(innerId)->childListId, grandchildId);
+            const std::optional<TaskList> grandchild = lists->taskList(grandchildId);
+            QCOMPARE(grandchild->parentListId, childId);
+            QCOMPARE(grandchild->parentContainerTaskId, innerId);
+            QCOMPARE(titles(storedTasks(grandchildId)), QStringList {"Deep"});
+        };
+        undo();
+        QTest::qWait(0);
+        checkUnfolded();
+        QCOMPARE(undoNames(), namesBefore);
+        QCOMPARE(AppUndoManager::shared().redoMessage(), QString("Convert back to Task: A"));
+
+        redo();
+        QTest::qWait(0);
+        QTRY_COMPARE(lists->isLoading(), false);
+        QCOMPARE(lists->taskList(childId), std::nullopt);
+        QCOMPARE(titles(store->detailViewModel(home.id)->taskItems()),
+            (QStringList {"A", "B", "C", "Pack", "Inner"}));
+        QCOMPARE(lists->taskList(grandchildId)->parentListId, home.id);
+        // The copies a redo made are the ones the next undo takes out.
+        undo();
+        QTest::qWait(0);
+        checkUnfolded();
+    }
 };
 
 TOVRELA_TEST_MAIN(tst_TaskStore)

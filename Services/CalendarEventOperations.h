@@ -6,9 +6,11 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 
-// The event operations of the calendar view model that its undo actions call back into. The
-// calendar view model implements them; tests use a small fake. Each one answers whether the
-// change was made; a failure is reported by the implementation itself (errorMessage).
+// The event operations of the calendar that the assistant's calendar tool and the undo actions
+// call into. It lives in the core library, below both the tools and the app library; the
+// calendar view model (and its write router) implement it, tests use a small fake. Each one
+// answers whether the change was made; a failure is reported by the implementation itself
+// (errorMessage).
 //
 // Implementations register their own undo actions through EventUndoActions, and only after
 // the change succeeded: an undo of a deletion that did not happen would bring back a copy of

@@ -1,4 +1,4 @@
-#include "Features/Calendar/CalendarEventOperations.h"
+#include "Services/CalendarEventOperations.h"
 
 QCoro::Task<bool> CalendarEventOperations::restoreDeletedEvent(CalendarEvent event)
 {

@@ -1,0 +1,39 @@
+#include "Features/Calendar/CalendarMessages.h"
+
+#include "Services/CalendarError.h"
+#include "Services/TransportError.h"
+#include "Utilities/LogCategories.h"
+
+namespace CalendarMessages {
+
+QString describe(const std::exception &error)
+{
+    if (const auto *calendarError = dynamic_cast<const CalendarError *>(&error))
+        return calendarError->errorDescription();
+    if (const auto *transport = dynamic_cast<const TransportError *>(&error))
+        return transport->localizedDescription();
+    return QString::fromUtf8(error.what());
+}
+
+bool isCalendarError(const std::exception &error)
+{
+    return dynamic_cast<const CalendarError *>(&error) != nullptr;
+}
+
+bool isAccessDenied(const std::exception &error)
+{
+    const auto *calendarError = dynamic_cast<const CalendarError *>(&error);
+    return calendarError && calendarError->isAccessDenied();
+}
+
+void detail(const QString &line)
+{
+    qCDebug(lcCalendarDetail).noquote() << logSafeText(line);
+}
+
+QString idText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace CalendarMessages

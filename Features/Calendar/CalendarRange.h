@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Models/Date.h"
+
+// A span of time from its first moment up to, not including, end.
+struct CalendarRange
+{
+    Date start;
+    Date end;
+
+    bool operator==(const CalendarRange &) const = default;
+};

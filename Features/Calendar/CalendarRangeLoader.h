@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Models/Calendar.h"
+#include "Models/CalendarEvent.h"
+#include "Models/Date.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class CalendarService;
+class GoogleCalendarService;
+class LocalCalendarServiceOffline;
+
+// Loads the events of one range from the back ends: the chosen Google calendars one by one,
+// the system store once for all its chosen calendars, or the offline store while signed out.
+// A calendar that fails does not hide the others: their events are answered, and the message
+// names the one that failed. It keeps no state between loads; what to show and cache is the
+// caller's.
+class CalendarRangeLoader
+{
+public:
+    struct Outcome
+    {
+        // By start.
+        QList<CalendarEvent> events;
+        // Every asked calendar answered.
+        bool complete = true;
+        // For the user when something failed, and the sync status's text.
+        QString errorMessage;
+        QString statusMessage;
+        // The back ends went away while it ran: nothing is to be shown.
+        bool abandoned = false;
+    };
+
+    // hasAccessToken: whether a Google token is at hand (without one, a refusal means "sign
+    // in", not a permission problem).
+    CalendarRangeLoader(GoogleCalendarService *google, CalendarService *system,
+        LocalCalendarServiceOffline *offline, std::function<bool()> hasAccessToken);
+
+    // calendars: the chosen known calendars; with none, the primary Google calendar (its id
+    // given) is asked.
+    QCoro::Task<Outcome> load(QList<Calendar> calendars, QString primaryGoogleCalendar, Date from,
+        Date to) const;
+    // The offline store's events in [from, to], by start.
+    QList<CalendarEvent> loadOffline(Date from, Date to) const;
+
+private:
+    QPointer<GoogleCalendarService> m_google;
+    QPointer<CalendarService> m_system;
+    QPointer<LocalCalendarServiceOffline> m_offline;
+    std::function<bool()> m_hasAccessToken;
+};

@@ -1,0 +1,59 @@
+#include "Features/Calendar/PendingLocalEvents.h"
+
+#include "Utilities/Console.h"
+
+PendingLocalEvents::PendingLocalEvents(const QString &folder, QObject *parent)
+    : QObject(parent), m_store(std::make_unique<PendingLocalEventStore>(folder))
+{
+    const QList<PendingLocalEventStore::Entry> entries = m_store->load();
+    if (!entries.isEmpty())
+        Console::print(
+            QStringLiteral("📝 Loaded %1 local events (not yet synced)").arg(entries.size()));
+    hold(entries, false);
+}
+
+PendingLocalEvents::~PendingLocalEvents() = default;
+
+void PendingLocalEvents::hold(const QList<PendingLocalEventStore::Entry> &entries, bool announceUnchanged)
+{
+    QList<CalendarEvent> events;
+    events.reserve(entries.size());
+    m_writtenToSystemStore.clear();
+    for (const PendingLocalEventStore::Entry &entry : entries) {
+        events.append(entry.event);
+        if (entry.writtenToSystemCalendar)
+            m_writtenToSystemStore.insert(entry.event.id);
+    }
+    if (!announceUnchanged && events == m_events)
+        return;
+    m_events = std::move(events);
+    Q_EMIT changed();
+}
+
+void PendingLocalEvents::markWrittenToSystemStore(const QUuid &id)
+{
+    m_writtenToSystemStore.insert(id);
+    // Kept with the event, so no later sync (in this window or another, or after a restart)
+    // writes it to the system store again.
+    commit(m_events);
+}
+
+void PendingLocalEvents::commit(const QList<CalendarEvent> &events)
+{
+    QList<PendingLocalEventStore::Entry> entries;
+    entries.reserve(events.size());
+    for (const CalendarEvent &event : events)
+        entries.append({event, m_writtenToSystemStore.contains(event.id)});
+    hold(m_store->save(entries), true);
+}
+
+void PendingLocalEvents::pickUp()
+{
+    if (m_store->hasChangedSinceSeen())
+        hold(m_store->load(), false);
+}
+
+std::shared_ptr<void> PendingLocalEvents::claimUpload(const QUuid &id)
+{
+    return m_store->claimUpload(id);
+}

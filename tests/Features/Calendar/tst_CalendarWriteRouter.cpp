@@ -1,0 +1,161 @@
+#include "Features/Calendar/CalendarEventIndex.h"
+#include "Features/Calendar/CalendarRangeCache.h"
+#include "Features/Calendar/CalendarSelection.h"
+#include "Features/Calendar/CalendarVisibilityStore.h"
+#include "Features/Calendar/CalendarWriteRouter.h"
+#include "Features/Calendar/PendingLocalEvents.h"
+#include "Features/Calendar/TaskBlockScheduler.h"
+#include "Services/AppUndoManager.h"
+#include "Services/CalendarService.h"
+#include "Services/CalendarUndoManager.h"
+#include "Services/GoogleCalendarService.h"
+#include "Services/LocalCalendarServiceOffline.h"
+#include "Services/LocalCalendarStorage.h"
+#include "tests/support/AwaitTask.h"
+#include "tests/support/RecordBuilders.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+// The write router alone, signed out, over real files: a change goes to the local events or
+// to the offline store by the event's calendar, the shown range is reloaded after a store
+// write, and only a change that was made lands on the undo stack; its undo calls back into the
+// router.
+
+namespace {
+
+CalendarEvent makeEvent(const QString &title, const QString &calendarId)
+{
+    CalendarEvent made;
+    made.title = title;
+    made.calendarId = calendarId;
+    made.startTime = Date::fromDateTime(QDateTime(QDate(2025, 3, 11), QTime(9, 7), QTimeZone::utc()));
+    made.endTime = made.startTime.addingTimeInterval(50 * 60);
+    return made;
+}
+
+using RecordBuilders::titles;
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    LocalCalendarStorage storage {dir.filePath(QStringLiteral("Documents"))};
+    LocalCalendarServiceOffline offline {storage};
+    GoogleCalendarService google {[] { return std::optional<QString>(); },
+        QStringLiteral("http://127.0.0.1:9")};
+    CalendarService system {dir.filePath(QStringLiteral("calendars"))};
+    CalendarVisibilityStore visibility;
+    CalendarSelection selection {&visibility};
+    PendingLocalEvents localEvents {dir.path()};
+    CalendarEventIndex index {QTimeZone::utc()};
+    CalendarRangeCache cache {300};
+    TaskBlockScheduler taskBlocks;
+    CalendarUndoManager undo;
+    int offlineReloads = 0;
+    QStringList errors;
+    std::unique_ptr<CalendarWriteRouter> router;
+
+    Fixture()
+    {
+        QObject::connect(&localEvents, &PendingLocalEvents::changed, &localEvents,
+            [this] { index.setLocal(localEvents.events()); });
+        CalendarWriteRouter::Context context {&google, &system, &offline, &localEvents,
+            &selection, &index, &cache, &taskBlocks, &undo, UserCalendar {Qt::Monday, QTimeZone::utc()},
+            [] { return false; },
+            [this]() -> QCoro::Task<void> {
+                ++offlineReloads;
+                index.setLoaded(storage.getLocalEvents(Date::fromTimeIntervalSinceReferenceDate(0),
+                    Date::fromTimeIntervalSinceReferenceDate(2e9)));
+                co_return;
+            },
+            []() -> QCoro::Task<void> { co_return; },
+            [this](const QString &message) { errors.append(message); },
+            [](bool) {}};
+        router = std::make_unique<CalendarWriteRouter>(context);
+    }
+};
+
+} // namespace
+
+class tst_CalendarWriteRouter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { AppUndoManager::shared().resetForTesting(); }
+
+    void localEventsChangeWhereTheyLive()
+    {
+        Fixture f;
+        CalendarEvent made = makeEvent("Draft", QStringLiteral("elsewhere"));
+        QVERIFY(awaitTask(f.router->createEvent(made)));
+        // A new event is a local one whatever calendar it named.
+        QCOMPARE(f.localEvents.events().first().calendarId, QStringLiteral("local"));
+        CalendarEvent stored = f.localEvents.events().first();
+
+        QVERIFY(awaitTask(f.router->moveEvent(stored, stored.startTime.addingTimeInterval(3600))));
+        const CalendarEvent moved = f.localEvents.events().first();
+        // The start snaps to the quarter hour; the length is kept.
+        QCOMPARE(moved.startTime.toDateTime().toUTC().time(), QTime(10, 0));
+        QCOMPARE(moved.endTime.timeIntervalSince(moved.startTime), 50 * 60.0);
+        QCOMPARE(f.offlineReloads, 0);
+
+        // The undo of the move calls back into the router.
+        awaitTask(AppUndoManager::shared().undo());
+        QCOMPARE(f.localEvents.events().first().startTime, stored.startTime);
+
+        QVERIFY(awaitTask(f.router->deleteEvent(stored)));
+        QVERIFY(f.localEvents.events().isEmpty());
+        QVERIFY(!awaitTask(f.router->deleteEvent(stored)));
+    }
+
+    void offlineEventsGoToTheOfflineStore()
+    {
+        Fixture f;
+        CalendarEvent stored = awaitTask(f.offline.createLocalEvent(
+            makeEvent("Offline", LocalCalendarServiceOffline::calendarIdentifier())));
+        f.index.setLoaded({stored});
+        stored.title = QStringLiteral("Renamed");
+        QVERIFY(awaitTask(f.router->updateEvent(stored, true)));
+        QCOMPARE(f.offlineReloads, 1);
+        QCOMPARE(titles(f.index.loaded()), QStringList {"Renamed"});
+        QVERIFY(AppUndoManager::shared().canUndo());
+        QVERIFY(f.localEvents.events().isEmpty());
+    }
+
+    void onlyWhatHappenedIsUndoable()
+    {
+        Fixture f;
+        // Not in the local events, nor in the offline store.
+        QVERIFY(!awaitTask(f.router->updateEvent(makeEvent("Missing", "local"), true)));
+        QVERIFY(!awaitTask(f.router->deleteEvent(
+            makeEvent("Missing", LocalCalendarServiceOffline::calendarIdentifier()))));
+        QVERIFY(!awaitTask(f.router->resizeEvent(makeEvent("Missing", "local"),
+            Date::fromTimeIntervalSinceReferenceDate(0), Date::fromTimeIntervalSinceReferenceDate(60))));
+        QVERIFY(!AppUndoManager::shared().canUndo());
+        QCOMPARE(f.offlineReloads, 0);
+    }
+
+    void restoreWhileSignedOutKeepsItAsALocalEvent()
+    {
+        Fixture f;
+        QSignalSpy finished(f.router.get(), &CalendarWriteRouter::operationFinished);
+        CalendarEvent google = makeEvent("From Google", QStringLiteral("work@example.com"));
+        google.googleEventId = QStringLiteral("abc");
+        google.metadata = QHash<QString, QString> {{"isTaskBlock", "true"}};
+        QVERIFY(awaitTask(f.router->restoreDeletedEvent(google)));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(0).toString(), QStringLiteral("restore"));
+        const CalendarEvent local = f.localEvents.events().first();
+        QCOMPARE(local.calendarId, QStringLiteral("local"));
+        QVERIFY(!local.googleEventId);
+        QCOMPARE(local.metadata, google.metadata);
+        // The same local event is not brought back twice.
+        QVERIFY(!awaitTask(f.router->restoreDeletedEvent(local)));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_CalendarWriteRouter)
+#include "tst_CalendarWriteRouter.moc"
