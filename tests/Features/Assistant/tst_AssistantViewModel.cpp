@@ -99,6 +99,17 @@ class tst_AssistantViewModel : public QObject
 
     QString storePath() const { return folder->filePath(QStringLiteral("chat.sqlite")); }
 
+    // A store file with one session and its message "earlier", on a clock that stands still.
+    void storeAnEarlierSession()
+    {
+        Clock::setManual(Date::fromTimeIntervalSinceReferenceDate(788000000));
+        CoreDataStack first(false, storePath());
+        ManagedObjectContext &context = first.container().viewContext();
+        ChatMessage::create(context, 0, QStringLiteral("user"), QStringLiteral("earlier"),
+            ChatSession::create(context));
+        context.save();
+    }
+
 private Q_SLOTS:
     void initTestCase() { QVERIFY(QDir().mkpath(AppPaths::applicationSupportDirectory())); }
 
@@ -218,14 +229,7 @@ private Q_SLOTS:
     // its welcome, and what is said meanwhile is stored once the store opens.
     void aChatBegunWhileTheStoreIsLockedIsKept()
     {
-        Clock::setManual(Date::fromTimeIntervalSinceReferenceDate(788000000));
-        {
-            CoreDataStack first(false, storePath());
-            ManagedObjectContext &context = first.container().viewContext();
-            ChatMessage::create(context, 0, QStringLiteral("user"), QStringLiteral("earlier"),
-                ChatSession::create(context));
-            context.save();
-        }
+        storeAnEarlierSession();
         Clock::advance(10);
         ChatStoreLock lock(storePath());
         QVERIFY(lock.locked());
@@ -259,14 +263,7 @@ private Q_SLOTS:
     // Nothing said before the store opened: the newest stored conversation goes on.
     void aLateStoreContinuesTheNewestSession()
     {
-        Clock::setManual(Date::fromTimeIntervalSinceReferenceDate(788000000));
-        {
-            CoreDataStack first(false, storePath());
-            ManagedObjectContext &context = first.container().viewContext();
-            ChatMessage::create(context, 0, QStringLiteral("user"), QStringLiteral("earlier"),
-                ChatSession::create(context));
-            context.save();
-        }
+        storeAnEarlierSession();
         ChatStoreLock lock(storePath());
         QVERIFY(lock.locked());
         CoreDataStack stack(false, storePath(), CoreDataStack::Opening::inBackground);

@@ -82,6 +82,21 @@ private:
 
     QString storePath(const QString &name = "chat.sqlite") const { return folder->filePath(name); }
 
+    // A store file that holds one session, closed again, and nothing reported or printed yet.
+    QString storeWithOneSession()
+    {
+        const QString path = storePath("Tovrela.sqlite");
+        {
+            CoreDataStack first(false, path);
+            ManagedObjectContext &context = first.container().viewContext();
+            ChatSession::create(context);
+            context.save();
+        }
+        StorageStatus::shared().reset();
+        console.clear();
+        return path;
+    }
+
     static QString asideName(const QString &path)
     {
         return path + ".unreadable-"
@@ -491,15 +506,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, condition);
         QFETCH(QString, expected);
-        const QString path = storePath("Tovrela.sqlite");
-        {
-            CoreDataStack first(false, path);
-            ManagedObjectContext &context = first.container().viewContext();
-            ChatSession::create(context);
-            context.save();
-        }
-        StorageStatus::shared().reset();
-        console.clear();
+        const QString path = storeWithOneSession();
         auto side = std::make_unique<SideConnection>(path);
         side->run(condition);
         const QByteArray before = readFile(path);
@@ -527,15 +534,7 @@ private Q_SLOTS:
     // the file as it is and opens it once it is free, as the file store.
     void aLockedStoreOpensLaterWithoutHoldingUpTheStart()
     {
-        const QString path = storePath("Tovrela.sqlite");
-        {
-            CoreDataStack first(false, path);
-            ManagedObjectContext &context = first.container().viewContext();
-            ChatSession::create(context);
-            context.save();
-        }
-        StorageStatus::shared().reset();
-        console.clear();
+        const QString path = storeWithOneSession();
         ChatStoreLock lock(path);
         QVERIFY(lock.locked());
 
