@@ -4,6 +4,7 @@
 #include "Features/Calendar/EventBlockContent.h"
 #include "Features/Calendar/TimelineGeometry.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
+#include "Services/LocalStorage.h"
 #include "Utilities/Clock.h"
 
 #include <algorithm>
@@ -106,8 +107,12 @@ void DayEventLayoutModel::reload()
 {
     const QList<CalendarEvent> events = dayEvents();
     const auto columns = EventOverlapCalculator::calculate(events);
-    const QList<TaskList> lists
+    QList<TaskList> lists
         = m_taskListsViewModel ? m_taskListsViewModel->taskLists() : QList<TaskList>();
+    // A view without lists of its own (or before they are loaded) still knows a block by the
+    // stored lists.
+    if (lists.isEmpty())
+        lists = LocalStorage().loadTaskLists();
     const QList<Calendar> calendars = m_viewModel ? m_viewModel->calendars() : QList<Calendar>();
 
     QList<Block> rows;

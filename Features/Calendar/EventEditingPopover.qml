@@ -152,14 +152,14 @@ Rectangle {
                         showsTime: !draft.isAllDay
                         onPicked: date => draft.endDate = date
                     }
-                    Text { text: "Location"; color: Theme.primaryText; font.pixelSize: 14 }
+                    SymbolCaption { symbol: "location"; text: "Location" }
                     TextField {
                         Layout.fillWidth: true
                         placeholderText: "Add location"
                         text: draft.location
                         onTextEdited: draft.location = text
                     }
-                    Text { text: "Description"; color: Theme.primaryText; font.pixelSize: 14 }
+                    SymbolCaption { symbol: "text.alignleft"; text: "Description" }
                     TextArea {
                         Layout.fillWidth: true
                         Layout.minimumHeight: 80
@@ -202,9 +202,8 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             Layout.margins: 12
-            Button {
-                text: "Delete"
-                palette.buttonText: "red"
+            DeleteEventButton {
+                objectName: "popoverDelete"
                 onClicked: deleteConfirmation.open()
             }
             Item { Layout.fillWidth: true }

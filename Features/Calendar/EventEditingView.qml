@@ -26,8 +26,10 @@ Rectangle {
     signal saved(var event)
     signal deleted(var event)
 
-    width: 400
-    height: 480
+    // Its natural size; a host narrower than that (the sidebar's sheet) sizes it, and the
+    // fields follow its width.
+    implicitWidth: 400
+    implicitHeight: 480
     radius: 12
     color: Theme.groupedBackground
     focus: true
@@ -94,13 +96,14 @@ Rectangle {
 
                 ColumnLayout {
                     Layout.topMargin: 16
+                    Layout.fillWidth: true
                     spacing: 6
                     Text { text: "Title"; color: Theme.secondaryText; font.pixelSize: 13 }
                     TextField {
                         objectName: "panelTitle"
                         focus: true
                         Component.onCompleted: forceActiveFocus()
-                        Layout.preferredWidth: 360
+                        Layout.fillWidth: true
                         placeholderText: "Event title"
                         text: draft.title
                         onTextEdited: draft.title = text
@@ -137,40 +140,62 @@ Rectangle {
                     }
                 }
                 ColumnLayout {
+                    Layout.fillWidth: true
                     spacing: 6
                     Text { text: "Location"; color: Theme.secondaryText; font.pixelSize: 13 }
                     TextField {
-                        Layout.preferredWidth: 360
+                        objectName: "panelLocation"
+                        Layout.fillWidth: true
                         placeholderText: "Add location"
                         text: draft.location
                         onTextEdited: draft.location = text
                     }
                 }
                 ColumnLayout {
+                    Layout.fillWidth: true
                     spacing: 8
                     Text { text: "Color"; color: Theme.secondaryText; font.pixelSize: 13 }
-                    Row {
-                        spacing: 8
-                        Repeater {
-                            model: Theme.categoryColorHexes
+                    // Scrolls sideways where the panel is narrower than the palette.
+                    Flickable {
+                        objectName: "panelSwatches"
+                        Layout.fillWidth: true
+                        implicitHeight: swatches.height
+                        contentWidth: swatches.width + 4
+                        clip: true
+                        flickableDirection: Flickable.HorizontalFlick
+                        boundsBehavior: Flickable.StopAtBounds
 
-                            Rectangle {
-                                required property string modelData
+                        Row {
+                            id: swatches
 
-                                width: 24; height: 24; radius: 12
-                                color: TimelineMath.hexColor(modelData)
-                                border.width: 2
-                                border.color: draft.selectedColor === modelData ? Theme.accent : "transparent"
-                                TapHandler { onTapped: draft.selectedColor = parent.modelData }
+                            x: 2
+                            spacing: 8
+                            Repeater {
+                                model: Theme.categoryColorHexes
+
+                                Rectangle {
+                                    required property string modelData
+
+                                    width: 24; height: 24; radius: 12
+                                    color: TimelineMath.hexColor(modelData)
+                                    border.width: 2
+                                    border.color: draft.selectedColor === modelData ? Theme.accent : "transparent"
+                                    TapHandler { onTapped: draft.selectedColor = parent.modelData }
+                                }
                             }
                         }
                     }
                 }
                 ColumnLayout {
+                    Layout.fillWidth: true
                     spacing: 6
                     Text { text: "Notes"; color: Theme.secondaryText; font.pixelSize: 13 }
                     TextArea {
-                        Layout.preferredWidth: 360
+                        objectName: "panelNotes"
+                        Layout.fillWidth: true
+                        // Tab goes on to the buttons, as in the other fields; it types nothing.
+                        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                         Layout.minimumHeight: 60
                         Layout.bottomMargin: 16
                         text: draft.notes
@@ -196,14 +221,13 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             Layout.margins: 16
-            Button {
+            DeleteEventButton {
+                objectName: "panelDelete"
                 visible: panel.isEditing
-                text: "Delete"
-                palette.buttonText: "red"
                 onClicked: deleteAlert.open()
             }
             Item { Layout.fillWidth: true }
-            Button { text: "Cancel"; onClicked: panel.cancelled() }
+            Button { objectName: "panelCancel"; text: "Cancel"; onClicked: panel.cancelled() }
             Button {
                 objectName: "panelSave"
                 text: "Save"

@@ -28,22 +28,46 @@ std::optional<QString> textOrNothing(const QString &text)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
-QVariantList writableCalendars(const QList<Calendar> &calendars)
+QVariantMap calendarChoice(const QString &id, const QString &name, const QString &color)
+{
+    return QVariantMap {{QStringLiteral("id"), id}, {QStringLiteral("name"), name},
+        {QStringLiteral("backgroundColor"), color}};
+}
+
+// The calendars the user can write, and first the event's own when it is none of them (an
+// event not uploaded yet, or one of a calendar the user only reads), so the picker always
+// shows where the event is now and saving without a choice keeps it there.
+QVariantList calendarChoicesFor(const QList<Calendar> &calendars, const QString &current)
 {
     QVariantList choices;
+    bool currentOffered = current.isEmpty();
     for (const Calendar &calendar : calendars) {
         if (!canEditEvents(calendar.accessRole))
             continue;
-        choices.append(QVariantMap{{QStringLiteral("id"), calendar.id},
-            {QStringLiteral("name"), calendar.name},
-            {QStringLiteral("backgroundColor"), calendar.backgroundColor}});
+        choices.append(calendarChoice(calendar.id, calendar.name, calendar.backgroundColor));
+        currentOffered = currentOffered || calendar.id == current;
+    }
+    if (!currentOffered) {
+        QString name = current == u"local" ? QStringLiteral("Not synced yet") : current;
+        QString color;
+        for (const Calendar &calendar : calendars) {
+            if (calendar.id == current) {
+                name = calendar.name;
+                color = calendar.backgroundColor;
+            }
+        }
+        choices.prepend(calendarChoice(current, name, color));
     }
     return choices;
 }
 
 } // namespace
 
-EventEditorDraft::EventEditorDraft(QObject *parent) : QObject(parent) { }
+EventEditorDraft::EventEditorDraft(QObject *parent)
+    : QObject(parent), m_reminders(new EventReminderListModel(this))
+{
+    connect(m_reminders, &EventReminderListModel::edited, this, [this] { m_remindersTouched = true; });
+}
 
 void EventEditorDraft::loadEvent(const QVariantMap &event, CalendarViewModel *viewModel)
 {
@@ -82,7 +106,7 @@ void EventEditorDraft::loadEvent(const CalendarEvent &event, const QList<Calenda
     }
     m_selectedCalendarId = event.calendarId.value_or(QString());
     m_selectedColor = event.color.value_or(ColorTheme::defaultCategoryColorHex());
-    m_calendarChoices = writableCalendars(calendars);
+    m_calendarChoices = calendarChoicesFor(calendars, m_selectedCalendarId);
     m_isRecurring = event.recurrenceRule.has_value();
     m_recurrenceTouched = false;
     loadReminders(event.reminders);
@@ -112,7 +136,7 @@ void EventEditorDraft::loadNew(Date start, std::optional<Date> end, const QList<
     m_endDate = end ? local(*end) : m_startDate.addSecs(3600);
     m_selectedCalendarId = QStringLiteral("local");
     m_selectedColor = ColorTheme::defaultCategoryColorHex();
-    m_calendarChoices = writableCalendars(calendars);
+    m_calendarChoices = calendarChoicesFor(calendars, QString());
     m_isRecurring = false;
     m_recurrenceTouched = false;
     loadReminders(std::nullopt);
@@ -180,6 +204,9 @@ void EventEditorDraft::setRecurrenceType(const QString &type)
     if (!parsed || *parsed == m_controls.type)
         return;
     m_controls.type = *parsed;
+    // A new weekly rule starts on the event's own weekday, the day it repeats on anyway.
+    if (*parsed == RecurrenceType::weekly && m_controls.weekdays.isEmpty())
+        m_controls.weekdays.insert(m_startDate.toTimeZone(userZone()).date().dayOfWeek() % 7);
     recurrenceEdited();
 }
 
@@ -242,6 +269,11 @@ QVariantList EventEditorDraft::selectedWeekdays() const
             days.append(day);
     }
     return days;
+}
+
+int EventEditorDraft::firstDayOfWeek() const
+{
+    return int(UserCalendar::current().firstDayOfWeek);
 }
 
 QString EventEditorDraft::monthlyRecurrenceType() const
@@ -375,10 +407,7 @@ std::optional<CalendarEvent> EventEditorDraft::popoverEvent()
         event.recurrenceRule = built.rule;
     }
     if (m_remindersTouched) {
-        QList<EventReminder> reminders;
-        for (const ReminderRow &row : std::as_const(m_reminders))
-            reminders.append(row.reminder);
-        event.reminders = reminders;
+        event.reminders = m_reminders->reminders();
     }
     event.updated = Clock::now();
     event.color = m_selectedColor;
@@ -388,69 +417,8 @@ std::optional<CalendarEvent> EventEditorDraft::popoverEvent()
 
 void EventEditorDraft::loadReminders(const std::optional<QList<EventReminder>> &reminders)
 {
-    m_reminders.clear();
-    for (const EventReminder &reminder : reminders.value_or(QList<EventReminder>()))
-        m_reminders.append({m_nextReminderId++, reminder});
+    m_reminders->setReminders(reminders.value_or(QList<EventReminder>()));
     m_remindersTouched = false;
-    Q_EMIT remindersChanged();
-}
-
-EventEditorDraft::ReminderRow *EventEditorDraft::reminderRow(int id)
-{
-    for (ReminderRow &row : m_reminders) {
-        if (row.id == id)
-            return &row;
-    }
-    return nullptr;
-}
-
-QVariantList EventEditorDraft::reminders() const
-{
-    QVariantList rows;
-    for (const ReminderRow &row : m_reminders) {
-        rows.append(QVariantMap {{QStringLiteral("id"), row.id},
-            {QStringLiteral("method"), rawValue(row.reminder.method)},
-            {QStringLiteral("minutes"), row.reminder.minutes}});
-    }
-    return rows;
-}
-
-void EventEditorDraft::addReminder()
-{
-    m_reminders.append({m_nextReminderId++, EventReminder {ReminderMethod::popup, 10}});
-    m_remindersTouched = true;
-    Q_EMIT remindersChanged();
-}
-
-void EventEditorDraft::removeReminder(int id)
-{
-    const qsizetype removed
-        = m_reminders.removeIf([id](const ReminderRow &row) { return row.id == id; });
-    if (removed == 0)
-        return;
-    m_remindersTouched = true;
-    Q_EMIT remindersChanged();
-}
-
-void EventEditorDraft::setReminderMethod(int id, const QString &method)
-{
-    ReminderRow *row = reminderRow(id);
-    const std::optional<ReminderMethod> chosen = fromRawValue<ReminderMethod>(method);
-    if (!row || !chosen || row->reminder.method == *chosen)
-        return;
-    row->reminder.method = *chosen;
-    m_remindersTouched = true;
-    Q_EMIT remindersChanged();
-}
-
-void EventEditorDraft::setReminderMinutes(int id, int minutes)
-{
-    ReminderRow *row = reminderRow(id);
-    if (!row || row->reminder.minutes == minutes)
-        return;
-    row->reminder.minutes = minutes;
-    m_remindersTouched = true;
-    Q_EMIT remindersChanged();
 }
 
 QVariantMap EventEditorDraft::savePanel()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Calendar/EventReminderListModel.h"
 #include "Features/Calendar/RecurrenceRuleBuilder.h"
 #include "Models/Calendar.h"
 #include "Models/CalendarEvent.h"
@@ -45,14 +46,15 @@ class EventEditorDraft : public QObject
     Q_PROPERTY(QDateTime recurrenceEndDate READ recurrenceEndDate WRITE setRecurrenceEndDate NOTIFY changed)
     Q_PROPERTY(int recurrenceCount READ recurrenceCount WRITE setRecurrenceCount NOTIFY changed)
     Q_PROPERTY(QVariantList selectedWeekdays READ selectedWeekdays NOTIFY changed)
+    // The user's first day of the week (Qt's numbering, 7 for Sunday), for the weekday chips.
+    Q_PROPERTY(int firstDayOfWeek READ firstDayOfWeek CONSTANT)
     // "sameDay" or "sameWeekday".
     Q_PROPERTY(QString monthlyRecurrenceType READ monthlyRecurrenceType WRITE
             setMonthlyRecurrenceType NOTIFY changed)
     Q_PROPERTY(QString customRRule READ customRRule WRITE setCustomRRule NOTIFY changed)
     Q_PROPERTY(QString intervalLabel READ intervalLabel NOTIFY changed)
-    // The Reminders tab's rows, as {id, method ("popup" or "email"), minutes}, in the event's
-    // order; a row's id is stable while the editor is open.
-    Q_PROPERTY(QVariantList reminders READ reminders NOTIFY remindersChanged)
+    // The Reminders tab's rows, in the event's order.
+    Q_PROPERTY(EventReminderListModel *reminders READ reminders CONSTANT)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
 
@@ -67,11 +69,6 @@ public:
     void loadNew(Date start, std::optional<Date> end, const QList<Calendar> &calendars);
 
     Q_INVOKABLE void toggleWeekday(int index);
-    // A notification 10 minutes before, at the end of the list.
-    Q_INVOKABLE void addReminder();
-    Q_INVOKABLE void removeReminder(int id);
-    Q_INVOKABLE void setReminderMethod(int id, const QString &method);
-    Q_INVOKABLE void setReminderMinutes(int id, int minutes);
     // The edit panel's save (titles trimmed, a new event is "local") or the popover's (which
     // also writes the chosen calendar and the Repeat tab). Empty with errorMessage set when
     // the event cannot be saved.
@@ -100,12 +97,13 @@ public:
     int recurrenceCount() const { return m_controls.count; }
     void setRecurrenceCount(int count);
     QVariantList selectedWeekdays() const;
+    int firstDayOfWeek() const;
     QString monthlyRecurrenceType() const;
     void setMonthlyRecurrenceType(const QString &type);
     QString customRRule() const { return m_controls.customRule; }
     void setCustomRRule(const QString &rule);
     QString intervalLabel() const;
-    QVariantList reminders() const;
+    EventReminderListModel *reminders() const { return m_reminders; }
     QString errorMessage() const { return m_errorMessage; }
     bool canSave() const { return !m_title.isEmpty(); }
 
@@ -113,17 +111,9 @@ Q_SIGNALS:
     void loaded();
     void changed();
     void errorMessageChanged();
-    void remindersChanged();
 
 private:
-    struct ReminderRow
-    {
-        int id = 0;
-        EventReminder reminder;
-    };
-
     void loadReminders(const std::optional<QList<EventReminder>> &reminders);
-    ReminderRow *reminderRow(int id);
     void recurrenceEdited();
     void setError(const QString &message);
     // Whole days of an all-day span: start at its day's start, end exclusive, at least a day.
@@ -147,8 +137,7 @@ private:
     bool m_isRecurring = false;
     bool m_recurrenceTouched = false;
     RecurrenceRuleBuilder::Controls m_controls;
-    QList<ReminderRow> m_reminders;
-    int m_nextReminderId = 1;
+    EventReminderListModel *m_reminders;
     // An event's reminders are written back only once the user changed them.
     bool m_remindersTouched = false;
     QString m_errorMessage;

@@ -1,5 +1,6 @@
 #include "Features/Calendar/RecurrenceRuleBuilder.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -50,6 +51,28 @@ QString untilText(const QDate &endDate, bool isAllDay, const QTimeZone &zone)
         return endDate.toString(QStringLiteral("yyyyMMdd"));
     const QDateTime lastMoment(endDate, QTime(23, 59, 59), zone);
     return lastMoment.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+}
+
+// A rule's parts by name, in a form that compares equal whatever their order: names and
+// values upper-case, list values sorted, an INTERVAL of 1 (the default) left out. Nothing for
+// a text that is not a list of distinct parts.
+std::optional<QMap<QString, QString>> partsOf(const QString &body)
+{
+    QMap<QString, QString> parts;
+    for (const QString &part : body.toUpper().split(QLatin1Char(';'))) {
+        const qsizetype equals = part.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            return std::nullopt;
+        const QString name = part.left(equals).trimmed();
+        QStringList values = part.mid(equals + 1).trimmed().split(QLatin1Char(','));
+        std::sort(values.begin(), values.end());
+        if (parts.contains(name))
+            return std::nullopt;
+        parts.insert(name, values.join(QLatin1Char(',')));
+    }
+    if (parts.value(QStringLiteral("INTERVAL")) == QStringLiteral("1"))
+        parts.remove(QStringLiteral("INTERVAL"));
+    return parts;
 }
 
 } // namespace
@@ -121,15 +144,15 @@ RecurrenceRuleBuilder::Controls RecurrenceRuleBuilder::read(
     custom.customRule = rule;
 
     const QString body = ruleBody(rule);
+    const std::optional<QMap<QString, QString>> parts = partsOf(body);
+    if (!parts)
+        return custom;
     Controls controls;
     bool sawFrequency = false;
     QString byDay;
-    for (const QString &part : body.split(QLatin1Char(';'))) {
-        const qsizetype equals = part.indexOf(QLatin1Char('='));
-        if (equals <= 0)
-            return custom;
-        const QString name = part.left(equals);
-        const QString value = part.mid(equals + 1);
+    for (auto part = parts->cbegin(); part != parts->cend(); ++part) {
+        const QString &name = part.key();
+        const QString &value = part.value();
         bool number = false;
         if (name == QStringLiteral("FREQ")) {
             const std::optional<RecurrenceType> type = value == QStringLiteral("DAILY")
@@ -185,8 +208,10 @@ RecurrenceRuleBuilder::Controls RecurrenceRuleBuilder::read(
             return custom;
         }
     }
+    // The controls hold the rule only when they give the same parts back (a COUNT together
+    // with an UNTIL, an UNTIL at another time of day, a weekday ordinal of another day: no).
     const Result again = build(controls, start, isAllDay, zone);
-    if (!again.ok() || again.rule != body)
+    if (!again.ok() || !again.rule || partsOf(*again.rule) != parts)
         return custom;
     return controls;
 }

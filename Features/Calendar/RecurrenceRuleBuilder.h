@@ -14,8 +14,9 @@ enum class RecurrenceEndType { never, onDate, afterOccurrences };
 enum class MonthlyRecurrenceType { sameDay, sameWeekday };
 
 // The Repeat tab's controls to RRULE text (the value of the property, without "RRULE:") and
-// back. Reading a stored rule fills the controls only when building them again gives the very
-// same text; anything else opens as Custom with the original text, so no rule is ever turned
+// back. Reading a stored rule fills the controls when building them again gives the same rule
+// parts, in whatever order the rule has them (the system store and Google write their own
+// order); anything else opens as Custom with the original text, so no rule is ever turned
 // into a different one by opening it.
 class RecurrenceRuleBuilder
 {

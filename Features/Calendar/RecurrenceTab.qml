@@ -70,18 +70,21 @@ ScrollView {
                         id: chip
 
                         required property int index
-                        readonly property bool chosen: tab.draft.selectedWeekdays.indexOf(index) >= 0
+                        // In the user's week order; 0 is Sunday, as the draft counts days.
+                        readonly property int day: (tab.draft.firstDayOfWeek + index) % 7
+                        readonly property bool chosen: tab.draft.selectedWeekdays.indexOf(day) >= 0
 
-                        objectName: "weekday_" + index
-                        width: 28; height: 28; radius: 14
+                        objectName: "weekday_" + day
+                        width: Math.max(28, dayLabel.implicitWidth + 10); height: 28; radius: 14
                         color: chosen ? Theme.accent : Theme.secondaryBackground
                         Text {
+                            id: dayLabel
                             anchors.centerIn: parent
-                            text: Qt.locale().dayName(chip.index, Locale.NarrowFormat)
+                            text: Qt.locale().dayName(chip.day, Locale.ShortFormat)
                             color: Theme.primaryText
                             font.pixelSize: 12
                         }
-                        TapHandler { onTapped: tab.draft.toggleWeekday(chip.index) }
+                        TapHandler { onTapped: tab.draft.toggleWeekday(chip.day) }
                     }
                 }
             }

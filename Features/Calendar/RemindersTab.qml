@@ -26,7 +26,7 @@ ScrollView {
                 objectName: "addReminder"
                 Accessible.name: "Add reminder"
                 contentItem: SymbolImage { name: "plus.circle"; size: 16; color: Theme.accent }
-                onClicked: tab.draft.addReminder()
+                onClicked: tab.draft.reminders.add()
             }
         }
         Repeater {
@@ -35,8 +35,9 @@ ScrollView {
             RowLayout {
                 id: row
 
-                required property var modelData
                 required property int index
+                required property string method
+                required property int minutes
 
                 objectName: "reminderRow" + index
 
@@ -47,16 +48,16 @@ ScrollView {
                     textRole: "text"
                     valueRole: "value"
                     // The row's own method from the start, not only once the list is opened.
-                    currentIndex: row.modelData.method === "email" ? 1 : 0
-                    onActivated: tab.draft.setReminderMethod(row.modelData.id, currentValue)
+                    currentIndex: row.method === "email" ? 1 : 0
+                    onActivated: tab.draft.reminders.setMethod(row.index, currentValue)
                 }
                 SpinBox {
                     objectName: "reminderMinutes"
                     from: -100000
                     to: 100000
                     editable: true
-                    value: row.modelData.minutes
-                    onValueModified: tab.draft.setReminderMinutes(row.modelData.id, value)
+                    value: row.minutes
+                    onValueModified: tab.draft.reminders.setMinutes(row.index, value)
                 }
                 Text { text: "min before"; color: Theme.secondaryText }
                 Item { Layout.fillWidth: true }
@@ -64,13 +65,13 @@ ScrollView {
                     objectName: "removeReminder"
                     Accessible.name: "Remove reminder"
                     contentItem: SymbolImage { name: "minus.circle"; size: 16; color: "red" }
-                    onClicked: tab.draft.removeReminder(row.modelData.id)
+                    onClicked: tab.draft.reminders.remove(row.index)
                 }
             }
         }
         Text {
             objectName: "noReminders"
-            visible: tab.draft.reminders.length === 0
+            visible: tab.draft.reminders.count === 0
             Layout.topMargin: 20
             Layout.bottomMargin: 20
             text: "No reminders set"

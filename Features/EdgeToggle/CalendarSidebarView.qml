@@ -20,6 +20,10 @@ Item {
     readonly property TaskListsViewModel listsViewModel: taskStore ? taskStore.taskListsViewModel
                                                                    : ownLists
     property TaskListsViewModel ownLists: null
+    // The list this pane has chosen for the calendar. The lists are the program's one store;
+    // the choice is the pane's own, so a pick here leaves the main window's selection alone.
+    readonly property string selectedTaskListId: paneSelection.selectedTaskListId
+    readonly property IdealWeekViewModel idealWeekViewModel: paneIdealWeek
 
     readonly property bool showCalendar: SidebarSettings.showCalendar
     property bool showTaskLists: false
@@ -38,6 +42,10 @@ Item {
     readonly property bool isLoading: calendarViewModel ? calendarViewModel.isLoading : false
     readonly property bool hasError: calendarViewModel ? calendarViewModel.hasError : false
     readonly property var undoManager: calendarViewModel ? calendarViewModel.undoManager : null
+
+    function toggleCalendar() {
+        SidebarSettings.showCalendar = !SidebarSettings.showCalendar
+    }
 
     function startDividerDrag() {
         dragStartRatio = SidebarSettings.splitRatio
@@ -93,17 +101,42 @@ Item {
     }
 
     objectName: "calendarSidebarPane"
+    // The controls' colours of the main window: the pane lives in a window of its own.
+    palette.window: Theme.toolbarBackground
+    palette.windowText: Theme.primaryText
+    palette.base: Theme.secondaryBackground
+    palette.text: Theme.primaryText
+    palette.button: Theme.groupedBackground
+    palette.buttonText: Theme.primaryText
+    palette.highlight: Theme.brand
+    palette.highlightedText: "#FFFFFF"
+    palette.light: Theme.groupedBackground
+    palette.mid: Theme.secondaryBackground
+    palette.dark: Theme.background
+
+    // A switch of the switch bar: Return flips it like Space and a click.
+    component BarSwitch: Switch {
+        scale: 0.75
+        Keys.onReturnPressed: { toggle(); toggled() }
+        Keys.onEnterPressed: { toggle(); toggled() }
+        FocusRing { }
+    }
 
     IdealWeekViewModel { id: paneIdealWeek }
+    QtObject {
+        id: paneSelection
+
+        property string selectedTaskListId: ""
+    }
     EventPopoverManager { id: panePopovers }
     Component { id: ownListsComponent; TaskListsViewModel { } }
 
     // The two selections follow each other: a list picked in the task lists becomes the list
     // (and colour) of new task blocks, and the other way round.
     Connections {
-        target: pane.listsViewModel
+        target: paneSelection
         function onSelectedTaskListIdChanged() {
-            const id = pane.listsViewModel.selectedTaskListId
+            const id = paneSelection.selectedTaskListId
             if (id === "")
                 return
             const list = pane.listsViewModel.taskListById(id)
@@ -116,8 +149,8 @@ Item {
     Connections {
         target: paneIdealWeek
         function onSelectedTaskListIdChanged() {
-            if (pane.listsViewModel.selectedTaskListId !== paneIdealWeek.selectedTaskListId)
-                pane.listsViewModel.selectedTaskListId = paneIdealWeek.selectedTaskListId
+            if (paneSelection.selectedTaskListId !== paneIdealWeek.selectedTaskListId)
+                paneSelection.selectedTaskListId = paneIdealWeek.selectedTaskListId
         }
     }
 
@@ -151,6 +184,8 @@ Item {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+        // Behind the editor sheet nothing takes the keyboard or the pointer.
+        enabled: !editorSheet.visible
 
         // --- header ------------------------------------------------------------------------
         ColumnLayout {
@@ -195,6 +230,13 @@ Item {
                     objectName: "calendarChevronButton"
                     implicitWidth: chevronRow.implicitWidth
                     implicitHeight: chevronRow.implicitHeight
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Calendar"
+                    Keys.onReturnPressed: pane.toggleCalendar()
+                    Keys.onEnterPressed: pane.toggleCalendar()
+                    Keys.onSpacePressed: pane.toggleCalendar()
+                    FocusRing { }
                     Row {
                         id: chevronRow
                         spacing: 4
@@ -210,13 +252,10 @@ Item {
                             color: Theme.secondaryText
                         }
                     }
-                    TapHandler {
-                        onTapped: SidebarSettings.showCalendar = !SidebarSettings.showCalendar
-                    }
+                    TapHandler { onTapped: pane.toggleCalendar() }
                 }
-                Switch {
+                BarSwitch {
                     objectName: "calendarSwitch"
-                    scale: 0.75
                     checked: pane.showCalendar
                     onToggled: SidebarSettings.showCalendar = checked
                 }
@@ -224,9 +263,8 @@ Item {
             Rectangle { implicitWidth: 1; implicitHeight: 16; color: Theme.border }
             RowLayout {
                 spacing: 4
-                Switch {
+                BarSwitch {
                     objectName: "taskListsSwitch"
-                    scale: 0.75
                     checked: pane.showTaskLists
                     onToggled: pane.showTaskLists = checked
                 }
@@ -407,26 +445,39 @@ Item {
 
         SidebarTaskListsPane {
             viewModel: pane.listsViewModel
+            selection: paneSelection
             idealWeekViewModel: paneIdealWeek
         }
     }
 
     // The event editor sheet: "Add Event" opens it to create, a double click on an event to edit.
-    Popup {
+    // It lies over the dimmed pane; the editor takes the sheet's size, the sidebar's width less
+    // a margin and at most the editor's own, and the pane's colours. A click beside it cancels.
+    Item {
         id: editorSheet
 
         objectName: "eventEditorSheet"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(pane.width - 16, 360)
-        height: Math.min(pane.height - 40, 520)
-        padding: 0
-        modal: true
+        anchors.fill: parent
+        z: 10
         visible: pane.showingEventEditor && pane.calendarViewModel !== null
-        onClosed: pane.closeEditor()
 
-        contentItem: Loader {
+        Rectangle {
+            anchors.fill: parent
+            color: Qt.rgba(0, 0, 0, 0.45)
+        }
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            onClicked: pane.closeEditor()
+        }
+
+        Loader {
+            objectName: "eventEditorHost"
+            anchors.centerIn: parent
+            width: Math.min(pane.width - 16, 400)
+            height: Math.min(pane.height - 40, 480)
             active: editorSheet.visible
+            focus: true
             sourceComponent: EventEditingView {
                 viewModel: pane.calendarViewModel
                 event: pane.eventEditingMode && pane.eventEditingMode.mode === "edit"

@@ -54,9 +54,17 @@ Item {
                                  Theme.secondaryText.b, Theme.secondaryText.a * 0.6)
             }
 
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Button
+            Accessible.name: "Hide sidebar"
+            Keys.onReturnPressed: compact.dismissRequested()
+            Keys.onEnterPressed: compact.dismissRequested()
+            Keys.onSpacePressed: compact.dismissRequested()
+
+            FocusRing { }
             HoverHandler { id: closeHover; cursorShape: Qt.PointingHandCursor }
             TapHandler { onTapped: compact.dismissRequested() }
-            ToolTip.visible: closeHover.hovered
+            ToolTip.visible: closeHover.hovered || closeButton.activeFocus && FocusVisibility.keyboardActive
             ToolTip.delay: 500
             ToolTip.text: "Hide sidebar"
         }

@@ -8,8 +8,11 @@ EdgeTabWindow::EdgeTabWindow(const DisplayInfo &display, double height, double c
     PanelAnimationDurations durations, QObject *parent)
     : QObject(parent), m_display(display), m_height(height), m_collapsedWidth(collapsedWidth),
       m_expandedWidth(expandedWidth), m_edge(edge), m_onTap(std::move(onTap)),
-      m_durations(durations)
-{ }
+      m_durations(durations), m_pointerWatch(new ClockTimer(this))
+{
+    m_pointerWatch->setInterval(pointerWatchInterval);
+    connect(m_pointerWatch, &ClockTimer::timeout, this, &EdgeTabWindow::narrowIfPointerGone);
+}
 
 bool EdgeTabWindow::isRightEdge() const
 {
@@ -31,10 +34,17 @@ QRectF EdgeTabWindow::frame() const
 
 void EdgeTabWindow::setPointerInside(bool inside)
 {
+    if (inside)
+        m_pointerWatch->stop();
     if (!m_surface || m_isClosed || m_isExpanded == inside)
         return;
-    if (!inside && m_pointerLocator && m_surface->frame().contains(m_pointerLocator()))
+    if (!inside && m_pointerLocator && m_surface->frame().contains(m_pointerLocator())) {
+        // No further leave may come: the window moved under the pointer, or another window
+        // now lies over the tab.
+        m_pointerWatch->start();
         return;
+    }
+    m_pointerWatch->stop();
     m_isExpanded = inside;
     Q_EMIT isExpandedChanged();
     const double width = inside ? m_expandedWidth : m_collapsedWidth;
@@ -42,9 +52,25 @@ void EdgeTabWindow::setPointerInside(bool inside)
         m_durations.tabWidth, QEasingCurve::InOutQuad, nullptr);
 }
 
+void EdgeTabWindow::narrowIfPointerGone()
+{
+    if (!m_isExpanded || m_isClosed || !m_surface || !m_pointerLocator) {
+        m_pointerWatch->stop();
+        return;
+    }
+    if (!m_surface->frame().contains(m_pointerLocator()))
+        setPointerInside(false);
+}
+
 void EdgeTabWindow::tap()
 {
-    if (!m_isClosed && m_onTap)
+    if (m_isClosed)
+        return;
+    // The click may open the sidebar over the tab, and the window system need not tell the tab
+    // that the pointer is now over another window.
+    if (m_isExpanded)
+        m_pointerWatch->start();
+    if (m_onTap)
         m_onTap();
 }
 
@@ -59,6 +85,7 @@ void EdgeTabWindow::close()
     if (m_isClosed)
         return;
     m_isClosed = true;
+    m_pointerWatch->stop();
     if (m_surface)
         m_surface->close();
 }

@@ -3,6 +3,7 @@
 #include "Features/EdgeToggle/PanelAnimationDurations.h"
 #include "Platform/DisplayInfo.h"
 #include "Platform/PanelSurface.h"
+#include "Utilities/Clock.h"
 
 #include <QObject>
 #include <QPointF>
@@ -27,6 +28,9 @@ class EdgeTabWindow : public QObject
     Q_PROPERTY(bool isExpanded READ isExpanded NOTIFY isExpandedChanged)
 
 public:
+    // How often a wide tab that was not told of a leave looks where the pointer is, in seconds.
+    static constexpr double pointerWatchInterval = 0.1;
+
     EdgeTabWindow(const DisplayInfo &display, double height, double collapsedWidth,
         double expandedWidth, const QString &edge, std::function<void()> onTap,
         PanelAnimationDurations durations = {}, QObject *parent = nullptr);
@@ -34,7 +38,9 @@ public:
     void setSurface(std::unique_ptr<PanelSurface> surface);
     // Where the pointer is, in global coordinates. A tab on the right edge moves as it widens,
     // and the window system may then report the pointer leaving although it stays on the tab;
-    // such a leave is ignored.
+    // such a leave is ignored, and the tab watches the pointer until it is really elsewhere.
+    // A window opened over the tab (its own sidebar) also takes the pointer from it without a
+    // later leave; the watch narrows the tab there too.
     void setPointerLocator(std::function<QPointF()> locator) { m_pointerLocator = std::move(locator); }
     PanelSurface *surface() const { return m_surface.get(); }
 
@@ -63,6 +69,8 @@ Q_SIGNALS:
     void isExpandedChanged();
 
 private:
+    void narrowIfPointerGone();
+
     DisplayInfo m_display;
     double m_height;
     double m_collapsedWidth;
@@ -72,6 +80,8 @@ private:
     std::function<QPointF()> m_pointerLocator;
     PanelAnimationDurations m_durations;
     std::unique_ptr<PanelSurface> m_surface;
+    // Runs while the tab is wide and no leave is to be expected.
+    ClockTimer *m_pointerWatch;
     bool m_isExpanded = false;
     bool m_isClosed = false;
 };

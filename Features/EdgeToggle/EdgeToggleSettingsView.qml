@@ -45,8 +45,17 @@ Pane {
             spacing: 8
             enabled: view.isEnabled
             Label { text: "Tab Position"; font.pixelSize: 14; font.weight: Font.DemiBold; color: Theme.primaryText }
+            // The picker's title stands before its segments.
             RowLayout {
+                objectName: "edgePicker"
                 spacing: 0
+                Label {
+                    objectName: "edgePickerTitle"
+                    Layout.rightMargin: 8
+                    text: "Edge"
+                    font.pixelSize: 13
+                    color: Theme.primaryText
+                }
                 Repeater {
                     model: [{ title: "Left", value: "left" }, { title: "Right", value: "right" }]
                     Button {

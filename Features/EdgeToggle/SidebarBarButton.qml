@@ -12,7 +12,11 @@ AbstractButton {
     implicitHeight: row.implicitHeight
     opacity: enabled ? 1.0 : 0.5
 
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
     HoverHandler { cursorShape: Qt.PointingHandCursor }
+    FocusRing { }
 
     contentItem: Row {
         id: row

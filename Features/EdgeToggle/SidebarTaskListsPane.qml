@@ -4,11 +4,14 @@ import Tovrela
 
 // The lower container: the task lists as a row of narrow columns that scrolls sideways, in the
 // standard presentation (all lists, or a root list and its children, under a breadcrumb) or
-// the nested one (cards per level). The columns and cards are those of the Task Lists screen.
+// the nested one (cards per level). The columns are those of the Task Lists screen; the cards
+// are the sidebar's own compact ones.
 Item {
     id: listsPane
 
     property TaskListsViewModel viewModel: null
+    // The pane's own choice of list for the calendar, which the columns show and set.
+    property QtObject selection: null
     property var idealWeekViewModel: null
     readonly property real columnWidth: 200
     readonly property alias navigator: navigator
@@ -38,38 +41,64 @@ Item {
             size: 10
             color: Theme.secondaryText
         }
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Button
+        Accessible.name: ToolTip.text
+        Keys.onReturnPressed: navigator.toggleViewMode()
+        Keys.onEnterPressed: navigator.toggleViewMode()
+        Keys.onSpacePressed: navigator.toggleViewMode()
+
+        FocusRing { }
         HoverHandler { id: toggleHover; cursorShape: Qt.PointingHandCursor }
         TapHandler { onTapped: navigator.toggleViewMode() }
-        ToolTip.visible: toggleHover.hovered
+        ToolTip.visible: toggleHover.hovered || activeFocus && FocusVisibility.keyboardActive
         ToolTip.delay: 500
         ToolTip.text: navigator.useNestedView ? "Switch to standard view" : "Switch to nested view"
     }
 
-    component Crumb: Row {
+    // A name in a breadcrumb bar; a tappable one is a button for the pointer and the keyboard.
+    component Crumb: Item {
+        id: crumb
+
         property string name: ""
         property string color: ""
         property color textColor: Theme.accent
         property bool medium: false
+        property bool tappable: true
         signal tapped()
 
-        spacing: 3
-        Rectangle {
-            anchors.verticalCenter: parent.verticalCenter
-            width: 6
-            height: 6
-            radius: 3
-            color: TaskBoardRules.colorFromHexText(parent.color)
+        implicitWidth: crumbRow.implicitWidth
+        implicitHeight: crumbRow.implicitHeight
+        activeFocusOnTab: tappable && visible
+        Accessible.role: Accessible.Button
+        Accessible.name: name
+        Keys.onReturnPressed: if (tappable) tapped()
+        Keys.onEnterPressed: if (tappable) tapped()
+        Keys.onSpacePressed: if (tappable) tapped()
+
+        Row {
+            id: crumbRow
+
+            spacing: 3
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 6
+                height: 6
+                radius: 3
+                color: TaskBoardRules.colorFromHexText(crumb.color)
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: crumb.name
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 11
+                font.weight: crumb.medium ? Font.Medium : Font.Normal
+                color: crumb.textColor
+            }
         }
-        Label {
-            anchors.verticalCenter: parent.verticalCenter
-            text: parent.name
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            font.pixelSize: 11
-            font.weight: parent.medium ? Font.Medium : Font.Normal
-            color: parent.textColor
-            TapHandler { onTapped: parent.parent.tapped() }
-        }
+        TapHandler { enabled: crumb.tappable; onTapped: crumb.tapped() }
+        FocusRing { }
     }
 
     component Separator: SymbolImage {
@@ -93,13 +122,26 @@ Item {
             anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
             spacing: 8
 
-            Row {
+            Item {
                 objectName: "allListsButton"
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 4
-                SymbolImage { name: "chevron.left"; size: 11; color: Theme.accent }
-                Label { text: "All Lists"; font.pixelSize: 12; color: Theme.accent }
+                implicitWidth: allListsRow.implicitWidth
+                implicitHeight: allListsRow.implicitHeight
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: "All Lists"
+                Keys.onReturnPressed: navigator.showAllLists()
+                Keys.onEnterPressed: navigator.showAllLists()
+                Keys.onSpacePressed: navigator.showAllLists()
+
+                Row {
+                    id: allListsRow
+                    spacing: 4
+                    SymbolImage { name: "chevron.left"; size: 11; color: Theme.accent }
+                    Label { text: "All Lists"; font.pixelSize: 12; color: Theme.accent }
+                }
                 TapHandler { onTapped: navigator.showAllLists() }
+                FocusRing { }
             }
             Repeater {
                 model: navigator.currentRootList.id !== undefined ? navigator.rootAncestors : []
@@ -125,6 +167,7 @@ Item {
                 color: navigator.currentRootList.color !== undefined ? navigator.currentRootList.color : ""
                 textColor: Theme.primaryText
                 medium: true
+                tappable: false
             }
         }
 
@@ -140,7 +183,14 @@ Item {
                 name: "house.fill"
                 size: 12
                 color: Theme.secondaryText
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Button
+                Accessible.name: "All Lists"
+                Keys.onReturnPressed: navigator.goHome()
+                Keys.onEnterPressed: navigator.goHome()
+                Keys.onSpacePressed: navigator.goHome()
                 TapHandler { onTapped: navigator.goHome() }
+                FocusRing { }
             }
             Repeater {
                 model: navigator.nestedBreadcrumb
@@ -177,6 +227,28 @@ Item {
         visible: !listsPane.showsBreadcrumb
         z: 2
         anchors { right: parent.right; rightMargin: 8; top: parent.top; topMargin: 3 }
+    }
+
+    // The column or card the keyboard moved into scrolls into view, which also makes its
+    // neighbours reachable for the next Tab.
+    function revealFocusedItem() {
+        let item = Window.window ? Window.window.activeFocusItem : null
+        while (item && item.parent !== columns)
+            item = item.parent
+        if (!item)
+            return
+        const left = columns.x + item.x - 12
+        const right = columns.x + item.x + item.width + 12
+        const limit = Math.max(0, row.contentWidth - row.width)
+        if (left < row.contentX)
+            row.contentX = Math.max(0, left)
+        else if (right > row.contentX + row.width)
+            row.contentX = Math.min(limit, right - row.width)
+    }
+
+    Connections {
+        target: listsPane.Window.window
+        function onActiveFocusItemChanged() { listsPane.revealFocusedItem() }
     }
 
     Flickable {
@@ -222,6 +294,7 @@ Item {
                     isCompact: true
                     columnViewModel: cache.viewModelFor(modelData.listId)
                     viewModel: listsPane.viewModel
+                    selection: listsPane.selection
                     idealWeekViewModel: listsPane.idealWeekViewModel
                     canNavigateToChild: true
                     onNavigateToChild: (listId) => navigator.navigateToList(listId)
@@ -244,6 +317,7 @@ Item {
                     isCompact: true
                     columnViewModel: cache.viewModelFor(navigator.currentList.listId)
                     viewModel: listsPane.viewModel
+                    selection: listsPane.selection
                     idealWeekViewModel: listsPane.idealWeekViewModel
                     canNavigateToChild: true
                     onNavigateToChild: (listId) => navigator.navigateToChild(listId)
@@ -251,17 +325,16 @@ Item {
             }
             Repeater {
                 model: listsPane.useNestedView ? navigator.nestedCards : []
-                TaskListNavigationCard {
+                CompactTaskListNavigationCard {
                     required property var modelData
                     listId: modelData.listId
                     name: modelData.name
-                    icon: modelData.icon !== undefined ? modelData.icon : ""
+                    symbol: modelData.icon !== undefined ? modelData.icon : ""
                     color: modelData.color
                     childCount: navigator.childCount(modelData.listId)
-                    viewModel: listsPane.viewModel
-                    columnWidth: listsPane.columnWidth + 8
+                    columnWidth: listsPane.columnWidth
                     depth: navigator.nestedCardDepth
-                    onSelected: {
+                    onClicked: {
                         if (navigator.expandedPath.length === 0)
                             navigator.selectTopLevel(modelData.listId)
                         else

@@ -46,7 +46,10 @@ Rectangle {
     property string dropTargetId: ""
     property bool refusingDrop: false
 
-    readonly property bool selected: viewModel !== null && viewModel.selectedTaskListId === listId
+    // What holds the list chosen for the calendar (its selectedTaskListId): the lists view
+    // model's, or a view's own choice over the same lists (the sidebar's).
+    property QtObject selection: viewModel
+    readonly property bool selected: selection !== null && selection.selectedTaskListId === listId
     readonly property color listColor: TaskBoardRules.colorFromHexText(listColorHex)
     readonly property int taskCount: columnViewModel ? columnViewModel.taskItems.count : 0
     readonly property int openCount: columnViewModel ? columnViewModel.openTaskCount : 0
@@ -54,7 +57,8 @@ Rectangle {
     signal navigateToChild(string listId)
 
     function selectForCalendar() {
-        viewModel.selectedTaskListId = listId
+        if (selection)
+            selection.selectedTaskListId = listId
         if (idealWeekViewModel) {
             idealWeekViewModel.selectedColor = listColorHex
             idealWeekViewModel.selectedTaskListId = listId

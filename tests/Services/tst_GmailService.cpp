@@ -8,6 +8,7 @@
 #include "Services/SyncService.h"
 #include "Utilities/Clock.h"
 #include "tests/fakes/GoogleTestSession.h"
+#include "tests/support/RecordBuilders.h"
 
 #include <QSignalSpy>
 
@@ -26,13 +27,6 @@ Thread makeThread(const QString &id, qint64 millis, QList<QPair<QString, QString
     return t;
 }
 
-QStringList ids(const QList<EmailThread> &threads)
-{
-    QStringList list;
-    for (const EmailThread &t : threads)
-        list.append(t.id);
-    return list;
-}
 
 } // namespace
 
@@ -145,7 +139,7 @@ private Q_SLOTS:
             makeThread("t11b", ten + 3'600'000, {{"Subject", ""}}, QStringLiteral("body text")),
         };
         const QList<EmailThread> threads = fetch();
-        QCOMPARE(ids(threads), (QStringList {"t12", "t11", "t11b", "t10"}));
+        QCOMPARE(RecordBuilders::threadIds(threads), (QStringList {"t12", "t11", "t11b", "t10"}));
 
         const EmailThread &t10 = threads[3];
         QCOMPARE(t10.participants, (QStringList {"Ada <ada@example.com>", "me@x.org"}));
@@ -210,7 +204,7 @@ private Q_SLOTS:
         const QList<EmailThread> threads = fetch();
 
         // Sorted by the newest message; the user's own sent mail and drafts are no received mail.
-        QCOMPARE(ids(threads), (QStringList {"conv", "older"}));
+        QCOMPARE(RecordBuilders::threadIds(threads), (QStringList {"conv", "older"}));
         const EmailThread &thread = threads[0];
         QCOMPARE(thread.subject, QStringLiteral("Re: Lunch?"));
         QCOMPARE(thread.lastUpdated.timeIntervalSince1970(), (day + 7'200'000) / 1000.0);
@@ -241,7 +235,7 @@ private Q_SLOTS:
         // Google stops accepting the token before its time (revoked on another device).
         m_session->server.rejectAccessToken(old);
         const int grants = m_session->server.refreshGrantCount();
-        QCOMPARE(ids(fetch()), QStringList {"one"});
+        QCOMPARE(RecordBuilders::threadIds(fetch()), QStringList {"one"});
         QCOMPARE(m_session->server.refreshGrantCount(), grants + 1);
         QVERIFY(m_session->manager->accessToken() != old);
         QVERIFY(m_session->manager->user());
@@ -269,7 +263,7 @@ private Q_SLOTS:
     void idsArePercentEncodedInThePath()
     {
         m_session->server.threads = {makeThread("a/b#c?d", 1000, {})};
-        QCOMPARE(ids(fetch()), QStringList {"a/b#c?d"});
+        QCOMPARE(RecordBuilders::threadIds(fetch()), QStringList {"a/b#c?d"});
         const auto details = m_session->server.requestsTo("/gmail/v1/users/me/threads/");
         QCOMPARE(details.size(), 1);
         QCOMPARE(details.first().encodedPath,
@@ -287,7 +281,7 @@ private Q_SLOTS:
         Thread empty = makeThread("three", 3000, {});
         empty.detailJson = R"({"id":"three","messages":[]})";
         m_session->server.threads = {makeThread("one", 1000, {}), missing, empty};
-        QCOMPARE(ids(fetch()), QStringList {"one"});
+        QCOMPARE(RecordBuilders::threadIds(fetch()), QStringList {"one"});
     }
 
     void failuresAreErrors_data()
@@ -346,7 +340,7 @@ private Q_SLOTS:
         QVERIFY(model.isAutoSyncRunning());
         QVERIFY(synced.wait(5000));
         QCOMPARE(model.syncStatus(), QStringLiteral("Sync completed - 1 emails"));
-        QCOMPARE(ids(model.emailThreads()), QStringList {"real1"});
+        QCOMPARE(RecordBuilders::threadIds(model.emailThreads()), QStringList {"real1"});
         QVERIFY(!model.isLoading());
         QVERIFY(m_session->consoleLines.contains("📥 New email thread detected: real1"));
         QVERIFY(!m_session->consoleLines.join(u'\n').contains(u"Hello"_qs));
@@ -357,7 +351,7 @@ private Q_SLOTS:
         QVERIFY(synced.wait(5000));
         QCOMPARE(model.syncStatus(), QStringLiteral("Sync failed: Gmail answered with HTTP 503."));
         QCOMPARE(model.errorMessage(), std::optional<QString>("Gmail answered with HTTP 503."));
-        QCOMPARE(ids(model.emailThreads()), QStringList {"real1"});
+        QCOMPARE(RecordBuilders::threadIds(model.emailThreads()), QStringList {"real1"});
 
         // Recovered: the same thread is not logged as new again, the error clears.
         m_session->consoleLines.clear();
@@ -427,7 +421,7 @@ private Q_SLOTS:
         synced.clear();
         Clock::advance(30);
         QVERIFY(synced.wait(5000));
-        QCOMPARE(ids(model.emailThreads()), QStringList {"after"});
+        QCOMPARE(RecordBuilders::threadIds(model.emailThreads()), QStringList {"after"});
     }
 
     void selectThreadMarksTheStoredCopyRead()

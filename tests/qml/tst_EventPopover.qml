@@ -51,6 +51,7 @@ TestCase {
                 endTime: host.event.endTime
                 popoverManager: manager
                 viewModel: host.viewModel
+                onEventUpdated: event => host.viewModel.updateEvent(event, true)
             }
         }
     }
@@ -179,5 +180,78 @@ TestCase {
         mouseClick(host.contentItem, 850, 650)
         tryCompare(manager, "activePopoverId", "", 2000)
         verify(host.block.popoverPopup === null)
+    }
+
+    function openRemindersTab(popover) {
+        const tabs = findChild(popover.contentItem, "popoverTabs")
+        verify(tabs)
+        tabs.currentIndex = 2
+        let add = null
+        tryVerify(() => (add = findChild(popover.contentItem, "addReminder")) !== null && add.visible, 1000)
+        return add
+    }
+
+    function reminderRow(popover, index) {
+        return findChild(popover.contentItem, "reminderRow" + index)
+    }
+
+    // Added, changed and removed in the tab, saved with the event and shown when it reopens.
+    function test_remindersAreSavedAndShownAgain() {
+        const host = makeHost(900, 700)
+        const vm = host.viewModel
+        mouseClick(host.block, 30, 30)
+        tryCompare(manager, "activePopoverId", host.event.id, 2000)
+        let popover = null
+        tryVerify(() => (popover = host.block.popoverPopup) !== null && popover.opened, 2000)
+        // An event made here and not uploaded yet shows where it is.
+        compare(findChild(popover.contentItem, "calendarPicker").displayText, "Not synced yet")
+        let add = openRemindersTab(popover)
+        verify(findChild(popover.contentItem, "noReminders").visible)
+        mouseClick(add)
+        mouseClick(add)
+        mouseClick(add)
+        tryVerify(() => reminderRow(popover, 2) !== null)
+        verify(!findChild(popover.contentItem, "noReminders").visible)
+        // The method shows before its list is ever opened.
+        compare(findChild(reminderRow(popover, 0), "reminderMethod").displayText, "Notification")
+
+        const minutes = findChild(reminderRow(popover, 0), "reminderMinutes")
+        minutes.contentItem.forceActiveFocus()
+        minutes.contentItem.selectAll()
+        keyClick(Qt.Key_2)
+        keyClick(Qt.Key_5)
+        keyClick(Qt.Key_Return)
+        const method = findChild(reminderRow(popover, 2), "reminderMethod")
+        mouseClick(method)
+        tryVerify(() => method.popup.opened, 1000)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        tryCompare(method, "displayText", "Email")
+        mouseClick(findChild(reminderRow(popover, 1), "removeReminder"))
+        tryVerify(() => reminderRow(popover, 2) === null)
+        compare(findChild(reminderRow(popover, 0), "reminderMinutes").value, 25)
+        compare(findChild(reminderRow(popover, 1), "reminderMethod").displayText, "Email")
+
+        mouseClick(findChild(popover.contentItem, "popoverSave"))
+        tryCompare(manager, "activePopoverId", "", 2000)
+        tryVerify(() => vm.localEventsModel.get(0).reminders !== undefined
+                  && vm.localEventsModel.get(0).reminders.length === 2, 3000)
+        const stored = vm.localEventsModel.get(0).reminders
+        compare(stored[0].method, "popup")
+        compare(stored[0].minutes, 25)
+        compare(stored[1].method, "email")
+        compare(stored[1].minutes, 10)
+
+        // Reopened on the saved event, the tab shows both.
+        host.event = vm.localEventsModel.get(0)
+        wait(Qt.styleHints.mouseDoubleClickInterval + 100)
+        mouseClick(host.block, 30, 30)
+        tryCompare(manager, "activePopoverId", host.event.id, 2000)
+        tryVerify(() => (popover = host.block.popoverPopup) !== null && popover.opened, 2000)
+        openRemindersTab(popover)
+        tryVerify(() => reminderRow(popover, 1) !== null)
+        compare(findChild(reminderRow(popover, 0), "reminderMinutes").value, 25)
+        compare(findChild(reminderRow(popover, 1), "reminderMethod").displayText, "Email")
+        verify(!findChild(popover.contentItem, "noReminders").visible)
     }
 }

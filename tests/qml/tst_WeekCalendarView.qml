@@ -253,7 +253,11 @@ TestCase {
         mouseClick(toggle)
         verify(editor.draft.isRecurring)
         editor.draft.recurrenceType = "weekly"
-        editor.draft.toggleWeekday(day.getDay())
+        // The event's own weekday is chosen already, its chip labelled with the day's name.
+        compare(editor.draft.selectedWeekdays, [day.getDay()])
+        const chip = findChild(Overlay.overlay, "weekday_" + day.getDay())
+        verify(chip && chip.chosen)
+        compare(chip.children[0].text, Qt.locale().dayName(day.getDay(), Locale.ShortFormat))
         mouseClick(findChild(Overlay.overlay, "popoverSave"))
         tryVerify(() => page.viewModel.eventById(event.id).recurrenceRule !== "", 3000)
         const codes = ["SU", "MO", "TU", "WE", "TH", "FR", "SA"]

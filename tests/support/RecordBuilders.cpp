@@ -20,4 +20,12 @@ QStringList titles(const QList<CalendarEvent> &events)
     return result;
 }
 
+QStringList threadIds(const QList<EmailThread> &threads)
+{
+    QStringList result;
+    for (const EmailThread &thread : threads)
+        result.append(thread.id);
+    return result;
+}
+
 } // namespace RecordBuilders

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/CalendarEvent.h"
+#include "Models/EmailThread.h"
 #include "Models/PropertyDefinition.h"
 
 #include <QList>
@@ -15,5 +16,7 @@ PropertyDefinition definition(const QString &name, PropertyType type, bool isSys
 
 // The events' titles in order, for comparing a list of events in one line.
 QStringList titles(const QList<CalendarEvent> &events);
+// The mail threads' ids in order.
+QStringList threadIds(const QList<EmailThread> &threads);
 
 } // namespace RecordBuilders

@@ -142,7 +142,12 @@ CalendarViewModel *calendarFixtures(QObject *owner)
         {{QStringLiteral("location"), QStringLiteral("Room 2")}});
     add(QStringLiteral("Lunch"), wednesday, QTime(10, 15), 45, QStringLiteral("#F9A825"));
     add(QStringLiteral("Gym"), wednesday, QTime(12, 0), 60, QStringLiteral("#5FBF4E"),
-        {{QStringLiteral("recurrenceRule"), QStringLiteral("FREQ=WEEKLY;BYDAY=WE")}});
+        {{QStringLiteral("recurrenceRule"), QStringLiteral("FREQ=WEEKLY;BYDAY=WE")},
+            {QStringLiteral("reminders"),
+                QVariantList {QVariantMap {{QStringLiteral("method"), QStringLiteral("popup")},
+                                  {QStringLiteral("minutes"), 10}},
+                    QVariantMap {{QStringLiteral("method"), QStringLiteral("email")},
+                        {QStringLiteral("minutes"), 1440}}}}});
     const QDateTime block(wednesday, QTime(15, 0));
     QVariantMap deepWork = calendar->newEventMap(block, block.addSecs(90 * 60));
     deepWork.insert(QStringLiteral("title"), QStringLiteral("Deep work"));

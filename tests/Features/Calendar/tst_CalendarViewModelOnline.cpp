@@ -2,6 +2,7 @@
 
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/Calendar/CalendarVisibilityStore.h"
+#include "Features/Calendar/EventEditorDraft.h"
 #include "Services/AppUndoManager.h"
 #include "Services/CalendarMigrationService.h"
 #include "Services/CalendarService.h"
@@ -598,6 +599,78 @@ private Q_SLOTS:
             QVERIFY2(copy->isTaskBlock(), copy == &*fromGoogle ? "Google" : "system store");
             QCOMPARE(copy->taskListId(), listId);
         }
+    }
+
+    // What the Reminders tab does (through the editor's draft) is saved in each back end's own
+    // form and shown again when the editor opens on the reloaded event.
+    void remindersFromTheEditorReachEveryBackEnd_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"google", "system", "local", "offline"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+
+    void remindersFromTheEditorReachEveryBackEnd()
+    {
+        QFETCH(QString, kind);
+        Online &o = *m_online;
+        o.google.addEvent(work, googleEvent("Google event", today(9)));
+        CalendarEvent systemEvent = makeEvent("System event", today(13));
+        systemEvent.calendarId = o.systemCalendarId;
+        awaitTask(o.system().createEvent(systemEvent));
+        awaitTask(o.offline.createLocalEvent(makeEvent("Offline event", today(11))));
+        o.visibility.setVisibleIDs({work, o.systemCalendarId});
+        const bool signedIn = kind != u"offline";
+        if (signedIn)
+            QVERIFY(o.session.signIn());
+        auto viewModel = o.makeViewModel();
+        if (kind == u"local")
+            awaitTask(viewModel->addEvent(makeEvent("Local event", today(16))));
+        const QString title = kind == u"google" ? u"Google event"_qs
+            : kind == u"system"                 ? u"System event"_qs
+            : kind == u"local"                  ? u"Local event"_qs
+                                                : u"Offline event"_qs;
+        const auto find = [&](CalendarViewModel &model) {
+            return withTitle(kind == u"local" ? model.localEvents() : model.events(), title);
+        };
+        const std::optional<CalendarEvent> target = find(*viewModel);
+        QVERIFY(target);
+
+        EventEditorDraft draft;
+        draft.loadEvent(*target, viewModel->calendars());
+        EventReminderListModel &rows = *draft.reminders();
+        QCOMPARE(rows.rowCount(), 0);
+        rows.add();
+        rows.add();
+        rows.add();
+        rows.setMinutes(0, 30);
+        rows.setMethod(2, u"email"_qs);
+        rows.remove(1);
+        const std::optional<CalendarEvent> saved = draft.popoverEvent();
+        QVERIFY2(saved, qPrintable(draft.errorMessage()));
+        QVERIFY(awaitTask(viewModel->updateEvent(*saved, true)));
+        QVERIFY(everyOperationEnded());
+
+        const QList<EventReminder> expected {{ReminderMethod::popup, 30}, {ReminderMethod::email, 10}};
+        if (kind == u"google") {
+            const QJsonObject reminders = o.google.eventsOf(work).first().value(u"reminders").toObject();
+            QCOMPARE(reminders.value(u"useDefault"), QJsonValue(false));
+            QCOMPARE(reminders.value(u"overrides").toArray().size(), 2);
+            QCOMPARE(reminders.value(u"overrides").toArray()[1].toObject().value(u"method").toString(),
+                u"email"_qs);
+        } else if (kind == u"system") {
+            QCOMPARE(withTitle(o.systemEvents(), title)->reminders, expected);
+        } else if (kind == u"offline") {
+            QCOMPARE(withTitle(o.storage.loadLocalEvents(), title)->reminders, expected);
+        }
+
+        // Reopened from a fresh load, the editor shows them.
+        auto reloaded = o.makeViewModel();
+        const std::optional<CalendarEvent> again = find(*reloaded);
+        QVERIFY(again);
+        QCOMPARE(again->reminders, expected);
+        draft.loadEvent(*again, reloaded->calendars());
+        QCOMPARE(rows.reminders(), expected);
     }
 
     void aLoadThatEndsAfterSignOutStoresNothing()

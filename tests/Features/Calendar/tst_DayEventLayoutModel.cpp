@@ -1,6 +1,7 @@
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/Calendar/DayEventLayoutModel.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
+#include "Services/LocalStorage.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -107,6 +108,24 @@ private:
     }
 
 private Q_SLOTS:
+    // Without lists of its own the model knows a block by the lists stored on disk.
+    void aViewWithoutListsReadsTheStoredOnes()
+    {
+        const TaskList list = TaskList::create(QStringLiteral("Deep work"), std::nullopt,
+            std::nullopt, QStringLiteral("#5FBF4E"), 0, std::nullopt, std::nullopt, true);
+        LocalStorage().saveTaskLists({list});
+        DayEventLayoutModel model;
+        model.setDate(QDateTime(QDate(2025, 3, 4), QTime(12, 0)));
+        model.setAvailableWidth(140);
+        model.setEvents({makeEvent(QStringLiteral("Deep work"), at(9), at(11)),
+            makeEvent(QStringLiteral("Lunch"), at(12), at(13))});
+        QCOMPARE(model.blocks().size(), 2);
+        QVERIFY(model.blocks()[0].isTaskBlock);
+        QCOMPARE(model.blocks()[0].taskListId, std::optional<QUuid>(list.id));
+        QVERIFY(!model.blocks()[1].isTaskBlock);
+        LocalStorage().saveTaskLists({});
+    }
+
     // One event changed, added, removed or moved away: the model reports exactly that row,
     // never a reset, and ends with the rows a fresh model would have.
     void oneChangeTouchesOneRow_data()

@@ -1,5 +1,6 @@
 #include "Features/Calendar/EventBlockContent.h"
 #include "Features/Calendar/EventPopoverManager.h"
+#include "Utilities/AppColorScheme.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QSignalSpy>
@@ -137,8 +138,23 @@ private Q_SLOTS:
         QVERIFY(EventBlockContent::defaultColorIndex(a) < 10);
         a.color = QStringLiteral("#abcdef");
         QCOMPARE(EventBlockContent::colorHex(a), QStringLiteral("#abcdef"));
+        // An event without a calendar is coloured by its own id: the same copy gets the same
+        // colour, and among many such events more than one palette entry is used.
         CalendarEvent loose;
-        QCOMPARE(EventBlockContent::colorHex(loose), EventBlockContent::colorHex(loose));
+        CalendarEvent copy = loose;
+        QCOMPARE(EventBlockContent::colorHex(copy), EventBlockContent::colorHex(loose));
+        QSet<QString> used;
+        for (int i = 0; i < 50; ++i)
+            used.insert(EventBlockContent::colorHex(CalendarEvent()));
+        QVERIFY(used.size() > 1);
+        for (const QString &hex : used) {
+            QVERIFY2(std::any_of(AppColorScheme::calendarEventColors().cbegin(),
+                         AppColorScheme::calendarEventColors().cend(),
+                         [&hex](const QColor &colour) {
+                             return colour.name(QColor::HexRgb).toUpper() == hex;
+                         }),
+                qPrintable(hex));
+        }
     }
 
     void popoverOpensOneAtATime()

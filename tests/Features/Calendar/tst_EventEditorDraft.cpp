@@ -100,35 +100,34 @@ private Q_SLOTS:
     void theRemindersTabEditsTheEventsReminders()
     {
         EventEditorDraft draft;
+        EventReminderListModel &rows = *draft.reminders();
         CalendarEvent event = weeklyTaskBlock();
         event.reminders.reset();
         draft.loadEvent(event, {});
-        QVERIFY(draft.reminders().isEmpty());
+        QCOMPARE(rows.rowCount(), 0);
         // Opening and saving without a change leaves the calendar's defaults in place.
         QCOMPARE(draft.popoverEvent()->reminders, std::nullopt);
 
-        draft.addReminder();
-        draft.addReminder();
-        draft.addReminder();
-        QCOMPARE(draft.reminders().size(), 3);
-        const int first = draft.reminders()[0].toMap()[u"id"_qs].toInt();
-        const int middle = draft.reminders()[1].toMap()[u"id"_qs].toInt();
-        const int last = draft.reminders()[2].toMap()[u"id"_qs].toInt();
-        draft.setReminderMethod(first, u"email"_qs);
-        draft.setReminderMinutes(last, 45);
-        draft.removeReminder(middle);
-        draft.setReminderMethod(last, u"sms"_qs); // not a method: nothing changes
+        rows.add();
+        rows.add();
+        rows.add();
+        QCOMPARE(rows.rowCount(), 3);
+        rows.setMethod(0, u"email"_qs);
+        rows.setMinutes(2, 45);
+        rows.remove(1);
+        rows.setMethod(1, u"sms"_qs); // not a method: nothing changes
+        rows.remove(7);
         const QList<EventReminder> expected {{ReminderMethod::email, 10}, {ReminderMethod::popup, 45}};
         QCOMPARE(draft.popoverEvent()->reminders, expected);
 
         // Reopened, the rows show what was saved; removing all of them saves "none".
         event.reminders = expected;
         draft.loadEvent(event, {});
-        QCOMPARE(draft.reminders().size(), 2);
-        QCOMPARE(draft.reminders()[0].toMap()[u"method"_qs].toString(), u"email"_qs);
-        QCOMPARE(draft.reminders()[1].toMap()[u"minutes"_qs].toInt(), 45);
-        for (const QVariant &row : draft.reminders())
-            draft.removeReminder(row.toMap()[u"id"_qs].toInt());
+        QCOMPARE(rows.rowCount(), 2);
+        QCOMPARE(rows.data(rows.index(0), EventReminderListModel::MethodRole).toString(), u"email"_qs);
+        QCOMPARE(rows.data(rows.index(1), EventReminderListModel::MinutesRole).toInt(), 45);
+        rows.remove(0);
+        rows.remove(0);
         QCOMPARE(draft.popoverEvent()->reminders, std::optional<QList<EventReminder>>(QList<EventReminder>()));
     }
 
@@ -170,11 +169,13 @@ private Q_SLOTS:
         QVERIFY(!draft.popoverEvent()->recurrenceRule);
         draft.setRecurring(true);
         QCOMPARE(draft.popoverEvent()->recurrenceRule, std::optional<QString>(QStringLiteral("FREQ=DAILY")));
+        // A new weekly rule starts on the event's own weekday, a Tuesday.
         draft.setRecurrenceType(QStringLiteral("weekly"));
+        QCOMPARE(draft.selectedWeekdays(), QVariantList{2});
         draft.setRecurrenceEndType(QStringLiteral("onDate"));
         draft.setRecurrenceEndDate(QDateTime(QDate(2025, 3, 31), QTime(0, 0)));
         QCOMPARE(draft.popoverEvent()->recurrenceRule,
-            std::optional<QString>(QStringLiteral("FREQ=WEEKLY;UNTIL=20250331T215959Z")));
+            std::optional<QString>(QStringLiteral("FREQ=WEEKLY;BYDAY=TU;UNTIL=20250331T215959Z")));
         draft.setRecurrenceEndDate(QDateTime(QDate(2025, 3, 1), QTime(0, 0)));
         QVERIFY(!draft.popoverEvent());
         QCOMPARE(draft.errorMessage(), QStringLiteral("The end date must be after the event's start."));
@@ -233,15 +234,31 @@ private Q_SLOTS:
 
     void calendarPickerOffersOnlyWritableCalendars()
     {
-        EventEditorDraft draft;
-        draft.loadEvent(weeklyTaskBlock(), {calendar(QStringLiteral("mine"), CalendarAccessRole::owner),
+        const QList<Calendar> calendars {calendar(QStringLiteral("mine"), CalendarAccessRole::owner),
             calendar(QStringLiteral("shared"), CalendarAccessRole::writer),
             calendar(QStringLiteral("holidays"), CalendarAccessRole::reader),
-            calendar(QStringLiteral("busy"), CalendarAccessRole::freeBusyReader)});
-        QStringList ids;
-        for (const QVariant &choice : draft.calendarChoices())
-            ids.append(choice.toMap().value(QStringLiteral("id")).toString());
-        QCOMPARE(ids, (QStringList{QStringLiteral("mine"), QStringLiteral("shared")}));
+            calendar(QStringLiteral("busy"), CalendarAccessRole::freeBusyReader)};
+        const auto choiceIds = [](const EventEditorDraft &draft) {
+            QStringList ids;
+            for (const QVariant &choice : draft.calendarChoices())
+                ids.append(choice.toMap().value(QStringLiteral("id")).toString());
+            return ids;
+        };
+        EventEditorDraft draft;
+        CalendarEvent event = weeklyTaskBlock();
+        event.calendarId = QStringLiteral("mine");
+        draft.loadEvent(event, calendars);
+        QCOMPARE(choiceIds(draft), (QStringList{QStringLiteral("mine"), QStringLiteral("shared")}));
+
+        // An event not uploaded yet, or of a calendar the user only reads, shows where it is.
+        event.calendarId = QStringLiteral("local");
+        draft.loadEvent(event, calendars);
+        QCOMPARE(choiceIds(draft), (QStringList{u"local"_qs, u"mine"_qs, u"shared"_qs}));
+        QCOMPARE(draft.calendarChoices().first().toMap().value(u"name"_qs).toString(), u"Not synced yet"_qs);
+        QCOMPARE(draft.popoverEvent()->calendarId, std::optional<QString>(u"local"_qs));
+        event.calendarId = QStringLiteral("holidays");
+        draft.loadEvent(event, calendars);
+        QCOMPARE(choiceIds(draft), (QStringList{u"holidays"_qs, u"mine"_qs, u"shared"_qs}));
     }
 
     // The layout model: crossing midnight clipped, all-day left out, widths by column count.

@@ -137,6 +137,34 @@ private Q_SLOTS:
         QVERIFY(back.type != RecurrenceType::custom);
         QCOMPARE(RecurrenceRuleBuilder::build(back, at(start), allDay, berlin).rule, result.rule);
 
+        // In every order of its parts, as libical writes it, and with the default interval
+        // and lists written out in another order, the rule opens in the same controls.
+        QStringList parts = rule.split(QLatin1Char(';'));
+        std::sort(parts.begin(), parts.end());
+        QStringList variants;
+        do {
+            variants.append(parts.join(QLatin1Char(';')));
+        } while (std::next_permutation(parts.begin(), parts.end()));
+        icalrecurrencetype parsed = icalrecurrencetype_from_string(rule.toUtf8().constData());
+        char *written = icalrecurrencetype_as_string_r(&parsed);
+        variants.append(QString::fromUtf8(written));
+        icalmemory_free_buffer(written);
+        if (!rule.contains(QStringLiteral("INTERVAL=")))
+            variants.append(QStringLiteral("INTERVAL=1;") + rule);
+        QStringList days = rule.section(QStringLiteral("BYDAY="), 1).section(QLatin1Char(';'), 0, 0)
+                               .split(QLatin1Char(','));
+        if (days.size() > 1) {
+            std::reverse(days.begin(), days.end());
+            QString reversed = rule;
+            reversed.replace(rule.section(QStringLiteral("BYDAY="), 1).section(QLatin1Char(';'), 0, 0),
+                days.join(QLatin1Char(',')));
+            variants.append(u"RRULE:"_qs + reversed.toLower());
+        }
+        for (const QString &variant : std::as_const(variants)) {
+            const Controls reread = RecurrenceRuleBuilder::read(variant, at(start), allDay, berlin);
+            QVERIFY2(reread == back, qPrintable(variant));
+        }
+
         FakeGoogleServer server;
         FakeGoogleCalendar google(server);
         GoogleCalendarService service([&google] { return google.accessToken; }, google.baseURL());
@@ -208,9 +236,10 @@ private Q_SLOTS:
         QTest::newRow("by month day") << "FREQ=MONTHLY;BYMONTHDAY=15";
         QTest::newRow("last Friday") << "FREQ=MONTHLY;BYDAY=-1FR";
         QTest::newRow("ordinal of another day") << "FREQ=MONTHLY;BYDAY=2MO";
-        QTest::newRow("interval 1 written out") << "FREQ=DAILY;INTERVAL=1";
         QTest::newRow("until at another time") << "FREQ=DAILY;UNTIL=20251010T100000Z";
-        QTest::newRow("parts reordered") << "FREQ=WEEKLY;COUNT=3;INTERVAL=2";
+        QTest::newRow("count and until") << "FREQ=DAILY;COUNT=3;UNTIL=20251010T215959Z";
+        QTest::newRow("a part twice") << "FREQ=WEEKLY;BYDAY=MO;BYDAY=TU";
+        QTest::newRow("week start") << "FREQ=WEEKLY;WKST=SU;BYDAY=MO";
         QTest::newRow("empty") << "";
         QTest::newRow("garbage") << "hello";
     }

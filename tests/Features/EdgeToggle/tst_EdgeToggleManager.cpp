@@ -126,6 +126,64 @@ private Q_SLOTS:
         QCOMPARE(manager->state(displayA.id), State::compact);
     }
 
+    // A click on a wide tab opens the sidebar over it: the tab is no longer under the pointer,
+    // though the pointer is still within its frame, and no later leave reaches it. Once the
+    // pointer is elsewhere the tab is narrow again, flush with its edge.
+    void aTabClickedOpenIsNarrowOnceThePointerIsElsewhere_data()
+    {
+        QTest::addColumn<QString>("edge");
+        QTest::addColumn<bool>("leaveReported");
+        QTest::addColumn<QPointF>("onTab");
+        QTest::addColumn<QPointF>("elsewhere");
+        QTest::addColumn<QRectF>("narrow");
+        QTest::newRow("left, leave reported")
+            << "left" << true << QPointF(5, 450) << QPointF(190, 300) << QRectF(0, 427.5, 10, 45);
+        QTest::newRow("left, no leave")
+            << "left" << false << QPointF(5, 450) << QPointF(190, 300) << QRectF(0, 427.5, 10, 45);
+        QTest::newRow("right, leave reported") << "right" << true << QPointF(1435, 450)
+                                               << QPointF(1250, 300) << QRectF(1430, 427.5, 10, 45);
+        QTest::newRow("right, no leave") << "right" << false << QPointF(1435, 450)
+                                         << QPointF(1250, 300) << QRectF(1430, 427.5, 10, 45);
+    }
+
+    void aTabClickedOpenIsNarrowOnceThePointerIsElsewhere()
+    {
+        QFETCH(QString, edge);
+        QFETCH(bool, leaveReported);
+        QFETCH(QPointF, onTab);
+        QFETCH(QPointF, elsewhere);
+        QFETCH(QRectF, narrow);
+        Clock::setManual(Date::fromTimeIntervalSince1970(1'800'000'000));
+        QSettings().setValue(QLatin1String(SidebarSettings::positionKey), edge);
+        SidebarSettings::shared().reload();
+        manager->install();
+        EdgeTabWindow *tab = manager->tab(displayA.id);
+        FakePanelSurface *tabPanel = tabSurface(displayA.id);
+
+        screens->setPointer(onTab);
+        tab->setPointerInside(true);
+        tabPanel->finishAll();
+        QCOMPARE(tab->frame().width(), 24.0);
+        tab->tap();
+        settle(displayA.id);
+        QVERIFY(manager->sidebar(displayA.id)->isOnScreen());
+        if (leaveReported)
+            tab->setPointerInside(false);
+        Clock::advance(1);
+        // Still on the spot the click was made: nothing changes yet.
+        QVERIFY(tab->isExpanded());
+
+        screens->setPointer(elsewhere);
+        Clock::advance(EdgeTabWindow::pointerWatchInterval);
+        QVERIFY(!tab->isExpanded());
+        tabPanel->finishAll();
+        QCOMPARE(tab->frame(), narrow);
+        // Nothing more is animated while the pointer stays away.
+        const qsizetype animations = tabPanel->animations.size();
+        Clock::advance(5);
+        QCOMPARE(tabPanel->animations.size(), animations);
+    }
+
     // Each display has its own sidebar state: showing one never hides or blocks another.
     void displaysKeepTheirOwnState()
     {
