@@ -4,7 +4,8 @@ import Tovrela
 
 // One day of the month grid: its number (today marked, other months dimmed) and the events
 // that start on it as coloured lines, with "+N more" when they do not all fit. A click on the
-// day hands 09:00 of it to the grid; a line's context menu deletes its event.
+// day hands 09:00 of it to the grid; a click on a line opens its event instead (one click is
+// one action), and the line's context menu deletes it.
 Rectangle {
     id: cell
 
@@ -34,8 +35,11 @@ Rectangle {
     border.color: Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, 0.08)
     border.width: 1
 
-    TapHandler {
-        onTapped: {
+    // Under the lines: a press a line takes never reaches the day.
+    MouseArea {
+        objectName: "dayArea"
+        anchors.fill: parent
+        onClicked: {
             const nine = new Date(cell.date.getFullYear(), cell.date.getMonth(),
                                   cell.date.getDate(), 9, 0, 0)
             cell.dayTapped(isNaN(nine.getTime()) ? cell.date : nine)
@@ -109,10 +113,11 @@ Rectangle {
                     textFormat: Text.PlainText
                 }
 
-                TapHandler {
+                MouseArea {
+                    anchors.fill: parent
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
-                    onTapped: (point, button) => {
-                        if (button === Qt.RightButton)
+                    onClicked: (mouse) => {
+                        if (mouse.button === Qt.RightButton)
                             menu.popup()
                         else
                             cell.eventTapped(line.modelData)

@@ -26,7 +26,6 @@ Item {
     signal eventTapped(var event)
     signal eventDeleted(var event)
     signal eventUpdated(var event)
-    signal taskUpdated(var task)
 
     TaskListEventCreationManager { id: taskCreationManager }
     TaskBlockSelection {
@@ -204,7 +203,6 @@ Item {
                 onEventTapped: event => dayView.eventTapped(event)
                 onEventDeleted: event => dayView.eventDeleted(event)
                 onEventUpdated: event => dayView.eventUpdated(event)
-                onTaskUpdated: task => dayView.taskUpdated(task)
             }
 
             // 4: the task block being dragged out.

@@ -3,9 +3,10 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tovrela
 
-// The side panel in which the user chooses the calendars shown: the system store's
-// calendars under "Apple" and the Google calendars under "Google", each toggled through the
-// view model, which remembers the choice.
+// The side panel in which the user chooses the calendars shown: this computer's calendars
+// under "This Computer", then the Google calendars under "Google", each group by name, each
+// calendar toggled through the view model, which remembers the choice. While open the panel
+// takes every click on it, so nothing under it is clicked as well.
 Item {
     id: drawer
 
@@ -30,6 +31,14 @@ Item {
         clip: true
 
         Behavior on width { NumberAnimation { duration: 250; easing.type: Easing.OutQuad } }
+
+        MouseArea {
+            objectName: "drawerClickGuard"
+            anchors.fill: parent
+            enabled: drawer.isVisible
+            acceptedButtons: Qt.AllButtons
+            onWheel: (wheel) => wheel.accepted = true
+        }
 
         Rectangle {
             anchors.top: parent.top
@@ -84,16 +93,21 @@ Item {
                 Layout.fillHeight: true
                 Layout.bottomMargin: 16
                 clip: true
-                model: drawer.viewModel ? drawer.viewModel.calendarsModel : null
+                model: CalendarDrawerModel {
+                    id: drawerModel
+
+                    sourceModel: drawer.viewModel ? drawer.viewModel.calendarsModel : null
+                }
                 section.property: "isGoogle"
                 section.criteria: ViewSection.FullString
                 section.delegate: Text {
                     required property string section
 
+                    objectName: "drawerSection_" + text
                     leftPadding: 16
                     topPadding: 12
                     bottomPadding: 4
-                    text: section === "true" ? "Google" : "Apple"
+                    text: drawerModel.sectionTitle(section)
                     color: Theme.secondaryText
                     font.pixelSize: Theme.captionSize + 1
                     font.weight: Font.DemiBold

@@ -21,7 +21,6 @@ Item {
     signal eventTapped(var event)
     signal eventDeleted(var event)
     signal eventUpdated(var event)
-    signal taskUpdated(var task)
 
     DayEventLayoutModel {
         id: layout
@@ -69,7 +68,6 @@ Item {
             onEventTapped: e => eventGrid.eventTapped(e)
             onEventDeleted: e => eventGrid.eventDeleted(e)
             onEventUpdated: e => eventGrid.eventUpdated(e)
-            onTaskUpdated: t => eventGrid.taskUpdated(t)
         }
     }
 }

@@ -31,6 +31,19 @@ CalendarRangeLoader::CalendarRangeLoader(GoogleCalendarService *google, Calendar
       m_hasAccessToken(std::move(hasAccessToken))
 { }
 
+QList<CalendarEvent> CalendarRangeLoader::Outcome::eventsToShow(
+    const QList<CalendarEvent> &shown) const
+{
+    if (complete)
+        return events;
+    QList<CalendarEvent> kept = events;
+    for (const CalendarEvent &event : shown) {
+        if (primaryFailed || (event.calendarId && failedCalendars.contains(*event.calendarId)))
+            kept.append(event);
+    }
+    return sortedByStart(kept);
+}
+
 QList<CalendarEvent> CalendarRangeLoader::loadOffline(Date from, Date to) const
 {
     if (!m_offline)
@@ -75,6 +88,7 @@ QCoro::Task<CalendarRangeLoader::Outcome> CalendarRangeLoader::load(
             QList<CalendarEvent> primary = co_await std::move(fetch);
             fetched.append(primary);
         } catch (const std::exception &error) {
+            outcome.primaryFailed = true;
             recordFailure(QString(), error);
         }
     }
@@ -111,6 +125,7 @@ QCoro::Task<CalendarRangeLoader::Outcome> CalendarRangeLoader::load(
                     fetched.append(event);
             }
         } catch (const std::exception &error) {
+            outcome.failedCalendars.insert(calendar.id);
             recordFailure(calendar.name, error);
         }
     }
@@ -126,6 +141,9 @@ QCoro::Task<CalendarRangeLoader::Outcome> CalendarRangeLoader::load(
         outcome.errorMessage = transportOnly
             ? QStringLiteral("Failed to load events: ") + *firstError
             : *firstError;
+    } else if (failures.size() == calendars.size()) {
+        outcome.errorMessage = QStringLiteral("No calendar could be loaded: ")
+            + failures.join(QStringLiteral("; "));
     } else {
         outcome.errorMessage = QStringLiteral("Some calendars could not be loaded: ")
             + failures.join(QStringLiteral("; "));

@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -18,8 +19,8 @@ class LocalCalendarServiceOffline;
 
 // Loads the events of one range from the back ends: the chosen Google calendars one by one,
 // the system store once for all its chosen calendars, or the offline store while signed out.
-// A calendar that fails does not hide the others: their events are answered, and the message
-// names the one that failed. It keeps no state between loads; what to show and cache is the
+// A calendar that fails does not hide the others: their events are answered, the events it
+// showed before stay, and the message names the one that failed. It keeps no state between loads; what to show and cache is the
 // caller's.
 class CalendarRangeLoader
 {
@@ -35,6 +36,13 @@ public:
         QString statusMessage;
         // The back ends went away while it ran: nothing is to be shown.
         bool abandoned = false;
+        // The calendars that did not answer; with none chosen, whether the primary failed.
+        QSet<QString> failedCalendars;
+        bool primaryFailed = false;
+
+        // What to show: the answered events, and what a calendar that failed showed before
+        // (shown: the events on screen now), so a failed reload never blanks the screen.
+        QList<CalendarEvent> eventsToShow(const QList<CalendarEvent> &shown) const;
     };
 
     // hasAccessToken: whether a Google token is at hand (without one, a refusal means "sign

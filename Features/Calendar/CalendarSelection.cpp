@@ -2,6 +2,7 @@
 
 #include "Features/Calendar/CalendarListModel.h"
 #include "Features/Calendar/CalendarVisibilityStore.h"
+#include "Services/CalendarMigrationService.h"
 #include "Services/LocalCalendarServiceOffline.h"
 
 #include <algorithm>
@@ -112,20 +113,9 @@ bool CalendarSelection::isOwnEvent(const CalendarEvent &event) const
 
 std::optional<QString> CalendarSelection::googleTargetForLocalEvents() const
 {
-    if (!m_selected.isEmpty()) {
-        const std::optional<Calendar> selected = calendarWithId(selectedSorted().first());
-        if (selected && selected->googleCalendarId)
-            return selected->googleCalendarId;
-    }
-    for (const Calendar &calendar : calendars()) {
-        if (calendar.isPrimary && calendar.googleCalendarId)
-            return calendar.googleCalendarId;
-    }
-    for (const Calendar &calendar : calendars()) {
-        if (calendar.googleCalendarId)
-            return calendar.googleCalendarId;
-    }
-    return std::nullopt;
+    // The calendar the migration uses: the first selected calendar may be one the user can only
+    // read, where Google refuses every upload and the events would wait for good.
+    return CalendarMigrationService::migrationTargetCalendarId(calendars());
 }
 
 QString CalendarSelection::loadedPrimaryGoogleCalendar() const
@@ -140,10 +130,5 @@ QString CalendarSelection::loadedPrimaryGoogleCalendar() const
 
 QString CalendarSelection::migrationTarget() const
 {
-    if (!m_selected.isEmpty()) {
-        const std::optional<Calendar> selected = calendarWithId(selectedSorted().first());
-        if (selected && selected->googleCalendarId)
-            return *selected->googleCalendarId;
-    }
-    return loadedPrimaryGoogleCalendar();
+    return googleTargetForLocalEvents().value_or(QStringLiteral("primary"));
 }

@@ -52,12 +52,12 @@ public:
     std::optional<Calendar> calendarWithId(const std::optional<QString> &id) const;
     // An event of the program's own (local or offline) or of a calendar the user may write to.
     bool isOwnEvent(const CalendarEvent &event) const;
-    // The Google calendar local events are uploaded to: the first chosen one when it is a
-    // Google calendar, else the primary Google calendar, else any.
+    // The Google calendar local events are uploaded to: the primary Google calendar, else the
+    // first one the user can write to; none when no such calendar is loaded.
     std::optional<QString> googleTargetForLocalEvents() const;
     // The loaded primary Google calendar's id, else "primary".
     QString loadedPrimaryGoogleCalendar() const;
-    // Where offline events are migrated to.
+    // Where offline events are migrated to: the same calendar, else Google's "primary".
     QString migrationTarget() const;
 
 Q_SIGNALS:

@@ -34,9 +34,13 @@ Item {
     }
     function saveTitle() {
         const trimmed = titleField.text.trim()
-        if (trimmed.length > 0)
-            scheduler.renameTask(task.listId, task.taskId, trimmed)
+        const listId = task.listId
+        const taskId = task.taskId
+        const rows = scheduler
+        // The rename rebuilds the block's rows, this one included: leave editing first.
         cancelEdit()
+        if (trimmed.length > 0)
+            rows.renameTask(listId, taskId, trimmed)
     }
     function cancelEdit() {
         isEditingTitle = false
@@ -56,19 +60,40 @@ Item {
 
     HoverHandler { id: hover }
 
-    // A click on the row opens the property editor; a right click the context menu.
+    // A click on the row opens the property editor once no second click follows (a double
+    // click on the title renames instead); a right click opens the context menu.
+    function openPropertyEditor() {
+        propertyEditorLoader.active = true
+        const editor = propertyEditorLoader.item
+        editor.task = row.scheduler.editableTask(row.task.listId, row.task.taskId)
+        editor.taskList = row.scheduler.taskList(row.task.listId)
+        if (editor.task)
+            editor.open()
+    }
+
+    Timer {
+        id: singleClick
+
+        interval: Qt.styleHints.mouseDoubleClickInterval
+        onTriggered: row.openPropertyEditor()
+    }
+
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onClicked: mouse => {
             if (mouse.button === Qt.RightButton) {
-                contextMenu.popup()
+                contextMenuLoader.active = true
+                contextMenuLoader.item.popup()
                 return
             }
-            propertyEditor.task = row.scheduler.editableTask(row.task.listId, row.task.taskId)
-            propertyEditor.taskList = row.scheduler.taskList(row.task.listId)
-            if (propertyEditor.task)
-                propertyEditor.open()
+            singleClick.restart()
+        }
+        onDoubleClicked: mouse => {
+            singleClick.stop()
+            const onTitle = titleText.mapFromItem(this, mouse.x, mouse.y)
+            if (!row.isEditingTitle && titleText.contains(onTitle))
+                row.startEditingTitle()
         }
     }
 
@@ -124,10 +149,6 @@ Item {
                 opacity: row.showCompleteAnimation ? 0.6 : 1
                 elide: Text.ElideRight
                 Behavior on opacity { NumberAnimation { duration: 300 } }
-
-                TapHandler {
-                    onDoubleTapped: row.startEditingTitle()
-                }
             }
             TextField {
                 id: titleField
@@ -160,30 +181,37 @@ Item {
         }
     }
 
-    Menu {
-        id: contextMenu
+    // Made on first use: a block shows many rows, and most are never right-clicked or opened.
+    Loader {
+        id: contextMenuLoader
 
-        MenuItem {
-            text: "Edit"
-            onTriggered: row.startEditingTitle()
-        }
-        MenuItem {
-            objectName: "deleteItem"
-            text: "Delete"
-            onTriggered: row.scheduler.deleteTask(row.task.listId, row.task.taskId)
+        active: false
+        sourceComponent: Menu {
+            MenuItem {
+                text: "Edit"
+                onTriggered: row.startEditingTitle()
+            }
+            MenuItem {
+                objectName: "deleteItem"
+                text: "Delete"
+                onTriggered: row.scheduler.deleteTask(row.task.listId, row.task.taskId)
+            }
         }
     }
 
-    TaskPropertyEditorPopover {
-        id: propertyEditor
+    Loader {
+        id: propertyEditorLoader
 
-        objectName: "propertyEditor"
+        active: false
         y: row.height
-        task: null
-        taskList: null
-        onSaved: edited => {
-            row.scheduler.saveEditedTask(edited)
-            propertyEditor.close()
+        sourceComponent: TaskPropertyEditorPopover {
+            objectName: "propertyEditor"
+            task: null
+            taskList: null
+            onSaved: edited => {
+                row.scheduler.saveEditedTask(edited)
+                close()
+            }
         }
     }
 }

@@ -5,7 +5,9 @@ import Tovrela
 
 // The calendar screen's bar: the drawer button, previous/next and the title, "Today", the
 // Month/Week switch, and one sync control that follows the data (syncing, events waiting for
-// an upload or a last error, all synced).
+// an upload or a last error, all synced). The title keeps the width of the widest month or
+// week title, so "<" and ">" stay where they are while the user clicks through the months.
+// Every button acts on Return as well as on Space.
 Rectangle {
     id: toolbar
 
@@ -25,6 +27,38 @@ Rectangle {
 
     implicitHeight: 48
     color: Theme.toolbarBackground
+
+    // A button of the bar with the focus: Return clicks it as Space does.
+    Keys.onPressed: (event) => {
+        if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+            return
+        const item = toolbar.Window.activeFocusItem
+        // Any button (AbstractButton) has toggle() and the clicked signal.
+        if (item && typeof item.toggle === "function" && typeof item.clicked === "function"
+                && item.enabled) {
+            if (item.checkable)
+                item.toggle()
+            item.clicked()
+            event.accepted = true
+        }
+    }
+
+    FontMetrics {
+        id: titleMetrics
+
+        font: title.font
+    }
+    readonly property real titleWidth: {
+        const locale = Qt.locale()
+        let widest = 0
+        for (let month = 0; month < 12; ++month) {
+            const abbreviated = locale.monthName(month, Locale.ShortFormat)
+            widest = Math.max(widest,
+                titleMetrics.advanceWidth(locale.monthName(month, Locale.LongFormat) + " 2888"),
+                titleMetrics.advanceWidth("Week of " + abbreviated + " 28-" + abbreviated + " 28"))
+        }
+        return Math.ceil(widest) + 4
+    }
 
     RowLayout {
         anchors.fill: parent
@@ -52,7 +86,12 @@ Rectangle {
                                           : toolbar.viewModel.previousMonth()
         }
         Text {
+            id: title
+
             objectName: "calendarTitle"
+            Layout.preferredWidth: toolbar.titleWidth
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
             text: !toolbar.viewModel ? ""
                   : toolbar.isWeekView ? toolbar.viewModel.weekTitle
                                        : toolbar.viewModel.currentMonthYear

@@ -91,11 +91,33 @@ FocusScope {
         function onCurrentDateChanged() { screen.loadEventsForVisibleRange() }
     }
 
+    function toggleDrawer() {
+        showCalendarDrawer = !showCalendarDrawer
+    }
+
+    Shortcut {
+        sequence: "Ctrl+Shift+C"
+        enabled: screen.visible
+        onActivated: screen.toggleDrawer()
+    }
+    Shortcut {
+        sequence: "Ctrl+N"
+        enabled: screen.visible && screen.viewModel !== null
+        onActivated: screen.addEventAtNextHour()
+    }
+
     Keys.onPressed: (event) => {
         if (!viewModel)
             return
         if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier))
             return
+        if (event.key === Qt.Key_Escape) {
+            if (!showCalendarDrawer)
+                return
+            showCalendarDrawer = false
+            event.accepted = true
+            return
+        }
         switch (event.key) {
         case Qt.Key_Left: previous(); break
         case Qt.Key_Right: next(); break
@@ -151,6 +173,16 @@ FocusScope {
                     color: Theme.primaryText
                     font.pixelSize: Theme.captionSize + 1
                 }
+                Text {
+                    objectName: "migrationPercentage"
+                    readonly property real progress: screen.viewModel && screen.viewModel.migrationService
+                                                     ? screen.viewModel.migrationService.migrationProgress : 0
+                    visible: progress > 0
+                    // Whole percent, cut toward zero; the nudge keeps 29 of 100 from reading 28.
+                    text: Math.trunc(progress * 100 + 1e-9) + "%"
+                    color: Theme.secondaryText
+                    font.pixelSize: Theme.captionSize + 1
+                }
                 ProgressBar {
                     value: screen.viewModel && screen.viewModel.migrationService
                            ? screen.viewModel.migrationService.migrationProgress : 0
@@ -166,7 +198,7 @@ FocusScope {
             viewModel: screen.viewModel
             isWeekView: screen.isWeekView
             drawerOpen: screen.showCalendarDrawer
-            onDrawerToggled: screen.showCalendarDrawer = !screen.showCalendarDrawer
+            onDrawerToggled: screen.toggleDrawer()
             onWeekViewChosen: (week) => screen.isWeekView = week
             onAddEventRequested: screen.addEventAtNextHour()
         }

@@ -9,7 +9,6 @@
 #include "Features/Calendar/CalendarVisibilityStore.h"
 #include "Features/Calendar/PendingLocalEvents.h"
 #include "Features/Calendar/TaskBlockScheduler.h"
-#include "Models/TaskItem.h"
 #include "Services/CalendarMigrationService.h"
 #include "Services/CalendarService.h"
 #include "Services/CalendarUndoManager.h"
@@ -17,7 +16,6 @@
 #include "Services/GoogleCalendarService.h"
 #include "Services/LocalCalendarServiceOffline.h"
 #include "Services/TaskSchedulingService.h"
-#include "Services/TaskSyncService.h"
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
 #include "Utilities/ColorTheme.h"
@@ -803,15 +801,15 @@ QCoro::Task<void> CalendarViewModel::loadEvents(Date from, Date to)
         co_return;
     }
 
-    setEvents(outcome.events);
+    setEvents(outcome.eventsToShow(events()));
     if (outcome.complete) {
         m_cache.fill(outcome.events, Range {from, to}, Clock::now());
         setSyncStatus(CalendarSyncStatus::completed());
         setErrorMessage(std::nullopt);
         co_return;
     }
-    // The calendars that loaded are shown; the message names those that did not. Nothing is
-    // cached, so the next load asks the failed calendars again.
+    // The calendars that loaded are shown afresh, those that did not keep what they showed; the
+    // message names them. Nothing is cached, so the next load asks the failed calendars again.
     setErrorMessage(outcome.errorMessage);
     setSyncStatus(CalendarSyncStatus::failed(outcome.statusMessage));
 }
@@ -937,14 +935,6 @@ void CalendarViewModel::setTaskStore(TaskStore *store)
 bool CalendarViewModel::isOwnEvent(const CalendarEvent &event) const
 {
     return m_selection->isOwnEvent(event);
-}
-
-void CalendarViewModel::updateTaskFromCalendar(const TaskItem &task)
-{
-    const auto action = task.status == TaskStatus::completed
-        ? TaskSyncService::UpdateAction::statusChanged
-        : TaskSyncService::UpdateAction::updated;
-    TaskSyncService::shared().updateTask(task, TaskSyncService::UpdateSource::calendar, action);
 }
 
 // --- synchronisation -----------------------------------------------------------------------------

@@ -45,7 +45,6 @@ class LocalCalendarServiceOffline;
 class TaskBlockScheduler;
 class TaskSchedulingService;
 class TaskStore;
-struct TaskItem;
 Q_MOC_INCLUDE("Features/Calendar/CalendarEventListModel.h")
 Q_MOC_INCLUDE("Features/Calendar/CalendarListModel.h")
 Q_MOC_INCLUDE("Services/CalendarMigrationService.h")
@@ -300,7 +299,6 @@ public:
     // --- task blocks ----------------------------------------------------------------------------
     QCoro::Task<bool> createTaskBlockEvent(CalendarEvent event, std::optional<QUuid> taskListId);
     QCoro::Task<void> loadScheduledTasks();
-    void updateTaskFromCalendar(const TaskItem &task);
 
     // --- synchronisation ------------------------------------------------------------------------
     QCoro::Task<EventCreationResult> createEventAndSync(CalendarEvent event);

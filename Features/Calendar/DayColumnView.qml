@@ -17,7 +17,6 @@ Item {
     signal eventTapped(var event)
     signal eventDeleted(var event)
     signal eventUpdated(var event)
-    signal taskUpdated(var task)
 
     DayEventLayoutModel {
         id: layout
@@ -65,7 +64,6 @@ Item {
             onEventTapped: e => column.eventTapped(e)
             onEventDeleted: e => column.eventDeleted(e)
             onEventUpdated: e => column.eventUpdated(e)
-            onTaskUpdated: t => column.taskUpdated(t)
         }
     }
 }

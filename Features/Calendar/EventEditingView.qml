@@ -107,6 +107,8 @@ Rectangle {
                         placeholderText: "Event title"
                         text: draft.title
                         onTextEdited: draft.title = text
+                        // Return saves, as the editor's default action.
+                        onAccepted: if (draft.title.trim() !== "") panel.save()
                     }
                 }
                 ColumnLayout {

@@ -50,7 +50,6 @@ Item {
     signal eventTapped(var event)
     signal eventDeleted(var event)
     signal eventUpdated(var event)
-    signal taskUpdated(var task)
     // Emitted when a single click is taken (after the double-click interval).
     signal singleClicked()
 

@@ -9,6 +9,7 @@
 #include "Features/TaskLists/TaskStore.h"
 #include "Models/JSONCoding.h"
 #include "Services/TaskSchedulingService.h"
+#include "Utilities/Console.h"
 #include "Utilities/Clock.h"
 #include "Utilities/ColorTheme.h"
 
@@ -60,10 +61,21 @@ void TaskBlockScheduler::setCalendarViewModel(CalendarViewModel *calendar)
     if (m_calendar == calendar)
         return;
     disconnect(m_scheduleConnection);
+    for (const QMetaObject::Connection &connection : std::as_const(m_eventConnections))
+        disconnect(connection);
+    m_eventConnections.clear();
     m_calendar = calendar;
     if (TaskSchedulingService *scheduling = service())
         m_scheduleConnection = connect(scheduling, &TaskSchedulingService::scheduledTasksChanged,
             this, &TaskBlockScheduler::bump);
+    if (calendar) {
+        m_eventConnections = {
+            connect(calendar, &CalendarViewModel::eventsChanged, this,
+                &TaskBlockScheduler::packShownBlocks),
+            connect(calendar, &CalendarViewModel::localEventsChanged, this,
+                &TaskBlockScheduler::packShownBlocks),
+        };
+    }
     useStoreForScheduling();
     Q_EMIT calendarViewModelChanged();
 }
@@ -116,6 +128,33 @@ void TaskBlockScheduler::rescheduleAll()
         return;
     const QList<Date> days = scheduling->scheduledTasks().keys();
     for (const Date &day : days)
+        scheduling->loadAndScheduleTasksForEvents(day, m_calendar->eventsFor(day));
+}
+
+void TaskBlockScheduler::packShownBlocks()
+{
+    TaskSchedulingService *scheduling = service();
+    if (!scheduling || !m_calendar)
+        return;
+    const QList<TaskList> lists = scheduling->taskLists();
+    QList<Date> days;
+    const auto addDay = [&days](Date day) {
+        if (!days.contains(day))
+            days.append(day);
+    };
+    // A day that showed tasks keeps them only while it still holds their block.
+    for (auto it = scheduling->scheduledTasks().cbegin(); it != scheduling->scheduledTasks().cend();
+         ++it) {
+        if (!it.value().isEmpty())
+            addDay(it.key());
+    }
+    for (const QList<CalendarEvent> *shown : {&m_calendar->events(), &m_calendar->localEvents()}) {
+        for (const CalendarEvent &event : *shown) {
+            if (isBlock(event, lists))
+                addDay(dayKey(event.startTime));
+        }
+    }
+    for (const Date &day : std::as_const(days))
         scheduling->loadAndScheduleTasksForEvents(day, m_calendar->eventsFor(day));
 }
 
@@ -259,7 +298,12 @@ bool TaskBlockScheduler::deleteTask(const QString &listId, const QString &taskId
 
 bool TaskBlockScheduler::addTask(const QString &listId, const QString &title)
 {
-    if (!m_store || m_store->addTask(listId, title).isEmpty())
+    const std::optional<QUuid> list = idFrom(listId);
+    if (!m_store || !list || !m_store->detailViewModel(*list)) {
+        Console::print(QStringLiteral("EventView: Cannot add task - no task list found for event"));
+        return false;
+    }
+    if (m_store->addTask(listId, title).isEmpty())
         return false;
     rescheduleAll();
     return true;

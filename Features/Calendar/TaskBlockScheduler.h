@@ -50,6 +50,10 @@ public:
 
     // Packs again every day packed before, after a task changed.
     Q_INVOKABLE void rescheduleAll();
+    // The calendar's events changed (another week or month shown, a reload, an edit): every
+    // day that holds one of the user's blocks now, or showed packed tasks before, is packed
+    // from what the day holds now. Days without blocks are left alone.
+    void packShownBlocks();
     // An event was written with new fields (moved, resized, edited, or such a change undone):
     // when it is a block, before or after, the days it left and reached are packed again, so
     // its rows are those of its new times.
@@ -102,6 +106,7 @@ private:
     QPointer<CalendarViewModel> m_calendar;
     QPointer<TaskStore> m_store;
     QMetaObject::Connection m_scheduleConnection;
+    QList<QMetaObject::Connection> m_eventConnections;
     QMetaObject::Connection m_listsConnection;
     QSet<QUuid> m_recentlyCompleted;
     int m_revision = 0;

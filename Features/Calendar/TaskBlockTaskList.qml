@@ -30,7 +30,7 @@ Item {
     }
     function addNewTask() {
         const title = newTaskField.text.trim()
-        if (title.length === 0 || listId === "")
+        if (title.length === 0)
             return
         if (scheduler.addTask(listId, title))
             newTaskField.text = ""

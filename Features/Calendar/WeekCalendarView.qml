@@ -23,8 +23,6 @@ Item {
     signal eventCreated(var event)
     signal eventTapped(var event)
     signal eventDeleted(var event)
-    // A task row inside a task block changed its task.
-    signal taskUpdated(var task)
 
     TaskListsViewModel { id: ownTaskLists }
     EventPopoverManager { id: ownPopoverManager }
@@ -62,23 +60,48 @@ Item {
             spacing: 8
 
             Item { Layout.fillWidth: true }
-            Button {
+            component CommandButton: Button {
+                id: command
+
+                property string symbol
+
+                palette.buttonText: Theme.primaryText
+                contentItem: Row {
+                    spacing: 4
+                    SymbolImage {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: command.symbol
+                        color: Theme.primaryText
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: command.text
+                        color: Theme.primaryText
+                        font: command.font
+                    }
+                }
+                ToolTip.visible: hovered
+            }
+
+            CommandButton {
+                objectName: "signInButton"
                 visible: page.authManager !== null && !page.authManager.signedIn
                 text: "Sign in with Google"
-                ToolTip.visible: hovered
+                symbol: "g.circle.fill"
                 ToolTip.text: "Sign in with Google to sync calendars"
                 onClicked: page.authManager.signIn(page.Window.window)
             }
-            Button {
+            CommandButton {
                 objectName: "panelToggle"
                 text: "Task Lists"
-                ToolTip.visible: hovered
+                symbol: page.showColorPicker ? "sidebar.left" : "square.grid.3x3"
                 ToolTip.text: page.showColorPicker ? "Hide Task Lists" : "Show Task Lists"
                 onClicked: page.showColorPicker = !page.showColorPicker
             }
-            Button {
+            CommandButton {
+                objectName: "syncCommand"
                 text: "Sync"
-                ToolTip.visible: hovered
+                symbol: "arrow.clockwise"
                 ToolTip.text: "Sync with Google Calendar"
                 onClicked: page.viewModel.startFullSync()
             }
@@ -99,67 +122,6 @@ Item {
                 IdealWeekColorPicker {
                     anchors.fill: parent
                     viewModel: page.idealWeekViewModel
-                }
-            }
-            Rectangle {
-                visible: page.showColorPicker
-                Layout.preferredWidth: 180
-                Layout.fillHeight: true
-                color: TimelineMath.fade(Theme.secondaryBackground, 0.5)
-
-                ListView {
-                    id: colorList
-
-                    anchors.fill: parent
-                    anchors.margins: 8
-                    spacing: 4
-                    clip: true
-                    model: page.taskListsViewModel.taskLists
-                    header: Text {
-                        text: "Task Lists"
-                        color: Theme.secondaryText
-                        font.pixelSize: 12
-                        bottomPadding: 6
-                    }
-                    delegate: Rectangle {
-                        id: listRow
-
-                        required property var model
-                        readonly property string listColor: model.color
-                        readonly property bool chosen: page.idealWeekViewModel.selectedColor === listColor
-
-                        width: colorList.width
-                        height: 26
-                        radius: 4
-                        color: chosen ? TimelineMath.hexColor(listRow.listColor, 0.3) : "transparent"
-
-                        Row {
-                            anchors.verticalCenter: parent.verticalCenter
-                            x: 6
-                            spacing: 6
-                            Rectangle {
-                                width: 12; height: 12; radius: 6
-                                anchors.verticalCenter: parent.verticalCenter
-                                color: TimelineMath.hexColor(listRow.listColor)
-                            }
-                            Text {
-                                text: listRow.model.name
-                                color: Theme.primaryText
-                                font.pixelSize: 12
-                            }
-                        }
-                        TapHandler {
-                            onTapped: {
-                                if (listRow.chosen) {
-                                    page.idealWeekViewModel.selectedColor = ""
-                                    page.idealWeekViewModel.selectedTaskListId = ""
-                                } else {
-                                    page.idealWeekViewModel.selectedColor = listRow.listColor
-                                    page.idealWeekViewModel.selectedTaskListId = listRow.model.id
-                                }
-                            }
-                        }
-                    }
                 }
             }
             Rectangle {
@@ -215,7 +177,6 @@ Item {
                         onEventTapped: event => page.eventTapped(event)
                         onEventDeleted: event => page.eventDeleted(event)
                         onEventUpdated: event => page.viewModel.updateEvent(event, true)
-                        onTaskUpdated: task => page.taskUpdated(task)
                     }
                 }
             }

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import Tovrela
 
 // The week page's colour panel: the palette colours no list uses yet ("New Task List") and the
-// lists with their colours. A click makes that colour the one new task blocks take; the list
-// follows from the colour, so a free colour chooses no list.
+// lists with their colours. A click makes that colour the one new task blocks take (a second
+// click clears it); the list follows from the colour, so a free colour chooses no list.
 Item {
     id: picker
 
@@ -24,7 +24,8 @@ Item {
         height: 36
         focusPolicy: Qt.StrongFocus
         Accessible.name: label
-        onClicked: picker.viewModel.selectedColor = color
+        // A second click on the chosen colour clears the choice: drags make events again.
+        onClicked: picker.viewModel.selectedColor = isSelected ? "" : color
 
         background: Rectangle {
             radius: 6

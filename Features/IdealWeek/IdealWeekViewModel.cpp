@@ -89,13 +89,9 @@ void IdealWeekViewModel::loadTaskListInfo()
     updateAvailableColors();
     Q_EMIT colorsChanged();
 
-    if (m_selectedColor && isColorAvailable(*m_selectedColor))
-        return;
-    if (!m_availableColors.isEmpty())
-        setSelectedColor(std::optional<QString>(m_availableColors.constFirst()));
-    else if (!m_taskListColors.isEmpty())
-        setSelectedColor(std::optional<QString>(m_taskListColors.constFirst().first));
-    else
+    // Nothing is chosen until the user picks a colour: a chosen colour turns every drag in the
+    // week into a task block. A colour that is neither free nor a list's any more is dropped.
+    if (m_selectedColor && !isColorAvailable(*m_selectedColor))
         setSelectedColor(std::optional<QString>());
 }
 

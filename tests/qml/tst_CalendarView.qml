@@ -30,14 +30,38 @@ TestCase {
         }
     }
 
+    // The screen with the real event editor, as the main window hosts it.
+    property CalendarViewModel editorViewModel: null
+    Component {
+        id: editingScreenComponent
+
+        CalendarView {
+            width: testCase.width
+            height: testCase.height
+            eventEditorComponent: EventEditingView { viewModel: testCase.editorViewModel }
+        }
+    }
+
     Component {
         id: commandsComponent
 
         MenuCommands {}
     }
 
+    // The screens of a test, so they go before the fixtures they show: a screen that outlived
+    // its view model would hand its month's cells back to the application, which lays them
+    // out again while it is destroyed.
+    property var screens: []
+
     function init() {
         Fixtures.resetUndoHistory()
+    }
+
+    function cleanup() {
+        for (const screen of screens)
+            screen.destroy()
+        screens = []
+        wait(0)
     }
 
     function makeFixture(withSamples) {
@@ -48,10 +72,13 @@ TestCase {
         return fixture
     }
 
-    function makeScreen(fixture) {
-        const screen = createTemporaryObject(screenComponent, testCase,
+    function makeScreen(fixture, withEditor) {
+        editorViewModel = fixture.viewModel
+        const screen = createTemporaryObject(withEditor ? editingScreenComponent : screenComponent,
+                                             testCase,
                                              { viewModel: fixture.viewModel, auth: fixture.auth })
         verify(screen)
+        screens.push(screen)
         screen.forceActiveFocus()
         waitForRendering(screen)
         return screen
@@ -266,5 +293,116 @@ TestCase {
         mouseClick(findChild(toast, "dismissButton"))
         tryVerify(() => !toast.shown)
         compare(fixture.offlineTitles().indexOf("Lunch"), -1)
+    }
+
+    function editor(screen) {
+        let found = null
+        tryVerify(() => (found = findChild(screen, "eventEditorHost").item) !== null)
+        return found
+    }
+
+    function retitle(field, text) {
+        field.forceActiveFocus()
+        field.selectAll()
+        keyClick(Qt.Key_Delete)
+        for (const character of text)
+            keyClick(character)
+    }
+
+    function test_aClickOnAnEventLineEditsThatEventOnly() {
+        const fixture = makeFixture(true)
+        const screen = makeScreen(fixture, true)
+        const before = fixture.offlineTitles().length
+        mouseClick(line(screen, "Lunch"))
+        const panel = editor(screen)
+        // One click, one action: the day under the line is not tapped as well.
+        compare(screen.eventEditingMode.mode, "edit")
+        wait(50)
+        compare(screen.eventEditingMode.mode, "edit")
+        verify(panel.isEditing)
+        const field = findChild(panel, "panelTitle")
+        compare(field.text, "Lunch")
+        retitle(field, "Brunch")
+        // Return in the title saves.
+        keyClick(Qt.Key_Return)
+        tryVerify(() => !screen.showingEventEditor)
+        tryVerify(() => fixture.offlineTitles().indexOf("Brunch") >= 0)
+        compare(fixture.offlineTitles().length, before)
+        compare(fixture.offlineTitles().indexOf("Lunch"), -1)
+        compare(fixture.viewModel.localEventsModel.count, 0)
+
+        // A click on the day beside the lines makes a new event at 09:00 of it.
+        mouseClick(cell(screen, "2026-03-18"), 60, 60)
+        compare(editor(screen).isEditing, false)
+        compare(screen.eventEditingMode.mode, "create")
+        compare(screen.eventEditingMode.event.startTime.getHours(), 9)
+        compare(screen.eventEditingMode.event.startTime.getDate(), 18)
+    }
+
+    function test_theDrawerTakesItsClicksAndKeys() {
+        const fixture = makeFixture(true)
+        const screen = makeScreen(fixture, true)
+        keySequence("Ctrl+Shift+C")
+        verify(screen.showCalendarDrawer)
+        const panel = findChild(screen, "drawerPanel")
+        tryCompare(panel, "width", 280)
+        // Below the one row, over the month's cells: the drawer keeps the click.
+        mouseClick(panel, 140, panel.height - 40)
+        wait(50)
+        verify(!screen.showingEventEditor)
+        verify(screen.showCalendarDrawer)
+        compare(findChild(panel, "drawerSection_This Computer").text, "This Computer")
+        // Escape closes it; the shortcut opens and closes it.
+        keyClick(Qt.Key_Escape)
+        verify(!screen.showCalendarDrawer)
+        tryCompare(panel, "width", 0)
+        keySequence("Ctrl+Shift+C")
+        verify(screen.showCalendarDrawer)
+        keySequence("Ctrl+Shift+C")
+        verify(!screen.showCalendarDrawer)
+        // Closed, the same place belongs to the month grid again.
+        tryCompare(panel, "width", 0)
+        mouseClick(panel.parent, 140, panel.height - 40)
+        verify(screen.showingEventEditor)
+    }
+
+    function test_newEventByKeyboard() {
+        const fixture = makeFixture(false)
+        const screen = makeScreen(fixture, true)
+        keySequence("Ctrl+N")
+        const panel = editor(screen)
+        compare(screen.eventEditingMode.mode, "create")
+        // The next full hour after 10:00.
+        compare(screen.eventEditingMode.event.startTime.getHours(), 11)
+        retitle(findChild(panel, "panelTitle"), "Call")
+        keyClick(Qt.Key_Return)
+        tryCompare(fixture.viewModel.localEventsModel, "count", 1)
+        verify(!screen.showingEventEditor)
+    }
+
+    function test_theToolbarsButtonsStayPutAndTakeReturn() {
+        const fixture = makeFixture(false)
+        const screen = makeScreen(fixture)
+        const next = findChild(screen, "nextButton")
+        const place = () => next.mapToItem(screen, 0, 0).x
+        const first = place()
+        // "May 2026" is far narrower than "September 2026".
+        for (const month of ["April 2026", "May 2026", "June 2026", "July 2026", "August 2026",
+                             "September 2026"]) {
+            mouseClick(next)
+            compare(title(screen), month)
+            compare(place(), first)
+        }
+        mouseClick(findChild(screen, "weekSegment"))
+        waitForRendering(screen)
+        compare(place(), first)
+        // Return acts as Space does on the focused button.
+        next.forceActiveFocus()
+        const week = title(screen)
+        keyClick(Qt.Key_Return)
+        verify(title(screen) !== week)
+        findChild(screen, "monthSegment").forceActiveFocus()
+        keyClick(Qt.Key_Enter)
+        verify(!screen.isWeekView)
     }
 }

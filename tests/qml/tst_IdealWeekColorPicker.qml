@@ -50,5 +50,16 @@ TestCase {
         mouseClick(free)
         verify(free.isSelected && !button.isSelected)
         compare(picker.viewModel.taskListIdForSelectedColor, "")
+        // A second click on the chosen colour clears the choice.
+        mouseClick(free)
+        verify(!free.isSelected)
+        compare(picker.viewModel.selectedColor, "")
+    }
+
+    function test_nothingIsChosenUntilTheUserPicks() {
+        const picker = makePicker([{ name: "Work", color: "#5FBF4E" }])
+        compare(picker.viewModel.selectedColor, "")
+        picker.viewModel.loadTaskListInfo()
+        compare(picker.viewModel.selectedColor, "")
     }
 }

@@ -124,6 +124,29 @@ TestCase {
         compare((created[1].endTime - created[1].startTime) / 60000, 30)
     }
 
+    function test_aFirstDragWithNoColourChosenMakesAnEvent() {
+        const page = makePage()
+        verify(page.showColorPicker)
+        compare(page.idealWeekViewModel.selectedColor, "")
+        const grid = showMinute(page, 540)
+        verify(!grid.taskListCreationEnabled)
+        mouseClick(findChild(grid, "dragLayer2"), 20, 545)
+        compare(created.length, 1)
+        compare(created[0].title, "New Event")
+        wait(50)
+        verify(!page.viewModel.eventsForDate(page.viewModel.daysInWeek[2]).some(e => e.isTaskBlock))
+
+        // The one side panel (the colour picker and its divider beside the grid), and the
+        // commands with their symbols.
+        compare(grid.mapToItem(page, 0, 0).x, 181)
+        const toggle = findChild(page, "panelToggle")
+        compare(toggle.symbol, "sidebar.left")
+        compare(findChild(page, "syncCommand").symbol, "arrow.clockwise")
+        mouseClick(toggle)
+        verify(!page.showColorPicker)
+        compare(toggle.symbol, "square.grid.3x3")
+    }
+
     function test_aChosenListColourMakesTheDragATaskBlock() {
         const page = makePage()
         const lists = page.taskListsViewModel

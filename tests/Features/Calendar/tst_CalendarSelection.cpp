@@ -118,13 +118,16 @@ private Q_SLOTS:
         selection.setCalendars(someCalendars);
         QCOMPARE(*selection.googleTargetForLocalEvents(), QStringLiteral("me@example.com"));
         QCOMPARE(selection.migrationTarget(), QStringLiteral("me@example.com"));
-        // The first chosen calendar (by id) leads when it is a Google one.
+        // What is chosen does not decide: uploads go to the primary calendar.
         selection.setSelected({"system", "b-work"});
+        QCOMPARE(*selection.googleTargetForLocalEvents(), QStringLiteral("me@example.com"));
+        QCOMPARE(selection.migrationTarget(), QStringLiteral("me@example.com"));
+        // Without a primary, the first calendar the user can write to; never a read-only one.
+        selection.setCalendars({someCalendars.at(1), someCalendars.at(0), someCalendars.at(3)});
         QCOMPARE(*selection.googleTargetForLocalEvents(), QStringLiteral("b-work"));
-        QCOMPARE(selection.migrationTarget(), QStringLiteral("b-work"));
         selection.setCalendars({someCalendars.at(1), someCalendars.at(3)});
-        selection.setSelected({"system"});
-        QCOMPARE(*selection.googleTargetForLocalEvents(), QStringLiteral("a-holidays"));
+        selection.setSelected({"a-holidays"});
+        QVERIFY(!selection.googleTargetForLocalEvents());
         QCOMPARE(selection.migrationTarget(), QStringLiteral("primary"));
     }
 };

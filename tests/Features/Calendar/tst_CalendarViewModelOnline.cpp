@@ -1,5 +1,7 @@
 // TOVRELA_TEST_NEEDS_SESSION_BUS: signing in keeps the refresh token in a real gnome-keyring.
 
+#include "Features/Calendar/CalendarDrawerModel.h"
+#include "Features/Calendar/CalendarListModel.h"
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/Calendar/CalendarVisibilityStore.h"
 #include "Features/Calendar/EventEditorDraft.h"
@@ -35,10 +37,13 @@ namespace {
 const QString work = QStringLiteral("work@example.com");
 const QString team = QStringLiteral("team#ops@group.calendar.google.com");
 
-QJsonObject googleCalendarEntry(const QString &id, const QString &name, bool primary)
+const QString holidays = QStringLiteral("en.german#holiday@group.v.calendar.google.com");
+
+QJsonObject googleCalendarEntry(const QString &id, const QString &name, bool primary,
+    const QString &accessRole = QStringLiteral("owner"))
 {
     return QJsonObject {{QStringLiteral("id"), id}, {QStringLiteral("summary"), name},
-        {QStringLiteral("primary"), primary}, {QStringLiteral("accessRole"), QStringLiteral("owner")},
+        {QStringLiteral("primary"), primary}, {QStringLiteral("accessRole"), accessRole},
         {QStringLiteral("timeZone"), QStringLiteral("Europe/Berlin")},
         {QStringLiteral("backgroundColor"), QStringLiteral("#9fe1e7")}};
 }
@@ -760,22 +765,24 @@ private Q_SLOTS:
         QCOMPARE(titles(viewModel->events()), (QStringList {"Ops review", "Standup"}));
 
         viewModel->clearEventCache();
-        // One 500 is asked again; a calendar that keeps failing is named.
+        // One 500 is asked again; a calendar that keeps failing is named, and keeps the events
+        // it showed beside Work's fresh ones.
         FakeGoogleServer::Fault failing;
         failing.method = "GET";
         failing.pathPrefix = QStringLiteral("/calendar/v3/calendars/team%23ops");
         failing.status = 500;
         failing.count = -1;
         o.session.server.addFault(failing);
+        o.google.addEvent(work, googleEvent("Retro", today(15)));
         awaitTask(viewModel->loadEvents());
-        QCOMPARE(titles(viewModel->events()), QStringList {"Standup"});
+        QCOMPARE(titles(viewModel->events()), (QStringList {"Ops review", "Retro", "Standup"}));
         QVERIFY(viewModel->errorMessage());
         QVERIFY(viewModel->errorMessage()->contains(u"Team"));
         QCOMPARE(viewModel->syncState(), CalendarViewModel::SyncState::failed);
         // The next success clears the message.
         o.session.server.clearFaults();
         awaitTask(viewModel->loadEvents());
-        QCOMPARE(viewModel->events().size(), 2);
+        QCOMPARE(viewModel->events().size(), 3);
         QVERIFY(!viewModel->errorMessage());
         QCOMPARE(viewModel->syncState(), CalendarViewModel::SyncState::completed);
     }
@@ -802,6 +809,74 @@ private Q_SLOTS:
         QVERIFY(everyOperationEnded());
         QCOMPARE(titles(viewModel->events()), (QStringList {"Ops review", "Standup"}));
         QVERIFY(!viewModel->errorMessage());
+    }
+
+    void aReloadInWhichEveryCalendarFailsKeepsWhatIsShown()
+    {
+        Online &o = *m_online;
+        o.google.addEvent(work, googleEvent("Standup", today(9)));
+        o.google.addEvent(team, googleEvent("Ops review", today(11)));
+        o.visibility.setVisibleIDs({work, team});
+        QVERIFY(o.session.signIn());
+        auto viewModel = o.makeViewModel();
+        QCOMPARE(titles(viewModel->events()), (QStringList {"Ops review", "Standup"}));
+
+        viewModel->clearEventCache();
+        o.google.failRequests("GET", 400, FakeGoogleCalendar::errorBody(400, "Bad Request"), 2);
+        awaitTask(viewModel->loadEvents());
+        QCOMPARE(titles(viewModel->events()), (QStringList {"Ops review", "Standup"}));
+        const QString message = viewModel->errorMessage().value_or(QString());
+        QVERIFY2(message.startsWith(u"No calendar could be loaded: ") && message.contains(u"Work")
+                && message.contains(u"Team"),
+            qPrintable(message));
+        QCOMPARE(viewModel->syncState(), CalendarViewModel::SyncState::failed);
+    }
+
+    void uploadsGoToThePrimaryCalendarWhateverIsSelected()
+    {
+        Online &o = *m_online;
+        o.google.calendars.append(googleCalendarEntry(holidays, QStringLiteral("Holidays"), false,
+            QStringLiteral("reader")));
+        // Made while signed out: waits in the offline store for the migration.
+        awaitTask(o.offline.createLocalEvent(makeEvent("Offline", today(8))));
+        // Only the read-only calendar is shown.
+        o.visibility.setVisibleIDs({holidays});
+        QVERIFY(o.session.signIn());
+        auto viewModel = o.makeViewModel();
+        QCOMPARE(viewModel->selectedCalendars(), QSet<QString> {holidays});
+        awaitTask(viewModel->addEvent(makeEvent("Local", today(12))));
+
+        awaitTask(viewModel->syncToAllCalendars());
+        QCOMPARE(o.googleTitles(work), (QStringList {"Local", "Offline"}));
+        QVERIFY(o.googleTitles(holidays).isEmpty());
+        QVERIFY(viewModel->localEvents().isEmpty());
+        QVERIFY(o.offline.getEventsForMigration().isEmpty());
+        QVERIFY(!viewModel->errorMessage());
+    }
+
+    void theDrawerListsThisComputerFirstEachGroupByName()
+    {
+        Online &o = *m_online;
+        o.google.calendars = {googleCalendarEntry(work, QStringLiteral("work"), true),
+            googleCalendarEntry(team, QStringLiteral("Team"), false),
+            googleCalendarEntry(holidays, QStringLiteral("Holidays"), false, QStringLiteral("reader"))};
+        QVERIFY(o.session.signIn());
+        auto viewModel = o.makeViewModel();
+        CalendarDrawerModel drawer;
+        drawer.setSourceModel(viewModel->calendarsModel());
+        QStringList rows;
+        for (int row = 0; row < drawer.rowCount(); ++row) {
+            const QModelIndex index = drawer.index(row, 0);
+            rows.append(drawer.sectionTitle(
+                            index.data(CalendarListModel::IsGoogleRole).toBool() ? u"true"_qs
+                                                                                 : u"false"_qs)
+                + u": "_qs + index.data(CalendarListModel::NameRole).toString());
+        }
+        const QString system = awaitTask(o.system().fetchCalendars()).value(0).name;
+        // Capitals before small letters, as plain character order has it.
+        QCOMPARE(rows,
+            (QStringList {u"This Computer: "_qs + system, u"Google: Holidays"_qs, u"Google: Team"_qs,
+                u"Google: work"_qs}));
     }
 
     void anOperationThatThrowsWithoutACallerIsShown()

@@ -244,6 +244,35 @@ private Q_SLOTS:
         QCOMPARE(firstRowStart(), start);
     }
 
+    void blocksOfEveryShownWeekAreFilledAfterARestart()
+    {
+        // A block next week, stored before this start of the program.
+        CalendarEvent later;
+        later.title = u"Work"_qs;
+        later.startTime = Clock::now().addingTimeInterval(7 * 86400.0 + 9 * 3600.0);
+        later.endTime = later.startTime.addingTimeInterval(3600.0);
+        later.markAsTaskBlock(work.id);
+        awaitTask(calendar->offline.createLocalEvent(later));
+
+        viewModel = calendar->makeViewModel({Qt::Monday, QTimeZone::utc()});
+        viewModel->setTaskStore(store);
+        scheduler = viewModel->taskBlocks();
+        awaitTask(viewModel->loadScheduledTasks());
+        viewModel->nextWeek();
+        QTRY_COMPARE(viewModel->eventsForDate(later.startTime.toDateTime()).size(), 1);
+        block = viewModel->eventsForDate(later.startTime.toDateTime()).constFirst().toMap();
+        QCOMPARE(rowTitles(), QStringList({u"Write report"_qs}));
+
+        // Back to this week: its block is packed as well.
+        viewModel->previousWeek();
+        QTRY_VERIFY(!viewModel->eventsForDate(Clock::now().addingTimeInterval(9 * 3600.0).toDateTime())
+                         .isEmpty());
+        block = viewModel->eventsForDate(Clock::now().addingTimeInterval(9 * 3600.0).toDateTime())
+                    .constFirst()
+                    .toMap();
+        QCOMPARE(rowTitles(), QStringList({u"Write report"_qs, u"Review notes"_qs}));
+    }
+
     void onlyTheUsersOwnEventsAreBlocks()
     {
         CalendarEvent invitation = CalendarViewModel::eventFromMap(block);

@@ -44,31 +44,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("colors");
         QTest::addColumn<QStringList>("expectedColors");
-        QTest::addColumn<QString>("expectedSelection");
         const QStringList palette = ColorTheme::categoryColorHexes();
         QTest::newRow("two lists, one colour")
             << QStringList {u"#5FBF4E"_qs, u"#5FBF4E"_qs}
-            << QStringList {u"#5FBF4E"_qs, u"#78B9E6"_qs} << u"#8CD97B"_qs;
+            << QStringList {u"#5FBF4E"_qs, u"#78B9E6"_qs};
         QStringList free = palette;
         free.removeAll(u"#5FBF4E"_qs);
         QTest::newRow("three lists, one colour")
             << QStringList {u"#5FBF4E"_qs, u"#5FBF4E"_qs, u"#5FBF4E"_qs}
-            << QStringList {u"#5FBF4E"_qs, free[0], free[1]} << free[2];
+            << QStringList {u"#5FBF4E"_qs, free[0], free[1]};
         QTest::newRow("lower-case digits are another colour")
-            << QStringList {u"#78b9e6"_qs} << QStringList {u"#78b9e6"_qs} << u"#78B9E6"_qs;
+            << QStringList {u"#78b9e6"_qs} << QStringList {u"#78b9e6"_qs};
         QStringList all = palette;
         QStringList allPlusOne = palette;
         allPlusOne.append(palette[3]);
         QTest::newRow("every colour used and one more")
-            << allPlusOne << allPlusOne << palette[0];
-        QTest::newRow("every colour used") << all << all << palette[0];
+            << allPlusOne << allPlusOne;
+        QTest::newRow("every colour used") << all << all;
     }
 
     void sharedColoursAreRepaired()
     {
         QFETCH(QStringList, colors);
         QFETCH(QStringList, expectedColors);
-        QFETCH(QString, expectedSelection);
         QList<TaskList> lists;
         for (qsizetype i = 0; i < colors.size(); ++i)
             lists.append(list(u"List %1"_qs.arg(i), colors[i]));
@@ -79,7 +77,8 @@ private Q_SLOTS:
         for (const TaskList &each : LocalStorage().loadTaskLists())
             stored.append(each.color);
         QCOMPARE(stored, expectedColors);
-        QCOMPARE(viewModel.selectedColor(), std::optional<QString>(expectedSelection));
+        // The repair chooses nothing for the user.
+        QVERIFY(!viewModel.selectedColor());
         for (const auto &[color, owner] : viewModel.taskListColors()) {
             QCOMPARE(owner.color, color);
             QVERIFY(!viewModel.availableColors().contains(color));
@@ -106,11 +105,11 @@ private Q_SLOTS:
         QCOMPARE(viewModel.selectedColor(), std::optional<QString>(u"#5FBF4E"_qs));
         QCOMPARE(viewModel.property("taskListIdForSelectedColor").toString(), uuidText(work.id));
         // The list is deleted: its colour is free again and stays chosen; a colour that is
-        // neither free nor a list's is replaced by the first free one.
+        // neither free nor a list's is dropped, not replaced by one the user never chose.
         LocalStorage().saveTaskLists({});
         viewModel.setSelectedColor(std::optional<QString>(u"#123456"_qs));
         viewModel.loadTaskListInfo();
-        QCOMPARE(viewModel.selectedColor(), std::optional<QString>(u"#78B9E6"_qs));
+        QVERIFY(!viewModel.selectedColor());
         QCOMPARE(viewModel.selectedTaskListId(), std::optional<QUuid>(gone));
         QCOMPARE(viewModel.property("taskListIdForSelectedColor").toString(), QString());
     }
@@ -193,8 +192,9 @@ private Q_SLOTS:
 
         const IdealWeekViewModel viewModel;
         QCOMPARE(viewModel.idealBlocks(), QList<IdealBlock>({block}));
-        // With no lists every palette colour is free, and the first one is chosen.
-        QCOMPARE(viewModel.selectedColor(), std::optional<QString>(u"#78B9E6"_qs));
+        // With no lists every palette colour is free, and none is chosen until the user picks
+        // one: a chosen colour would make every drag a task block.
+        QVERIFY(!viewModel.selectedColor());
         QCOMPARE(viewModel.availableColors(), ColorTheme::categoryColorHexes());
         QVERIFY(viewModel.taskListColors().isEmpty());
         QVERIFY(!viewModel.selectedTaskListId().has_value());
