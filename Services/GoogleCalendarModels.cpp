@@ -276,13 +276,21 @@ GoogleEventCreate GoogleEventCreate::from(const CalendarEvent &event)
 
 namespace {
 
-// Whether the zone keeps the same clock as this program's local time all year round (checked
-// week by week, so the daylight-saving changes must fall in the same weeks).
-bool followsLocalTime(const QTimeZone &zone)
+// Whether the zone keeps the same clock as this program's local time: week by week all year
+// round (so the daylight-saving changes fall in the same weeks), or, loosely, in midwinter and
+// midsummer (a rule such as "CET-1CEST" names no change dates, and the C library then takes
+// dates no European zone uses).
+bool followsLocalTime(const QTimeZone &zone, bool loosely)
 {
-    const QDate first(QDate::currentDate().year(), 1, 1);
-    for (int week = 0; week < 53; ++week) {
-        const QDateTime at(first.addDays(week * 7), QTime(12, 0), QTimeZone::utc());
+    const int year = QDate::currentDate().year();
+    QList<QDate> days {QDate(year, 1, 15), QDate(year, 7, 15)};
+    if (!loosely) {
+        days.clear();
+        for (int week = 0; week < 53; ++week)
+            days.append(QDate(year, 1, 1).addDays(week * 7));
+    }
+    for (const QDate &day : std::as_const(days)) {
+        const QDateTime at(day, QTime(12, 0), QTimeZone::utc());
         if (zone.offsetFromUtc(at) != at.toLocalTime().offsetFromUtc())
             return false;
     }
@@ -339,23 +347,27 @@ QString googleTimeZoneName(const std::optional<QString> &preferred)
     for (const QByteArray &id : QTimeZone::availableTimeZoneIds())
         names.append(QString::fromUtf8(id));
     const qsizetype systemNames = names.size();
-    if (followsLocalTime(QTimeZone::utc()))
+    if (followsLocalTime(QTimeZone::utc(), false))
         names.insert(systemNames, QStringLiteral("UTC"));
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QString &name = names[i];
-        // Among all zones, a city's name rather than an offset's.
-        const bool searched = i >= systemNames;
-        if ((!searched || !name.startsWith(u"Etc/")) && usable(name)
-            && followsLocalTime(QTimeZone(name.toUtf8()))) {
-            byRule.insert(candidate, name);
-            return name;
+    for (const bool loosely : {false, true}) {
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString &name = names[i];
+            // Among all zones, a city's name rather than an offset's.
+            const bool searched = i >= systemNames;
+            if ((!searched || !name.startsWith(u"Etc/")) && usable(name)
+                && followsLocalTime(QTimeZone(name.toUtf8()), loosely)) {
+                byRule.insert(candidate, name);
+                return name;
+            }
         }
     }
     // No named zone keeps that clock: its present offset, when that is whole hours
     // ("Etc/GMT-2" is two hours east of Greenwich; the sign is POSIX's).
     const int offset = QDateTime::currentDateTime().offsetFromUtc();
     if (offset != 0 && offset % 3600 == 0 && std::abs(offset) <= 12 * 3600)
-        return QStringLiteral("Etc/GMT%1%2").arg(offset > 0 ? u'-' : u'+').arg(std::abs(offset) / 3600);
+        return QStringLiteral("Etc/GMT%1%2")
+            .arg(QChar(offset > 0 ? u'-' : u'+'))
+            .arg(std::abs(offset) / 3600);
     return QStringLiteral("UTC");
 }
 

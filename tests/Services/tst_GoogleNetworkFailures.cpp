@@ -423,9 +423,11 @@ private Q_SLOTS:
             QCOMPARE(focus->color.value_or(QString()), QStringLiteral("#E1E1E1"));
             QCOMPARE(GoogleEventCreate::from(*focus).colorId, std::optional<QString>(u"8"_qs));
         });
-        QTest::newRow("a POSIX TZ sends a named zone keeping the same clock") << Scenario([](Rig &r) {
+        // With and without the change dates in the rule.
+        for (const char *rule : {"CET-1CEST,M3.5.0,M10.5.0/3", "CET-1CEST"})
+            QTest::addRow("TZ=%s sends a named zone keeping the same clock", rule) << Scenario([rule](Rig &r) {
             const QByteArray before = qgetenv("TZ");
-            qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+            qputenv("TZ", rule);
             tzset();
             const auto restore = qScopeGuard([&] {
                 if (before.isEmpty())
