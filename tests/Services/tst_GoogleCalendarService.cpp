@@ -276,8 +276,9 @@ private Q_SLOTS:
                 + GoogleCalendarService::googleEventIdFor(event).toLatin1() + R"("})"));
         QCOMPARE(m_calendar->eventsOf(holidayCalendar).last().value(u"id").toString(),
             GoogleCalendarService::googleEventIdFor(event));
-        QVERIFY(m_lines.contains(
-            QStringLiteral("✅ Successfully created event in Google Calendar: Review")));
+        QVERIFY(m_lines.contains(QStringLiteral("✅ Successfully created event in Google Calendar: ")
+            + uuidText(event.id)));
+        QVERIFY(!m_lines.join(u'\n').contains(u"Review"_qs));
     }
 
     void successfulWrites_data()
