@@ -86,6 +86,20 @@ void writeStore(int topLevelLists = defaultTopLevelLists, int nestedLists = defa
     malloc_trim(0);
 }
 
+// The Task Lists screen over these lists, filling the window.
+QQuickItem *createScreen(QQmlEngine &engine, TaskListsViewModel *lists, QQuickWindow *window)
+{
+    QQmlComponent component(&engine);
+    component.setData("import Tovrela\nTaskListsView {}", QUrl());
+    QObject *created = component.beginCreate(engine.rootContext());
+    created->setProperty("viewModel", QVariant::fromValue(lists));
+    component.completeCreate();
+    auto *item = qobject_cast<QQuickItem *>(created);
+    item->setSize(window->size());
+    item->setParentItem(window->contentItem());
+    return item;
+}
+
 struct Screen
 {
     QQmlEngine engine;
@@ -119,14 +133,7 @@ struct Screen
     // Creates the screen and waits for its first frame.
     void open()
     {
-        QQmlComponent component(&engine);
-        component.setData(
-            "import Tovrela\nTaskListsView { width: 1600; height: 1000 }", QUrl());
-        QObject *created = component.beginCreate(engine.rootContext());
-        created->setProperty("viewModel", QVariant::fromValue(lists.get()));
-        component.completeCreate();
-        view = qobject_cast<QQuickItem *>(created);
-        view->setParentItem(window->contentItem());
+        view = createScreen(engine, lists.get(), window.get());
         frame();
     }
 
@@ -378,12 +385,12 @@ QVariantList plainColumns()
 }
 
 // Runs one probe in this process and prints its resident memory once its first frame is drawn.
-int runMemoryProbe(const QString &kind)
+int runMemoryProbe(const QString &kind, bool onDisplay)
 {
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQuickWindow window;
-    window.resize(1600, 1000);
+    window.resize(onDisplay ? QSize(1200, 800) : QSize(1600, 1000));
     window.show();
     std::unique_ptr<TaskListsViewModel> lists;
     std::unique_ptr<QObject> shown;
@@ -392,7 +399,7 @@ int runMemoryProbe(const QString &kind)
         component.setData(plainBoardQml, QUrl());
         auto *board = qobject_cast<QQuickItem *>(component.create());
         board->setProperty("columns", plainColumns());
-        board->setSize(QSizeF(1600, 1000));
+        board->setSize(window.size());
         board->setParentItem(window.contentItem());
         shown.reset(board);
     } else if (kind == u"models") {
@@ -405,21 +412,14 @@ int runMemoryProbe(const QString &kind)
     } else if (kind == u"board") {
         lists = std::make_unique<TaskListsViewModel>();
         QCoro::waitFor(lists->loadTaskLists());
-        QQmlComponent component(&engine);
-        component.setData(
-            "import Tovrela\nTaskListsView { width: 1600; height: 1000 }", QUrl());
-        QObject *created = component.beginCreate(engine.rootContext());
-        created->setProperty("viewModel", QVariant::fromValue(lists.get()));
-        component.completeCreate();
-        qobject_cast<QQuickItem *>(created)->setParentItem(window.contentItem());
-        shown.reset(created);
+        shown.reset(createScreen(engine, lists.get(), &window));
     }
     window.grabWindow();
     QCoreApplication::processEvents();
     window.grabWindow();
     std::printf("rss_MB=%f\n", residentMegabytes());
     std::fflush(stdout);
-    return 0;
+    return onDisplay ? QGuiApplication::exec() : 0;
 }
 
 double probeMegabytes(const QString &kind)
@@ -456,7 +456,13 @@ BENCHMARK(BM_MemoryBesidePlainBoard)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // "--window" runs a probe in a real window on the display, the way the program runs, and
+    // keeps it open until the window is closed, for comparing it with the program's process.
+    bool onDisplay = false;
+    for (int i = 1; i < argc; ++i)
+        onDisplay = onDisplay || QByteArray(argv[i]) == "--window";
+    if (!onDisplay)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     // A probe runs in a child with the parent's home, where the store is already written.
     QString probe;
     for (int i = 1; i < argc; ++i) {
@@ -471,12 +477,13 @@ int main(int argc, char **argv)
         qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
         qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
     }
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (!onDisplay)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
     AppPaths::applyApplicationIdentity();
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
     if (!probe.isEmpty())
-        return runMemoryProbe(probe);
+        return runMemoryProbe(probe, onDisplay);
     writeStore();
     const double before = residentMegabytes();
     Screen shared;

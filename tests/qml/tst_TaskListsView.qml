@@ -331,12 +331,16 @@ TestCase {
         const row = rowTitled(view, "A")
         const spy = createTemporaryObject(signalSpyComponent, testCase,
                                           { target: row, signalName: "editPropertiesRequested" })
+        const stampBefore = row.columnViewModel.taskItems.get(0).updatedAt
         mouseClick(row, row.width / 2, row.height / 2)
         tryCompare(spy, "count", 1)
         compare(spy.signalArguments[0][0], row.taskId)
         const editor = findChild(row, "propertyEditor")
         tryVerify(() => editor.opened)
         compare(editor.task.title, "A")
+        // Opening it writes nothing: no undo step, the task as it was.
+        compare(AppUndoManager.undoMessage, "Create Task: A")
+        compare(row.columnViewModel.taskItems.get(0).updatedAt, stampBefore)
 
         const panel = editor.contentItem.item
         const hours = findChild(findChild(panel, "propertyRow_Estimated Time"), "numberEditor")
