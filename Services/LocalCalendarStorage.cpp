@@ -84,9 +84,12 @@ QList<CalendarEvent> LocalCalendarStorage::loadLocalEvents()
         && Clock::now().timeIntervalSince(*m_cacheTimestamp) < cacheValidityDuration)
         return *m_eventsCache;
     if (!m_eventsFile.exists()) {
-        Console::print(QStringLiteral("📁 No local events file found"));
+        if (!m_reportedMissingFile)
+            Console::print(QStringLiteral("📁 No local events file found"));
+        m_reportedMissingFile = true;
         return {};
     }
+    m_reportedMissingFile = false;
     QString error;
     const std::optional<QList<CalendarEvent>> events = readEvents(m_eventsFile, &error);
     if (!events) {
@@ -111,6 +114,7 @@ bool LocalCalendarStorage::saveLocalEvents(const QList<CalendarEvent> &events)
         return false;
     }
     StorageStatus::shared().reportNotice(m_eventsFile.path(), QString());
+    m_reportedMissingFile = false;
     m_eventsCache = events;
     m_cacheTimestamp = Clock::now();
     Console::print(QStringLiteral("✅ Saved %1 local events to storage").arg(events.size()));

@@ -59,4 +59,7 @@ private:
     OfflineStoreFile m_pendingFile;
     std::optional<QList<CalendarEvent>> m_eventsCache;
     std::optional<Date> m_cacheTimestamp;
+    // The missing file is reported once, not at every read that finds it still missing (the
+    // screens ask for the offline events again and again).
+    bool m_reportedMissingFile = false;
 };

@@ -43,22 +43,28 @@ Rectangle {
         }
     }
 
-    FontMetrics {
+    TextMetrics {
         id: titleMetrics
 
         font: title.font
     }
-    readonly property real titleWidth: {
+    // The widest title of any month, formatted as the view model formats its titles.
+    property real titleWidth: 0
+    function measureTitles() {
         const locale = Qt.locale()
         let widest = 0
         for (let month = 0; month < 12; ++month) {
-            const abbreviated = locale.monthName(month, Locale.ShortFormat)
-            widest = Math.max(widest,
-                titleMetrics.advanceWidth(locale.monthName(month, Locale.LongFormat) + " 2888"),
-                titleMetrics.advanceWidth("Week of " + abbreviated + " 28-" + abbreviated + " 28"))
+            const day = new Date(2028, month, 28)
+            const week = day.toLocaleDateString(locale, "MMM d")
+            for (const text of [day.toLocaleDateString(locale, "MMMM yyyy"),
+                                "Week of " + week + "-" + week]) {
+                titleMetrics.text = text
+                widest = Math.max(widest, titleMetrics.advanceWidth, titleMetrics.width)
+            }
         }
-        return Math.ceil(widest) + 4
+        titleWidth = Math.ceil(widest) + 4
     }
+    Component.onCompleted: measureTitles()
 
     RowLayout {
         anchors.fill: parent

@@ -11,6 +11,10 @@ Item {
     property CalendarViewModel viewModel
     property TaskListsViewModel taskListsViewModel
     property EventPopoverManager popoverManager
+    // Blocks of this column being moved now: the grid draws the column over its neighbours
+    // then, so the block's landing outline shows in another day's column too.
+    property int movingBlocks: 0
+    readonly property bool moving: movingBlocks > 0
 
     signal eventMoved(string eventId, date newStart)
     signal eventResized(string eventId, date newStart, date newEnd)
@@ -34,6 +38,9 @@ Item {
 
         EventView {
             required property var model
+
+            onIsDraggingChanged: column.movingBlocks += isDragging ? 1 : -1
+            Component.onDestruction: if (isDragging) column.movingBlocks -= 1
 
             x: model.blockX
             y: model.blockY

@@ -37,6 +37,13 @@ QPointF EventBlockDrag::displacement(
     return QPointF(x, y);
 }
 
+QPointF EventBlockDrag::landing(
+    double dx, double dy, double dayWidth, double hourHeight, bool multiDay)
+{
+    return QPointF(dayWidth * dayShift(dx, dayWidth, multiDay).days,
+        hourHeight * snappedMinutes(dy, hourHeight) / 60.0);
+}
+
 Date EventBlockDrag::targetStart(Date start, double dx, double dy, double dayWidth,
     double hourHeight, bool multiDay, const UserCalendar &calendar)
 {

@@ -36,6 +36,9 @@ public:
     // column and leaning up to 10 points toward the pointer.
     static QPointF displacement(double dx, double dy, double dayWidth, double hourHeight,
         bool multiDay);
+    // Where the block lands if released now: the same quarter-hour steps on the target day's
+    // column, without the lean.
+    static QPointF landing(double dx, double dy, double dayWidth, double hourHeight, bool multiDay);
     // The start the event would get: the travel's quarter hours added to the start (its minutes
     // past the quarter kept), then whole days with the same wall-clock time.
     static Date targetStart(Date start, double dx, double dy, double dayWidth, double hourHeight,

@@ -41,6 +41,8 @@ Item {
     property bool isResizingTop: false
     property bool isResizingBottom: false
     property point dragOffset: Qt.point(0, 0)
+    // Where a move would put the block, from its place now.
+    property point landingOffset: Qt.point(0, 0)
     property real topResizeOffset: 0
     property real bottomResizeOffset: 0
     property var dragPreviewTimeSlot: null
@@ -187,6 +189,20 @@ Item {
         Item {}
     }
 
+    // The move preview: the block's outline where it lands.
+    Rectangle {
+        objectName: "movePreview"
+        visible: block.isDragging
+        x: block.landingOffset.x
+        y: block.landingOffset.y
+        width: block.width
+        height: Math.max(block.height, 20)
+        radius: 6
+        color: TimelineMath.fade(block.baseColor, 0.3)
+        border.width: 2
+        border.color: block.baseColor
+    }
+
     // The resize preview.
     Rectangle {
         visible: block.isResizingTop || block.isResizingBottom
@@ -232,6 +248,8 @@ Item {
             block.isDragging = true
             block.dragOffset = TimelineMath.dragDisplacement(d.x, d.y, block.dayWidth,
                                                              block.hourHeight, block.multiDay)
+            block.landingOffset = TimelineMath.dragLanding(d.x, d.y, block.dayWidth,
+                                                           block.hourHeight, block.multiDay)
             block.dragPreviewTimeSlot = TimelineMath.dragTargetStart(block.startTime, d.x, d.y,
                 block.dayWidth, block.hourHeight, block.multiDay)
         }

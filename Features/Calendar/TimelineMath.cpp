@@ -142,6 +142,12 @@ QPointF TimelineMath::dragDisplacement(
     return EventBlockDrag::displacement(dx, dy, dayWidth, hourHeight, multiDay);
 }
 
+QPointF TimelineMath::dragLanding(
+    double dx, double dy, double dayWidth, double hourHeight, bool multiDay) const
+{
+    return EventBlockDrag::landing(dx, dy, dayWidth, hourHeight, multiDay);
+}
+
 QDateTime TimelineMath::dragTargetStart(const QDateTime &start, double dx, double dy,
     double dayWidth, double hourHeight, bool multiDay) const
 {

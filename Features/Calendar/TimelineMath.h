@@ -59,6 +59,8 @@ public:
     // Event blocks.
     Q_INVOKABLE QPointF dragDisplacement(double dx, double dy, double dayWidth, double hourHeight,
         bool multiDay) const;
+    Q_INVOKABLE QPointF dragLanding(double dx, double dy, double dayWidth, double hourHeight,
+        bool multiDay) const;
     Q_INVOKABLE QDateTime dragTargetStart(const QDateTime &start, double dx, double dy,
         double dayWidth, double hourHeight, bool multiDay) const;
     Q_INVOKABLE QDateTime resizedStart(const QDateTime &start, const QDateTime &end, double dy,

@@ -230,13 +230,16 @@ ScrollView {
                 required property var modelData
                 required property int index
 
-                z: 7
+                readonly property bool moving: item !== null && item.moving === true
+
+                z: moving ? 8 : 7
                 x: grid.labelWidth + grid.dayWidth * index
                 width: grid.dayWidth
                 height: content.height
                 // A column's blocks do not change while the grid scrolls: drawn once into a
-                // layer, a scroll only moves the layer.
-                layer.enabled: true
+                // layer, a scroll only moves the layer. A layer clips to the column, so not
+                // while one of its blocks is moved into another day.
+                layer.enabled: !moving
                 sourceComponent: grid.dayContent
                 onLoaded: item.date = Qt.binding(() => modelData)
             }

@@ -90,7 +90,13 @@ private Q_SLOTS:
     {
         QVERIFY(m_storage->loadLocalEvents().isEmpty());
         QVERIFY(m_storage->loadLocalEvents().isEmpty());
-        QCOMPARE(m_lines, QStringList(2, u"📁 No local events file found"_qs));
+        // Said once while it stays missing, and again once it has been there and gone.
+        QCOMPARE(m_lines, QStringList(1, u"📁 No local events file found"_qs));
+        QVERIFY(m_storage->saveLocalEvents({makeEvent(u"Standup"_qs, startOfTest)}));
+        QVERIFY(QFile::remove(m_dir->filePath(u"localCalendarEvents.json"_qs)));
+        Clock::advance(LocalCalendarStorage::cacheValidityDuration);
+        QVERIFY(m_storage->loadLocalEvents().isEmpty());
+        QCOMPARE(m_lines.count(u"📁 No local events file found"_qs), 2);
     }
 
     void theFileHoldsISODatesInWholeSeconds()

@@ -199,6 +199,16 @@ TestCase {
         mouseMove(block, 20, 35)
         mouseMove(block, 20, 51)
         verify(block.isDragging)
+        // The block's outline where it lands, drawn over the other days' columns.
+        const outline = findChild(block, "movePreview")
+        verify(outline.visible)
+        compare(outline.y, 30)
+        compare(outline.height, block.height)
+        // The column's Loader in the grid.
+        const columnHost = block.parent.parent
+        verify(columnHost.moving)
+        verify(!columnHost.layer.enabled)
+        compare(columnHost.z, 8)
         mouseRelease(block, 20, 51)
         tryVerify(() => page.viewModel.eventById(event.id).startTime.getMinutes() === 30, 3000)
         let moved = page.viewModel.eventById(event.id)

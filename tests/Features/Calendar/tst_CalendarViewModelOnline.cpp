@@ -154,6 +154,19 @@ struct Online
         return result;
     }
 
+    // "Google event" at 9:00 in Work, "System event" at 13:00 in the system store and
+    // "Offline event" at 11:00 in the offline store; the system and offline ones as written.
+    std::pair<CalendarEvent, CalendarEvent> seedEveryBackEnd()
+    {
+        google.addEvent(work, googleEvent("Google event", today(9)));
+        CalendarEvent systemEvent = makeEvent("System event", today(13));
+        systemEvent.calendarId = systemCalendarId;
+        awaitTask(system().createEvent(systemEvent));
+        const CalendarEvent offlineEvent
+            = awaitTask(offline.createLocalEvent(makeEvent("Offline event", today(11))));
+        return {systemEvent, offlineEvent};
+    }
+
     std::unique_ptr<CalendarViewModel> makeViewModel()
     {
         CalendarViewModel::Dependencies dependencies;
@@ -324,12 +337,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         Online &o = *m_online;
 
-        o.google.addEvent(work, googleEvent("Google event", today(9)));
-        CalendarEvent systemEvent = makeEvent("System event", today(13));
-        systemEvent.calendarId = o.systemCalendarId;
-        awaitTask(o.system().createEvent(systemEvent));
-        const CalendarEvent offlineEvent
-            = awaitTask(o.offline.createLocalEvent(makeEvent("Offline event", today(11))));
+        const auto [systemEvent, offlineEvent] = o.seedEveryBackEnd();
         o.visibility.setVisibleIDs({work, o.systemCalendarId});
         if (signedIn)
             QVERIFY(o.session.signIn());
@@ -619,11 +627,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         Online &o = *m_online;
-        o.google.addEvent(work, googleEvent("Google event", today(9)));
-        CalendarEvent systemEvent = makeEvent("System event", today(13));
-        systemEvent.calendarId = o.systemCalendarId;
-        awaitTask(o.system().createEvent(systemEvent));
-        awaitTask(o.offline.createLocalEvent(makeEvent("Offline event", today(11))));
+        o.seedEveryBackEnd();
         o.visibility.setVisibleIDs({work, o.systemCalendarId});
         const bool signedIn = kind != u"offline";
         if (signedIn)
