@@ -789,6 +789,18 @@ private Q_SLOTS:
         QCOMPARE(viewModel->events().size(), 3);
         QVERIFY(!viewModel->errorMessage());
         QCOMPARE(viewModel->syncState(), CalendarViewModel::SyncState::completed);
+
+        // Every calendar failing blanks nothing: what was shown stays, and the message says
+        // that no calendar loaded.
+        viewModel->clearEventCache();
+        o.google.failRequests("GET", 400, FakeGoogleCalendar::errorBody(400, "Bad Request"), 2);
+        awaitTask(viewModel->loadEvents());
+        QCOMPARE(titles(viewModel->events()), (QStringList {"Ops review", "Retro", "Standup"}));
+        const QString message = viewModel->errorMessage().value_or(QString());
+        QVERIFY2(message.startsWith(u"No calendar could be loaded: ") && message.contains(u"Work")
+                && message.contains(u"Team"),
+            qPrintable(message));
+        QCOMPARE(viewModel->syncState(), CalendarViewModel::SyncState::failed);
     }
 
     // Every calendar is asked at once: a slow one does not hold up the others.
@@ -813,27 +825,6 @@ private Q_SLOTS:
         QVERIFY(everyOperationEnded());
         QCOMPARE(titles(viewModel->events()), (QStringList {"Ops review", "Standup"}));
         QVERIFY(!viewModel->errorMessage());
-    }
-
-    void aReloadInWhichEveryCalendarFailsKeepsWhatIsShown()
-    {
-        Online &o = *m_online;
-        o.google.addEvent(work, googleEvent("Standup", today(9)));
-        o.google.addEvent(team, googleEvent("Ops review", today(11)));
-        o.visibility.setVisibleIDs({work, team});
-        QVERIFY(o.session.signIn());
-        auto viewModel = o.makeViewModel();
-        QCOMPARE(titles(viewModel->events()), (QStringList {"Ops review", "Standup"}));
-
-        viewModel->clearEventCache();
-        o.google.failRequests("GET", 400, FakeGoogleCalendar::errorBody(400, "Bad Request"), 2);
-        awaitTask(viewModel->loadEvents());
-        QCOMPARE(titles(viewModel->events()), (QStringList {"Ops review", "Standup"}));
-        const QString message = viewModel->errorMessage().value_or(QString());
-        QVERIFY2(message.startsWith(u"No calendar could be loaded: ") && message.contains(u"Work")
-                && message.contains(u"Team"),
-            qPrintable(message));
-        QCOMPARE(viewModel->syncState(), CalendarViewModel::SyncState::failed);
     }
 
     void uploadsGoToThePrimaryCalendarWhateverIsSelected()
