@@ -34,6 +34,8 @@ Item {
         height: 20
         radius: 4
         color: Theme.groupedBackground
+        readonly property string tip: navigator.useNestedView ? "Switch to standard view"
+                                                              : "Switch to nested view"
 
         SymbolImage {
             anchors.centerIn: parent
@@ -43,7 +45,7 @@ Item {
         }
         activeFocusOnTab: true
         Accessible.role: Accessible.Button
-        Accessible.name: ToolTip.text
+        Accessible.name: tip
         Keys.onReturnPressed: navigator.toggleViewMode()
         Keys.onEnterPressed: navigator.toggleViewMode()
         Keys.onSpacePressed: navigator.toggleViewMode()
@@ -53,7 +55,7 @@ Item {
         TapHandler { onTapped: navigator.toggleViewMode() }
         ToolTip.visible: toggleHover.hovered || activeFocus && FocusVisibility.keyboardActive
         ToolTip.delay: 500
-        ToolTip.text: navigator.useNestedView ? "Switch to standard view" : "Switch to nested view"
+        ToolTip.text: tip
     }
 
     // A name in a breadcrumb bar; a tappable one is a button for the pointer and the keyboard.
