@@ -56,13 +56,16 @@ Item {
             Layout.fillHeight: true
             columns: 7
 
+            // Six weeks of cells made once: a new month gives them new dates, and the weeks
+            // a month does not reach are hidden.
             Repeater {
-                model: grid.days
+                model: grid.days.length > 0 ? 42 : 0
 
                 delegate: CalendarDayCell {
-                    required property var modelData
                     required property int index
+                    readonly property var modelData: grid.days[Math.min(index, grid.days.length - 1)]
 
+                    visible: index < grid.days.length
                     objectName: "dayCell_" + Qt.formatDate(modelData, "yyyy-MM-dd")
                     date: modelData
                     viewModel: grid.viewModel

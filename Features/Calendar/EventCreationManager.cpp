@@ -2,34 +2,29 @@
 
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Utilities/ColorTheme.h"
-#include "Utilities/DateFunctions.h"
 
 EventCreationManager::EventCreationManager(QObject *parent) : QObject(parent) { }
 
 void EventCreationManager::startCreating(Date date)
 {
     setCreating(true);
-    const Date start = roundedToNearest(date, 15, RoundingRule::down);
-    m_creationStartDate = start;
-    m_creationEndDate = start.addingTimeInterval(30 * 60.0);
+    m_span.begin(date, 30 * 60.0);
     updatePreviewEvent();
 }
 
 void EventCreationManager::updateCreating(Date date)
 {
-    if (!m_creationStartDate)
+    if (!m_span.isActive())
         return;
-    const Date minimum = m_creationStartDate->addingTimeInterval(15 * 60.0);
-    const Date rounded = roundedToNearest(date, 15, RoundingRule::up);
-    m_creationEndDate = minimum >= rounded ? minimum : rounded;
+    m_span.extend(date);
     updatePreviewEvent();
 }
 
 std::optional<CalendarEvent> EventCreationManager::finishCreating()
 {
     std::optional<CalendarEvent> result;
-    if (m_creationStartDate && m_creationEndDate)
-        result = newEvent(*m_creationStartDate, *m_creationEndDate);
+    if (m_span.isActive())
+        result = newEvent(*m_span.start(), *m_span.end());
     cancelCreating();
     return result;
 }
@@ -45,8 +40,7 @@ void EventCreationManager::cancelCreating()
     setCreating(false);
     const bool hadPreview = m_previewEvent.has_value();
     m_previewEvent.reset();
-    m_creationStartDate.reset();
-    m_creationEndDate.reset();
+    m_span.clear();
     if (hadPreview)
         Q_EMIT previewEventChanged();
 }
@@ -88,8 +82,8 @@ void EventCreationManager::setCreating(bool creating)
 
 void EventCreationManager::updatePreviewEvent()
 {
-    if (!m_creationStartDate || !m_creationEndDate)
+    if (!m_span.isActive())
         return;
-    m_previewEvent = newEvent(*m_creationStartDate, *m_creationEndDate);
+    m_previewEvent = newEvent(*m_span.start(), *m_span.end());
     Q_EMIT previewEventChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/CalendarEvent.h"
+#include "Utilities/DragCreationSpan.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -27,8 +28,8 @@ public:
 
     bool isCreating() const { return m_isCreating; }
     const std::optional<CalendarEvent> &previewEvent() const { return m_previewEvent; }
-    const std::optional<Date> &creationStartDate() const { return m_creationStartDate; }
-    const std::optional<Date> &creationEndDate() const { return m_creationEndDate; }
+    const std::optional<Date> &creationStartDate() const { return m_span.start(); }
+    const std::optional<Date> &creationEndDate() const { return m_span.end(); }
 
     void startCreating(Date date);
     void updateCreating(Date date);
@@ -61,6 +62,5 @@ private:
 
     bool m_isCreating = false;
     std::optional<CalendarEvent> m_previewEvent;
-    std::optional<Date> m_creationStartDate;
-    std::optional<Date> m_creationEndDate;
+    DragCreationSpan m_span;
 };

@@ -36,6 +36,19 @@ Item {
     readonly property bool isShowingPopover: popoverManager !== null
         && popoverManager.activePopoverId === eventId
     readonly property color baseColor: TimelineMath.hexColor(blockColor)
+    // The small symbols at the block's foot: unsynced, repeating, tentative or cancelled.
+    readonly property var statusSymbols: {
+        const symbols = []
+        if (isLocal)
+            symbols.push({ name: "clock.badge.exclamationmark", color: "white", opacity: 1 })
+        if (height > 40 && isRecurring)
+            symbols.push({ name: "repeat", color: "white", opacity: 0.7 })
+        if (height > 40 && status === "tentative")
+            symbols.push({ name: "questionmark.circle.fill", color: Theme.warning, opacity: 1 })
+        else if (height > 40 && status === "cancelled")
+            symbols.push({ name: "xmark.circle.fill", color: Theme.error, opacity: 1 })
+        return symbols
+    }
 
     property bool isDragging: false
     property bool isResizingTop: false
@@ -154,28 +167,22 @@ Item {
                     elide: Text.ElideRight
                 }
             }
+            // Only the symbols that apply are made: most blocks have none.
             Row {
                 anchors.bottom: parent.bottom
                 spacing: 2
 
-                SymbolImage {
-                    visible: block.isLocal
-                    name: "clock.badge.exclamationmark"
-                    size: 10
-                    color: "white"
-                }
-                SymbolImage {
-                    visible: block.height > 40 && block.isRecurring
-                    name: "repeat"
-                    size: 10
-                    color: "white"
-                    opacity: 0.7
-                }
-                SymbolImage {
-                    visible: block.height > 40 && (block.status === "tentative" || block.status === "cancelled")
-                    name: block.status === "tentative" ? "questionmark.circle.fill" : "xmark.circle.fill"
-                    size: 10
-                    color: block.status === "tentative" ? Theme.warning : Theme.error
+                Repeater {
+                    model: block.statusSymbols
+
+                    SymbolImage {
+                        required property var modelData
+
+                        name: modelData.name
+                        size: 10
+                        color: modelData.color
+                        opacity: modelData.opacity
+                    }
                 }
             }
         }
@@ -274,7 +281,7 @@ Item {
             if (moved)
                 return
             if (mouse.button === Qt.RightButton) {
-                contextMenu.popup()
+                block.popupContextMenu()
                 return
             }
             singleClickTimer.restart()
@@ -363,130 +370,157 @@ Item {
 
     // A task block's header and the tasks packed into it, above the move drag: the add button
     // and the rows take their own clicks, while a press on the title or time still moves the
-    // block. Inset from the resize strips.
-    Column {
-        id: taskBlockColumn
-
-        visible: block.isTaskBlock
+    // block. Inset from the resize strips; made only for task blocks.
+    Loader {
         x: 4
         y: 4
         width: block.width - 8
         height: block.height - 10
-        spacing: 2
-        // Travels with the block while it is dragged.
-        scale: body.scale
-        transform: Translate { x: block.dragOffset.x; y: block.dragOffset.y }
+        active: block.isTaskBlock
+        sourceComponent: taskBlockHeader
+    }
 
-        Row {
-            width: parent.width
-            spacing: 4
+    Component {
+        id: taskBlockHeader
 
-            // The title keeps up to half the row (all of it that it needs when the time does
-            // not fit beside it); the time takes the rest, elided.
-            Text {
-                id: headerTitle
+        Column {
+            id: taskBlockColumn
 
-                readonly property real room: Math.max(0, parent.width - 22)
+            spacing: 2
+            // Travels with the block while it is dragged.
+            scale: body.scale
+            transform: Translate { x: block.dragOffset.x; y: block.dragOffset.y }
 
-                text: block.title
-                width: Math.max(0, timeText.visible
-                    ? Math.max(Math.min(implicitWidth, room / 2), room - timeText.implicitWidth - 4)
-                    : room)
-                font.pixelSize: 12
-                font.weight: Font.Medium
-                color: "white"
-                elide: Text.ElideRight
-            }
-            AbstractButton {
-                objectName: "addTaskButton"
-                width: 16
-                height: 16
-                enabled: block.viewModel !== null
-                Accessible.name: "Add new task"
-                ToolTip.visible: hovered
-                ToolTip.text: "Add new task"
-                onClicked: taskList.toggleNewTaskField()
-                contentItem: SymbolImage {
-                    name: "plus.circle.fill"
-                    size: 12
-                    color: Qt.rgba(1, 1, 1, 0.8)
+            Row {
+                width: parent.width
+                spacing: 4
+
+                // The title keeps up to half the row (all of it that it needs when the time does
+                // not fit beside it); the time takes the rest, elided.
+                Text {
+                    id: headerTitle
+
+                    readonly property real room: Math.max(0, parent.width - 22)
+
+                    text: block.title
+                    width: Math.max(0, timeText.visible
+                        ? Math.max(Math.min(implicitWidth, room / 2), room - timeText.implicitWidth - 4)
+                        : room)
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                    color: "white"
+                    elide: Text.ElideRight
                 }
-                background: null
-            }
-            Text {
-                id: timeText
+                AbstractButton {
+                    objectName: "addTaskButton"
+                    width: 16
+                    height: 16
+                    enabled: block.viewModel !== null
+                    Accessible.name: "Add new task"
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Add new task"
+                    onClicked: taskList.toggleNewTaskField()
+                    contentItem: SymbolImage {
+                        name: "plus.circle.fill"
+                        size: 12
+                        color: Qt.rgba(1, 1, 1, 0.8)
+                    }
+                    background: null
+                }
+                Text {
+                    id: timeText
 
-                visible: !block.isAllDay && block.height > 30
-                text: block.timeRange
-                width: Math.max(0, Math.min(implicitWidth, headerTitle.room - headerTitle.width - 4))
-                font.pixelSize: 10
-                color: Qt.rgba(1, 1, 1, 0.8)
-                elide: Text.ElideRight
+                    visible: !block.isAllDay && block.height > 30
+                    text: block.timeRange
+                    width: Math.max(0, Math.min(implicitWidth, headerTitle.room - headerTitle.width - 4))
+                    font.pixelSize: 10
+                    color: Qt.rgba(1, 1, 1, 0.8)
+                    elide: Text.ElideRight
+                }
             }
-        }
-        // From the lists' live models, through the calendar's task blocks.
-        TaskBlockTaskList {
-            id: taskList
+            // From the lists' live models, through the calendar's task blocks.
+            TaskBlockTaskList {
+                id: taskList
 
-            objectName: "taskBlockTaskList"
-            visible: block.viewModel !== null && taskBlockColumn.height - 20 >= 20
-            width: parent.width
-            // No taller than its rows, so a click below them reaches the block.
-            height: Math.min(Math.max(0, taskBlockColumn.height - 20), contentHeight)
-            event: block.event
-            scheduler: block.viewModel ? block.viewModel.taskBlocks : null
-            baseColor: block.baseColor
+                objectName: "taskBlockTaskList"
+                visible: block.viewModel !== null && taskBlockColumn.height - 20 >= 20
+                width: parent.width
+                // No taller than its rows, so a click below them reaches the block.
+                height: Math.min(Math.max(0, taskBlockColumn.height - 20), contentHeight)
+                event: block.event
+                scheduler: block.viewModel ? block.viewModel.taskBlocks : null
+                baseColor: block.baseColor
+            }
         }
     }
 
-    // The drop indicator travels with the block.
-    DragPreviewIndicator {
-        visible: block.isDragging && block.dragPreviewTimeSlot !== null
-        previewTime: block.dragPreviewTimeSlot === null ? new Date() : block.dragPreviewTimeSlot
+    // The drop indicator travels with the block; made while it is dragged.
+    Loader {
+        active: block.isDragging && block.dragPreviewTimeSlot !== null
         width: block.width
         x: block.dragOffset.x
         y: block.dragOffset.y
         z: 999
         opacity: 0.6
+        sourceComponent: DragPreviewIndicator {
+            previewTime: block.dragPreviewTimeSlot === null ? new Date() : block.dragPreviewTimeSlot
+        }
     }
 
-    Menu {
-        id: contextMenu
+    // The context menu, made at its first use.
+    function popupContextMenu() {
+        contextMenuLoader.active = true
+        contextMenuLoader.item.popup()
+    }
 
-        MenuItem {
-            id: deleteItem
+    Loader {
+        id: contextMenuLoader
 
-            objectName: "deleteEventItem"
-            text: "Delete Event"
-            onTriggered: block.eventDeleted(block.event)
-            // Drawn here: a palette set on an item of a menu does not reach its text.
-            contentItem: Row {
-                spacing: 8
-                leftPadding: deleteItem.leftPadding > 0 ? 0 : 8
-                SymbolImage { anchors.verticalCenter: parent.verticalCenter; name: "trash"; size: 14; color: Theme.error }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: deleteItem.text
-                    font: deleteItem.font
-                    color: Theme.error
+        active: false
+        sourceComponent: contextMenuComponent
+    }
+
+    Component {
+        id: contextMenuComponent
+
+        Menu {
+            id: contextMenu
+
+            MenuItem {
+                id: deleteItem
+
+                objectName: "deleteEventItem"
+                text: "Delete Event"
+                onTriggered: block.eventDeleted(block.event)
+                // Drawn here: a palette set on an item of a menu does not reach its text.
+                contentItem: Row {
+                    spacing: 8
+                    leftPadding: deleteItem.leftPadding > 0 ? 0 : 8
+                    SymbolImage { anchors.verticalCenter: parent.verticalCenter; name: "trash"; size: 14; color: Theme.error }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: deleteItem.text
+                        font: deleteItem.font
+                        color: Theme.error
+                    }
                 }
             }
-        }
-        MenuItem {
-            id: editItem
+            MenuItem {
+                id: editItem
 
-            objectName: "editEventItem"
-            text: "Edit Event"
-            onTriggered: block.eventTapped(block.event)
-            contentItem: Row {
-                spacing: 8
-                leftPadding: editItem.leftPadding > 0 ? 0 : 8
-                SymbolImage { anchors.verticalCenter: parent.verticalCenter; name: "pencil"; size: 14; color: Theme.primaryText }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: editItem.text
-                    font: editItem.font
-                    color: Theme.primaryText
+                objectName: "editEventItem"
+                text: "Edit Event"
+                onTriggered: block.eventTapped(block.event)
+                contentItem: Row {
+                    spacing: 8
+                    leftPadding: editItem.leftPadding > 0 ? 0 : 8
+                    SymbolImage { anchors.verticalCenter: parent.verticalCenter; name: "pencil"; size: 14; color: Theme.primaryText }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: editItem.text
+                        font: editItem.font
+                        color: Theme.primaryText
+                    }
                 }
             }
         }

@@ -3,7 +3,6 @@
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Models/JSONCoding.h"
 #include "Utilities/ColorTheme.h"
-#include "Utilities/DateFunctions.h"
 
 TaskListEventCreationManager::TaskListEventCreationManager(QObject *parent) : QObject(parent) { }
 
@@ -14,9 +13,7 @@ void TaskListEventCreationManager::startCreating(Date date, const std::optional<
         m_isCreating = true;
         Q_EMIT isCreatingChanged();
     }
-    const Date start = roundedToNearest(date, 15, RoundingRule::down);
-    m_creationStartDate = start;
-    m_creationEndDate = start.addingTimeInterval(60 * 60.0);
+    m_span.begin(date, 60 * 60.0);
     m_selectedTaskListId = taskListId;
     m_selectedColor = color;
     m_listName = listName;
@@ -25,11 +22,9 @@ void TaskListEventCreationManager::startCreating(Date date, const std::optional<
 
 void TaskListEventCreationManager::updateCreating(Date date)
 {
-    if (!m_creationStartDate)
+    if (!m_span.isActive())
         return;
-    const Date minimum = m_creationStartDate->addingTimeInterval(15 * 60.0);
-    const Date rounded = roundedToNearest(date, 15, RoundingRule::up);
-    m_creationEndDate = minimum >= rounded ? minimum : rounded;
+    m_span.extend(date);
     updatePreviewEvent();
 }
 
@@ -37,7 +32,7 @@ std::optional<std::pair<CalendarEvent, std::optional<QUuid>>>
 TaskListEventCreationManager::finishCreating()
 {
     std::optional<std::pair<CalendarEvent, std::optional<QUuid>>> result;
-    if (m_creationStartDate && m_creationEndDate)
+    if (m_span.isActive())
         result.emplace(blockEvent(), m_selectedTaskListId);
     const bool hadPreview = m_previewEvent.has_value();
     if (m_isCreating) {
@@ -45,8 +40,7 @@ TaskListEventCreationManager::finishCreating()
         Q_EMIT isCreatingChanged();
     }
     m_previewEvent.reset();
-    m_creationStartDate.reset();
-    m_creationEndDate.reset();
+    m_span.clear();
     m_selectedTaskListId.reset();
     m_selectedColor.reset();
     m_listName.clear();
@@ -90,8 +84,8 @@ CalendarEvent TaskListEventCreationManager::blockEvent() const
 {
     CalendarEvent event;
     event.title = m_listName.isEmpty() ? QStringLiteral("Task Block") : m_listName;
-    event.startTime = *m_creationStartDate;
-    event.endTime = *m_creationEndDate;
+    event.startTime = *m_span.start();
+    event.endTime = *m_span.end();
     event.color = m_selectedColor.value_or(ColorTheme::defaultCategoryColorHex());
     event.markAsTaskBlock(m_selectedTaskListId);
     return event;
@@ -99,7 +93,7 @@ CalendarEvent TaskListEventCreationManager::blockEvent() const
 
 void TaskListEventCreationManager::updatePreviewEvent()
 {
-    if (!m_creationStartDate || !m_creationEndDate)
+    if (!m_span.isActive())
         return;
     m_previewEvent = blockEvent();
     Q_EMIT previewEventChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/CalendarEvent.h"
+#include "Utilities/DragCreationSpan.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -28,8 +29,8 @@ public:
 
     bool isCreating() const { return m_isCreating; }
     const std::optional<CalendarEvent> &previewEvent() const { return m_previewEvent; }
-    const std::optional<Date> &creationStartDate() const { return m_creationStartDate; }
-    const std::optional<Date> &creationEndDate() const { return m_creationEndDate; }
+    const std::optional<Date> &creationStartDate() const { return m_span.start(); }
+    const std::optional<Date> &creationEndDate() const { return m_span.end(); }
     const std::optional<QUuid> &selectedTaskListId() const { return m_selectedTaskListId; }
     const std::optional<QString> &selectedColor() const { return m_selectedColor; }
 
@@ -61,8 +62,7 @@ private:
 
     bool m_isCreating = false;
     std::optional<CalendarEvent> m_previewEvent;
-    std::optional<Date> m_creationStartDate;
-    std::optional<Date> m_creationEndDate;
+    DragCreationSpan m_span;
     std::optional<QUuid> m_selectedTaskListId;
     std::optional<QString> m_selectedColor;
     QString m_listName;

@@ -19,13 +19,15 @@ Rectangle {
         x: TimelineMath.hourLabelWidth
         anchors.verticalCenter: parent.verticalCenter
 
+        // Cells stay from week to week; each reads its day by index.
         Repeater {
-            model: header.days
+            model: header.days.length
 
             Item {
                 id: cell
 
-                required property var modelData
+                required property int index
+                readonly property var modelData: header.days[index]
                 readonly property bool isToday: TimelineMath.isToday(modelData)
 
                 width: header.dayWidth

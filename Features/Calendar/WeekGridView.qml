@@ -66,13 +66,16 @@ ScrollView {
         width: grid.availableWidth
         height: grid.hourHeight * 24
 
+        // The columns below stay from week to week: each reads its day from `days` by index,
+        // so a new week gives them new dates instead of new columns.
+
         // 1: today's tint.
         Repeater {
-            model: grid.days
+            model: grid.days.length
 
             Rectangle {
-                required property var modelData
                 required property int index
+                readonly property var modelData: grid.days[index]
 
                 x: grid.labelWidth + grid.dayWidth * index
                 width: grid.dayWidth
@@ -83,13 +86,13 @@ ScrollView {
 
         // 2: the drag layer, one area per day; the day is the column of the press.
         Repeater {
-            model: grid.dragLayerPresent ? grid.days : []
+            model: grid.dragLayerPresent ? grid.days.length : 0
 
             MouseArea {
                 id: dayArea
 
-                required property var modelData
                 required property int index
+                readonly property var modelData: grid.days[index]
 
                 objectName: "dragLayer" + index
                 x: grid.labelWidth + grid.dayWidth * index
@@ -224,11 +227,11 @@ ScrollView {
             }
         }
         Repeater {
-            model: grid.dayContent ? grid.days : []
+            model: grid.dayContent ? grid.days.length : 0
 
             Loader {
-                required property var modelData
                 required property int index
+                readonly property var modelData: grid.days[index]
 
                 readonly property bool moving: item !== null && item.moving === true
 

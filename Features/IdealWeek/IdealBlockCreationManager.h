@@ -2,6 +2,7 @@
 
 #include "Features/IdealWeek/IdealBlockPreview.h"
 #include "Models/Date.h"
+#include "Utilities/DragCreationSpan.h"
 
 #include <QObject>
 #include <QString>
@@ -24,8 +25,8 @@ public:
 
     bool isCreating() const { return m_isCreating; }
     const std::optional<IdealBlockPreview> &previewBlock() const { return m_previewBlock; }
-    std::optional<Date> creationStartDate() const { return m_creationStartDate; }
-    std::optional<Date> creationEndDate() const { return m_creationEndDate; }
+    std::optional<Date> creationStartDate() const { return m_span.start(); }
+    std::optional<Date> creationEndDate() const { return m_span.end(); }
     const std::optional<QString> &selectedColor() const { return m_selectedColor; }
 
     void startCreating(Date date, const QString &color);
@@ -44,7 +45,6 @@ private:
 
     bool m_isCreating = false;
     std::optional<IdealBlockPreview> m_previewBlock;
-    std::optional<Date> m_creationStartDate;
-    std::optional<Date> m_creationEndDate;
+    DragCreationSpan m_span;
     std::optional<QString> m_selectedColor;
 };

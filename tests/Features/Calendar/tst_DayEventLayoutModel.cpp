@@ -198,6 +198,40 @@ private Q_SLOTS:
 
     // A move that makes two events overlap changes the moved row and the place of the one it
     // now shares the hour with; the other rows stay untouched.
+    // Another day's events (another week shown): the rows of the events that went are handed
+    // to those that came, so the views keep their delegates; only a surplus is added or removed.
+    void otherEventsTakeOverTheRows_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("inserted");
+        QTest::addColumn<int>("removed");
+        QTest::newRow("as many") << 10 << 0 << 0;
+        QTest::newRow("more") << 12 << 2 << 0;
+        QTest::newRow("fewer") << 7 << 0 << 3;
+    }
+
+    void otherEventsTakeOverTheRows()
+    {
+        QFETCH(int, count);
+        QFETCH(int, inserted);
+        QFETCH(int, removed);
+        DayEventLayoutModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setDate(QDateTime(QDate(2025, 3, 4), QTime(12, 0)));
+        model.setAvailableWidth(140);
+        model.setEvents(busyDay());
+        QList<CalendarEvent> others;
+        for (int i = 0; i < count; ++i)
+            others.append(makeEvent(QStringLiteral("Other %1").arg(i), at(6 + i), at(6 + i, 45)));
+        ModelSignals spy(&model);
+        model.setEvents(others);
+        QCOMPARE(spy.reset.count(), 0);
+        QCOMPARE(spy.moved.count(), 0);
+        QCOMPARE(spy.inserted.count(), inserted);
+        QCOMPARE(spy.removed.count(), removed);
+        compareWithFresh(model, others);
+    }
+
     void overlapChangesThePlaceOfTheNeighbour()
     {
         DayEventLayoutModel model;
