@@ -1,5 +1,7 @@
 #include "Services/LocalCalendarStorage.h"
 
+#include "Services/RecurringEventOccurrences.h"
+
 #include "Models/JSONCoding.h"
 #include "Services/Persistence/StorageStatus.h"
 #include "Utilities/AppPaths.h"
@@ -125,7 +127,9 @@ QList<CalendarEvent> LocalCalendarStorage::getLocalEvents(Date from, Date to)
 {
     QList<CalendarEvent> inRange;
     for (const CalendarEvent &event : loadLocalEvents()) {
-        if (from <= event.startTime && event.startTime <= to)
+        if (RecurringEventOccurrences::isRepeating(event))
+            inRange.append(RecurringEventOccurrences::occurrences(event, from, to));
+        else if (from <= event.startTime && event.startTime <= to)
             inRange.append(event);
     }
     return inRange;

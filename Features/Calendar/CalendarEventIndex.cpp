@@ -1,5 +1,7 @@
 #include "Features/Calendar/CalendarEventIndex.h"
 
+#include "Services/RecurringEventOccurrences.h"
+
 CalendarEventIndex::CalendarEventIndex(QTimeZone zone) : m_zone(std::move(zone)) { }
 
 void CalendarEventIndex::setLoaded(QList<CalendarEvent> events)
@@ -14,10 +16,16 @@ void CalendarEventIndex::setLocal(QList<CalendarEvent> events)
     rebuild();
 }
 
+void CalendarEventIndex::setSpan(Date from, Date to)
+{
+    m_span = std::pair(from, to);
+}
+
 void CalendarEventIndex::rebuild()
 {
     m_shown = m_loaded;
-    m_shown.append(m_local);
+    m_shown.append(m_span ? RecurringEventOccurrences::expanded(m_local, m_span->first, m_span->second)
+                          : m_local);
     m_byDay.clear();
     m_byId.clear();
     m_byId.reserve(m_shown.size());

@@ -22,10 +22,13 @@ public:
 
     void setLoaded(QList<CalendarEvent> events);
     void setLocal(QList<CalendarEvent> events);
+    // Repeating local events are shown as their occurrences in this span; it applies from the
+    // next setLoaded or setLocal.
+    void setSpan(Date from, Date to);
 
     const QList<CalendarEvent> &loaded() const { return m_loaded; }
     const QList<CalendarEvent> &local() const { return m_local; }
-    // The loaded events, then the local ones.
+    // The loaded events, then the local ones (a repeating one as its occurrences).
     const QList<CalendarEvent> &shown() const { return m_shown; }
 
     // The shown events that start on day, in shown order.
@@ -42,6 +45,7 @@ private:
     QList<CalendarEvent> m_loaded;
     QList<CalendarEvent> m_local;
     QList<CalendarEvent> m_shown;
+    std::optional<std::pair<Date, Date>> m_span;
     QHash<QDate, QList<qsizetype>> m_byDay;
     QHash<QUuid, qsizetype> m_byId;
 };

@@ -249,6 +249,8 @@ bool CalendarViewModel::hasRefreshTimer() const
 
 void CalendarViewModel::setEvents(QList<CalendarEvent> events)
 {
+    const Range span = shownSpan();
+    m_index.setSpan(span.start, span.end);
     m_index.setLoaded(std::move(events));
     m_eventsModel->setEvents(m_index.loaded());
     m_shownEventsModel->setEvents(m_index.shown());
@@ -258,6 +260,8 @@ void CalendarViewModel::setEvents(QList<CalendarEvent> events)
 
 void CalendarViewModel::showLocalEvents()
 {
+    const Range span = shownSpan();
+    m_index.setSpan(span.start, span.end);
     m_index.setLocal(m_localEvents->events());
     m_localEventsModel->setEvents(m_index.local());
     m_shownEventsModel->setEvents(m_index.shown());

@@ -12,6 +12,8 @@
 #include "Services/CalendarUndoManager.h"
 #include "Services/GoogleCalendarService.h"
 #include "Services/LocalCalendarServiceOffline.h"
+#include "Services/LocalCalendarStorage.h"
+#include "Services/RecurringEventOccurrences.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
 
@@ -37,6 +39,23 @@ QString CalendarWriteRouter::googleTarget(const CalendarEvent &event) const
     return calendar && calendar->googleCalendarId
         ? *calendar->googleCalendarId
         : m_context.selection->loadedPrimaryGoogleCalendar();
+}
+
+std::optional<CalendarEvent> CalendarWriteRouter::storedSeriesOf(const CalendarEvent &event) const
+{
+    const std::optional<QUuid> seriesId = RecurringEventOccurrences::seriesIdOf(event);
+    if (!seriesId)
+        return std::nullopt;
+    QList<CalendarEvent> stored;
+    if (event.calendarId == localCalendar)
+        stored = m_context.localEvents->events();
+    else if (event.calendarId == LocalCalendarServiceOffline::calendarIdentifier() && !signedIn())
+        stored = m_context.offline->storage().loadLocalEvents();
+    for (const CalendarEvent &series : std::as_const(stored)) {
+        if (series.id == *seriesId)
+            return series;
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<bool> CalendarWriteRouter::createEvent(CalendarEvent event)
@@ -66,7 +85,11 @@ QCoro::Task<bool> CalendarWriteRouter::updateEvent(CalendarEvent event, bool reg
     // A local event is changed as stored now, so one the other window made is found too.
     if (event.calendarId == localCalendar)
         m_context.localEvents->pickUp();
-    const std::optional<CalendarEvent> oldCopy = m_context.index->find(event.id);
+    // The record holds one rule: a change made from one occurrence changes the series.
+    const std::optional<CalendarEvent> series = storedSeriesOf(event);
+    if (series)
+        event = RecurringEventOccurrences::appliedToSeries(*series, event);
+    const std::optional<CalendarEvent> oldCopy = series ? series : m_context.index->find(event.id);
     const auto finish = [&] {
         m_context.taskBlocks->eventChanged(oldCopy, event);
         if (registerUndo && oldCopy)
@@ -128,6 +151,11 @@ QCoro::Task<bool> CalendarWriteRouter::updateEvent(CalendarEvent event, bool reg
 
 QCoro::Task<bool> CalendarWriteRouter::deleteEvent(CalendarEvent event)
 {
+    if (event.calendarId == localCalendar)
+        m_context.localEvents->pickUp();
+    // Deleting an occurrence deletes its series, and an undo brings the series back.
+    if (const std::optional<CalendarEvent> series = storedSeriesOf(event))
+        event = *series;
     auto deletion = performDeletion(event);
     const bool deleted = co_await std::move(deletion);
     if (deleted)
@@ -341,6 +369,10 @@ QCoro::Task<bool> CalendarWriteRouter::performRestore(CalendarEvent event)
 QCoro::Task<bool> CalendarWriteRouter::deleteEventWithUndo(CalendarEvent event)
 {
     QPointer<CalendarWriteRouter> self(this);
+    if (event.calendarId == localCalendar)
+        m_context.localEvents->pickUp();
+    if (const std::optional<CalendarEvent> series = storedSeriesOf(event))
+        event = *series;
     auto deletion = performDeletion(event);
     const bool deleted = co_await std::move(deletion);
     if (!self)

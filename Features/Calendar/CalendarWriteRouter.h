@@ -92,6 +92,8 @@ private:
     QCoro::Task<bool> retime(CalendarEvent event, Date newStart, Date newEnd);
     QString googleTarget(const CalendarEvent &event) const;
     bool signedIn() const { return m_context.isSignedIn && m_context.isSignedIn(); }
+    // The stored repeating local or offline event this is an occurrence of.
+    std::optional<CalendarEvent> storedSeriesOf(const CalendarEvent &event) const;
 
     Context m_context;
     // Events an undo brought back under a new identity (Google gives a new id), by the id of

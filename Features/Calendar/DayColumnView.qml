@@ -59,6 +59,7 @@ Item {
             isLocal: model.isLocal
             isTaskBlock: model.isTaskBlock
             accessibilityLabel: model.accessibilityLabel
+            isHappeningNow: model.isHappening
             columnIndex: model.column
             totalColumns: model.totalColumns
             hourHeight: TimelineMath.hourHeight

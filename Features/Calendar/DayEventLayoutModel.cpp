@@ -196,6 +196,7 @@ QVariant DayEventLayoutModel::data(const QModelIndex &index, int role) const
     case TimeRangeRole: return EventBlockContent::timeRange(event, zone);
     case AccessibilityLabelRole:
         return EventBlockContent::accessibilityLabel(event, Clock::now(), zone);
+    case IsHappeningRole: return event.isHappening();
     case XRole: return block.x;
     case YRole: return block.y;
     case WidthRole: return block.width;
@@ -214,6 +215,7 @@ QHash<int, QByteArray> DayEventLayoutModel::roleNames() const
         {CalendarIdRole, "calendarId"}, {IsRecurringRole, "isRecurring"}, {StatusRole, "status"},
         {IsTaskBlockRole, "isTaskBlock"}, {TaskListIdRole, "taskListId"}, {IsLocalRole, "isLocal"},
         {TimeRangeRole, "timeRange"}, {AccessibilityLabelRole, "accessibilityLabel"},
+        {IsHappeningRole, "isHappening"},
         {XRole, "blockX"}, {YRole, "blockY"}, {WidthRole, "blockWidth"}, {HeightRole, "blockHeight"},
         {ColumnRole, "column"}, {TotalColumnsRole, "totalColumns"}, {EventRole, "event"}};
 }

@@ -70,6 +70,7 @@ public:
         IsLocalRole,
         TimeRangeRole,
         AccessibilityLabelRole,
+        IsHappeningRole,
         XRole,
         YRole,
         WidthRole,

@@ -187,6 +187,17 @@ Rectangle {
         }
 
         Text {
+            objectName: "popoverSeriesNote"
+            visible: draft.changesWholeSeries
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            text: "This event repeats: changes apply to every occurrence."
+            color: Theme.secondaryText
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+        }
+        Text {
             objectName: "popoverError"
             visible: draft.errorMessage !== ""
             Layout.fillWidth: true

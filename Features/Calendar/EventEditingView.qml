@@ -211,6 +211,17 @@ Rectangle {
         }
 
         Text {
+            objectName: "editSeriesNote"
+            visible: draft.changesWholeSeries
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            text: "This event repeats: changes apply to every occurrence."
+            color: Theme.secondaryText
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+        }
+        Text {
             visible: draft.errorMessage !== ""
             Layout.fillWidth: true
             Layout.leftMargin: 16

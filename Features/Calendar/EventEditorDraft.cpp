@@ -3,6 +3,8 @@
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/Calendar/TimelineGeometry.h"
 #include "Models/JSONCoding.h"
+#include "Services/LocalCalendarServiceOffline.h"
+#include "Services/RecurringEventOccurrences.h"
 #include "Utilities/Clock.h"
 #include "Utilities/ColorTheme.h"
 
@@ -298,6 +300,14 @@ void EventEditorDraft::setCustomRRule(const QString &rule)
         return;
     m_controls.customRule = rule;
     recurrenceEdited();
+}
+
+bool EventEditorDraft::changesWholeSeries() const
+{
+    // Their record holds one rule: there is no single occurrence to change apart.
+    return m_original && RecurringEventOccurrences::isRepeating(*m_original)
+        && (m_original->calendarId == QStringLiteral("local")
+            || m_original->calendarId == LocalCalendarServiceOffline::calendarIdentifier());
 }
 
 QString EventEditorDraft::intervalLabel() const

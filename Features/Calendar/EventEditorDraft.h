@@ -56,6 +56,9 @@ class EventEditorDraft : public QObject
     // The Reminders tab's rows, in the event's order.
     Q_PROPERTY(EventReminderListModel *reminders READ reminders CONSTANT)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    // A repeating local or offline event, or one of its occurrences: a save changes the whole
+    // series.
+    Q_PROPERTY(bool changesWholeSeries READ changesWholeSeries NOTIFY loaded)
     Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
 
 public:
@@ -106,6 +109,7 @@ public:
     EventReminderListModel *reminders() const { return m_reminders; }
     QString errorMessage() const { return m_errorMessage; }
     bool canSave() const { return !m_title.isEmpty(); }
+    bool changesWholeSeries() const;
 
 Q_SIGNALS:
     void loaded();

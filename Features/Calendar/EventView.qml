@@ -23,6 +23,8 @@ Item {
     property bool isTaskBlock: false
     property bool isAllDay: false
     property string accessibilityLabel: title
+    // Read when the block is drawn; nothing here follows the clock by itself.
+    property bool isHappeningNow: false
     property int columnIndex: 0
     property int totalColumns: 1
     // Points per hour of the host; the week grid draws at 60, the day timeline at its own.
@@ -59,6 +61,7 @@ Item {
     property real topResizeOffset: 0
     property real bottomResizeOffset: 0
     property var dragPreviewTimeSlot: null
+    readonly property bool isLifted: isDragging || isResizingTop || isResizingBottom
 
     signal eventMoved(string eventId, date newStart)
     signal eventResized(string eventId, date newStart, date newEnd)
@@ -96,6 +99,33 @@ Item {
 
         Behavior on scale { SpringAnimation { spring: 3; damping: 0.7 } }
 
+        // Lifted while dragged or resized: a soft shadow two points below.
+        Rectangle {
+            objectName: "liftShadow"
+            visible: block.isLifted
+            x: 0
+            y: fill.y + 2
+            width: fill.width
+            height: fill.height
+            radius: 8
+            color: Qt.rgba(0, 0, 0, 0.2)
+            border.width: 2
+            border.color: Qt.rgba(0, 0, 0, 0.1)
+        }
+        // Selected (its popover open): a white glow around the outline.
+        Rectangle {
+            objectName: "selectionGlow"
+            visible: block.isShowingPopover
+            x: fill.x - 4
+            y: fill.y - 4
+            width: fill.width + 8
+            height: fill.height + 8
+            radius: 10
+            color: "transparent"
+            border.width: 4
+            border.color: Qt.rgba(1, 1, 1, 0.35)
+        }
+
         Rectangle {
             id: fill
 
@@ -104,11 +134,9 @@ Item {
             anchors.bottomMargin: 2
             radius: 6
             color: TimelineMath.fade(block.baseColor, block.isTaskBlock ? 0.15 : 0.9)
-            border.width: block.isShowingPopover ? 3 : (block.isDragging || block.isResizingTop
-                || block.isResizingBottom) ? 2 : (block.isTaskBlock ? 1 : 0)
+            border.width: block.isShowingPopover ? 3 : block.isLifted ? 2 : (block.isTaskBlock ? 1 : 0)
             border.color: block.isShowingPopover ? "white"
-                : (block.isDragging || block.isResizingTop || block.isResizingBottom)
-                  ? Theme.accent : TimelineMath.fade(block.baseColor, 0.3)
+                : block.isLifted ? Theme.accent : TimelineMath.fade(block.baseColor, 0.3)
         }
 
         Loader {
@@ -182,6 +210,22 @@ Item {
                         size: 10
                         color: modelData.color
                         opacity: modelData.opacity
+                    }
+                }
+                Loader {
+                    anchors.verticalCenter: parent.verticalCenter
+                    active: block.isHappeningNow && block.height > 40
+                    sourceComponent: Rectangle {
+                        objectName: "happeningNowDot"
+                        width: 6
+                        height: 6
+                        radius: 3
+                        color: Theme.success
+                        SequentialAnimation on opacity {
+                            loops: Animation.Infinite
+                            NumberAnimation { from: 1; to: 0.3; duration: 1000; easing.type: Easing.InOutQuad }
+                            NumberAnimation { from: 0.3; to: 1; duration: 1000; easing.type: Easing.InOutQuad }
+                        }
                     }
                 }
             }
@@ -310,7 +354,7 @@ Item {
 
             required property string modelData
             readonly property bool isTop: modelData === "top"
-            property real pressY
+            property point pressPoint
             property bool active: false
 
             width: block.width
@@ -321,14 +365,16 @@ Item {
             preventStealing: true
 
             onPressed: mouse => {
-                pressY = mapToItem(block.parent, mouse.x, mouse.y).y
+                pressPoint = mapToItem(block.parent, mouse.x, mouse.y)
                 active = false
             }
             onPositionChanged: mouse => {
                 if (!pressed)
                     return
-                const dy = mapToItem(block.parent, mouse.x, mouse.y).y - pressY
-                if (!active && Math.abs(dy) < 10)
+                const here = mapToItem(block.parent, mouse.x, mouse.y)
+                const dy = here.y - pressPoint.y
+                // As the move: the distance travelled starts the gesture, in any direction.
+                if (!active && Math.hypot(here.x - pressPoint.x, dy) < 10)
                     return
                 active = true
                 if (isTop) {
@@ -342,7 +388,7 @@ Item {
             onReleased: mouse => {
                 if (!active)
                     return
-                const dy = mapToItem(block.parent, mouse.x, mouse.y).y - pressY
+                const dy = mapToItem(block.parent, mouse.x, mouse.y).y - pressPoint.y
                 active = false
                 // The block may be rebuilt by the change it reports: reset first.
                 const id = block.eventId

@@ -562,6 +562,66 @@ private:
 
 } // namespace
 
+std::optional<CachedSeries> seriesOf(const SystemEvent &event, qint64 &libicalNs)
+{
+    QString body = event.recurrenceRule.trimmed();
+    if (body.startsWith(u"RRULE:", Qt::CaseInsensitive))
+        body = body.mid(6).trimmed();
+    if (body.isEmpty() || !event.startDate.isValid())
+        return std::nullopt;
+    const QByteArray text = body.toUtf8();
+    icalerror_clear_errno();
+    const icalrecurrencetype rule = icalrecurrencetype_from_string(text.constData());
+    const bool unreadable = rule.freq == ICAL_NO_RECURRENCE || icalerrno != ICAL_NO_ERROR;
+    icalerror_clear_errno();
+    if (unreadable)
+        return std::nullopt;
+    CachedSeries series;
+    series.uid = event.identifier;
+    series.hasMaster = true;
+    series.hasRule = true;
+    series.rule = rule;
+    if (rule.rscale) {
+        series.rscale = QByteArray(rule.rscale);
+        series.rule.rscale = series.rscale.data();
+    }
+    DecodedEvent &master = series.master;
+    master.event = event;
+    const QDateTime end = event.endDate.isValid() ? event.endDate : event.startDate;
+    if (event.isAllDay) {
+        const QDate first = event.startDate.toLocalTime().date();
+        master.start = fromNaive(QDateTime(first, QTime(0, 0), Qt::UTC), true);
+        master.wallDuration = std::max<qint64>(1, first.daysTo(end.toLocalTime().addSecs(-1).date()) + 1);
+        master.event.startDate = QDateTime(first, QTime(0, 0), Qt::LocalTime);
+        master.event.endDate = master.event.startDate.addDays(master.wallDuration);
+    } else {
+        if (event.startDate.timeSpec() == Qt::TimeZone) {
+            master.startContext.kind = TimeContext::Kind::zone;
+            master.startContext.zone = event.startDate.timeZone();
+        } else if (event.startDate.timeSpec() == Qt::UTC) {
+            master.startContext = TimeContext::utcTime();
+        }
+        master.endContext = master.startContext;
+        master.start = localFields(event.startDate, master.startContext, false);
+        master.wallDuration = std::max<qint64>(
+            0, naive(master.start).secsTo(naive(localFields(end, master.startContext, false))));
+        master.event.endDate = end;
+    }
+    prepareRule(series);
+    QDateTime seriesEnd;
+    if (!icaltime_is_null_time(series.rule.until)) {
+        const QDateTime untilStart = toDateTime(series.rule.until, master.startContext);
+        seriesEnd = occurrenceEnd(master, series.rule.until, untilStart);
+    }
+    series.seriesStartMs = master.event.startDate.toMSecsSinceEpoch();
+    series.seriesEndMs = seriesEnd.isValid() ? seriesEnd.toMSecsSinceEpoch()
+                                             : std::numeric_limits<qint64>::max();
+    series.masterStartMs = series.seriesStartMs;
+    bool neverOccurs = false;
+    placeStart(series, libicalNs, neverOccurs);
+    return series;
+}
+
 bool isRefusedZoneRule(const QByteArray &rule)
 {
     const QByteArray upper = rule.trimmed().toUpper();

@@ -19,6 +19,11 @@ struct QuickScan
     qint64 endMs = 0;
 };
 
+// The series of an event kept outside the store's files (offline and local events): its
+// rule and times as the store would read them from a file, so one expansion serves both.
+// Nothing for an event without a rule libical reads.
+std::optional<CachedSeries> seriesOf(const SystemEvent &event, qint64 &libicalNs);
+
 // A VTIMEZONE rule that is not used: rules finer than monthly make libical's expansion of the
 // zone run for ever (no real zone changes its offset that often), and rules that can never
 // apply make it search for years.

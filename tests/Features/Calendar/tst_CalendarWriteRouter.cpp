@@ -125,6 +125,67 @@ private Q_SLOTS:
         QVERIFY(f.localEvents.events().isEmpty());
     }
 
+    // A repeating offline or local event: each occurrence is shown, and a change or deletion
+    // made from one of them is made to the series the record holds, with an undo that finds
+    // the series again.
+    void aChangeFromAnOccurrenceChangesTheSeries_data()
+    {
+        QTest::addColumn<QString>("calendar");
+        QTest::newRow("offline") << LocalCalendarServiceOffline::calendarIdentifier();
+        QTest::newRow("local") << QStringLiteral("local");
+    }
+
+    void aChangeFromAnOccurrenceChangesTheSeries()
+    {
+        QFETCH(QString, calendar);
+        Fixture f;
+        const Date from = Date::fromDateTime(QDateTime(QDate(2025, 3, 1), QTime(0, 0), QTimeZone::utc()));
+        const Date to = Date::fromDateTime(QDateTime(QDate(2025, 4, 1), QTime(0, 0), QTimeZone::utc()));
+        f.index.setSpan(from, to);
+        CalendarEvent series = makeEvent("Weekly", calendar);
+        series.recurrenceRule = QStringLiteral("FREQ=WEEKLY;COUNT=3");
+        const bool offline = calendar != QStringLiteral("local");
+        const auto stored = [&] {
+            return offline ? f.storage.loadLocalEvents() : f.localEvents.events();
+        };
+        if (offline) {
+            series = awaitTask(f.offline.createLocalEvent(series));
+            f.index.setLoaded(f.storage.getLocalEvents(from, to));
+        } else {
+            QVERIFY(awaitTask(f.router->createEvent(series)));
+            series = f.localEvents.events().first();
+            AppUndoManager::shared().resetForTesting();
+        }
+        const QList<CalendarEvent> shown = f.index.shown();
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[1].startTime, series.startTime.addingTimeInterval(7 * 86400.0));
+
+        // The second occurrence moved a day later: the series moves by a day.
+        QVERIFY(awaitTask(f.router->moveEvent(shown[1], shown[1].startTime.addingTimeInterval(86400))));
+        QCOMPARE(stored().size(), 1);
+        QCOMPARE(stored().first().id, series.id);
+        QCOMPARE(stored().first().startTime.toDateTime().toUTC(),
+            QDateTime(QDate(2025, 3, 12), QTime(9, 0), QTimeZone::utc()));
+        QCOMPARE(stored().first().recurrenceRule, series.recurrenceRule);
+        awaitTask(AppUndoManager::shared().undo());
+        QCOMPARE(stored().first().startTime, series.startTime);
+
+        // Renamed from the third: the series is renamed.
+        CalendarEvent renamed = f.index.shown()[2];
+        renamed.title = QStringLiteral("Weekly review");
+        QVERIFY(awaitTask(f.router->updateEvent(renamed, true)));
+        QCOMPARE(titles(stored()), QStringList {"Weekly review"});
+        QCOMPARE(stored().first().startTime.toDateTime().toUTC().date(), QDate(2025, 3, 11));
+
+        // Deleted from the first: the series goes, and its undo brings back the series.
+        QVERIFY(awaitTask(f.router->deleteEvent(f.index.shown().first())));
+        QVERIFY(stored().isEmpty());
+        awaitTask(AppUndoManager::shared().undo());
+        QCOMPARE(stored().size(), 1);
+        QCOMPARE(stored().first().recurrenceRule, series.recurrenceRule);
+        QCOMPARE(stored().first().startTime.toDateTime().toUTC().date(), QDate(2025, 3, 11));
+    }
+
     void onlyWhatHappenedIsUndoable()
     {
         Fixture f;

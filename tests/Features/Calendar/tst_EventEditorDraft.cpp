@@ -2,8 +2,11 @@
 #include "Features/Calendar/DayEventLayoutModel.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
 #include "Features/Calendar/EventEditorDraft.h"
+#include "Services/RecurringEventOccurrences.h"
 #include "Utilities/Clock.h"
 #include "tests/support/TestEnvironment.h"
+
+#include <QSignalSpy>
 
 namespace {
 
@@ -157,6 +160,30 @@ private Q_SLOTS:
         // Switching Repeat off removes it.
         draft.setRecurring(false);
         QVERIFY(!draft.popoverEvent()->recurrenceRule);
+    }
+
+    // An occurrence of a repeating offline or local event says that a save changes the series.
+    void anOccurrenceSaysItChangesTheSeries()
+    {
+        CalendarEvent series = weeklyTaskBlock();
+        CalendarEvent single = series;
+        single.recurrenceRule.reset();
+        EventEditorDraft draft;
+        draft.loadEvent(single, {});
+        QVERIFY(!draft.changesWholeSeries());
+        draft.loadEvent(series, {});
+        QVERIFY(draft.changesWholeSeries());
+        const QList<CalendarEvent> occurrences = RecurringEventOccurrences::occurrences(
+            series, series.startTime, series.startTime.addingTimeInterval(14 * 86400.0));
+        QVERIFY(occurrences.size() > 1);
+        QSignalSpy loaded(&draft, &EventEditorDraft::loaded);
+        draft.loadEvent(occurrences[1], {});
+        QCOMPARE(loaded.size(), 1);
+        QVERIFY(draft.changesWholeSeries());
+        CalendarEvent google = occurrences[1];
+        google.calendarId = QStringLiteral("primary");
+        draft.loadEvent(google, {});
+        QVERIFY(!draft.changesWholeSeries());
     }
 
     void newRecurrenceFromTheDefaults()
