@@ -1,5 +1,6 @@
 #include "App/AppDelegate.h"
 #include "App/AppViewModels.h"
+#include "App/WindowGeometry.h"
 #include "Features/EdgeToggle/EdgeToggleManager.h"
 #include "Platform/SingleInstanceGuard.h"
 #include "Services/GoogleAuthManager.h"
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QSettings>
 #include <QWindow>
 
 #include <cstdio>
@@ -35,6 +37,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(instance.folderInUseMessage()));
         return 1;
     }
+    // A full or read-only folder still holds the user's data: Tovrela starts and shows it, and
+    // the window says why changes are not saved.
+    for (const DataFolderLock::Problem &problem : instance.folderProblems()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem.message()));
+        StorageStatus::shared().reportWriteProblem(problem.folder, problem.message());
+    }
 
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
     AppDelegate delegate;
@@ -48,15 +56,23 @@ int main(int argc, char *argv[])
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app,
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.setInitialProperties(
-        {{QStringLiteral("appViewModels"), QVariant::fromValue(&appViewModels)}});
+    // The window opens where the user left it, on a screen that exists now.
+    QVariantMap initialProperties {
+        {QStringLiteral("appViewModels"), QVariant::fromValue(&appViewModels)}};
+    const std::optional<WindowGeometry::Saved> savedGeometry
+        = WindowGeometry::load(QSettings(), WindowGeometry::availableScreenAreas());
+    if (savedGeometry)
+        initialProperties.insert(WindowGeometry::initialProperties(*savedGeometry));
+    engine.setInitialProperties(initialProperties);
     engine.load(QUrl(QStringLiteral("qrc:/Tovrela/App/Main.qml")));
 
     QWindow *window = engine.rootObjects().isEmpty()
         ? nullptr
         : qobject_cast<QWindow *>(engine.rootObjects().constFirst());
-    if (window)
+    if (window) {
         QObject::connect(window, SIGNAL(quitRequested()), &app, SLOT(quit()));
+        new WindowGeometry(window, savedGeometry, window);
+    }
     QObject::connect(&instance, &SingleInstanceGuard::activationRequested, &delegate,
         [&delegate] { delegate.applicationShouldHandleReopen(); });
     // The sidebars' task lists are the main window's, through the one task store.

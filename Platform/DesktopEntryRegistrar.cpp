@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 DesktopEntryRegistrar::DesktopEntryRegistrar()
     : m_applicationsDirectory(
         QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation)),
@@ -99,15 +101,37 @@ QString DesktopEntryRegistrar::execArgument(const QString &argument)
     return u'"' + quoted + u'"';
 }
 
+QString DesktopEntryRegistrar::stringValue(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(u'\\', QStringLiteral("\\\\"));
+    // A leading blank would be read as the blank after "=".
+    if (escaped.startsWith(u' '))
+        escaped.replace(0, 1, QStringLiteral("\\s"));
+    return escaped;
+}
+
+bool DesktopEntryRegistrar::canBeWritten(const QString &executable)
+{
+    // A line break would end the value and start a line of its own choosing (a second Exec=);
+    // the other control characters have no place in a key file either.
+    return !executable.isEmpty()
+        && std::none_of(executable.cbegin(), executable.cend(),
+            [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
 QByteArray DesktopEntryRegistrar::userEntry(const QString &executable)
 {
+    if (!canBeWritten(executable))
+        return {};
     QByteArray entry = "[Desktop Entry]\n"
                        "Type=Application\n"
                        "Name=Tovrela\n"
                        "GenericName=Planner\n"
                        "Comment=Calendars, task lists and time blocking in one window\n";
     entry += "Exec=" + execArgument(executable).toUtf8() + "\n";
-    entry += "TryExec=" + execArgument(executable).toUtf8() + "\n";
+    // TryExec is a path as it stands, not a command line: no quotes.
+    entry += "TryExec=" + stringValue(executable).toUtf8() + "\n";
     entry += "Icon=" TOVRELA_BUNDLE_ID "\n"
              "Terminal=false\n"
              "Categories=Office;Calendar;ProjectManagement;Qt;\n"
@@ -123,6 +147,11 @@ bool DesktopEntryRegistrar::ensureUserEntry(const QString &executable) const
 {
     if (m_applicationsDirectory.isEmpty() || executable.isEmpty())
         return false;
+    if (!canBeWritten(executable)) {
+        qCWarning(lcGeneral) << "The program's path holds a control character; no desktop "
+                                 "entry is written for it";
+        return false;
+    }
     const QString ownPath = m_applicationsDirectory + u'/' + entryFileName();
     const QStringList installed
         = QStandardPaths::locateAll(QStandardPaths::ApplicationsLocation, entryFileName());

@@ -26,10 +26,14 @@ public:
     bool ensureUserEntry(const QString &executable) const;
 
     static QString entryFileName();
-    // The entry as written for `executable`.
+    // The entry as written for `executable`; empty for a path no entry can hold.
     static QByteArray userEntry(const QString &executable);
+    // False for a path with a line break or another control character.
+    static bool canBeWritten(const QString &executable);
     // One Exec argument, quoted and escaped as desktop entries require.
     static QString execArgument(const QString &argument);
+    // A plain string value (TryExec), escaped as key files require.
+    static QString stringValue(const QString &text);
 
 private:
     QString m_applicationsDirectory;

@@ -124,6 +124,10 @@ void SingleInstanceGuard::listen()
     connect(server, &QLocalServer::newConnection, this, &SingleInstanceGuard::onNewConnection);
     m_server = server;
     for (const QString &each : m_lock.folders()) {
+        const auto problem = std::find_if(m_lock.problems().cbegin(), m_lock.problems().cend(),
+            [&](const DataFolderLock::Problem &p) { return p.folder == each; });
+        if (problem != m_lock.problems().cend())
+            continue; // nothing can be written there; the user is told so
         QSaveFile file(QDir(each).filePath(addressFileName()));
         if (!file.open(QIODevice::WriteOnly)
             || file.write(QFile::encodeName(m_serverName)) < 0 || !file.commit())

@@ -41,6 +41,8 @@ public:
     // The folder another process holds, after claim() answered folderInUse.
     QString folderInUse() const { return m_folderInUse; }
     QString folderInUseMessage() const;
+    // The folders this process holds but cannot write to (full, read-only), once primary.
+    const QList<DataFolderLock::Problem> &folderProblems() const { return m_lock.problems(); }
 
 Q_SIGNALS:
     // A second launch asked the running instance to show its window.

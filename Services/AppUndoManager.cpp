@@ -1,5 +1,6 @@
 #include "Services/AppUndoManager.h"
 
+#include "Models/UuidText.h"
 #include "Utilities/DetachedTask.h"
 #include "Utilities/LogCategories.h"
 
@@ -81,10 +82,15 @@ QCoro::Task<void> AppUndoManager::run(Direction direction)
             QCoro::Task<void> running = callback();
             co_await std::move(running);
         } catch (const std::exception &error) {
-            // A callback has no failure channel; the action moves all the same.
-            qCWarning(lcUndo) << "Callback of" << action.name << "failed:" << error.what();
+            // A callback has no failure channel; the action moves all the same. Its name
+            // holds a title, which is detail.
+            qCWarning(lcUndo).noquote()
+                << "Callback of action" << uuidText(action.id) << "failed:" << error.what();
+            qCDebug(lcDetail).noquote()
+                << "Callback of" << logSafeText(action.name) << "failed:" << error.what();
         } catch (...) {
-            qCWarning(lcUndo) << "Callback of" << action.name << "failed";
+            qCWarning(lcUndo).noquote() << "Callback of action" << uuidText(action.id) << "failed";
+            qCDebug(lcDetail).noquote() << "Callback of" << logSafeText(action.name) << "failed";
         }
     }
     if (!guard)

@@ -6,6 +6,7 @@
 #include "Platform/SystemCalendarStore.h"
 #include "Services/CalendarError.h"
 #include "Utilities/Console.h"
+#include "Utilities/LogCategories.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFuture>
@@ -412,13 +413,18 @@ QCoro::Task<bool> CalendarService::createEvent(CalendarEvent event)
     stored.alarms = alarmsFor(event.reminders);
     setTimes(stored, event, QTimeZone::systemTimeZone());
     const QString title = event.title;
+    const QString id = uuidText(event.id);
     const auto work = [stored](SystemCalendarStore &store) mutable {
         store.saveEvent(stored, SystemCalendarStore::Span::thisEvent);
         return stored;
     };
-    const ErrorReport report = [title](const SystemCalendarError &error) {
-        Console::print(QStringLiteral("❌ Failed to save event '") + title
-            + QStringLiteral("': ") + error.message());
+    // The title is detail, off unless enabled; the ordinary line names the event by id.
+    const ErrorReport report = [title, id](const SystemCalendarError &error) {
+        Console::print(QStringLiteral("❌ Failed to save event ") + id + QStringLiteral(": ")
+            + error.message());
+        qCDebug(lcDetail).noquote()
+            << QStringLiteral("❌ Failed to save event '") + logSafeText(title)
+                + QStringLiteral("': ") + error.message();
     };
     QCoro::Task<SystemEvent> task = onStoreThread<SystemEvent>(work, &report);
     stored = co_await task;

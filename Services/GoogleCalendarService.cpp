@@ -1,6 +1,7 @@
 #include "Services/GoogleCalendarService.h"
 
 #include "Models/JSONCoding.h"
+#include "Models/UuidText.h"
 #include "Services/CalendarError.h"
 #include "Services/GoogleAuthManager.h"
 #include "Services/GoogleCalendarModels.h"
@@ -360,8 +361,12 @@ QCoro::Task<bool> GoogleCalendarService::createEvent(CalendarEvent event, QStrin
         co_return false;
     if (!isSuccess(response.status))
         throw failure(response, Purpose::saving);
+    // Ordinary lines name the event by id; its title is detail, off unless enabled.
     Console::print(
-        QStringLiteral("✅ Successfully created event in Google Calendar: ") + event.title);
+        QStringLiteral("✅ Successfully created event in Google Calendar: ") + uuidText(event.id));
+    qCDebug(lcDetail).noquote()
+        << QStringLiteral("✅ Successfully created event in Google Calendar: ")
+            + logSafeText(event.title);
     co_return true;
 }
 

@@ -110,12 +110,15 @@ bool LocalCalendarStorage::saveLocalEvents(const QList<CalendarEvent> &events)
     if (!writeEvents(m_eventsFile, events, &error)) {
         Console::print(QStringLiteral("❌ Failed to save local events: ") + error);
         // The caller learns that the change was not made; the user sees why.
-        StorageStatus::shared().reportNotice(m_eventsFile.path(),
+        StorageStatus::shared().reportWriteProblem(m_eventsFile.path(),
             QStringLiteral("Could not save the offline calendar: %1. The change was not made.")
                 .arg(error));
         return false;
     }
+    // Its own notice goes, and so do notices of writes that failed for want of space or rights
+    // in the same folder.
     StorageStatus::shared().reportNotice(m_eventsFile.path(), QString());
+    StorageStatus::shared().reportSaved(m_eventsFile.path());
     m_reportedMissingFile = false;
     m_eventsCache = events;
     m_cacheTimestamp = Clock::now();

@@ -13,7 +13,10 @@
 #include "Utilities/DetachedTask.h"
 #include "Utilities/LogCategories.h"
 
+#include <QCoro/QCoroTimer>
 #include <QPointer>
+
+#include <chrono>
 
 #include <algorithm>
 #include <exception>
@@ -41,6 +44,9 @@ const char *const welcomeLines[] = {
     "I'll always confirm what I've done and let you know if anything goes wrong. How can I help "
     "you today?",
 };
+
+// Waits between the attempts of a message write that met a busy store.
+constexpr int busyRetrySeconds[] = {1, 2, 4, 8, 16};
 
 bool isNewline(QChar c)
 {
@@ -88,11 +94,17 @@ AssistantViewModel::AssistantViewModel(
 {
     m_agent = new AssistantAgent(calendarViewModel, AssistantAgent::makeSystemPrompt(), this);
 
-    const QList<ChatSession> sessions = m_storage.allSessions();
-    if (sessions.isEmpty()) {
-        startNewSession(QStringLiteral("⚠️ ERROR: Failed to save new session: "));
+    if (m_stack.isOpen()) {
+        continueNewestSession();
     } else {
-        loadSession(sessions.constFirst());
+        // The store opens in the background. Meanwhile a conversation begins in a session of
+        // its own, which is stored, with what was said, once the store is open.
+        m_currentSession.id = QUuid::createUuid();
+        m_currentSession.startedAt = Clock::now();
+        m_currentSession.updatedAt = m_currentSession.startedAt;
+        m_nextIndexBySession.insert(m_currentSession.id, 0);
+        connect(&m_stack, &CoreDataStack::opened, this, &AssistantViewModel::storeOpened,
+            Qt::SingleShotConnection);
     }
 
     QPointer<AssistantViewModel> self(this);
@@ -176,6 +188,38 @@ QString AssistantViewModel::stripInternalTags(const QString &text)
         kept << line;
     }
     return trimmedBlanksAndNewlines(kept.join(u'\n'));
+}
+
+void AssistantViewModel::continueNewestSession()
+{
+    const QList<ChatSession> sessions = m_storage.allSessions();
+    if (sessions.isEmpty()) {
+        startNewSession(QStringLiteral("⚠️ ERROR: Failed to save new session: "));
+    } else {
+        loadSession(sessions.constFirst());
+    }
+}
+
+void AssistantViewModel::storeOpened()
+{
+    if (nextIndex() == 0) {
+        // Nothing said yet: the newest stored conversation goes on, as at any start.
+        continueNewestSession();
+        if (m_chatHistory.isEmpty()) {
+            m_chatHistory.append(welcomeMessage());
+            Q_EMIT chatHistoryChanged();
+        }
+        return;
+    }
+    // The writes waiting for the store go into the session they were said in.
+    ManagedObjectContext &context = m_stack.container().viewContext();
+    context.insert(m_currentSession);
+    try {
+        context.save();
+    } catch (const PersistentStoreError &error) {
+        context.rollback();
+        Console::print(QStringLiteral("⚠️ ERROR: Failed to save new session: ") + error.description());
+    }
 }
 
 void AssistantViewModel::startNewSession(const QString &failureLine)
@@ -330,27 +374,56 @@ QCoro::Task<void> AssistantViewModel::saveMessageSync(
     // An empty text is still a text: the store keeps it as such, not as a missing value.
     if (content.isNull())
         content = QStringLiteral("");
-    PersistentContainer &container = m_stack.container();
+    QPointer<AssistantViewModel> self(this);
     const QString roleText = ChatStorage::chatRoleText(role);
     const QUuid sessionId = session.id;
     const Date now = Clock::now();
     bool sessionMissing = false;
     try {
-        QCoro::Task<void> write = container.performBackgroundTask(
-            [&sessionMissing, sessionId, index, roleText, content, now](
-                ManagedObjectContext &context) {
-                std::optional<ChatSession> stored = context.existingSession(sessionId);
-                if (!stored) {
-                    sessionMissing = true;
-                    return;
-                }
-                ChatMessage::create(context, index, roleText, content, *stored);
-                // What makes the most recently used session the newest at the next start.
-                stored->updatedAt = now;
-                context.update(*stored);
-                context.save();
-            });
-        co_await std::move(write);
+        if (!m_stack.isOpen()) {
+            QCoro::Task<void> opening = m_stack.untilOpen();
+            co_await std::move(opening);
+            if (!self)
+                co_return;
+        }
+        // Another program writing the file holds its lock for a moment: the write waits for
+        // it on the worker (the store's time-out) and is tried again a few times after that,
+        // so a busy moment costs no message.
+        for (std::size_t attempt = 0;; ++attempt) {
+            bool busy = false;
+            try {
+                QCoro::Task<void> write = m_stack.container().performBackgroundTask(
+                    [&sessionMissing, sessionId, index, roleText, content, now](
+                        ManagedObjectContext &context) {
+                        std::optional<ChatSession> stored = context.existingSession(sessionId);
+                        if (!stored) {
+                            sessionMissing = true;
+                            return;
+                        }
+                        ChatMessage::create(context, index, roleText, content, *stored);
+                        // What makes the most recently used session the newest at the next
+                        // start.
+                        stored->updatedAt = now;
+                        context.update(*stored);
+                        context.save();
+                    });
+                co_await std::move(write);
+            } catch (const PersistentStoreError &error) {
+                if (error.kind() != PersistentStoreError::Kind::busy
+                    || attempt >= std::size(busyRetrySeconds))
+                    throw;
+                busy = true;
+            }
+            if (!busy)
+                break;
+            Console::print(QStringLiteral("⚠️ The chat store is busy; message %1 is written "
+                                          "again in %2 s")
+                               .arg(index)
+                               .arg(busyRetrySeconds[attempt]));
+            co_await QCoro::sleepFor(std::chrono::seconds(busyRetrySeconds[attempt]));
+            if (!self)
+                co_return;
+        }
         if (sessionMissing) {
             // Its session was wiped or never saved; the text itself stays out of the log.
             Console::print(QStringLiteral("⚠️ ERROR: Failed to save message: session %1 is not "

@@ -20,7 +20,9 @@ class CoreDataStack;
 // The state behind a chat with the assistant: the rows of the chat, whether a reply is under
 // way and in which phase, and the tool runs. Every user message and every reply is stored in
 // the chat store, one session at a time; at start the newest session is continued, or a new
-// one is made when the store holds none.
+// one is made when the store holds none. While the store is still opening (another program may
+// hold it), a conversation begins in a session of its own; its messages wait for the store and
+// are stored in it.
 //
 // Stored messages are numbered within their session. A number is taken when a write starts
 // (not when it ends), and a reply goes to the session that was current when its message was
@@ -84,6 +86,9 @@ Q_SIGNALS:
 
 private:
     void loadSession(const ChatSession &session);
+    // The newest stored session, or a new one when the store holds none.
+    void continueNewestSession();
+    void storeOpened();
     // A new empty session becomes the current one; a failed save is reported with the line.
     void startNewSession(const QString &failureLine);
     qint64 reserveIndex(const ChatSession &session);

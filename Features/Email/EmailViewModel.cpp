@@ -222,8 +222,12 @@ void EmailViewModel::endFailedSync(const QString &description)
 
 void EmailViewModel::handleNewEmails(const QList<EmailThread> &threads)
 {
-    for (const EmailThread &thread : threads)
-        Console::print(QStringLiteral("📥 New email thread detected: ") + thread.subject);
+    // A subject is the user's mail: ordinary lines name the thread by id.
+    for (const EmailThread &thread : threads) {
+        Console::print(QStringLiteral("📥 New email thread detected: ") + thread.id);
+        qCDebug(lcDetail).noquote()
+            << QStringLiteral("📥 New email thread detected: ") + logSafeText(thread.subject);
+    }
 }
 
 void EmailViewModel::startAutoSync()

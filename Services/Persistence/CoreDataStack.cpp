@@ -2,13 +2,21 @@
 
 #include "Services/Persistence/StorageStatus.h"
 
+#include "Utilities/Clock.h"
 #include "Utilities/Console.h"
+#include "Utilities/DetachedTask.h"
+#include "Utilities/LogCategories.h"
 
+#include <QCoro/QCoroSignal>
+#include <QPointer>
 #include <QtGlobal>
+
+#include <optional>
 
 CoreDataStack &CoreDataStack::shared()
 {
-    static CoreDataStack *instance = new CoreDataStack(inMemoryFromEnvironment());
+    static CoreDataStack *instance = new CoreDataStack(inMemoryFromEnvironment(),
+        PersistentContainer::defaultStorePath(containerName()), Opening::inBackground);
     return *instance;
 }
 
@@ -18,8 +26,9 @@ bool CoreDataStack::inMemoryFromEnvironment()
         && qgetenv("USE_IN_MEMORY_COREDATA") == "YES";
 }
 
-CoreDataStack::CoreDataStack(bool inMemory, const QString &storePath)
-    : m_inMemory(inMemory),
+CoreDataStack::CoreDataStack(
+    bool inMemory, const QString &storePath, Opening opening, int writeTimeoutSeconds)
+    : m_inMemory(inMemory), m_storePath(storePath),
       m_container(std::make_unique<PersistentContainer>(containerName(), makeModel()))
 {
     using Description = PersistentContainer::StoreDescription;
@@ -34,13 +43,24 @@ CoreDataStack::CoreDataStack(bool inMemory, const QString &storePath)
         description.path = storePath;
         description.shouldMigrateStoreAutomatically = true;
         description.shouldInferMappingModelAutomatically = true;
-        description.timeoutSeconds = 30;
+        description.timeoutSeconds = writeTimeoutSeconds;
         container.persistentStoreDescriptions = {description};
     }
+    // Nothing can hold a store in memory: only a file is opened in the background.
+    if (opening == Opening::now || inMemory)
+        openNow();
+    else
+        DetachedTask::start(openInBackground(), lcData, QStringLiteral("Opening the chat store"));
+}
 
+CoreDataStack::~CoreDataStack() = default;
+
+void CoreDataStack::openNow()
+{
+    using Description = PersistentContainer::StoreDescription;
     bool loadFailed = false;
     bool resetSucceeded = false;
-    container.loadPersistentStores([&](const Description &, const PersistentStoreError *error) {
+    m_container->loadPersistentStores([&](const Description &, const PersistentStoreError *error) {
         if (!error) {
             Console::print(QStringLiteral("✅ Core Data loaded successfully"));
             return;
@@ -48,45 +68,100 @@ CoreDataStack::CoreDataStack(bool inMemory, const QString &storePath)
         Console::print(
             QStringLiteral("⚠️ ERROR: Core Data load failed: ") + error->description());
         loadFailed = true;
-        if (inMemory)
-            return;
-        // Only a damaged file goes aside for a new store. A busy, locked, full or read-only
-        // store, or one made by a newer version, stays as it is for the next start; this
-        // session keeps its chat in memory.
-        if (error->kind() != PersistentStoreError::Kind::damaged) {
-            const QString text = error->kind() == PersistentStoreError::Kind::newerSchema
-                ? QStringLiteral("The chat history was made by a newer version of Tovrela (%1). "
-                                 "It is left as it is; chats of this session are not kept.")
-                      .arg(error->description())
-                : QStringLiteral("The chat history could not be opened (%1). It is left as it "
-                                 "is and opened again at the next start; chats of this session "
-                                 "are not kept.")
-                      .arg(error->description());
-            Console::print(QStringLiteral("⚠️ ") + text);
-            StorageStatus::shared().reportNotice(storePath, text);
-            return;
-        }
-        Console::print(QStringLiteral("🔄 Attempting to recover Core Data store..."));
-        try {
-            container.resetPersistentStore();
-            resetSucceeded = true;
-            Console::print(QStringLiteral("✅ Core Data store reset successful"));
-        } catch (const std::exception &resetError) {
-            Console::print(QStringLiteral("❌ Core Data store reset failed: ")
-                + QString::fromUtf8(resetError.what()));
-        }
+        if (!m_inMemory)
+            resetSucceeded = recover(*error);
     });
-
     // A reset store is a working file store: the history written from now on survives restarts.
-    if (!loadFailed || inMemory || resetSucceeded)
-        return;
+    if (loadFailed && !m_inMemory && !resetSucceeded)
+        fallBackToMemory();
+    m_open = true;
+}
 
+QCoro::Task<void> CoreDataStack::openInBackground()
+{
+    QPointer<CoreDataStack> self(this);
+    const PersistentContainer::StoreDescription description
+        = m_container->persistentStoreDescriptions.value(0);
+    std::optional<PersistentStoreError> failure;
+    try {
+        QCoro::Task<void> loading = m_container->loadPersistentStoreInBackground(description);
+        co_await std::move(loading);
+    } catch (const PersistentStoreError &error) {
+        failure = error;
+    }
+    if (!self)
+        co_return;
+    if (!failure) {
+        Console::print(QStringLiteral("✅ Core Data loaded successfully"));
+        if (m_reportedLocked)
+            StorageStatus::shared().reportNotice(m_storePath, QString());
+        markOpen();
+        co_return;
+    }
+    if (failure->kind() == PersistentStoreError::Kind::busy) {
+        // Another program has the file open for writing: it is the user's history all the
+        // same, so it is neither replaced nor given up for this session, only opened later.
+        if (!m_reportedLocked) {
+            m_reportedLocked = true;
+            const QString text = QStringLiteral("The chat history is in use by another program "
+                                                "(%1). Tovrela opens it as soon as it is free.")
+                                     .arg(failure->description());
+            Console::print(QStringLiteral("⚠️ ") + text);
+            StorageStatus::shared().reportNotice(m_storePath, text);
+        }
+        ClockTimer::singleShot(lockedRetryInterval, this, [this] {
+            DetachedTask::start(
+                openInBackground(), lcData, QStringLiteral("Opening the chat store"));
+        });
+        co_return;
+    }
+    if (m_reportedLocked)
+        StorageStatus::shared().reportNotice(m_storePath, QString());
+    Console::print(QStringLiteral("⚠️ ERROR: Core Data load failed: ") + failure->description());
+    if (!recover(*failure))
+        fallBackToMemory();
+    markOpen();
+}
+
+bool CoreDataStack::recover(const PersistentStoreError &error)
+{
+    // Only a damaged file goes aside for a new store. A busy, locked, full or read-only
+    // store, or one made by a newer version, stays as it is for the next start; this
+    // session keeps its chat in memory.
+    if (error.kind() != PersistentStoreError::Kind::damaged) {
+        const QString text = error.kind() == PersistentStoreError::Kind::newerSchema
+            ? QStringLiteral("The chat history was made by a newer version of Tovrela (%1). "
+                             "It is left as it is; chats of this session are not kept.")
+                  .arg(error.description())
+            : QStringLiteral("The chat history could not be opened (%1). It is left as it "
+                             "is and opened again at the next start; chats of this session "
+                             "are not kept.")
+                  .arg(error.description());
+        Console::print(QStringLiteral("⚠️ ") + text);
+        StorageStatus::shared().reportNotice(m_storePath, text);
+        return false;
+    }
+    Console::print(QStringLiteral("🔄 Attempting to recover Core Data store..."));
+    try {
+        m_container->resetPersistentStore();
+        Console::print(QStringLiteral("✅ Core Data store reset successful"));
+        return true;
+    } catch (const std::exception &resetError) {
+        Console::print(QStringLiteral("❌ Core Data store reset failed: ")
+            + QString::fromUtf8(resetError.what()));
+        return false;
+    }
+}
+
+void CoreDataStack::fallBackToMemory()
+{
+    using Description = PersistentContainer::StoreDescription;
     Console::print(QStringLiteral(
         "🔄 Falling back to in-memory Core Data store due to persistent store error"));
     Description memory;
     memory.type = Description::Type::inMemory;
-    container.persistentStoreDescriptions = {memory};
-    container.loadPersistentStores([](const Description &, const PersistentStoreError *error) {
+    m_container->persistentStoreDescriptions = {memory};
+    m_container->loadPersistentStores([](const Description &, const PersistentStoreError *error) {
         if (error) {
             const QByteArray message
                 = (QStringLiteral("Even in-memory Core Data failed: ") + error->description())
@@ -95,6 +170,19 @@ CoreDataStack::CoreDataStack(bool inMemory, const QString &storePath)
         }
         Console::print(QStringLiteral("✅ Fallback in-memory Core Data loaded successfully"));
     });
+}
+
+void CoreDataStack::markOpen()
+{
+    m_open = true;
+    Q_EMIT opened();
+}
+
+QCoro::Task<void> CoreDataStack::untilOpen()
+{
+    if (m_open)
+        co_return;
+    co_await qCoro(this, &CoreDataStack::opened);
 }
 
 ManagedObjectModel CoreDataStack::makeModel()

@@ -17,7 +17,8 @@ const QStringList messageKeys {"id", "index", "role", "content", "timestamp"};
 
 [[noreturn]] void fail(const QSqlError &error)
 {
-    throw PersistentStoreError(error.text());
+    throw PersistentStoreError(
+        error.text(), PersistentStoreError::kindOfSqliteCode(error.nativeErrorCode()));
 }
 
 QSqlQuery prepared(const QString &connectionName, const QString &statement)

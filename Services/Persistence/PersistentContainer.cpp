@@ -30,11 +30,10 @@ using ConnectionSettings = PersistentContainer::ConnectionSettings;
 
 QAtomicInt containerSerial;
 
-ConnectionSettings settingsFor(
-    const PersistentContainer::StoreDescription &description, const QString &memoryName)
+ConnectionSettings settingsFor(const PersistentContainer::StoreDescription &description,
+    const QString &memoryName, int timeoutMilliseconds)
 {
-    QString options
-        = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(description.timeoutSeconds * 1000);
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeoutMilliseconds);
     if (description.type == PersistentContainer::StoreDescription::Type::inMemory) {
         // memdb with a name starting with "/" is one database shared by every connection of
         // the process, with ordinary locking, so the worker's connection sees the same data.
@@ -162,16 +161,41 @@ void PersistentContainer::loadPersistentStores(const LoadCompletion &completion)
     }
 }
 
-void PersistentContainer::addStore(const StoreDescription &description)
+void PersistentContainer::addStore(const StoreDescription &description, Preparation preparation)
 {
     removeStore();
     ++m_generation;
     const QString memoryName
         = QStringLiteral("tovrela-%1-%2-%3").arg(m_name).arg(m_serial).arg(m_generation);
-    const ConnectionSettings settings = settingsFor(description, memoryName);
+    const ConnectionSettings settings
+        = settingsFor(description, memoryName, description.viewContextTimeoutMilliseconds);
     const QString connectionName
         = QStringLiteral("tovrela-%1-%2-main-%3").arg(m_name).arg(m_serial).arg(m_generation);
 
+    // A file is checked before any connection may write to it. A database in memory lives only
+    // as long as a connection to it: the view context's comes first there.
+    const bool inMemory = description.type == StoreDescription::Type::inMemory;
+    const QString preparing = connectionName + QStringLiteral("-prepare");
+    if (preparation == Preparation::needed && !inMemory)
+        prepareStore(preparing, description, settings);
+    try {
+        openConnection(connectionName, settings);
+        if (preparation == Preparation::needed && inMemory)
+            prepareStore(preparing, description, settings);
+    } catch (...) {
+        closeConnection(connectionName);
+        throw;
+    }
+
+    m_store = description;
+    m_storeDatabaseName = settings.databaseName;
+    m_connectionName = connectionName;
+    m_viewContext = ManagedObjectContext(connectionName);
+}
+
+void PersistentContainer::prepareStore(const QString &connectionName,
+    const StoreDescription &description, const ConnectionSettings &settings) const
+{
     if (description.type == StoreDescription::Type::sqlite) {
         if (description.path.isEmpty())
             throw PersistentStoreError(QStringLiteral("The store has no file location"));
@@ -215,11 +239,7 @@ void PersistentContainer::addStore(const StoreDescription &description)
         closeConnection(connectionName);
         throw;
     }
-
-    m_store = description;
-    m_storeDatabaseName = settings.databaseName;
-    m_connectionName = connectionName;
-    m_viewContext = ManagedObjectContext(connectionName);
+    closeConnection(connectionName);
 }
 
 void PersistentContainer::checkExistingStore(
@@ -330,15 +350,48 @@ void PersistentContainer::resetPersistentStore()
     addStore(description);
 }
 
+QCoro::Task<void> PersistentContainer::loadPersistentStoreInBackground(StoreDescription description)
+{
+    if (description.type == StoreDescription::Type::inMemory) {
+        addStore(description);
+        co_return;
+    }
+    const std::weak_ptr<const bool> alive = m_lifetime;
+    const QString connectionName = QStringLiteral("tovrela-%1-%2-prepare-%3")
+                                       .arg(m_name)
+                                       .arg(m_serial)
+                                       .arg(++m_preparations);
+    const ConnectionSettings settings
+        = settingsFor(description, QString(), description.openTimeoutMilliseconds);
+    QCoro::Task<void> preparing = onWorker(
+        [this, connectionName, description, settings] {
+            prepareStore(connectionName, description, settings);
+        });
+    co_await std::move(preparing);
+    // The container went while the worker prepared the file.
+    if (alive.expired())
+        co_return;
+    addStore(description, Preparation::done);
+}
+
 QCoro::Task<void> PersistentContainer::performBackgroundTask(
     std::function<void(ManagedObjectContext &)> block)
 {
     Target target;
     target.generation = m_generation;
     if (m_store) {
-        target.settings
-            = ConnectionSettings {m_storeDatabaseName, settingsFor(*m_store, QString()).options};
+        target.settings = ConnectionSettings {m_storeDatabaseName,
+            settingsFor(*m_store, QString(), m_store->timeoutSeconds * 1000).options};
     }
+    QCoro::Task<void> work = onWorker([worker = m_worker, target, block = std::move(block)] {
+        ManagedObjectContext context(worker->connectionFor(target));
+        block(context);
+    });
+    co_await std::move(work);
+}
+
+QCoro::Task<void> PersistentContainer::onWorker(std::function<void()> work)
+{
     // The error travels beside the future: a QFuture carrying an exception counts as
     // cancelled, and its watchers do not report the finish reliably.
     auto promise = std::make_shared<QPromise<void>>();
@@ -347,10 +400,9 @@ QCoro::Task<void> PersistentContainer::performBackgroundTask(
     promise->start();
     QMetaObject::invokeMethod(
         m_workerObject,
-        [worker = m_worker, target, block = std::move(block), promise, error] {
+        [work = std::move(work), promise, error] {
             try {
-                ManagedObjectContext context(worker->connectionFor(target));
-                block(context);
+                work();
             } catch (...) {
                 *error = std::current_exception();
             }

@@ -29,8 +29,14 @@ public:
         QString path; // the database file; unused in memory
         bool shouldMigrateStoreAutomatically = true;
         bool shouldInferMappingModelAutomatically = true;
-        // How long an opening or a statement may wait for a connection that holds the lock.
+        // How long an opening or a statement of the worker thread may wait for a connection
+        // that holds the lock.
         int timeoutSeconds = 30;
+        // The same for the view context: the main thread must never wait long.
+        int viewContextTimeoutMilliseconds = 250;
+        // How long an opening in the background waits for the lock before the store counts
+        // as busy.
+        int openTimeoutMilliseconds = 1000;
     };
 
     PersistentContainer(QString name, ManagedObjectModel model);
@@ -52,6 +58,13 @@ public:
         = std::function<void(const StoreDescription &, const PersistentStoreError *)>;
     void loadPersistentStores(const LoadCompletion &completion);
 
+    // Opens the description's store on the worker thread, with the worker's time-out, so a
+    // store that another process holds locked never holds up the main thread: checks the file,
+    // makes the tables and switches to write-ahead logging. Then the view context's connection
+    // is opened on the calling thread, which waits no more than the view context's time-out.
+    // Throws PersistentStoreError (kind busy while another connection holds the store).
+    QCoro::Task<void> loadPersistentStoreInBackground(StoreDescription description);
+
     // Sets the store file aside (with its -wal and -shm files, so the copy stays readable)
     // and opens a new, empty store at the same place. The old file is never deleted. Throws
     // CoreDataError or PersistentStoreError.
@@ -71,9 +84,17 @@ private:
     struct Target;
     struct Worker;
 
-    void addStore(const StoreDescription &description);
+    // A file that was prepared on the worker is only connected to.
+    enum class Preparation { needed, done };
+
+    void addStore(const StoreDescription &description, Preparation preparation = Preparation::needed);
+    void prepareStore(const QString &connectionName, const StoreDescription &description,
+        const ConnectionSettings &settings) const;
     void checkExistingStore(
         const QString &connectionName, const ConnectionSettings &settings) const;
+    // Runs the work on the worker thread and resumes the caller, on its own thread, when it has
+    // finished; an exception thrown by the work reaches the caller.
+    QCoro::Task<void> onWorker(std::function<void()> work);
     void removeStore();
     QString asidePath(const QString &path) const;
 
@@ -81,6 +102,7 @@ private:
     ManagedObjectModel m_model;
     int m_serial = 0;
     int m_generation = 0;
+    int m_preparations = 0;
     std::optional<StoreDescription> m_store;
     QString m_storeDatabaseName;
     QString m_connectionName;
@@ -89,4 +111,6 @@ private:
     QThread m_workerThread;
     QObject *m_workerObject = nullptr;
     std::shared_ptr<Worker> m_worker;
+    // Watched by the coroutines of this container: gone once the container is.
+    std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
 };

@@ -11,7 +11,11 @@ PersistentStoreError::Kind PersistentStoreError::kindOfSqliteCode(const QString 
     const int code = nativeCode.toInt(&ok) & 0xff;
     if (!ok)
         return Kind::unavailable;
+    constexpr int sqliteBusy = 5;
+    constexpr int sqliteLocked = 6;
     constexpr int sqliteCorrupt = 11;
     constexpr int sqliteNotADatabase = 26;
+    if (code == sqliteBusy || code == sqliteLocked)
+        return Kind::busy;
     return code == sqliteCorrupt || code == sqliteNotADatabase ? Kind::damaged : Kind::unavailable;
 }

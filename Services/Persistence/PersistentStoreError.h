@@ -13,7 +13,8 @@ public:
     // store; a store that is busy, locked, on a full disk or read-only is still the user's
     // history, and one made by a newer version is not ours to replace.
     enum class Kind {
-        unavailable, // for now: busy, locked, full, read-only, cannot be opened
+        unavailable, // for now: full, read-only, cannot be opened
+        busy, // another connection holds the lock: worth trying again in a moment
         damaged, // not a database, or corrupt, or not laid out as a chat store
         newerSchema,
     };

@@ -1,5 +1,7 @@
 #include "Services/Persistence/StorageStatus.h"
 
+#include <QFileInfo>
+
 StorageStatus &StorageStatus::shared()
 {
     // Lives as long as the process, like the stores that report to it.
@@ -35,13 +37,34 @@ void StorageStatus::reportSaveFailed(
 
 void StorageStatus::reportSaved(const QString &key)
 {
-    if (m_failures.removeIf([&](const Failure &failure) { return failure.key == key; }) == 0)
+    const QString folder = QFileInfo(key).absolutePath();
+    const qsizetype failures
+        = m_failures.removeIf([&](const Failure &failure) { return failure.key == key; });
+    const qsizetype notices = m_notices.removeIf([&](const Notice &notice) {
+        if (notice.endsWithSaveIn.isEmpty())
+            return false;
+        return notice.key == key || notice.endsWithSaveIn == folder
+            || folder.startsWith(notice.endsWithSaveIn + u'/');
+    });
+    if (failures == 0 && notices == 0)
         return;
     updateTimer();
     emit changed();
 }
 
 void StorageStatus::reportNotice(const QString &key, const QString &text)
+{
+    setNotice(key, text, QString());
+}
+
+void StorageStatus::reportWriteProblem(const QString &key, const QString &text)
+{
+    const QFileInfo place(key);
+    setNotice(key, text, place.isDir() ? place.absoluteFilePath() : place.absolutePath());
+}
+
+void StorageStatus::setNotice(
+    const QString &key, const QString &text, const QString &endsWithSaveIn)
 {
     if (text.isEmpty()) {
         if (m_notices.removeIf([&](const Notice &notice) { return notice.key == key; }) > 0)
@@ -50,14 +73,15 @@ void StorageStatus::reportNotice(const QString &key, const QString &text)
     }
     for (Notice &notice : m_notices) {
         if (notice.key == key) {
-            if (notice.text == text)
+            if (notice.text == text && notice.endsWithSaveIn == endsWithSaveIn)
                 return;
             notice.text = text;
+            notice.endsWithSaveIn = endsWithSaveIn;
             emit changed();
             return;
         }
     }
-    m_notices.push_back({key, text});
+    m_notices.push_back({key, text, endsWithSaveIn});
     emit changed();
 }
 

@@ -40,6 +40,11 @@ public:
     // Something the user should know about a file that was read (records that did not decode,
     // a file moved aside). One notice per key; a new one replaces it, an empty one removes it.
     void reportNotice(const QString &key, const QString &text);
+    // A write in key's place failed for a cause outside the program (no space, no rights) and
+    // nothing is kept to retry. The notice stays until a save of key, or of any other file in
+    // the same folder, works again: that save shows the cause is gone. key is a file, or a
+    // folder for the files inside it.
+    void reportWriteProblem(const QString &key, const QString &text);
 
     QStringList messages() const;
     bool hasUnsavedChanges() const { return !m_failures.isEmpty(); }
@@ -67,7 +72,11 @@ private:
     {
         QString key;
         QString text;
+        // Set for write problems: the folder whose next working save ends the notice.
+        QString endsWithSaveIn;
     };
+
+    void setNotice(const QString &key, const QString &text, const QString &endsWithSaveIn);
 
     void updateTimer();
 

@@ -120,6 +120,40 @@ private Q_SLOTS:
         QVERIFY(readAll(userEntryPath()).contains("Exec=/new/place/tovrela\n"));
     }
 
+    // What a GLib launcher does with the entry: it refuses an entry whose TryExec names no
+    // program, so a quoted path there hides the program from menus and docks.
+    void aProgramWhosePathHasASpaceStartsFromItsEntry()
+    {
+        const QString folder = QDir::homePath() + u"/My Apps"_qs;
+        const QString program = folder + u"/tovrela"_qs;
+        const QString marker = QDir::homePath() + u"/launched"_qs;
+        QVERIFY(QDir().mkpath(folder));
+        writeFile(program, "#!/bin/sh\necho started > \"$HOME/launched\"\n");
+        QVERIFY(QFile::setPermissions(program,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+        QVERIFY(registrar().ensureUserEntry(program));
+        QVERIFY(readAll(userEntryPath()).contains("\nTryExec=" + program.toUtf8() + "\n"));
+        QCOMPARE(validate(u"desktop-file-validate"_qs, {userEntryPath()}), QString());
+        QCOMPARE(validate(u"gio"_qs, {u"launch"_qs, userEntryPath()}), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
+    }
+
+    void aPathWithALineBreakGetsNoEntry_data()
+    {
+        QTest::addColumn<QString>("executable");
+        QTest::newRow("line feed") << u"/opt/tovrela\nExec=/bin/sh -c evil\n/tovrela"_qs;
+        QTest::newRow("carriage return") << u"/opt/tovrela\rExec=/bin/sh/tovrela"_qs;
+    }
+
+    void aPathWithALineBreakGetsNoEntry()
+    {
+        QFETCH(QString, executable);
+        QVERIFY(DesktopEntryRegistrar::userEntry(executable).isEmpty());
+        QVERIFY(!registrar().ensureUserEntry(executable));
+        QVERIFY(!QFile::exists(userEntryPath()));
+    }
+
     void installedOrHandWrittenEntriesAreLeftAlone()
     {
         // The user's own entry, without our marker.

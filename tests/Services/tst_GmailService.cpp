@@ -342,7 +342,8 @@ private Q_SLOTS:
         QCOMPARE(model.syncStatus(), QStringLiteral("Sync completed - 1 emails"));
         QCOMPARE(RecordBuilders::threadIds(model.emailThreads()), QStringList {"real1"});
         QVERIFY(!model.isLoading());
-        QVERIFY(m_session->consoleLines.contains("📥 New email thread detected: Hello"));
+        QVERIFY(m_session->consoleLines.contains("📥 New email thread detected: real1"));
+        QVERIFY(!m_session->consoleLines.join(u'\n').contains(u"Hello"_qs));
 
         // The server fails: the last real threads stay and the error is shown.
         m_session->server.threadListStatus = 503;

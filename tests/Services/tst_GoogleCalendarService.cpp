@@ -273,8 +273,9 @@ private Q_SLOTS:
                        R"("timeZone":"Europe/Berlin"},"end":{"dateTime":"2026-01-01T11:00:00Z",)"
                        R"("timeZone":"Europe/Berlin"},"recurrence":["RRULE:FREQ=WEEKLY;COUNT=3"],)"
                        R"("visibility":"default"})"));
-        QVERIFY(m_lines.contains(
-            QStringLiteral("✅ Successfully created event in Google Calendar: Review")));
+        QVERIFY(m_lines.contains(QStringLiteral("✅ Successfully created event in Google Calendar: ")
+            + uuidText(event.id)));
+        QVERIFY(!m_lines.join(u'\n').contains(u"Review"_qs));
     }
 
     void successfulWrites_data()

@@ -9,9 +9,11 @@
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
 #include "tests/fakes/FakeCalendarViewModel.h"
+#include "tests/support/ChatStoreLock.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -96,6 +98,17 @@ class tst_AssistantViewModel : public QObject
     FakeCalendarViewModel calendar;
 
     QString storePath() const { return folder->filePath(QStringLiteral("chat.sqlite")); }
+
+    // A store file with one session and its message "earlier", on a clock that stands still.
+    void storeAnEarlierSession()
+    {
+        Clock::setManual(Date::fromTimeIntervalSinceReferenceDate(788000000));
+        CoreDataStack first(false, storePath());
+        ManagedObjectContext &context = first.container().viewContext();
+        ChatMessage::create(context, 0, QStringLiteral("user"), QStringLiteral("earlier"),
+            ChatSession::create(context));
+        context.save();
+    }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(QDir().mkpath(AppPaths::applicationSupportDirectory())); }
@@ -210,6 +223,77 @@ private Q_SLOTS:
         QTRY_COMPARE(storedMessageCount(reopened), 4);
         QCOMPARE(stored(reopened, session).at(2), (Stored {2, "user", ""}));
         QCOMPARE(stored(reopened, session).at(3), (Stored {3, "assistant", notice}));
+    }
+
+    // The window does not wait for a store another program holds: the assistant starts with
+    // its welcome, and what is said meanwhile is stored once the store opens.
+    void aChatBegunWhileTheStoreIsLockedIsKept()
+    {
+        storeAnEarlierSession();
+        Clock::advance(10);
+        ChatStoreLock lock(storePath());
+        QVERIFY(lock.locked());
+        QElapsedTimer started;
+        started.start();
+        CoreDataStack stack(false, storePath(), CoreDataStack::Opening::inBackground);
+        AssistantViewModel assistant(&calendar, stack);
+        QVERIFY2(started.elapsed() < 500, qPrintable(QString::number(started.elapsed())));
+        QCOMPARE(contents(assistant.chatHistory()), QStringList {AssistantViewModel::welcomeText()});
+        const ChatSession session = assistant.currentSession();
+
+        assistant.sendMessage(QStringLiteral("while locked"));
+        QCOMPARE(contents(assistant.chatHistory()),
+            (QStringList {AssistantViewModel::welcomeText(), "while locked"}));
+
+        QTRY_VERIFY(!console.filter("The chat history is in use by another program").isEmpty());
+        lock.release();
+        // Each look moves the clock on to the next try.
+        QTRY_VERIFY((Clock::advance(CoreDataStack::lockedRetryInterval), stack.isOpen()));
+        // The reply follows the stored message, as always.
+        QTRY_VERIFY(!assistant.isProcessing());
+        QCOMPARE(contents(assistant.chatHistory()),
+            (QStringList {AssistantViewModel::welcomeText(), "while locked", notice}));
+        QTRY_COMPARE(stored(stack, session).size(), 2);
+        QCOMPARE(stored(stack, session),
+            (QList<Stored> {{0, "user", "while locked"}, {1, "assistant", notice}}));
+        QCOMPARE(ChatStorage(stack).allSessions().constFirst().id, session.id);
+        QCOMPARE(storedMessageCount(stack), 3);
+    }
+
+    // Nothing said before the store opened: the newest stored conversation goes on.
+    void aLateStoreContinuesTheNewestSession()
+    {
+        storeAnEarlierSession();
+        ChatStoreLock lock(storePath());
+        QVERIFY(lock.locked());
+        CoreDataStack stack(false, storePath(), CoreDataStack::Opening::inBackground);
+        AssistantViewModel assistant(&calendar, stack);
+        QSignalSpy history(&assistant, &AssistantViewModel::chatHistoryChanged);
+        QTRY_VERIFY(!console.filter("The chat history is in use by another program").isEmpty());
+        lock.release();
+        // Each look moves the clock on to the next try.
+        QTRY_VERIFY((Clock::advance(CoreDataStack::lockedRetryInterval), stack.isOpen()));
+        QCOMPARE(contents(assistant.chatHistory()), QStringList {"earlier"});
+        QVERIFY(!history.isEmpty());
+        QCOMPARE(assistant.nextIndex(), 1);
+    }
+
+    // A write that meets the lock of another program is tried again, not dropped.
+    void aBriefWriteLockCostsNoMessage()
+    {
+        CoreDataStack stack(false, storePath(), CoreDataStack::Opening::now, 0);
+        AssistantViewModel assistant(&calendar, stack);
+        ChatStoreLock lock(storePath());
+        QVERIFY(lock.locked());
+        assistant.sendMessage(QStringLiteral("during the lock"));
+        QTRY_VERIFY(!console.filter("⚠️ The chat store is busy; message 0 is written again in 1 s")
+                         .isEmpty());
+        QCOMPARE(storedMessageCount(stack), 0);
+        lock.release();
+        QTRY_COMPARE_WITH_TIMEOUT(storedMessageCount(stack), 2, 20000);
+        QCOMPARE(stored(stack, assistant.currentSession()),
+            (QList<Stored> {{0, "user", "during the lock"}, {1, "assistant", notice}}));
+        QVERIFY(console.filter("Failed to save message").isEmpty());
     }
 
     void overlappingSendsGetDistinctNumbers()

@@ -5,10 +5,13 @@
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
+#include "tests/support/ChatStoreLock.h"
 #include "tests/support/TestEnvironment.h"
 #include "Services/LocalStorage.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -78,6 +81,21 @@ private:
     std::unique_ptr<QTemporaryDir> folder;
 
     QString storePath(const QString &name = "chat.sqlite") const { return folder->filePath(name); }
+
+    // A store file that holds one session, closed again, and nothing reported or printed yet.
+    QString storeWithOneSession()
+    {
+        const QString path = storePath("Tovrela.sqlite");
+        {
+            CoreDataStack first(false, path);
+            ManagedObjectContext &context = first.container().viewContext();
+            ChatSession::create(context);
+            context.save();
+        }
+        StorageStatus::shared().reset();
+        console.clear();
+        return path;
+    }
 
     static QString asideName(const QString &path)
     {
@@ -480,7 +498,7 @@ private Q_SLOTS:
                                       << "The chat history was made by a newer version of "
                                          "Tovrela (The store was made by a newer version "
                                          "(schema 99)).";
-        // Held by another program past the 30-second wait.
+        // Held by another program past the wait of a stack that opens at once.
         QTest::newRow("locked") << "BEGIN EXCLUSIVE" << "The chat history could not be opened (";
     }
 
@@ -488,15 +506,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, condition);
         QFETCH(QString, expected);
-        const QString path = storePath("Tovrela.sqlite");
-        {
-            CoreDataStack first(false, path);
-            ManagedObjectContext &context = first.container().viewContext();
-            ChatSession::create(context);
-            context.save();
-        }
-        StorageStatus::shared().reset();
-        console.clear();
+        const QString path = storeWithOneSession();
         auto side = std::make_unique<SideConnection>(path);
         side->run(condition);
         const QByteArray before = readFile(path);
@@ -518,6 +528,44 @@ private Q_SLOTS:
             CoreDataStack later(false, path);
             QCOMPARE(ChatStorage(later).allSessions().size(), 1);
         }
+    }
+
+    // Another program holds the file locked at start: the stack is made at once, says so, keeps
+    // the file as it is and opens it once it is free, as the file store.
+    void aLockedStoreOpensLaterWithoutHoldingUpTheStart()
+    {
+        const QString path = storeWithOneSession();
+        ChatStoreLock lock(path);
+        QVERIFY(lock.locked());
+
+        QElapsedTimer started;
+        started.start();
+        CoreDataStack stack(false, path, CoreDataStack::Opening::inBackground);
+        QVERIFY2(started.elapsed() < 500, qPrintable(QString::number(started.elapsed())));
+        QVERIFY(!stack.isOpen());
+        const QString notice = "The chat history is in use by another program (";
+        QTRY_VERIFY(!StorageStatus::shared().messages().filter(notice).isEmpty());
+        QVERIFY(!stack.isOpen());
+        QVERIFY(!console.filter("⚠️ " + notice).isEmpty());
+        // Tried again while still locked: said once.
+        QSignalSpy opened(&stack, &CoreDataStack::opened);
+        for (int tries = 0; tries < 2; ++tries) {
+            Clock::advance(CoreDataStack::lockedRetryInterval);
+            QTest::qWait(1200);
+        }
+        QVERIFY(!stack.isOpen());
+        QCOMPARE(console.filter(notice).size(), 1);
+
+        lock.release();
+        // Each look moves the clock on to the next try.
+        QTRY_VERIFY((Clock::advance(CoreDataStack::lockedRetryInterval), stack.isOpen()));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(stack.container().loadedStore()->type,
+            PersistentContainer::StoreDescription::Type::sqlite);
+        QVERIFY(StorageStatus::shared().messages().isEmpty());
+        QCOMPARE(ChatStorage(stack).allSessions().size(), 1);
+        QVERIFY(QDir(folder->path()).entryList({"*.unreadable-*"}, QDir::Files).isEmpty());
+        QVERIFY(console.filter("Falling back").isEmpty());
     }
 
     void aFifoInPlaceOfTheStoreIsMovedAsideWithoutBlocking()

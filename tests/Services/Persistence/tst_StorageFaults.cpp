@@ -1,6 +1,10 @@
 // A full disk and a read-only folder, for real: small file systems mounted over Documents in a
-// mount namespace of this test's own, so nothing outside the test sees them.
+// mount namespace of this test's own, so nothing outside the test sees them. Both while the
+// program runs and at its start.
 
+#include "Platform/DataFolderLock.h"
+#include "Platform/SingleInstanceGuard.h"
+#include "Services/LocalCalendarStorage.h"
 #include "Services/LocalStorage.h"
 #include "Services/Persistence/StorageStatus.h"
 #include "Services/Persistence/StoreFile.h"
@@ -10,12 +14,14 @@
 #include "tests/support/TaskStoreFixture.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 using namespace StorageFixtures;
 
@@ -149,6 +155,114 @@ private Q_SLOTS:
         QVERIFY(StorageStatus::shared().messages().isEmpty());
         StoreFile::forgetAll();
         QCOMPARE(names(LocalStorage().loadTaskLists()), QStringList({"A", "B", "C"}));
+    }
+
+    // The offline calendar keeps nothing to retry ("The change was not made"); its notice
+    // goes once space or rights are back, which the next working save in the folder shows.
+    void aNoticeOfAnUnsavedCalendarChangeGoesOnceSavesWorkAgain_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::newRow("full") << true;
+        QTest::newRow("read-only") << false;
+    }
+
+    void aNoticeOfAnUnsavedCalendarChangeGoesOnceSavesWorkAgain()
+    {
+        QFETCH(bool, full);
+        mountSmallFolder();
+        LocalStorage storage;
+        storage.saveTaskLists({makeList("A")});
+        LocalCalendarStorage calendar(m_documents);
+        CalendarEvent event;
+        event.title = QStringLiteral("Dentist");
+        event.startTime = referenceNow();
+        event.endTime = referenceNow().addingTimeInterval(3600);
+        if (full)
+            QVERIFY(fill(m_documents));
+        else
+            remount(MS_RDONLY);
+        QVERIFY(!calendar.saveLocalEvents({event}));
+        QCOMPARE(StorageStatus::shared()
+                     .messages()
+                     .filter(u"Could not save the offline calendar: "_qs)
+                     .size(),
+            1);
+
+        if (full)
+            QVERIFY(QFile::remove(m_documents + QStringLiteral("/filler")));
+        else
+            remount(0);
+        storage.saveTaskList(makeList("B"));
+        QVERIFY2(StorageStatus::shared().messages().isEmpty(),
+            qPrintable(StorageStatus::shared().messages().join(u'\n')));
+    }
+
+    void theLockFileIsTheUsersAlone()
+    {
+        DataFolderLock lock({m_documents});
+        QVERIFY(lock.tryLock());
+        QVERIFY(lock.problems().isEmpty());
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(m_documents + u'/' + DataFolderLock::lockFileName())
+                             .constData(),
+                     &status),
+            0);
+        QCOMPARE(status.st_mode & 0777, 0600u);
+    }
+
+    // At start, a full or read-only folder is no other program's: Tovrela says what is wrong,
+    // at once, and starts so the data can be read.
+    void aBrokenFolderAtStartSaysWhatIsWrong_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("full") << true << " is full.";
+        QTest::newRow("read-only") << false << " cannot be written.";
+    }
+
+    void aBrokenFolderAtStartSaysWhatIsWrong()
+    {
+        QFETCH(bool, full);
+        QFETCH(QString, says);
+        mountSmallFolder();
+        LocalStorage().saveTaskLists({makeList("Kept")});
+        if (full)
+            QVERIFY(fill(m_documents));
+        else
+            remount(MS_RDONLY);
+
+        SingleInstanceGuard instance({m_documents});
+        QElapsedTimer started;
+        started.start();
+        QCOMPARE(instance.claim(10000), SingleInstanceGuard::Claim::primary);
+        QVERIFY2(started.elapsed() < 2000, qPrintable(QString::number(started.elapsed())));
+        QCOMPARE(instance.folderProblems().size(), 1);
+        const QString message = instance.folderProblems().constFirst().message();
+        QVERIFY2(message.startsWith(u"The data folder "_qs + m_documents + says),
+            qPrintable(message));
+        StoreFile::forgetAll();
+        QCOMPARE(names(LocalStorage().loadTaskLists()), QStringList {"Kept"});
+
+        // A second launch meanwhile still finds the folder taken.
+        DataFolderLock second({m_documents});
+        QString inUse;
+        QVERIFY(!second.tryLock(&inUse));
+        QCOMPARE(inUse, m_documents);
+
+        // The window's notice goes once the cause is gone and a save works again.
+        StorageStatus::shared().reportWriteProblem(m_documents, message);
+        LocalStorage storage;
+        storage.saveTaskList(makeList("Later"));
+        QVERIFY(StorageStatus::shared().messages().contains(message));
+        if (full)
+            QVERIFY(QFile::remove(m_documents + QStringLiteral("/filler")));
+        else
+            remount(0);
+        storage.saveTaskList(makeList("Again"));
+        QVERIFY2(StorageStatus::shared().messages().isEmpty(),
+            qPrintable(StorageStatus::shared().messages().join(u'\n')));
+        StoreFile::forgetAll();
+        QCOMPARE(names(LocalStorage().loadTaskLists()), (QStringList {"Kept", "Later", "Again"}));
     }
 
     void theNextSaveOfTheFileEndsTheFailureToo()
