@@ -132,8 +132,10 @@ std::optional<QString> GoogleHTTPClient::currentAccessToken() const
 
 void GoogleHTTPClient::cancelAll()
 {
-    const QList<QNetworkReply *> replies = m_inFlight;
-    for (QNetworkReply *reply : replies) {
+    const QList<QPointer<QNetworkReply>> replies = m_inFlight;
+    for (const QPointer<QNetworkReply> &reply : replies) {
+        if (!reply)
+            continue;
         reply->setProperty(cancelledProperty, true);
         reply->abort();
     }
@@ -170,13 +172,15 @@ QCoro::Task<GoogleHTTPClient::Response> GoogleHTTPClient::send(
         reply = m_network.post(request, call.body);
     else
         reply = m_network.sendCustomRequest(request, call.method, call.body);
-    m_inFlight.append(reply);
     QPointer<QNetworkReply> guard(reply);
+    m_inFlight.append(guard);
 
     co_await reply;
-    if (!self || !guard)
+    if (!self)
         throw TransportError(int(QNetworkReply::OperationCanceledError), cancelledDescription());
-    m_inFlight.removeAll(reply);
+    m_inFlight.removeAll(guard);
+    if (!guard)
+        throw TransportError(int(QNetworkReply::OperationCanceledError), cancelledDescription());
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
     const QNetworkReply::NetworkError error = reply->error();

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -108,5 +109,5 @@ private:
     AccessTokenProvider m_accessToken;
     TokenRefresher m_refreshToken;
     RetryPolicy m_retryPolicy;
-    QList<QNetworkReply *> m_inFlight;
+    QList<QPointer<QNetworkReply>> m_inFlight;
 };
