@@ -11,7 +11,7 @@ import Tovrela
 // The week page and the event editor are hosted here: set weekPageComponent to a component
 // whose root has a `viewModel` property and the signals eventCreated(var event),
 // eventTapped(var event) and eventDeleted(var event); set eventEditorComponent to one whose
-// root has `mode` ("create" or "edit"), `event` (an event map) and the signals saved(var
+// root has `mode` ("create" or "edit"), `event` (a CalendarEventGadget) and the signals saved(var
 // event), deleted(var event) and cancelled(). Until they are set the screen opens on the
 // month grid and the toolbar's "+" adds a "New Event" at the next full hour.
 FocusScope {
@@ -24,7 +24,8 @@ FocusScope {
 
     property bool isWeekView: weekPageComponent !== null
     property bool showCalendarDrawer: false
-    // What the editor edits: {mode: "create" | "edit", event: map}; null while it is closed.
+    // What the editor edits: {mode: "create" | "edit", event: a CalendarEventGadget}; null
+    // while it is closed.
     property var eventEditingMode: null
     readonly property bool showingEventEditor: eventEditingMode !== null
     readonly property CalendarUndoManager undoManager: viewModel ? viewModel.undoManager : null
@@ -66,12 +67,12 @@ FocusScope {
     }
     function handleDayTapped(date) {
         eventEditingMode = { mode: "create",
-                             event: viewModel.newEventMap(date, new Date(date.getTime() + 3600000)) }
+                             event: viewModel.newEvent(date, new Date(date.getTime() + 3600000)) }
     }
     function addEventAtNextHour() {
         const start = new Date(viewModel.today.getTime() + 3600000)
         start.setMinutes(0, 0, 0)
-        const event = viewModel.newEventMap(start, new Date(start.getTime() + 3600000))
+        const event = viewModel.newEvent(start, new Date(start.getTime() + 3600000))
         if (eventEditorComponent)
             eventEditingMode = { mode: "create", event: event }
         else

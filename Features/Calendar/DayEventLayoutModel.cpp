@@ -1,5 +1,6 @@
 #include "Features/Calendar/DayEventLayoutModel.h"
 
+#include "Features/Calendar/CalendarEventGadget.h"
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/Calendar/EventBlockContent.h"
 #include "Features/Calendar/TimelineGeometry.h"
@@ -20,7 +21,7 @@ void DayEventLayoutModel::setViewModel(CalendarViewModel *viewModel)
     m_connections.clear();
     m_viewModel = viewModel;
     if (viewModel) {
-        m_connections.append(connect(viewModel, &CalendarViewModel::eventsRevisionChanged, this,
+        m_connections.append(connect(viewModel, &CalendarViewModel::shownEventsChanged, this,
             &DayEventLayoutModel::reload));
         m_connections.append(connect(viewModel, &CalendarViewModel::calendarsChanged, this,
             &DayEventLayoutModel::reload));
@@ -204,7 +205,7 @@ QVariant DayEventLayoutModel::data(const QModelIndex &index, int role) const
     case HeightRole: return block.height;
     case ColumnRole: return int(block.columns.column);
     case TotalColumnsRole: return int(block.columns.totalColumns);
-    case EventRole: return CalendarViewModel::eventToMap(event);
+    case EventRole: return CalendarEventGadget::toVariant(event);
     default: return {};
     }
 }

@@ -319,7 +319,7 @@ TestCase {
         commands.undoRequested.connect(() => AppUndoManager.startUndo())
         verify(!commands.canUndo)
 
-        screen.handleEventDeletion(fixture.viewModel.eventById(line(screen, "Lunch").modelData.id))
+        screen.handleEventDeletion(line(screen, "Lunch").event)
         tryVerify(() => findChild(screen, "undoToast").shown)
         // The Edit menu names the same deletion the toast offers.
         verify(commands.canUndo)
@@ -337,7 +337,7 @@ TestCase {
     function test_theToastsCloseButtonKeepsTheDeletion() {
         const fixture = makeFixture(true)
         const screen = makeScreen(fixture)
-        screen.handleEventDeletion(fixture.viewModel.eventById(line(screen, "Lunch").modelData.id))
+        screen.handleEventDeletion(line(screen, "Lunch").event)
         const toast = findChild(screen, "undoToast")
         tryVerify(() => toast.shown)
         tryCompare(toast, "opacity", 1)
