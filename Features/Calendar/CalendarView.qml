@@ -87,10 +87,8 @@ FocusScope {
             loadEventsForVisibleRange()
     }
     onIsWeekViewChanged: loadEventsForVisibleRange()
-    Connections {
-        target: screen.viewModel
-        function onCurrentDateChanged() { screen.loadEventsForVisibleRange() }
-    }
+    // A new current date needs no load from here: the view model loads the span it shows, the
+    // week and the month grid, whoever moved the date.
 
     function toggleDrawer() {
         showCalendarDrawer = !showCalendarDrawer
@@ -208,17 +206,22 @@ FocusScope {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            CalendarDayGrid {
-                id: monthGrid
+            // Made while the month is shown: hidden behind the week page its 42 cells would
+            // follow every change of the events for nobody.
+            Loader {
+                id: monthGridHost
 
-                objectName: "monthGrid"
                 anchors.fill: parent
                 anchors.margins: 8
-                visible: !screen.isWeekView
-                viewModel: screen.viewModel
-                onDayTapped: (date) => { if (screen.eventEditorComponent) screen.handleDayTapped(date) }
-                onEventTapped: (event) => screen.handleEventTapped(event)
-                onEventDeleted: (event) => screen.handleEventDeletion(event)
+                active: !screen.isWeekView
+                visible: active
+                sourceComponent: CalendarDayGrid {
+                    objectName: "monthGrid"
+                    viewModel: screen.viewModel
+                    onDayTapped: (date) => { if (screen.eventEditorComponent) screen.handleDayTapped(date) }
+                    onEventTapped: (event) => screen.handleEventTapped(event)
+                    onEventDeleted: (event) => screen.handleEventDeletion(event)
+                }
             }
 
             // The week page's place.

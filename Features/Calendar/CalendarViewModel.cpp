@@ -24,7 +24,10 @@
 #include "Utilities/DetachedTask.h"
 #include "Utilities/LogCategories.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
+#include <utility>
 
 using namespace CalendarMessages;
 
@@ -315,6 +318,10 @@ void CalendarViewModel::setOfflineMode(bool offline)
 
 void CalendarViewModel::shownEventsDidChange()
 {
+    if (m_holdingDayNotices) {
+        m_dayNoticePending = true;
+        return;
+    }
     Q_EMIT shownEventsChanged();
     const int pending
         = int(localEvents().size() + m_localOfflineService->getEventsForMigration().size());
@@ -336,8 +343,10 @@ QDateTime CalendarViewModel::currentDateTime() const
 
 void CalendarViewModel::setCurrentDateTime(const QDateTime &date)
 {
-    if (date.isValid())
-        setCurrentDate(Date::fromDateTime(date));
+    if (!date.isValid())
+        return;
+    m_navigator.setCurrentDate(Date::fromDateTime(date));
+    navigated();
 }
 
 QDateTime CalendarViewModel::selectedDateTime() const
@@ -472,10 +481,19 @@ std::optional<CalendarEvent> CalendarViewModel::findEvent(const QUuid &id) const
 
 // --- navigation ----------------------------------------------------------------------------------
 
+// One navigation is one load of the shown span, which holds the week and the month grid, so
+// the views start none of their own. A load answered at once (offline, or from the cache) is in
+// place before the views hear of the new date: each day model is then built once, from its new
+// date and that day's events, and the notice of the new events that follows changes nothing.
 void CalendarViewModel::navigated()
 {
-    Q_EMIT currentDateChanged();
-    start(reloadShown());
+    {
+        const QScopedValueRollback hold(m_holdingDayNotices, true);
+        start(reloadShown());
+        Q_EMIT currentDateChanged();
+    }
+    if (std::exchange(m_dayNoticePending, false))
+        shownEventsDidChange();
 }
 
 void CalendarViewModel::previousWeek()

@@ -432,6 +432,9 @@ private:
     CalendarEventListModel *m_localEventsModel = nullptr;
     CalendarEventListModel *m_shownEventsModel = nullptr;
     int m_pendingUploadCount = 0;
+    // While a navigation is under way the per-day views hear of new events only after the date.
+    bool m_holdingDayNotices = false;
+    bool m_dayNoticePending = false;
 
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;

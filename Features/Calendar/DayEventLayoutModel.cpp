@@ -180,12 +180,13 @@ QVariant DayEventLayoutModel::data(const QModelIndex &index, int role) const
         return {};
     const Block &block = m_rows.at(index.row());
     const CalendarEvent &event = block.event;
-    const QTimeZone zone = UserCalendar::current().timeZone;
+    // Most roles need no zone, and finding the system's zone is not free.
+    const auto zone = [] { return UserCalendar::current().timeZone; };
     switch (role) {
     case EventIdRole: return uuidText(event.id);
     case TitleRole: return event.title;
-    case StartTimeRole: return event.startTime.toDateTime().toTimeZone(zone);
-    case EndTimeRole: return event.endTime.toDateTime().toTimeZone(zone);
+    case StartTimeRole: return event.startTime.toDateTime().toTimeZone(zone());
+    case EndTimeRole: return event.endTime.toDateTime().toTimeZone(zone());
     case LocationRole: return event.location ? QVariant(*event.location) : QVariant();
     case ColorRole: return EventBlockContent::colorHex(event);
     case CalendarIdRole: return event.calendarId.value_or(QString());
@@ -194,9 +195,9 @@ QVariant DayEventLayoutModel::data(const QModelIndex &index, int role) const
     case IsTaskBlockRole: return block.isTaskBlock;
     case TaskListIdRole: return block.taskListId ? uuidText(*block.taskListId) : QString();
     case IsLocalRole: return EventBlockContent::showsLocalMark(event);
-    case TimeRangeRole: return EventBlockContent::timeRange(event, zone);
+    case TimeRangeRole: return EventBlockContent::timeRange(event, zone());
     case AccessibilityLabelRole:
-        return EventBlockContent::accessibilityLabel(event, Clock::now(), zone);
+        return EventBlockContent::accessibilityLabel(event, Clock::now(), zone());
     case IsHappeningRole: return event.isHappening();
     case XRole: return block.x;
     case YRole: return block.y;
