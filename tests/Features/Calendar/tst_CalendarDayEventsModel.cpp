@@ -42,6 +42,9 @@ struct WatchedDay
     {
         model.setViewModel(viewModel);
         model.setDate(day.toDateTime());
+        // What counts is what comes after the first rows.
+        for (QSignalSpy *spy : {&reset, &inserted, &removed, &changed})
+            spy->clear();
     }
 
     bool keptItsRows() const { return reset.isEmpty() && inserted.isEmpty() && removed.isEmpty(); }
