@@ -58,9 +58,9 @@ struct WeekGridFixture
         for (int i = 0; i < eventCount; ++i) {
             const QDateTime day = days.at(i % 7).toDateTime().toLocalTime();
             const QDateTime start = day.addSecs(qint64(random.bounded(88)) * 900 + 8 * 3600 / 4);
-            QVariantMap map = calendar->newEventMap(start, start.addSecs((1 + random.bounded(6)) * 900));
-            map.insert(QStringLiteral("title"), QStringLiteral("Event %1").arg(i));
-            calendar->addEvent(map);
+            calendar->addEvent(calendar->newEvent(start, start.addSecs((1 + random.bounded(6)) * 900))
+                                   .value<CalendarEventGadget>()
+                                   .withChanges({{QStringLiteral("title"), QStringLiteral("Event %1").arg(i)}}));
         }
         QElapsedTimer settle;
         settle.start();
@@ -191,8 +191,8 @@ void weekGridOneEventMoved(benchmark::State &state)
         timer.start();
         calendar->moveEvent(id, target.toDateTime());
         fixture.frameWhen([&] {
-            const QVariantMap moved = calendar->eventById(id);
-            return moved.value(QStringLiteral("startTime")).toDateTime() == target.toDateTime();
+            const std::optional<CalendarEvent> moved = calendar->findEvent(event.id);
+            return moved && moved->startTime == target;
         });
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);

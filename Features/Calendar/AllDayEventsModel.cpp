@@ -1,6 +1,7 @@
 #include "Features/Calendar/AllDayEventsModel.h"
 
 #include "Features/Calendar/AllDayLayout.h"
+#include "Features/Calendar/CalendarEventGadget.h"
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/Calendar/TimelineGeometry.h"
 #include "Utilities/ColorTheme.h"
@@ -14,7 +15,7 @@ void AllDayEventsModel::setViewModel(CalendarViewModel *viewModel)
     disconnect(m_connection);
     m_viewModel = viewModel;
     if (viewModel)
-        m_connection = connect(viewModel, &CalendarViewModel::eventsRevisionChanged, this,
+        m_connection = connect(viewModel, &CalendarViewModel::shownEventsChanged, this,
             &AllDayEventsModel::reload);
     Q_EMIT viewModelChanged();
     reload();
@@ -107,7 +108,7 @@ QVariant AllDayEventsModel::data(const QModelIndex &index, int role) const
             m_packed ? QStringLiteral("#3788d8") : ColorTheme::defaultCategoryColorHex());
     case DayIndexRole: return pill.dayIndex;
     case RowRole: return pill.row;
-    case EventRole: return CalendarViewModel::eventToMap(pill.event);
+    case EventRole: return CalendarEventGadget::toVariant(pill.event);
     default: return {};
     }
 }

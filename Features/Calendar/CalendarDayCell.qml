@@ -11,7 +11,6 @@ Rectangle {
 
     required property var date
     required property CalendarViewModel viewModel
-    property var events: []
     property int maxLines: 3
 
     readonly property bool inShownMonth: viewModel
@@ -23,13 +22,21 @@ Rectangle {
             && date.getDate() === now.getDate()
     }
     // With more events than lines, the last line says how many are left out.
-    readonly property int shownCount: events.length > maxLines ? Math.max(0, maxLines - 1)
-                                                               : events.length
-    readonly property int hiddenCount: events.length - shownCount
+    readonly property int shownCount: dayEvents.totalCount > maxLines ? Math.max(0, maxLines - 1)
+                                                                      : dayEvents.totalCount
+    readonly property int hiddenCount: dayEvents.totalCount - shownCount
 
     signal dayTapped(var date)
     signal eventTapped(var event)
     signal eventDeleted(var event)
+
+    CalendarDayEventsModel {
+        id: dayEvents
+
+        viewModel: cell.viewModel
+        date: cell.date
+        limit: cell.shownCount
+    }
 
     color: inShownMonth ? "transparent" : Qt.rgba(0, 0, 0, 0.12)
     border.color: Qt.rgba(Theme.primaryText.r, Theme.primaryText.g, Theme.primaryText.b, 0.08)
@@ -78,19 +85,23 @@ Rectangle {
         spacing: 2
 
         Repeater {
-            model: cell.events.slice(0, cell.shownCount)
+            model: dayEvents
 
             delegate: Rectangle {
                 id: line
 
-                required property var modelData
+                required property var event
+                required property string title
+                required property string colorHex
+                required property bool isAllDay
+                required property date startTime
 
-                objectName: "eventLine_" + modelData.title
+                objectName: "eventLine_" + title
                 width: parent.width
                 height: 16
                 radius: 3
-                readonly property color tint: modelData.color !== "" ? modelData.color
-                                                                     : Theme.defaultCategoryColorHex
+                readonly property color tint: colorHex !== "" ? colorHex
+                                                              : Theme.defaultCategoryColorHex
                 color: Qt.rgba(tint.r, tint.g, tint.b, 0.28)
                 opacity: cell.inShownMonth ? 1.0 : 0.6
 
@@ -105,8 +116,8 @@ Rectangle {
                     anchors.right: parent.right
                     anchors.leftMargin: 6
                     anchors.verticalCenter: parent.verticalCenter
-                    text: (line.modelData.isAllDay ? "" : Qt.formatTime(line.modelData.startTime, "hh:mm") + " ")
-                          + line.modelData.title
+                    text: (line.isAllDay ? "" : Qt.formatTime(line.startTime, "hh:mm") + " ")
+                          + line.title
                     color: Theme.primaryText
                     font.pixelSize: 10
                     elide: Text.ElideRight
@@ -117,25 +128,31 @@ Rectangle {
                     anchors.fill: parent
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
                     onClicked: (mouse) => {
-                        if (mouse.button === Qt.RightButton)
-                            menu.popup()
-                        else
-                            cell.eventTapped(line.modelData)
+                        if (mouse.button === Qt.RightButton) {
+                            // Made at its first use: most lines are never right-clicked.
+                            menuLoader.active = true
+                            menuLoader.item.popup()
+                        } else {
+                            cell.eventTapped(line.event)
+                        }
                     }
                 }
                 ToolTip.visible: lineHover.hovered
                 ToolTip.delay: 600
-                ToolTip.text: line.modelData.title
+                ToolTip.text: line.title
                 HoverHandler { id: lineHover }
 
-                Menu {
-                    id: menu
+                Loader {
+                    id: menuLoader
 
-                    objectName: "eventMenu"
-                    MenuItem {
-                        objectName: "deleteEventItem"
-                        text: "Delete Event"
-                        onTriggered: cell.eventDeleted(line.modelData)
+                    active: false
+                    sourceComponent: Menu {
+                        objectName: "eventMenu"
+                        MenuItem {
+                            objectName: "deleteEventItem"
+                            text: "Delete Event"
+                            onTriggered: cell.eventDeleted(line.event)
+                        }
                     }
                 }
             }

@@ -3,8 +3,8 @@ import QtQuick.Layouts
 import Tovrela
 
 // The month page: weekday labels from the user's first weekday, then the whole weeks that
-// cover the shown month, one cell per day. The cells read their events through the view
-// model's day query, again whenever its events change.
+// cover the shown month, one cell per day. Each cell reads its day through a day model of its
+// own, which changes only the lines whose events changed.
 Item {
     id: grid
 
@@ -72,9 +72,6 @@ Item {
                     width: cells.width / 7
                     height: cells.height / grid.rows
                     maxLines: Math.max(1, Math.floor((height - 34) / 18))
-                    // eventsRevision makes the binding run again whenever events change.
-                    events: grid.viewModel && grid.viewModel.eventsRevision >= 0
-                            ? grid.viewModel.eventsForDate(modelData) : []
                     onDayTapped: (date) => grid.dayTapped(date)
                     onEventTapped: (event) => grid.eventTapped(event)
                     onEventDeleted: (event) => grid.eventDeleted(event)

@@ -167,9 +167,9 @@ Item {
                 onPressed: mouse => { pressY = mouse.y; change(mouse) }
                 onPositionChanged: mouse => change(mouse)
                 onReleased: {
-                    const result = taskCreationManager.finish()
-                    if (result.event !== undefined)
-                        dayView.viewModel.createTaskBlockEvent(result.event, result.taskListId)
+                    const block = taskCreationManager.finish()
+                    if (block.isValid)
+                        dayView.viewModel.createTaskBlockEvent(block, block.taskListId)
                 }
                 onCanceled: taskCreationManager.finish()
             }

@@ -1,50 +1,18 @@
 #include "Features/Calendar/CalendarEventListModel.h"
 
-#include "Features/Calendar/CalendarViewModel.h"
+#include "Models/UuidText.h"
 
-CalendarEventListModel::CalendarEventListModel(QObject *parent) : QAbstractListModel(parent)
-{ }
-
-void CalendarEventListModel::setEvents(const QList<CalendarEvent> &events)
-{
-    const int oldCount = count();
-    if (events.size() == m_events.size()) {
-        // Same length: announce only the rows that changed, so delegates stay in place.
-        int first = -1;
-        int last = -1;
-        for (qsizetype row = 0; row < events.size(); ++row) {
-            if (events.at(row) == m_events.at(row))
-                continue;
-            if (first < 0)
-                first = int(row);
-            last = int(row);
-        }
-        m_events = events;
-        if (first >= 0)
-            Q_EMIT dataChanged(index(first), index(last));
-        return;
-    }
-    beginResetModel();
-    m_events = events;
-    endResetModel();
-    if (oldCount != count())
-        Q_EMIT countChanged();
-}
-
-int CalendarEventListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_events.size());
-}
+CalendarEventListModel::CalendarEventListModel(QObject *parent) : RecordListModel(parent) { }
 
 QVariant CalendarEventListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_events.size())
+    if (!isRow(index))
         return {};
-    const CalendarEvent &event = m_events.at(index.row());
+    const CalendarEvent &event = at(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case TitleRole: return event.title;
-    case EventIdRole: return event.id.toString(QUuid::WithoutBraces).toUpper();
+    case EventIdRole: return uuidText(event.id);
     case StartTimeRole: return event.startTime.toDateTime().toLocalTime();
     case EndTimeRole: return event.endTime.toDateTime().toLocalTime();
     case IsAllDayRole: return event.isAllDay;
@@ -57,10 +25,10 @@ QVariant CalendarEventListModel::data(const QModelIndex &index, int role) const
     case IsTaskBlockRole: return event.isTaskBlock();
     case TaskListIdRole: {
         const auto listId = event.taskListId();
-        return listId ? listId->toString(QUuid::WithoutBraces).toUpper() : QString();
+        return listId ? uuidText(*listId) : QString();
     }
     case IsLocalOnlyRole: return event.isLocalOnly;
-    case EventRole: return CalendarViewModel::eventToMap(event);
+    case EventRole: return CalendarEventGadget::toVariant(event);
     default: return {};
     }
 }
@@ -84,11 +52,4 @@ QHash<int, QByteArray> CalendarEventListModel::roleNames() const
         {IsLocalOnlyRole, "isLocalOnly"},
         {EventRole, "event"},
     };
-}
-
-QVariantMap CalendarEventListModel::get(int row) const
-{
-    if (row < 0 || row >= m_events.size())
-        return {};
-    return CalendarViewModel::eventToMap(m_events.at(row));
 }

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "Features/Calendar/CalendarEventGadget.h"
+#include "Features/TaskLists/RecordListModel.h"
 #include "Models/CalendarEvent.h"
 
-#include <QAbstractListModel>
 #include <QList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 // Events as rows for QML: the calendar view model publishes its loaded events, its local
-// events and the two joined (the order the day queries use) through models of this type.
-class CalendarEventListModel : public QAbstractListModel
+// events and the two joined (the order the day models use) through models of this type. A
+// reload that keeps the events in their order only announces the rows that changed.
+class CalendarEventListModel : public RecordListModel<CalendarEvent, CalendarEventGadget>
 {
     Q_OBJECT
     QML_ELEMENT
@@ -32,27 +33,27 @@ public:
         IsTaskBlockRole,
         TaskListIdRole,
         IsLocalOnlyRole,
-        // The whole event as CalendarViewModel::eventToMap gives it.
+        // The whole event, a CalendarEventGadget.
         EventRole,
     };
     Q_ENUM(Role)
 
     explicit CalendarEventListModel(QObject *parent = nullptr);
 
-    int count() const { return int(m_events.size()); }
-    const QList<CalendarEvent> &events() const { return m_events; }
-    // Replaces every row; rows whose event is unchanged are not announced as changed.
-    void setEvents(const QList<CalendarEvent> &events);
+    const QList<CalendarEvent> &events() const { return items(); }
+    void setEvents(const QList<CalendarEvent> &events) { setItems(events); }
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    Q_INVOKABLE QVariantMap get(int row) const;
+    // The row of the event with that id, or -1.
+    Q_INVOKABLE int indexOfId(const QString &id) const { return RecordListModel::indexOfId(id); }
+    // The row's event as a CalendarEventGadget; an invalid one for a row that does not exist.
+    Q_INVOKABLE QVariant get(int row) const { return RecordListModel::get(row); }
 
 Q_SIGNALS:
     void countChanged();
 
-private:
-    QList<CalendarEvent> m_events;
+protected:
+    void countDidChange() override { Q_EMIT countChanged(); }
 };

@@ -11,7 +11,7 @@ import Tovrela
 // The week page and the event editor are hosted here: set weekPageComponent to a component
 // whose root has a `viewModel` property and the signals eventCreated(var event),
 // eventTapped(var event) and eventDeleted(var event); set eventEditorComponent to one whose
-// root has `mode` ("create" or "edit"), `event` (an event map) and the signals saved(var
+// root has `mode` ("create" or "edit"), `event` (a CalendarEventGadget) and the signals saved(var
 // event), deleted(var event) and cancelled(). Until they are set the screen opens on the
 // month grid and the toolbar's "+" adds a "New Event" at the next full hour.
 FocusScope {
@@ -24,7 +24,8 @@ FocusScope {
 
     property bool isWeekView: weekPageComponent !== null
     property bool showCalendarDrawer: false
-    // What the editor edits: {mode: "create" | "edit", event: map}; null while it is closed.
+    // What the editor edits: {mode: "create" | "edit", event: a CalendarEventGadget}; null
+    // while it is closed.
     property var eventEditingMode: null
     readonly property bool showingEventEditor: eventEditingMode !== null
     readonly property CalendarUndoManager undoManager: viewModel ? viewModel.undoManager : null
@@ -66,12 +67,12 @@ FocusScope {
     }
     function handleDayTapped(date) {
         eventEditingMode = { mode: "create",
-                             event: viewModel.newEventMap(date, new Date(date.getTime() + 3600000)) }
+                             event: viewModel.newEvent(date, new Date(date.getTime() + 3600000)) }
     }
     function addEventAtNextHour() {
         const start = new Date(viewModel.today.getTime() + 3600000)
         start.setMinutes(0, 0, 0)
-        const event = viewModel.newEventMap(start, new Date(start.getTime() + 3600000))
+        const event = viewModel.newEvent(start, new Date(start.getTime() + 3600000))
         if (eventEditorComponent)
             eventEditingMode = { mode: "create", event: event }
         else
@@ -86,10 +87,8 @@ FocusScope {
             loadEventsForVisibleRange()
     }
     onIsWeekViewChanged: loadEventsForVisibleRange()
-    Connections {
-        target: screen.viewModel
-        function onCurrentDateChanged() { screen.loadEventsForVisibleRange() }
-    }
+    // A new current date needs no load from here: the view model loads the span it shows, the
+    // week and the month grid, whoever moved the date.
 
     function toggleDrawer() {
         showCalendarDrawer = !showCalendarDrawer
@@ -207,17 +206,22 @@ FocusScope {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            CalendarDayGrid {
-                id: monthGrid
+            // Made while the month is shown: hidden behind the week page its 42 cells would
+            // follow every change of the events for nobody.
+            Loader {
+                id: monthGridHost
 
-                objectName: "monthGrid"
                 anchors.fill: parent
                 anchors.margins: 8
-                visible: !screen.isWeekView
-                viewModel: screen.viewModel
-                onDayTapped: (date) => { if (screen.eventEditorComponent) screen.handleDayTapped(date) }
-                onEventTapped: (event) => screen.handleEventTapped(event)
-                onEventDeleted: (event) => screen.handleEventDeletion(event)
+                active: !screen.isWeekView
+                visible: active
+                sourceComponent: CalendarDayGrid {
+                    objectName: "monthGrid"
+                    viewModel: screen.viewModel
+                    onDayTapped: (date) => { if (screen.eventEditorComponent) screen.handleDayTapped(date) }
+                    onEventTapped: (event) => screen.handleEventTapped(event)
+                    onEventDeleted: (event) => screen.handleEventDeletion(event)
+                }
             }
 
             // The week page's place.

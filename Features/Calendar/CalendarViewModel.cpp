@@ -1,5 +1,6 @@
 #include "Features/Calendar/CalendarViewModel.h"
 
+#include "Features/Calendar/CalendarEventGadget.h"
 #include "Features/Calendar/CalendarEventListModel.h"
 #include "Features/Calendar/CalendarListModel.h"
 #include "Features/Calendar/CalendarMessages.h"
@@ -23,7 +24,10 @@
 #include "Utilities/DetachedTask.h"
 #include "Utilities/LogCategories.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
+#include <utility>
 
 using namespace CalendarMessages;
 
@@ -255,7 +259,7 @@ void CalendarViewModel::setEvents(QList<CalendarEvent> events)
     m_eventsModel->setEvents(m_index.loaded());
     m_shownEventsModel->setEvents(m_index.shown());
     Q_EMIT eventsChanged();
-    bumpRevision();
+    shownEventsDidChange();
 }
 
 void CalendarViewModel::showLocalEvents()
@@ -266,7 +270,7 @@ void CalendarViewModel::showLocalEvents()
     m_localEventsModel->setEvents(m_index.local());
     m_shownEventsModel->setEvents(m_index.shown());
     Q_EMIT localEventsChanged();
-    bumpRevision();
+    shownEventsDidChange();
 }
 
 void CalendarViewModel::setCalendars(QList<Calendar> calendars)
@@ -312,10 +316,19 @@ void CalendarViewModel::setOfflineMode(bool offline)
     Q_EMIT isOfflineModeChanged();
 }
 
-void CalendarViewModel::bumpRevision()
+void CalendarViewModel::shownEventsDidChange()
 {
-    ++m_eventsRevision;
-    Q_EMIT eventsRevisionChanged();
+    if (m_holdingDayNotices) {
+        m_dayNoticePending = true;
+        return;
+    }
+    Q_EMIT shownEventsChanged();
+    const int pending
+        = int(localEvents().size() + m_localOfflineService->getEventsForMigration().size());
+    if (pending != m_pendingUploadCount) {
+        m_pendingUploadCount = pending;
+        Q_EMIT pendingUploadCountChanged();
+    }
 }
 
 QStringList CalendarViewModel::selectedCalendarList() const
@@ -330,8 +343,10 @@ QDateTime CalendarViewModel::currentDateTime() const
 
 void CalendarViewModel::setCurrentDateTime(const QDateTime &date)
 {
-    if (date.isValid())
-        setCurrentDate(Date::fromDateTime(date));
+    if (!date.isValid())
+        return;
+    m_navigator.setCurrentDate(Date::fromDateTime(date));
+    navigated();
 }
 
 QDateTime CalendarViewModel::selectedDateTime() const
@@ -397,11 +412,6 @@ QString CalendarViewModel::weekTitle() const
 QDateTime CalendarViewModel::today() const
 {
     return m_navigator.inZone(Clock::now());
-}
-
-int CalendarViewModel::pendingUploadCount() const
-{
-    return int(localEvents().size() + m_localOfflineService->getEventsForMigration().size());
 }
 
 QDateTime CalendarViewModel::weekStart() const
@@ -471,10 +481,19 @@ std::optional<CalendarEvent> CalendarViewModel::findEvent(const QUuid &id) const
 
 // --- navigation ----------------------------------------------------------------------------------
 
+// One navigation is one load of the shown span, which holds the week and the month grid, so
+// the views start none of their own. A load answered at once (offline, or from the cache) is in
+// place before the views hear of the new date: each day model is then built once, from its new
+// date and that day's events, and the notice of the new events that follows changes nothing.
 void CalendarViewModel::navigated()
 {
-    Q_EMIT currentDateChanged();
-    start(reloadShown());
+    {
+        const QScopedValueRollback hold(m_holdingDayNotices, true);
+        start(reloadShown());
+        Q_EMIT currentDateChanged();
+    }
+    if (std::exchange(m_dayNoticePending, false))
+        shownEventsDidChange();
 }
 
 void CalendarViewModel::previousWeek()
@@ -964,37 +983,6 @@ QCoro::Task<void> CalendarViewModel::performFullSync()
 
 // --- QML entry points ----------------------------------------------------------------------------
 
-QVariantList CalendarViewModel::eventList(const QList<CalendarEvent> &events) const
-{
-    QVariantList list;
-    list.reserve(events.size());
-    for (const CalendarEvent &event : events)
-        list.append(eventToMap(event));
-    return list;
-}
-
-QVariantList CalendarViewModel::eventsForDate(const QDateTime &date) const
-{
-    return date.isValid() ? eventList(eventsFor(Date::fromDateTime(date))) : QVariantList();
-}
-
-QVariantList CalendarViewModel::allDayEventsForDate(const QDateTime &date) const
-{
-    return date.isValid() ? eventList(allDayEventsFor(Date::fromDateTime(date))) : QVariantList();
-}
-
-QVariantList CalendarViewModel::timedEventsForDate(const QDateTime &date) const
-{
-    return date.isValid() ? eventList(timedEventsFor(Date::fromDateTime(date))) : QVariantList();
-}
-
-QVariantList CalendarViewModel::eventsInRange(const QDateTime &from, const QDateTime &to) const
-{
-    if (!from.isValid() || !to.isValid())
-        return {};
-    return eventList(eventsStartingBetween(Date::fromDateTime(from), Date::fromDateTime(to)));
-}
-
 std::optional<CalendarEvent> CalendarViewModel::eventForId(const QString &eventId) const
 {
     const std::optional<QUuid> id = parsedUuid(eventId);
@@ -1003,13 +991,12 @@ std::optional<CalendarEvent> CalendarViewModel::eventForId(const QString &eventI
     return findEvent(*id);
 }
 
-QVariantMap CalendarViewModel::eventById(const QString &eventId) const
+QVariant CalendarViewModel::eventById(const QString &eventId) const
 {
-    const std::optional<CalendarEvent> event = eventForId(eventId);
-    return event ? eventToMap(*event) : QVariantMap();
+    return CalendarEventGadget::toVariant(eventForId(eventId));
 }
 
-QVariantMap CalendarViewModel::newEventMap(const QDateTime &start, const QDateTime &end) const
+QVariant CalendarViewModel::newEvent(const QDateTime &start, const QDateTime &end) const
 {
     CalendarEvent event;
     event.title = QStringLiteral("New Event");
@@ -1017,7 +1004,7 @@ QVariantMap CalendarViewModel::newEventMap(const QDateTime &start, const QDateTi
         event.startTime = Date::fromDateTime(start);
     event.endTime = end.isValid() ? Date::fromDateTime(end) : event.startTime.addingTimeInterval(3600);
     event.color = ColorTheme::defaultCategoryColorHex();
-    return eventToMap(event);
+    return CalendarEventGadget::toVariant(event);
 }
 
 void CalendarViewModel::report(const QString &operation, const QUuid &id, bool success)
@@ -1036,25 +1023,24 @@ void CalendarViewModel::startReported(
     }(this, operation, id, std::move(task)));
 }
 
-void CalendarViewModel::addEvent(const QVariantMap &map)
+void CalendarViewModel::addEvent(const QVariant &value)
 {
-    CalendarEvent base;
-    if (const auto id = parsedUuid(map.value(QStringLiteral("id")).toString()))
-        base.id = *id;
-    const CalendarEvent event = eventFromMap(map, base);
-    startReported(QStringLiteral("add"), event.id, createEvent(event));
+    const std::optional<CalendarEvent> event = CalendarEventGadget::fromVariant(value);
+    if (!event) {
+        report(QStringLiteral("add"), QUuid(), false);
+        return;
+    }
+    startReported(QStringLiteral("add"), event->id, createEvent(*event));
 }
 
-void CalendarViewModel::updateEvent(const QVariantMap &map, bool registerUndo)
+void CalendarViewModel::updateEvent(const QVariant &value, bool registerUndo)
 {
-    const std::optional<CalendarEvent> stored
-        = eventForId(map.value(QStringLiteral("id")).toString());
-    if (!stored) {
+    const std::optional<CalendarEvent> event = CalendarEventGadget::fromVariant(value);
+    if (!event || !findEvent(event->id)) {
         report(QStringLiteral("update"), QUuid(), false);
         return;
     }
-    const CalendarEvent event = eventFromMap(map, *stored);
-    startReported(QStringLiteral("update"), event.id, updateEvent(event, registerUndo));
+    startReported(QStringLiteral("update"), event->id, updateEvent(*event, registerUndo));
 }
 
 void CalendarViewModel::deleteEvent(const QString &eventId)
@@ -1102,14 +1088,15 @@ void CalendarViewModel::resizeEvent(
         resizeEvent(*event, Date::fromDateTime(newStartTime), Date::fromDateTime(newEndTime)));
 }
 
-void CalendarViewModel::createTaskBlockEvent(const QVariantMap &map, const QString &taskListId)
+void CalendarViewModel::createTaskBlockEvent(const QVariant &value, const QString &taskListId)
 {
-    CalendarEvent base;
-    if (const auto id = parsedUuid(map.value(QStringLiteral("id")).toString()))
-        base.id = *id;
-    const CalendarEvent event = eventFromMap(map, base);
-    startReported(QStringLiteral("createTaskBlock"), event.id,
-        createTaskBlockEvent(event, parsedUuid(taskListId)));
+    const std::optional<CalendarEvent> event = CalendarEventGadget::fromVariant(value);
+    if (!event) {
+        report(QStringLiteral("createTaskBlock"), QUuid(), false);
+        return;
+    }
+    startReported(QStringLiteral("createTaskBlock"), event->id,
+        createTaskBlockEvent(*event, parsedUuid(taskListId)));
 }
 
 void CalendarViewModel::startLoadScheduledTasks()
@@ -1154,92 +1141,3 @@ void CalendarViewModel::start(QCoro::Task<void> &&task)
         });
 }
 
-// --- maps ----------------------------------------------------------------------------------------
-
-QVariantMap CalendarViewModel::eventToMap(const CalendarEvent &event)
-{
-    QVariantMap map;
-    map.insert(QStringLiteral("id"), idText(event.id));
-    map.insert(QStringLiteral("googleEventId"), event.googleEventId.value_or(QString()));
-    map.insert(QStringLiteral("calendarId"), event.calendarId.value_or(QString()));
-    map.insert(QStringLiteral("title"), event.title);
-    map.insert(QStringLiteral("description"), event.description.value_or(QString()));
-    map.insert(QStringLiteral("location"), event.location.value_or(QString()));
-    map.insert(QStringLiteral("startTime"), event.startTime.toDateTime().toLocalTime());
-    map.insert(QStringLiteral("endTime"), event.endTime.toDateTime().toLocalTime());
-    map.insert(QStringLiteral("isAllDay"), event.isAllDay);
-    map.insert(QStringLiteral("timeZone"), event.timeZone.value_or(QString()));
-    map.insert(QStringLiteral("recurrenceRule"), event.recurrenceRule.value_or(QString()));
-    map.insert(QStringLiteral("color"), event.color.value_or(QString()));
-    map.insert(QStringLiteral("isTaskBlock"), event.isTaskBlock());
-    const auto listId = event.taskListId();
-    map.insert(QStringLiteral("taskListId"), listId ? idText(*listId) : QString());
-    map.insert(QStringLiteral("isLocalOnly"), event.isLocalOnly);
-    map.insert(QStringLiteral("needsMigration"), event.needsMigration);
-    QVariantMap metadata;
-    if (event.metadata) {
-        for (auto it = event.metadata->cbegin(); it != event.metadata->cend(); ++it)
-            metadata.insert(it.key(), it.value());
-    }
-    map.insert(QStringLiteral("metadata"), metadata);
-    if (event.reminders) {
-        QVariantList reminders;
-        for (const EventReminder &reminder : *event.reminders) {
-            reminders.append(QVariantMap {{QStringLiteral("method"), rawValue(reminder.method)},
-                {QStringLiteral("minutes"), reminder.minutes}});
-        }
-        map.insert(QStringLiteral("reminders"), reminders);
-    }
-    return map;
-}
-
-CalendarEvent CalendarViewModel::eventFromMap(const QVariantMap &map, CalendarEvent base)
-{
-    const auto optionalText = [&map](const QString &key, std::optional<QString> &field) {
-        if (!map.contains(key))
-            return;
-        const QString text = map.value(key).toString();
-        field = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-    };
-    if (map.contains(QStringLiteral("title")))
-        base.title = map.value(QStringLiteral("title")).toString();
-    optionalText(QStringLiteral("description"), base.description);
-    optionalText(QStringLiteral("location"), base.location);
-    optionalText(QStringLiteral("calendarId"), base.calendarId);
-    optionalText(QStringLiteral("timeZone"), base.timeZone);
-    optionalText(QStringLiteral("recurrenceRule"), base.recurrenceRule);
-    optionalText(QStringLiteral("color"), base.color);
-    const QDateTime start = map.value(QStringLiteral("startTime")).toDateTime();
-    if (start.isValid())
-        base.startTime = Date::fromDateTime(start);
-    const QDateTime end = map.value(QStringLiteral("endTime")).toDateTime();
-    if (end.isValid())
-        base.endTime = Date::fromDateTime(end);
-    if (map.contains(QStringLiteral("isAllDay")))
-        base.isAllDay = map.value(QStringLiteral("isAllDay")).toBool();
-    if (map.contains(QStringLiteral("metadata"))) {
-        const QVariantMap metadata = map.value(QStringLiteral("metadata")).toMap();
-        if (metadata.isEmpty()) {
-            base.metadata.reset();
-        } else {
-            QHash<QString, QString> entries;
-            for (auto it = metadata.cbegin(); it != metadata.cend(); ++it)
-                entries.insert(it.key(), it.value().toString());
-            base.metadata = entries;
-        }
-    }
-    if (map.contains(QStringLiteral("reminders"))) {
-        QList<EventReminder> reminders;
-        for (const QVariant &each : map.value(QStringLiteral("reminders")).toList()) {
-            const QVariantMap reminder = each.toMap();
-            const std::optional<ReminderMethod> method
-                = fromRawValue<ReminderMethod>(reminder.value(QStringLiteral("method")).toString());
-            bool isNumber = false;
-            const int minutes = reminder.value(QStringLiteral("minutes")).toInt(&isNumber);
-            if (method && isNumber)
-                reminders.append({*method, minutes});
-        }
-        base.reminders = reminders;
-    }
-    return base;
-}

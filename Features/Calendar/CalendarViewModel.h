@@ -63,8 +63,9 @@ Q_MOC_INCLUDE("Features/Calendar/TaskBlockScheduler.h")
 // services. Every operation runs on the main thread and never throws; failures end in
 // errorMessage, syncStatus and console lines.
 //
-// QML reads the published state through the properties and list models below and starts the
-// operations through the invokable overloads, which take event ids (or an event as a map) and
+// QML reads the published state through the properties and list models below (events as
+// CalendarEventGadget values; the per-day models follow shownEventsChanged) and starts the
+// operations through the invokable overloads, which take event ids or events as gadgets and
 // report through operationFinished; C++ callers await the coroutines.
 //
 // It is a front over rooms of one job each, which it wires together and whose changes it
@@ -86,13 +87,10 @@ class CalendarViewModel : public CalendarEventOperations
     // Events made in the program and not yet synchronised (calendar id "local"), as their file
     // in the data folder holds them: they outlive the process, and both windows work on them.
     Q_PROPERTY(CalendarEventListModel *localEventsModel READ localEventsModel CONSTANT)
-    // The loaded events followed by the local ones: what the day queries look through.
+    // The loaded events followed by the local ones: what the day models look through.
     Q_PROPERTY(CalendarEventListModel *shownEventsModel READ shownEventsModel CONSTANT)
     Q_PROPERTY(CalendarListModel *calendarsModel READ calendarsModel CONSTANT)
     Q_PROPERTY(int calendarCount READ calendarCount NOTIFY calendarsChanged)
-    // Bumped at every change of events or local events, so bindings over the query functions
-    // (eventsForDate and the like) are evaluated again.
-    Q_PROPERTY(int eventsRevision READ eventsRevision NOTIFY eventsRevisionChanged)
 
     // State ------------------------------------------------------------------------------------
     Q_PROPERTY(QStringList selectedCalendars READ selectedCalendarList NOTIFY
@@ -144,7 +142,7 @@ class CalendarViewModel : public CalendarEventOperations
     Q_PROPERTY(QString weekTitle READ weekTitle NOTIFY currentDateChanged)
     // Events waiting for an upload to Google: the local events and the offline events marked
     // for migration.
-    Q_PROPERTY(int pendingUploadCount READ pendingUploadCount NOTIFY eventsRevisionChanged)
+    Q_PROPERTY(int pendingUploadCount READ pendingUploadCount NOTIFY pendingUploadCountChanged)
     // Qt::DayOfWeek of the user's first weekday (1 Monday ... 7 Sunday).
     Q_PROPERTY(int firstDayOfWeek READ firstDayOfWeek CONSTANT)
 
@@ -217,7 +215,6 @@ public:
     CalendarEventListModel *shownEventsModel() const { return m_shownEventsModel; }
     CalendarListModel *calendarsModel() const;
     int calendarCount() const;
-    int eventsRevision() const { return m_eventsRevision; }
     CalendarUndoManager *undoManager() const { return m_undoManager; }
     bool hasRefreshTimer() const;
 
@@ -245,7 +242,7 @@ public:
     QString currentMonthYear() const;
     QString weekTitle() const;
     QDateTime today() const;
-    int pendingUploadCount() const;
+    int pendingUploadCount() const { return m_pendingUploadCount; }
     int firstDayOfWeek() const { return int(calendar().firstDayOfWeek); }
 
     // --- per-day queries ------------------------------------------------------------------------
@@ -307,38 +304,30 @@ public:
     QCoro::Task<void> syncToAllCalendars();
     QCoro::Task<void> performFullSync();
 
-    // --- for QML: the same operations by event id or event map --------------------------------
-    // Events as maps: "id", "googleEventId", "calendarId", "title", "description", "location",
-    // "startTime", "endTime" (QDateTime), "isAllDay", "timeZone", "recurrenceRule", "color",
-    // "isTaskBlock", "taskListId", "isLocalOnly", "needsMigration", "metadata" (map).
-    Q_INVOKABLE QVariantList eventsForDate(const QDateTime &date) const;
-    Q_INVOKABLE QVariantList allDayEventsForDate(const QDateTime &date) const;
-    Q_INVOKABLE QVariantList timedEventsForDate(const QDateTime &date) const;
-    Q_INVOKABLE QVariantList eventsInRange(const QDateTime &from, const QDateTime &to) const;
-    Q_INVOKABLE QVariantMap eventById(const QString &eventId) const;
-    // A new event ("New Event", the default colour) from start to end, not stored anywhere.
-    Q_INVOKABLE QVariantMap newEventMap(const QDateTime &start, const QDateTime &end) const;
+    // --- for QML: the same operations by event id or event gadget ------------------------------
+    // A shown event as a CalendarEventGadget; an invalid one when none has that id.
+    Q_INVOKABLE QVariant eventById(const QString &eventId) const;
+    // A new event ("New Event", the default colour) from start to end as a CalendarEventGadget,
+    // not stored anywhere.
+    Q_INVOKABLE QVariant newEvent(const QDateTime &start, const QDateTime &end) const;
 
-    // Each starts the operation and returns; operationFinished reports the outcome. Maps are
-    // laid over the stored event with the same id, so fields a map leaves out are kept.
-    Q_INVOKABLE void addEvent(const QVariantMap &event);
-    Q_INVOKABLE void updateEvent(const QVariantMap &event, bool registerUndo = true);
+    // Each starts the operation and returns; operationFinished reports the outcome. Events are
+    // CalendarEventGadget values (an editor's save, a creation manager's result); anything
+    // else is refused and reported as failed.
+    Q_INVOKABLE void addEvent(const QVariant &event);
+    Q_INVOKABLE void updateEvent(const QVariant &event, bool registerUndo = true);
     Q_INVOKABLE void deleteEvent(const QString &eventId);
     Q_INVOKABLE void deleteEventWithUndo(const QString &eventId);
     Q_INVOKABLE void moveEvent(const QString &eventId, const QDateTime &to);
     Q_INVOKABLE void resizeEvent(
         const QString &eventId, const QDateTime &newStartTime, const QDateTime &newEndTime);
     // listId: an upper-case UUID text, or empty for none.
-    Q_INVOKABLE void createTaskBlockEvent(const QVariantMap &event, const QString &taskListId);
+    Q_INVOKABLE void createTaskBlockEvent(const QVariant &event, const QString &taskListId);
     Q_INVOKABLE void startLoadScheduledTasks();
     Q_INVOKABLE void startSyncToAllCalendars();
     Q_INVOKABLE void startFullSync();
     // The toast's Undo: restores the pending deletion.
     Q_INVOKABLE void undoPendingDeletion();
-
-    static QVariantMap eventToMap(const CalendarEvent &event);
-    // Lays the map's fields over `base`; unknown keys are ignored.
-    static CalendarEvent eventFromMap(const QVariantMap &map, CalendarEvent base = {});
 
     // --- for tests ------------------------------------------------------------------------------
     void clearEventCache();
@@ -349,7 +338,10 @@ Q_SIGNALS:
     void eventsChanged();
     void localEventsChanged();
     void calendarsChanged();
-    void eventsRevisionChanged();
+    // After every change of the loaded or the local events: the day models read their days
+    // again and announce only the rows that changed.
+    void shownEventsChanged();
+    void pendingUploadCountChanged();
     void selectedCalendarsChanged();
     void currentDateChanged();
     void selectedDateChanged();
@@ -390,7 +382,8 @@ private:
     void setSyncStatus(CalendarSyncStatus status);
     void setNeedsGoogleAuth(bool needs);
     void setOfflineMode(bool offline);
-    void bumpRevision();
+    // Announces a change of the shown events.
+    void shownEventsDidChange();
     void navigated();
 
     void userDidChange();
@@ -407,7 +400,6 @@ private:
     QString describeGoogleFailure(const std::exception &error) const;
     void fillEmptySelection(bool announce);
     bool hasAccessToken() const;
-    QVariantList eventList(const QList<CalendarEvent> &events) const;
     QVariantList dateList(const QList<Date> &dates) const;
     std::optional<CalendarEvent> eventForId(const QString &eventId) const;
     void report(const QString &operation, const QUuid &id, bool success);
@@ -439,7 +431,10 @@ private:
     CalendarEventListModel *m_eventsModel = nullptr;
     CalendarEventListModel *m_localEventsModel = nullptr;
     CalendarEventListModel *m_shownEventsModel = nullptr;
-    int m_eventsRevision = 0;
+    int m_pendingUploadCount = 0;
+    // While a navigation is under way the per-day views hear of new events only after the date.
+    bool m_holdingDayNotices = false;
+    bool m_dayNoticePending = false;
 
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;

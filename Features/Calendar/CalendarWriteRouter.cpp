@@ -60,16 +60,7 @@ std::optional<CalendarEvent> CalendarWriteRouter::storedSeriesOf(const CalendarE
 
 QCoro::Task<bool> CalendarWriteRouter::createEvent(CalendarEvent event)
 {
-    CalendarEvent local = event;
-    local.googleEventId.reset();
-    local.calendarId = localCalendar;
-    local.created = Clock::now();
-    local.updated = Clock::now();
-    local.etag.reset();
-    local.metadata.reset();
-    local.isLocalOnly = false;
-    local.needsMigration = false;
-    local.localId.reset();
+    const CalendarEvent local = PendingLocalEvents::madeHere(std::move(event));
     QList<CalendarEvent> list = m_context.localEvents->events();
     list.append(local);
     m_context.localEvents->commit(list);

@@ -1,5 +1,6 @@
 #include "Features/Calendar/DayEventLayoutModel.h"
 
+#include "Features/Calendar/CalendarEventGadget.h"
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/Calendar/EventBlockContent.h"
 #include "Features/Calendar/TimelineGeometry.h"
@@ -20,7 +21,7 @@ void DayEventLayoutModel::setViewModel(CalendarViewModel *viewModel)
     m_connections.clear();
     m_viewModel = viewModel;
     if (viewModel) {
-        m_connections.append(connect(viewModel, &CalendarViewModel::eventsRevisionChanged, this,
+        m_connections.append(connect(viewModel, &CalendarViewModel::shownEventsChanged, this,
             &DayEventLayoutModel::reload));
         m_connections.append(connect(viewModel, &CalendarViewModel::calendarsChanged, this,
             &DayEventLayoutModel::reload));
@@ -179,12 +180,13 @@ QVariant DayEventLayoutModel::data(const QModelIndex &index, int role) const
         return {};
     const Block &block = m_rows.at(index.row());
     const CalendarEvent &event = block.event;
-    const QTimeZone zone = UserCalendar::current().timeZone;
+    // Most roles need no zone, and finding the system's zone is not free.
+    const auto zone = [] { return UserCalendar::current().timeZone; };
     switch (role) {
     case EventIdRole: return uuidText(event.id);
     case TitleRole: return event.title;
-    case StartTimeRole: return event.startTime.toDateTime().toTimeZone(zone);
-    case EndTimeRole: return event.endTime.toDateTime().toTimeZone(zone);
+    case StartTimeRole: return event.startTime.toDateTime().toTimeZone(zone());
+    case EndTimeRole: return event.endTime.toDateTime().toTimeZone(zone());
     case LocationRole: return event.location ? QVariant(*event.location) : QVariant();
     case ColorRole: return EventBlockContent::colorHex(event);
     case CalendarIdRole: return event.calendarId.value_or(QString());
@@ -193,9 +195,9 @@ QVariant DayEventLayoutModel::data(const QModelIndex &index, int role) const
     case IsTaskBlockRole: return block.isTaskBlock;
     case TaskListIdRole: return block.taskListId ? uuidText(*block.taskListId) : QString();
     case IsLocalRole: return EventBlockContent::showsLocalMark(event);
-    case TimeRangeRole: return EventBlockContent::timeRange(event, zone);
+    case TimeRangeRole: return EventBlockContent::timeRange(event, zone());
     case AccessibilityLabelRole:
-        return EventBlockContent::accessibilityLabel(event, Clock::now(), zone);
+        return EventBlockContent::accessibilityLabel(event, Clock::now(), zone());
     case IsHappeningRole: return event.isHappening();
     case XRole: return block.x;
     case YRole: return block.y;
@@ -203,7 +205,7 @@ QVariant DayEventLayoutModel::data(const QModelIndex &index, int role) const
     case HeightRole: return block.height;
     case ColumnRole: return int(block.columns.column);
     case TotalColumnsRole: return int(block.columns.totalColumns);
-    case EventRole: return CalendarViewModel::eventToMap(event);
+    case EventRole: return CalendarEventGadget::toVariant(event);
     default: return {};
     }
 }

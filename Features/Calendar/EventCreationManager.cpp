@@ -1,6 +1,6 @@
 #include "Features/Calendar/EventCreationManager.h"
 
-#include "Features/Calendar/CalendarViewModel.h"
+#include "Features/Calendar/CalendarEventGadget.h"
 #include "Utilities/ColorTheme.h"
 
 EventCreationManager::EventCreationManager(QObject *parent) : QObject(parent) { }
@@ -29,10 +29,9 @@ std::optional<CalendarEvent> EventCreationManager::finishCreating()
     return result;
 }
 
-QVariantMap EventCreationManager::finish()
+QVariant EventCreationManager::finish()
 {
-    const auto event = finishCreating();
-    return event ? CalendarViewModel::eventToMap(*event) : QVariantMap();
+    return CalendarEventGadget::toVariant(finishCreating());
 }
 
 void EventCreationManager::cancelCreating()

@@ -5,7 +5,7 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QVariantMap>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -41,8 +41,8 @@ public:
     Q_INVOKABLE void startCreating(const QDateTime &date) { startCreating(Date::fromDateTime(date)); }
     Q_INVOKABLE void updateCreating(const QDateTime &date) { updateCreating(Date::fromDateTime(date)); }
 
-    // For QML: the finished event as the calendar view model's event map, empty when none.
-    Q_INVOKABLE QVariantMap finish();
+    // For QML: the finished event as a CalendarEventGadget, an invalid one when none.
+    Q_INVOKABLE QVariant finish();
 
     bool hasPreview() const { return m_previewEvent.has_value(); }
     QDateTime previewStart() const;

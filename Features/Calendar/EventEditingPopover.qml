@@ -34,7 +34,7 @@ Rectangle {
 
     function save() {
         const result = draft.savePopover()
-        if (result.id !== undefined)
+        if (result.isValid)
             saved(result)
     }
 

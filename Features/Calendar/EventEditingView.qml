@@ -9,7 +9,7 @@ import Tovrela
 Rectangle {
     id: panel
 
-    // Edit mode when an event is given, unless mode is "create": then the event map's times
+    // Edit mode when an event is given, unless mode is "create": then the event's times
     // start a new one. Without an event, create mode from createStart/createEnd.
     property var event: null
     property string mode: event === null ? "create" : "edit"
@@ -53,7 +53,7 @@ Rectangle {
 
     function save() {
         const result = draft.savePanel()
-        if (result.id === undefined)
+        if (!result.isValid)
             return
         eventSaved(result)
         saved(result)

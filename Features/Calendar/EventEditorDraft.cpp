@@ -1,5 +1,6 @@
 #include "Features/Calendar/EventEditorDraft.h"
 
+#include "Features/Calendar/CalendarEventGadget.h"
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/Calendar/TimelineGeometry.h"
 #include "Models/JSONCoding.h"
@@ -7,6 +8,7 @@
 #include "Services/RecurringEventOccurrences.h"
 #include "Utilities/Clock.h"
 #include "Utilities/ColorTheme.h"
+#include "Utilities/LogCategories.h"
 
 namespace {
 
@@ -71,15 +73,18 @@ EventEditorDraft::EventEditorDraft(QObject *parent)
     connect(m_reminders, &EventReminderListModel::edited, this, [this] { m_remindersTouched = true; });
 }
 
-void EventEditorDraft::loadEvent(const QVariantMap &event, CalendarViewModel *viewModel)
+void EventEditorDraft::loadEvent(const QVariant &value, CalendarViewModel *viewModel)
 {
-    std::optional<CalendarEvent> stored;
-    if (viewModel) {
-        if (const auto id = uuidFromText(QStringView(event.value(QStringLiteral("id")).toString())))
-            stored = viewModel->findEvent(*id);
+    std::optional<CalendarEvent> event = CalendarEventGadget::fromVariant(value);
+    if (!event) {
+        qCWarning(lcData) << "The event editor was given no event";
+        return;
     }
-    loadEvent(stored.value_or(CalendarViewModel::eventFromMap(event)),
-        viewModel ? viewModel->calendars() : QList<Calendar>());
+    if (viewModel) {
+        if (std::optional<CalendarEvent> stored = viewModel->findEvent(event->id))
+            event = std::move(stored);
+    }
+    loadEvent(*event, viewModel ? viewModel->calendars() : QList<Calendar>());
 }
 
 void EventEditorDraft::loadNew(
@@ -431,14 +436,12 @@ void EventEditorDraft::loadReminders(const std::optional<QList<EventReminder>> &
     m_remindersTouched = false;
 }
 
-QVariantMap EventEditorDraft::savePanel()
+QVariant EventEditorDraft::savePanel()
 {
-    const auto event = panelEvent();
-    return event ? CalendarViewModel::eventToMap(*event) : QVariantMap();
+    return CalendarEventGadget::toVariant(panelEvent());
 }
 
-QVariantMap EventEditorDraft::savePopover()
+QVariant EventEditorDraft::savePopover()
 {
-    const auto event = popoverEvent();
-    return event ? CalendarViewModel::eventToMap(*event) : QVariantMap();
+    return CalendarEventGadget::toVariant(popoverEvent());
 }

@@ -64,8 +64,9 @@ class EventEditorDraft : public QObject
 public:
     explicit EventEditorDraft(QObject *parent = nullptr);
 
-    // Edit mode: the stored event when the view model has it, else the map's.
-    Q_INVOKABLE void loadEvent(const QVariantMap &event, CalendarViewModel *viewModel);
+    // Edit mode for a CalendarEventGadget: the event as the view model holds it now when it
+    // has it, else the one given.
+    Q_INVOKABLE void loadEvent(const QVariant &event, CalendarViewModel *viewModel);
     // Create mode; an invalid end means an hour after the start.
     Q_INVOKABLE void loadNew(const QDateTime &start, const QDateTime &end, CalendarViewModel *viewModel);
     void loadEvent(const CalendarEvent &event, const QList<Calendar> &calendars);
@@ -73,10 +74,10 @@ public:
 
     Q_INVOKABLE void toggleWeekday(int index);
     // The edit panel's save (titles trimmed, a new event is "local") or the popover's (which
-    // also writes the chosen calendar and the Repeat tab). Empty with errorMessage set when
-    // the event cannot be saved.
-    Q_INVOKABLE QVariantMap savePanel();
-    Q_INVOKABLE QVariantMap savePopover();
+    // also writes the chosen calendar and the Repeat tab), as a CalendarEventGadget; an
+    // invalid one with errorMessage set when the event cannot be saved.
+    Q_INVOKABLE QVariant savePanel();
+    Q_INVOKABLE QVariant savePopover();
     std::optional<CalendarEvent> panelEvent();
     std::optional<CalendarEvent> popoverEvent();
 

@@ -1,5 +1,6 @@
 #include "Features/Calendar/PendingLocalEvents.h"
 
+#include "Utilities/Clock.h"
 #include "Utilities/Console.h"
 
 PendingLocalEvents::PendingLocalEvents(const QString &folder, QObject *parent)
@@ -13,6 +14,20 @@ PendingLocalEvents::PendingLocalEvents(const QString &folder, QObject *parent)
 }
 
 PendingLocalEvents::~PendingLocalEvents() = default;
+
+CalendarEvent PendingLocalEvents::madeHere(CalendarEvent event)
+{
+    event.googleEventId.reset();
+    event.calendarId = QStringLiteral("local");
+    event.created = Clock::now();
+    event.updated = event.created;
+    event.etag.reset();
+    event.metadata.reset();
+    event.isLocalOnly = false;
+    event.needsMigration = false;
+    event.localId.reset();
+    return event;
+}
 
 void PendingLocalEvents::hold(const QList<PendingLocalEventStore::Entry> &entries, bool announceUnchanged)
 {

@@ -25,6 +25,10 @@ public:
     explicit PendingLocalEvents(const QString &folder, QObject *parent = nullptr);
     ~PendingLocalEvents() override;
 
+    // An event as a new local one holds it: in the "local" calendar, made and changed now, with
+    // nothing of a back end (remote id, etag, migration flags) and no annotations.
+    static CalendarEvent madeHere(CalendarEvent event);
+
     const QList<CalendarEvent> &events() const { return m_events; }
     bool isWrittenToSystemStore(const QUuid &id) const { return m_writtenToSystemStore.contains(id); }
     void markWrittenToSystemStore(const QUuid &id);

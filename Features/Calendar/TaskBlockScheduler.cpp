@@ -1,5 +1,6 @@
 #include "Features/Calendar/TaskBlockScheduler.h"
 
+#include "Features/Calendar/CalendarEventGadget.h"
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/TaskLists/TaskItemGadget.h"
 #include "Features/TaskLists/TaskListDetailViewModel.h"
@@ -196,9 +197,20 @@ void TaskBlockScheduler::eventChanged(
         scheduling->loadAndScheduleTasksForEvents(day, m_calendar->eventsFor(day));
 }
 
-QString TaskBlockScheduler::blockListId(const QVariantMap &eventMap) const
+QString TaskBlockScheduler::blockListId(const QVariant &value) const
 {
-    const CalendarEvent event = CalendarViewModel::eventFromMap(eventMap);
+    const std::optional<CalendarEvent> event = CalendarEventGadget::fromVariant(value);
+    return event ? blockListId(*event) : QString();
+}
+
+QVariantList TaskBlockScheduler::tasksForBlock(const QVariant &value) const
+{
+    const std::optional<CalendarEvent> event = CalendarEventGadget::fromVariant(value);
+    return event ? tasksForBlock(*event) : QVariantList();
+}
+
+QString TaskBlockScheduler::blockListId(const CalendarEvent &event) const
+{
     const TaskSchedulingService *scheduling = service();
     const QList<TaskList> lists = scheduling ? scheduling->taskLists() : QList<TaskList>();
     const std::optional<TaskList> list = TaskSchedulingService::blockList(
@@ -206,12 +218,11 @@ QString TaskBlockScheduler::blockListId(const QVariantMap &eventMap) const
     return list ? uuidText(list->id) : QString();
 }
 
-QVariantList TaskBlockScheduler::tasksForBlock(const QVariantMap &eventMap) const
+QVariantList TaskBlockScheduler::tasksForBlock(const CalendarEvent &event) const
 {
-    const std::optional<QUuid> listId = idFrom(blockListId(eventMap));
+    const std::optional<QUuid> listId = idFrom(blockListId(event));
     if (!listId)
         return {};
-    const CalendarEvent event = CalendarViewModel::eventFromMap(eventMap);
     const Date dayStart = dayKey(event.startTime);
     TaskListDetailViewModel *model = m_store ? m_store->detailViewModel(*listId) : nullptr;
     QVariantList rows;

@@ -60,12 +60,15 @@ public:
     void eventChanged(const std::optional<CalendarEvent> &before, const CalendarEvent &after);
 
     // The block's list ("" when the event is no block of the user's own).
-    Q_INVOKABLE QString blockListId(const QVariantMap &event) const;
+    QString blockListId(const CalendarEvent &event) const;
+    // For QML: of a CalendarEventGadget; "" for anything else.
+    Q_INVOKABLE QString blockListId(const QVariant &event) const;
     // The tasks a block shows, in packing order, each as the list holds it now: maps of
     // "taskId", "listId", "title", "status", "priority", "isImportant", "listColor",
     // "listName", "startTime", "endTime", and "justCompleted" for a task completed here in the
     // last few seconds (it leaves the block once that time is up).
-    Q_INVOKABLE QVariantList tasksForBlock(const QVariantMap &event) const;
+    QVariantList tasksForBlock(const CalendarEvent &event) const;
+    Q_INVOKABLE QVariantList tasksForBlock(const QVariant &event) const;
 
     // Pending -> In Progress -> Completed -> Pending; Cancelled and Blocked go to Pending. One
     // update of the live list, undoable; a change to "Completed" is logged once.

@@ -7,7 +7,7 @@ import Tovrela
 Item {
     id: list
 
-    // The block's event as a calendar view model map.
+    // The block's event, a CalendarEventGadget.
     required property var event
     required property TaskBlockScheduler scheduler
     // The block's colour, for the new-task field.

@@ -1,6 +1,6 @@
 #include "Features/Calendar/TaskListEventCreationManager.h"
 
-#include "Features/Calendar/CalendarViewModel.h"
+#include "Features/Calendar/CalendarEventGadget.h"
 #include "Models/JSONCoding.h"
 #include "Utilities/ColorTheme.h"
 
@@ -56,13 +56,11 @@ void TaskListEventCreationManager::startCreating(const QDateTime &date, const QS
         color.isEmpty() ? std::nullopt : std::optional<QString>(color), listName);
 }
 
-QVariantMap TaskListEventCreationManager::finish()
+QVariant TaskListEventCreationManager::finish()
 {
     const auto result = finishCreating();
-    if (!result)
-        return {};
-    return {{QStringLiteral("event"), CalendarViewModel::eventToMap(result->first)},
-        {QStringLiteral("taskListId"), result->second ? uuidText(*result->second) : QString()}};
+    return CalendarEventGadget::toVariant(
+        result ? std::optional<CalendarEvent>(result->first) : std::nullopt);
 }
 
 QDateTime TaskListEventCreationManager::previewStart() const

@@ -5,7 +5,7 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QVariantMap>
+#include <QVariant>
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
 
@@ -40,11 +40,12 @@ public:
     void updateCreating(Date date);
     std::optional<std::pair<CalendarEvent, std::optional<QUuid>>> finishCreating();
 
-    // For QML: listId an upper-case UUID text or empty; finish() gives {"event": the event
-    // map, "taskListId": text or empty}, or an empty map when nothing was being created.
+    // For QML: listId an upper-case UUID text or empty; finish() gives the block as a
+    // CalendarEventGadget (its taskListId names the list), an invalid one when nothing was
+    // being created.
     Q_INVOKABLE void startCreating(const QDateTime &date, const QString &taskListId,
         const QString &color, const QString &listName);
-    Q_INVOKABLE QVariantMap finish();
+    Q_INVOKABLE QVariant finish();
     Q_INVOKABLE void updateCreating(const QDateTime &date) { updateCreating(Date::fromDateTime(date)); }
 
     bool hasPreview() const { return m_previewEvent.has_value(); }

@@ -126,12 +126,12 @@ ScrollView {
                 onReleased: {
                     if (!grid.taskListCreationEnabled) {
                         const event = creationManager.finish()
-                        if (event.id !== undefined)
+                        if (event.isValid)
                             grid.eventCreated(event)
                     } else {
-                        const result = taskListCreationManager.finish()
-                        if (result.event !== undefined)
-                            grid.taskBlockCreated(result.event, result.taskListId)
+                        const block = taskListCreationManager.finish()
+                        if (block.isValid)
+                            grid.taskBlockCreated(block, block.taskListId)
                     }
                 }
                 onCanceled: {

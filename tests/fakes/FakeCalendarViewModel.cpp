@@ -1,7 +1,7 @@
 #include "tests/fakes/FakeCalendarViewModel.h"
 
 #include "Features/Calendar/EventUndoActions.h"
-#include "Utilities/Clock.h"
+#include "Features/Calendar/PendingLocalEvents.h"
 
 #include <QCoro/QCoroTimer>
 
@@ -45,16 +45,7 @@ QCoro::Task<bool> FakeCalendarViewModel::createEvent(CalendarEvent event)
 {
     calls << QStringLiteral("create ") + event.title;
     co_await suspend();
-    CalendarEvent local = event;
-    local.googleEventId.reset();
-    local.calendarId = QStringLiteral("local");
-    local.created = Clock::now();
-    local.updated = Clock::now();
-    local.etag.reset();
-    local.metadata.reset();
-    local.isLocalOnly = false;
-    local.needsMigration = false;
-    local.localId.reset();
+    const CalendarEvent local = PendingLocalEvents::madeHere(event);
     events << local;
     EventUndoActions::registerEventCreation(local, this);
     co_return true;

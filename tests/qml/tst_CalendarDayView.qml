@@ -45,6 +45,17 @@ TestCase {
         return day
     }
 
+    // The shown events that start on the day of `day`.
+    function eventsOn(vm, day) {
+        const found = []
+        for (let row = 0; row < vm.shownEventsModel.count; ++row) {
+            const event = vm.shownEventsModel.get(row)
+            if (event.startTime.toDateString() === day.toDateString())
+                found.push(event)
+        }
+        return found
+    }
+
     function test_dragWithAListColourCreatesATaskBlock() {
         const day = makeDay({})
         const lists = apps.taskListsViewModel
@@ -75,8 +86,8 @@ TestCase {
         mouseRelease(layer, 200, 480)
         verify(!preview.visible)
         const vm = day.viewModel
-        tryVerify(() => vm.eventsForDate(day.date).some(e => e.isTaskBlock), 3000)
-        const block = vm.eventsForDate(day.date).find(e => e.isTaskBlock)
+        tryVerify(() => eventsOn(vm, day.date).some(e => e.isTaskBlock), 3000)
+        const block = eventsOn(vm, day.date).find(e => e.isTaskBlock)
         compare(block.title, list.name)
         compare(block.taskListId, list.id)
         compare(block.startTime.getHours(), 10)
@@ -107,10 +118,10 @@ TestCase {
             "import Tovrela; CalendarDayConfiguration { hourHeight: 120 }", testCase)})
         const vm = day.viewModel
         const d = day.date
-        let map = vm.newEventMap(new Date(d.getFullYear(), d.getMonth(), d.getDate(), 9, 30),
-                                 new Date(d.getFullYear(), d.getMonth(), d.getDate(), 10, 15))
-        map.title = "Scaled"
-        vm.addEvent(map)
+        const event = vm.newEvent(new Date(d.getFullYear(), d.getMonth(), d.getDate(), 9, 30),
+                                  new Date(d.getFullYear(), d.getMonth(), d.getDate(), 10, 15))
+                        .withChanges({title: "Scaled"})
+        vm.addEvent(event)
         tryCompare(day.eventGrid, "count", 1, 3000)
         // After the opening scroll to the current hour.
         wait(600)
@@ -118,7 +129,7 @@ TestCase {
         waitForRendering(day)
         let block = null
         const find = item => {
-            if (item.eventId === map.id && item.eventMoved !== undefined)
+            if (item.eventId === event.id && item.eventMoved !== undefined)
                 block = item
             for (let i = 0; i < item.children.length && !block; ++i)
                 find(item.children[i])
@@ -134,8 +145,8 @@ TestCase {
         mouseMove(block, 40, 50)
         mouseMove(block, 320, 90)
         mouseRelease(block, 320, 90)
-        tryVerify(() => vm.eventById(map.id).startTime.getHours() === 10, 3000)
-        const moved = vm.eventById(map.id)
+        tryVerify(() => vm.eventById(event.id).startTime.getHours() === 10, 3000)
+        const moved = vm.eventById(event.id)
         compare(moved.startTime.getMinutes(), 0)
         compare(moved.startTime.getDate(), d.getDate())
         compare((moved.endTime - moved.startTime) / 60000, 45)

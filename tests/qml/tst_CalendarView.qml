@@ -43,6 +43,22 @@ TestCase {
     }
 
     Component {
+        id: weekScreenComponent
+
+        CalendarView {
+            width: testCase.width
+            height: testCase.height
+            weekPageComponent: WeekCalendarView { showColorPicker: false }
+        }
+    }
+
+    Component {
+        id: spyComponent
+
+        SignalSpy {}
+    }
+
+    Component {
         id: commandsComponent
 
         MenuCommands {}
@@ -149,6 +165,41 @@ TestCase {
         compare(title(screen), "Week of Mar 22-Mar 28")
         mouseClick(findChild(screen, "monthSegment"))
         verify(findChild(screen, "monthGrid").visible)
+    }
+
+    function blockNamed(item, title) {
+        if (item.eventMoved !== undefined && item.title === title)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = blockNamed(item.children[i], title)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    // One week change is one load: the view model loads the span it shows and the screen adds
+    // no load of its own; the new week's blocks come with it.
+    function test_aWeekChangeIsOneLoad() {
+        const fixture = makeFixture(true)
+        fixture.addOfflineEvent("Retro", 31, 11, 60, false, "")
+        const screen = createTemporaryObject(weekScreenComponent, testCase,
+                                             { viewModel: fixture.viewModel, auth: fixture.auth })
+        screens.push(screen)
+        screen.forceActiveFocus()
+        waitForRendering(screen)
+        tryVerify(() => blockNamed(screen, "Lunch") !== null)
+        const loads = createTemporaryObject(spyComponent, testCase,
+                                            { target: fixture.viewModel, signalName: "eventsChanged" })
+        keyClick(Qt.Key_Right)
+        compare(title(screen), "Week of Mar 29-Apr 4")
+        compare(loads.count, 1)
+        verify(blockNamed(screen, "Retro") !== null)
+        verify(blockNamed(screen, "Lunch") === null)
+        mouseClick(findChild(screen, "previousButton"))
+        compare(title(screen), "Week of Mar 22-Mar 28")
+        compare(loads.count, 2)
+        verify(blockNamed(screen, "Lunch") !== null)
     }
 
     function test_theDrawerTogglesCalendarsAndTheChoiceSurvivesARestart() {
@@ -268,7 +319,7 @@ TestCase {
         commands.undoRequested.connect(() => AppUndoManager.startUndo())
         verify(!commands.canUndo)
 
-        screen.handleEventDeletion(fixture.viewModel.eventById(line(screen, "Lunch").modelData.id))
+        screen.handleEventDeletion(line(screen, "Lunch").event)
         tryVerify(() => findChild(screen, "undoToast").shown)
         // The Edit menu names the same deletion the toast offers.
         verify(commands.canUndo)
@@ -286,7 +337,7 @@ TestCase {
     function test_theToastsCloseButtonKeepsTheDeletion() {
         const fixture = makeFixture(true)
         const screen = makeScreen(fixture)
-        screen.handleEventDeletion(fixture.viewModel.eventById(line(screen, "Lunch").modelData.id))
+        screen.handleEventDeletion(line(screen, "Lunch").event)
         const toast = findChild(screen, "undoToast")
         tryVerify(() => toast.shown)
         tryCompare(toast, "opacity", 1)

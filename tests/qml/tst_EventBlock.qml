@@ -16,6 +16,8 @@ TestCase {
     when: windowShown
 
     property var resized: []
+    // The event the blocks show, as the calendar hands it out.
+    property var sampleEvent: null
 
     EventPopoverManager { id: manager }
 
@@ -30,13 +32,20 @@ TestCase {
             eventId: "E1"
             title: "Review"
             blockColor: "#78B9E6"
-            event: ({id: "E1", title: "Review"})
+            event: testCase.sampleEvent
             startTime: new Date(2027, 0, 14, 10, 0)
             endTime: new Date(2027, 0, 14, 12, 0)
             hourHeight: 60
             popoverManager: manager
             onEventResized: (id, start, end) => testCase.resized.push({id: id, start: start, end: end})
         }
+    }
+
+    function initTestCase() {
+        const calendar = Fixtures.makeAppViewModels().calendarViewModel
+        sampleEvent = calendar.newEvent(new Date(2027, 0, 14, 10, 0), new Date(2027, 0, 14, 12, 0))
+                          .withChanges({title: "Review"})
+        verify(sampleEvent.isValid)
     }
 
     function init() {

@@ -69,9 +69,7 @@ TestCase {
         apps = Fixtures.makeAppViewModels()
         const vm = apps.calendarViewModel
         const start = new Date(2027, 0, 14, 10, 0)
-        let map = vm.newEventMap(start, new Date(2027, 0, 14, 11, 0))
-        map.title = "Gym"
-        vm.addEvent(map)
+        vm.addEvent(vm.newEvent(start, new Date(2027, 0, 14, 11, 0)).withChanges({title: "Gym"}))
         tryVerify(() => vm.localEventsModel.count === 1, 3000)
         const host = createTemporaryObject(hostComponent, testCase,
             {event: vm.localEventsModel.get(0), viewModel: vm, width: width, height: height})

@@ -47,12 +47,14 @@ TestCase {
         for (const title of titles)
             verify(vm.taskBlocks.addTask(list.id, title))
         const today = vm.today
-        let map = vm.newEventMap(new Date(today.getFullYear(), today.getMonth(), today.getDate(), 11, 0),
-                                 new Date(today.getFullYear(), today.getMonth(), today.getDate(), 14, 0))
-        map.title = asTaskBlock === false ? "Lunch" : list.name
+        const changes = {title: asTaskBlock === false ? "Lunch" : list.name}
         if (asTaskBlock !== false)
-            map.metadata = {isTaskBlock: "true", taskListId: list.id}
-        vm.addEvent(map)
+            changes.metadata = {isTaskBlock: "true", taskListId: list.id}
+        const event = vm.newEvent(new Date(today.getFullYear(), today.getMonth(), today.getDate(), 11, 0),
+                                  new Date(today.getFullYear(), today.getMonth(), today.getDate(), 14, 0))
+                        .withChanges(changes)
+        verify(event.isValid)
+        vm.addEvent(event)
         tryVerify(() => vm.localEventsModel.count === 1, 3000)
         // As the week page does for the week it shows.
         vm.startLoadScheduledTasks()

@@ -57,6 +57,17 @@ TestCase {
         return -1
     }
 
+    // The shown events that start on the day of `day`.
+    function eventsOn(vm, day) {
+        const found = []
+        for (let row = 0; row < vm.shownEventsModel.count; ++row) {
+            const event = vm.shownEventsModel.get(row)
+            if (event.startTime.toDateString() === day.toDateString())
+                found.push(event)
+        }
+        return found
+    }
+
     // The grid scrolled so minute `minute` sits 200 points below the grid's top edge.
     function showMinute(page, minute) {
         const grid = page.weekGrid
@@ -69,11 +80,10 @@ TestCase {
 
     function addEvent(page, start, end, extra) {
         const vm = page.viewModel
-        let map = vm.newEventMap(start, end)
-        for (const key in extra)
-            map[key] = extra[key]
+        const event = vm.newEvent(start, end).withChanges(extra)
+        verify(event.isValid)
         const before = vm.localEventsModel.count
-        vm.addEvent(map)
+        vm.addEvent(event)
         tryVerify(() => vm.localEventsModel.count === before + 1, 3000)
         return vm.localEventsModel.get(before)
     }
@@ -134,7 +144,7 @@ TestCase {
         compare(created.length, 1)
         compare(created[0].title, "New Event")
         wait(50)
-        verify(!page.viewModel.eventsForDate(page.viewModel.daysInWeek[2]).some(e => e.isTaskBlock))
+        verify(!eventsOn(page.viewModel, page.viewModel.daysInWeek[2]).some(e => e.isTaskBlock))
 
         // The one side panel (the colour picker and its divider beside the grid), and the
         // commands with their symbols.
@@ -162,8 +172,8 @@ TestCase {
         mouseRelease(layer, 20, 545)
         compare(created.length, 0)
         const day = page.viewModel.daysInWeek[1]
-        tryVerify(() => page.viewModel.eventsForDate(day).some(e => e.isTaskBlock), 3000)
-        const block = page.viewModel.eventsForDate(day).find(e => e.isTaskBlock)
+        tryVerify(() => eventsOn(page.viewModel, day).some(e => e.isTaskBlock), 3000)
+        const block = eventsOn(page.viewModel, day).find(e => e.isTaskBlock)
         compare(block.title, list.name)
         compare(block.taskListId, list.id)
         compare(block.startTime.getHours(), 9)

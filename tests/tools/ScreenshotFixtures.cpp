@@ -2,6 +2,7 @@
 
 #include "App/AppViewModels.h"
 #include "Features/Account/AccountViewModel.h"
+#include "Features/Calendar/CalendarEventGadget.h"
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/Calendar/EventPopoverManager.h"
 #include "Features/IdealWeek/IdealWeekViewModel.h"
@@ -128,12 +129,12 @@ CalendarViewModel *calendarFixtures(QObject *owner)
     const auto add = [calendar](const QString &title, QDate day, QTime start, int minutes,
                          const QString &color, const QVariantMap &extra = {}) {
         const QDateTime from(day, start);
-        QVariantMap map = calendar->newEventMap(from, from.addSecs(minutes * 60));
-        map.insert(QStringLiteral("title"), title);
-        map.insert(QStringLiteral("color"), color);
-        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
-            map.insert(it.key(), it.value());
-        calendar->addEvent(map);
+        QVariantMap changes = extra;
+        changes.insert(QStringLiteral("title"), title);
+        changes.insert(QStringLiteral("color"), color);
+        calendar->addEvent(calendar->newEvent(from, from.addSecs(minutes * 60))
+                               .value<CalendarEventGadget>()
+                               .withChanges(changes));
     };
     const QDate monday = wednesday.addDays(-2);
     add(QStringLiteral("Standup"), monday, QTime(9, 0), 30, QStringLiteral("#78B9E6"));
@@ -149,9 +150,10 @@ CalendarViewModel *calendarFixtures(QObject *owner)
                     QVariantMap {{QStringLiteral("method"), QStringLiteral("email")},
                         {QStringLiteral("minutes"), 1440}}}}});
     const QDateTime block(wednesday, QTime(15, 0));
-    QVariantMap deepWork = calendar->newEventMap(block, block.addSecs(90 * 60));
-    deepWork.insert(QStringLiteral("title"), QStringLiteral("Deep work"));
-    deepWork.insert(QStringLiteral("color"), QStringLiteral("#8CD97B"));
+    const QVariant deepWork = calendar->newEvent(block, block.addSecs(90 * 60))
+                                  .value<CalendarEventGadget>()
+                                  .withChanges({{QStringLiteral("title"), QStringLiteral("Deep work")},
+                                      {QStringLiteral("color"), QStringLiteral("#8CD97B")}});
     // A block of the Work list, filled with its open tasks.
     storeTaskListFixtures();
     QString workListId;
@@ -347,7 +349,7 @@ void ScreenshotFixtures::arrange(const QString &viewName, QObject *root)
         for (const CalendarEvent &event : calendar->eventsFor(Date::fromDateTime(
                  QDateTime(QDate(2025, 1, 15), QTime(12, 0))))) {
             if (event.title == u"Gym") {
-                root->setProperty("event", CalendarViewModel::eventToMap(event));
+                root->setProperty("event", CalendarEventGadget::toVariant(event));
                 QMetaObject::invokeMethod(root, "reload");
             }
         }

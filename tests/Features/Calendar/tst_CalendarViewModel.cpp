@@ -257,7 +257,6 @@ private Q_SLOTS:
         QCOMPARE(titles(viewModel->timedEventsFor(at(2026, 3, 24))),
             (QStringList {"Late", "Made here"}));
         QCOMPARE(viewModel->shownEventsModel()->count(), 3);
-        QCOMPARE(viewModel->eventsForDate(at(2026, 3, 24).toDateTime()).size(), 3);
     }
 
     void localEventsStayOutOfTheOfflineStoreAndAreChangedThere()
@@ -687,7 +686,7 @@ private Q_SLOTS:
         QTRY_COMPARE(titles(viewModel->events()), QStringList {"Written elsewhere"});
     }
 
-    void qmlOperationsWorkByIdAndKeepWhatTheMapLeavesOut()
+    void qmlOperationsWorkByIdAndKeepWhatTheEditLeavesOut()
     {
         Fixture fixture;
         CalendarEvent stored = makeEvent("Plan", at(2026, 3, 25, 9));
@@ -698,9 +697,18 @@ private Q_SLOTS:
         QTRY_COMPARE(viewModel->events().size(), 1);
         QSignalSpy finished(viewModel.get(), &CalendarViewModel::operationFinished);
 
-        QVariantMap edit;
-        edit.insert(QStringLiteral("id"), uuidText(stored.id));
-        edit.insert(QStringLiteral("title"), QStringLiteral("Plan B"));
+        // Anything but an event is refused, and nothing changes.
+        viewModel->updateEvent(QVariantMap {{QStringLiteral("id"), uuidText(stored.id)},
+                                   {QStringLiteral("title"), QStringLiteral("Plan B")}},
+            true);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.takeFirst().at(2).toBool(), false);
+        QCOMPARE(fixture.storage.loadLocalEvents().first().title, QStringLiteral("Plan"));
+
+        // The shown event, as a view hands it back with a field edited.
+        const QVariant edit = viewModel->eventById(uuidText(stored.id))
+                                  .value<CalendarEventGadget>()
+                                  .withChanges({{QStringLiteral("title"), QStringLiteral("Plan B")}});
         viewModel->updateEvent(edit, true);
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished.first().at(2).toBool(), true);

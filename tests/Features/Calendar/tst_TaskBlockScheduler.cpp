@@ -1,3 +1,4 @@
+#include "Features/Calendar/CalendarEventGadget.h"
 #include "Features/Calendar/TaskBlockScheduler.h"
 #include "Features/TaskLists/TaskListDetailViewModel.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
@@ -30,7 +31,8 @@ class tst_TaskBlockScheduler : public QObject
     std::unique_ptr<OfflineCalendarFixture> calendar;
     std::unique_ptr<CalendarViewModel> viewModel;
     TaskBlockScheduler *scheduler = nullptr;
-    QVariantMap block;
+    // The block as its views hold it, a CalendarEventGadget.
+    QVariant block;
 
     QStringList rowTitles() const
     {
@@ -89,9 +91,9 @@ private Q_SLOTS:
         event.startTime = Clock::now().addingTimeInterval(9 * 3600.0);
         event.endTime = event.startTime.addingTimeInterval(2 * 3600.0);
         QVERIFY(awaitTask(viewModel->createTaskBlockEvent(event, work.id)));
-        const QVariantList events = viewModel->eventsForDate(event.startTime.toDateTime());
+        const QList<CalendarEvent> events = viewModel->eventsFor(event.startTime);
         QCOMPARE(events.size(), 1);
-        block = events.constFirst().toMap();
+        block = CalendarEventGadget::toVariant(events.constFirst());
     }
 
     void cleanup()
@@ -196,9 +198,9 @@ private Q_SLOTS:
         QFETCH(double, startHours);
         QFETCH(double, lengthHours);
         QFETCH(QStringList, expected);
-        const QVariantMap originalBlock = block;
+        const QVariant originalBlock = block;
         const CalendarEvent original
-            = *viewModel->findEvent(*uuidFromText(block.value(u"id"_qs).toString()));
+            = *viewModel->findEvent(CalendarEventGadget::fromVariant(block)->id);
         // On the quarter-hour grid the moves and resizes keep to.
         QDateTime onGrid = original.startTime.toDateTime().toUTC();
         onGrid.setTime(QTime(onGrid.time().hour(), onGrid.time().minute() / 15 * 15));
@@ -206,11 +208,11 @@ private Q_SLOTS:
         const Date end = start.addingTimeInterval(lengthHours * 3600);
         // The block as the view shows it at a start.
         const auto shownAt = [this](Date begin) {
-            for (const QVariant &each : viewModel->eventsForDate(begin.toDateTime())) {
-                if (CalendarViewModel::eventFromMap(each.toMap()).startTime == begin)
-                    return each.toMap();
+            for (const CalendarEvent &each : viewModel->eventsFor(begin)) {
+                if (each.startTime == begin)
+                    return CalendarEventGadget::toVariant(each);
             }
-            return QVariantMap();
+            return QVariant();
         };
         const auto firstRowStart = [this] {
             return Date::fromDateTime(scheduler->tasksForBlock(block)
@@ -225,7 +227,7 @@ private Q_SLOTS:
         else
             QVERIFY(awaitTask(viewModel->moveEvent(original, start)));
         block = shownAt(start);
-        QVERIFY(!block.isEmpty());
+        QVERIFY(block.isValid());
         QCOMPARE(rowTitles(), expected);
         QCOMPARE(firstRowStart(), start);
         // Nothing of it stays where it was.
@@ -234,7 +236,7 @@ private Q_SLOTS:
 
         undo();
         block = shownAt(original.startTime);
-        QVERIFY(!block.isEmpty());
+        QVERIFY(block.isValid());
         QCOMPARE(rowTitles(), QStringList({u"Write report"_qs, u"Review notes"_qs}));
         QCOMPARE(firstRowStart(), original.startTime);
 
@@ -259,27 +261,25 @@ private Q_SLOTS:
         scheduler = viewModel->taskBlocks();
         awaitTask(viewModel->loadScheduledTasks());
         viewModel->nextWeek();
-        QTRY_COMPARE(viewModel->eventsForDate(later.startTime.toDateTime()).size(), 1);
-        block = viewModel->eventsForDate(later.startTime.toDateTime()).constFirst().toMap();
+        QTRY_COMPARE(viewModel->eventsFor(later.startTime).size(), 1);
+        block = CalendarEventGadget::toVariant(viewModel->eventsFor(later.startTime).constFirst());
         QCOMPARE(rowTitles(), QStringList({u"Write report"_qs}));
 
         // Back to this week: its block is packed as well.
         viewModel->previousWeek();
-        QTRY_VERIFY(!viewModel->eventsForDate(Clock::now().addingTimeInterval(9 * 3600.0).toDateTime())
-                         .isEmpty());
-        block = viewModel->eventsForDate(Clock::now().addingTimeInterval(9 * 3600.0).toDateTime())
-                    .constFirst()
-                    .toMap();
+        const Date today = Clock::now().addingTimeInterval(9 * 3600.0);
+        QTRY_VERIFY(!viewModel->eventsFor(today).isEmpty());
+        block = CalendarEventGadget::toVariant(viewModel->eventsFor(today).constFirst());
         QCOMPARE(rowTitles(), QStringList({u"Write report"_qs, u"Review notes"_qs}));
     }
 
     void onlyTheUsersOwnEventsAreBlocks()
     {
-        CalendarEvent invitation = CalendarViewModel::eventFromMap(block);
+        CalendarEvent invitation = *CalendarEventGadget::fromVariant(block);
         invitation.calendarId = u"team@group.calendar.google.com"_qs;
         QVERIFY(!viewModel->isOwnEvent(invitation));
-        QCOMPARE(scheduler->blockListId(CalendarViewModel::eventToMap(invitation)), QString());
-        QVERIFY(scheduler->tasksForBlock(CalendarViewModel::eventToMap(invitation)).isEmpty());
+        QCOMPARE(scheduler->blockListId(CalendarEventGadget::toVariant(invitation)), QString());
+        QVERIFY(scheduler->tasksForBlock(CalendarEventGadget::toVariant(invitation)).isEmpty());
     }
 
     void rowLooks_data()

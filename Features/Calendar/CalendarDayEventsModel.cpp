@@ -1,0 +1,83 @@
+#include "Features/Calendar/CalendarDayEventsModel.h"
+
+#include "Features/Calendar/CalendarEventGadget.h"
+#include "Features/Calendar/CalendarViewModel.h"
+#include "Models/UuidText.h"
+
+CalendarDayEventsModel::CalendarDayEventsModel(QObject *parent) : EventRowsModel(parent) { }
+
+CalendarDayEventsModel::~CalendarDayEventsModel() = default;
+
+void CalendarDayEventsModel::setViewModel(CalendarViewModel *viewModel)
+{
+    if (m_viewModel == viewModel)
+        return;
+    disconnect(m_connection);
+    m_viewModel = viewModel;
+    if (viewModel)
+        m_connection = connect(viewModel, &CalendarViewModel::shownEventsChanged, this,
+            &CalendarDayEventsModel::reload);
+    Q_EMIT viewModelChanged();
+    reload();
+}
+
+void CalendarDayEventsModel::setDate(const QDateTime &date)
+{
+    if (m_date == date)
+        return;
+    m_date = date;
+    Q_EMIT dateChanged();
+    reload();
+}
+
+void CalendarDayEventsModel::setLimit(int limit)
+{
+    if (m_limit == limit)
+        return;
+    m_limit = limit;
+    Q_EMIT limitChanged();
+    reload();
+}
+
+void CalendarDayEventsModel::reload()
+{
+    QList<CalendarEvent> events;
+    if (m_viewModel && m_date.isValid())
+        events = m_viewModel->eventsFor(Date::fromDateTime(m_date));
+    const int total = int(events.size());
+    QList<CalendarDayEventRow> rows;
+    const qsizetype shown = m_limit < 0 ? events.size() : std::min<qsizetype>(m_limit, events.size());
+    rows.reserve(shown);
+    for (qsizetype i = 0; i < shown; ++i)
+        rows.append(CalendarDayEventRow {std::move(events[i])});
+    const int before = count();
+    applyRows(std::move(rows), {});
+    if (count() != before)
+        Q_EMIT countChanged();
+    if (total != m_totalCount) {
+        m_totalCount = total;
+        Q_EMIT totalCountChanged();
+    }
+}
+
+QVariant CalendarDayEventsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
+        return {};
+    const CalendarEvent &event = m_rows.at(index.row()).event;
+    switch (role) {
+    case EventIdRole: return uuidText(event.id);
+    case TitleRole: return event.title;
+    case ColorHexRole: return event.color.value_or(QString());
+    case IsAllDayRole: return event.isAllDay;
+    case StartTimeRole: return event.startTime.toDateTime().toLocalTime();
+    case EventRole: return CalendarEventGadget::toVariant(event);
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> CalendarDayEventsModel::roleNames() const
+{
+    return {{EventIdRole, "eventId"}, {TitleRole, "title"}, {ColorHexRole, "colorHex"},
+        {IsAllDayRole, "isAllDay"}, {StartTimeRole, "startTime"}, {EventRole, "event"}};
+}

@@ -1,0 +1,136 @@
+#include "Features/Calendar/CalendarDayEventsModel.h"
+#include "Features/Calendar/CalendarEventGadget.h"
+#include "Utilities/Clock.h"
+#include "tests/support/AwaitTask.h"
+#include "tests/support/OfflineCalendarFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QTimeZone zone = QTimeZone::utc();
+
+Date at(int day, int hour)
+{
+    return Date::fromDateTime(QDateTime(QDate(2026, 3, day), QTime(hour, 0), zone));
+}
+
+CalendarEvent makeEvent(const QString &title, Date start)
+{
+    CalendarEvent event;
+    event.calendarId = QStringLiteral("local-offline-calendar");
+    event.title = title;
+    event.startTime = start;
+    event.endTime = start.addingTimeInterval(1800);
+    return event;
+}
+
+QStringList titles(const QAbstractItemModel &model)
+{
+    QStringList found;
+    for (int row = 0; row < model.rowCount(); ++row)
+        found.append(model.index(row, 0).data(CalendarDayEventsModel::TitleRole).toString());
+    return found;
+}
+
+} // namespace
+
+// A month cell's events: the day's events from the calendar view model, as few as the cell has
+// lines for, changed row by row when the events change.
+class tst_CalendarDayEventsModel : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<OfflineCalendarFixture> calendar;
+    std::unique_ptr<CalendarViewModel> viewModel;
+
+private Q_SLOTS:
+    void init()
+    {
+        Clock::setManual(at(18, 12));
+        calendar = std::make_unique<OfflineCalendarFixture>();
+        for (const auto &[title, start] : {std::pair {"Standup", at(18, 9)}, {"Review", at(18, 11)},
+                 {"Lunch", at(18, 13)}, {"Retro", at(18, 16)}, {"Planning", at(19, 10)},
+                 {"Offsite", at(20, 9)}, {"Demo", at(20, 15)}, {"Party", at(20, 18)},
+                 {"Drinks", at(20, 21)}})
+            awaitTask(calendar->offline.createLocalEvent(makeEvent(QString::fromUtf8(title), start)));
+        viewModel = calendar->makeViewModel({Qt::Monday, zone});
+        QTRY_COMPARE(viewModel->events().size(), 9);
+    }
+
+    void cleanup()
+    {
+        viewModel.reset();
+        calendar.reset();
+        Clock::reset();
+    }
+
+    void showsTheDayUpToItsLimit()
+    {
+        CalendarDayEventsModel model;
+        QAbstractItemModelTester tester(&model);
+        model.setViewModel(viewModel.get());
+        model.setDate(at(18, 0).toDateTime());
+        QCOMPARE(titles(model), (QStringList {"Standup", "Review", "Lunch", "Retro"}));
+        QCOMPARE(model.totalCount(), 4);
+        model.setLimit(2);
+        QCOMPARE(titles(model), (QStringList {"Standup", "Review"}));
+        QCOMPARE(model.totalCount(), 4);
+        model.setDate(at(19, 0).toDateTime());
+        QCOMPARE(titles(model), QStringList {"Planning"});
+        QCOMPARE(model.totalCount(), 1);
+        // The row hands the whole event to QML.
+        const QVariant event = model.index(0, 0).data(CalendarDayEventsModel::EventRole);
+        QCOMPARE(CalendarEventGadget::fromVariant(event)->title, QStringLiteral("Planning"));
+        model.setDate(at(21, 0).toDateTime());
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.totalCount(), 0);
+    }
+
+    void anEditChangesOnlyItsRow()
+    {
+        CalendarDayEventsModel model;
+        QAbstractItemModelTester tester(&model);
+        model.setViewModel(viewModel.get());
+        model.setDate(at(18, 0).toDateTime());
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+        CalendarEvent review = *viewModel->findEvent(viewModel->eventsFor(at(18, 0)).at(1).id);
+        review.title = QStringLiteral("Design review");
+        QVERIFY(awaitTask(viewModel->updateEvent(review, true)));
+        QTRY_COMPARE(titles(model), (QStringList {"Standup", "Design review", "Lunch", "Retro"}));
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(removed.size(), 0);
+        QVERIFY(!changed.isEmpty());
+        for (const QList<QVariant> &arguments : std::as_const(changed)) {
+            QCOMPARE(arguments.at(0).value<QModelIndex>().row(), 1);
+            QCOMPARE(arguments.at(1).value<QModelIndex>().row(), 1);
+        }
+    }
+
+    // A new month gives the cells new dates: the lines they have show the new day's events.
+    void anotherDayTakesOverTheRows()
+    {
+        CalendarDayEventsModel model;
+        QAbstractItemModelTester tester(&model);
+        model.setViewModel(viewModel.get());
+        model.setDate(at(18, 0).toDateTime());
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        model.setDate(at(20, 0).toDateTime());
+        QCOMPARE(titles(model), (QStringList {"Offsite", "Demo", "Party", "Drinks"}));
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(removed.size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_CalendarDayEventsModel)
+#include "tst_CalendarDayEventsModel.moc"
