@@ -41,8 +41,11 @@
 #include <QCoro/QCoroTask>
 
 #include <malloc.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 
 namespace {
@@ -51,16 +54,24 @@ constexpr int defaultTopLevelLists = 40;
 constexpr int defaultNestedLists = 10;
 constexpr int tasksPerList = 200;
 
-double residentMegabytes()
+// A figure of /proc/self/status in MB: "VmRSS" (all resident memory) or "RssAnon" (without
+// the pages of the libraries and files the process maps, which every process using the same
+// Qt modules shares).
+double statusMegabytes(const QByteArray &field = "VmRSS")
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return 0;
+}
+
+double residentMegabytes()
+{
+    return statusMegabytes();
 }
 
 void writeStore(int topLevelLists = defaultTopLevelLists, int nestedLists = defaultNestedLists)
@@ -192,12 +203,13 @@ BENCHMARK(BM_SwitchPresentationOutlineAndBack)->Unit(benchmark::kMillisecond)->I
 
 // What a change costs the window: the handler (the property change and everything it runs
 // before returning to the event loop), the next frame, and an idle frame beside it.
+// Each figure is the median of the runs: on a shared machine one run now and then is held up
+// by other work, and an average would follow it.
 struct ChangeCost
 {
-    double handler = 0;
-    double frame = 0;
-    double idle = 0;
-    int count = 0;
+    std::vector<double> handler;
+    std::vector<double> frame;
+    std::vector<double> idle;
 
     template<typename Change>
     void measure(Change change)
@@ -205,23 +217,28 @@ struct ChangeCost
         QElapsedTimer timer;
         timer.start();
         change();
-        handler += timer.nsecsElapsed() / 1e6;
+        handler.push_back(timer.nsecsElapsed() / 1e6);
         timer.restart();
         screen->frame();
-        frame += timer.nsecsElapsed() / 1e6;
+        frame.push_back(timer.nsecsElapsed() / 1e6);
         timer.restart();
         screen->frame();
-        idle += timer.nsecsElapsed() / 1e6;
-        ++count;
+        idle.push_back(timer.nsecsElapsed() / 1e6);
+    }
+
+    static double median(std::vector<double> values)
+    {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
     }
 
     void report(benchmark::State &state) const
     {
-        if (count == 0)
+        if (handler.empty())
             return;
-        state.counters["handler_ms"] = handler / count;
-        state.counters["next_frame_ms"] = frame / count;
-        state.counters["idle_frame_ms"] = idle / count;
+        state.counters["handler_ms"] = median(handler);
+        state.counters["next_frame_ms"] = median(frame);
+        state.counters["idle_frame_ms"] = median(idle);
     }
 };
 
@@ -248,7 +265,7 @@ void BM_SwitchPresentationOnce(benchmark::State &state)
     screen->close();
 }
 BENCHMARK(BM_SwitchPresentationOnce)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(11);
 
 // Rooted at the first list, then back to all lists.
 void BM_LeaveRootedList(benchmark::State &state)
@@ -265,7 +282,7 @@ void BM_LeaveRootedList(benchmark::State &state)
     cost.report(state);
     screen->close();
 }
-BENCHMARK(BM_LeaveRootedList)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LeaveRootedList)->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // A search that matches no list (0) or one list (1), then the field cleared.
 void BM_ClearSearch(benchmark::State &state)
@@ -417,32 +434,50 @@ int runMemoryProbe(const QString &kind, bool onDisplay)
     window.grabWindow();
     QCoreApplication::processEvents();
     window.grabWindow();
-    std::printf("rss_MB=%f\n", residentMegabytes());
+    std::printf("rss_MB=%f anon_MB=%f\n", residentMegabytes(), statusMegabytes("RssAnon"));
     std::fflush(stdout);
     return onDisplay ? QGuiApplication::exec() : 0;
 }
 
-double probeMegabytes(const QString &kind)
+struct ProbeMemory
+{
+    double resident = 0;
+    double anonymous = 0;
+};
+
+ProbeMemory probeMegabytes(const QString &kind)
 {
     QProcess process;
     process.start(QCoreApplication::applicationFilePath(),
         {QStringLiteral("--probe=") + kind});
     process.waitForFinished(120000);
+    ProbeMemory memory;
     for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
-        if (line.startsWith("rss_MB="))
-            return line.mid(7).toDouble();
+        for (const QByteArray &field : line.split(' ')) {
+            if (field.startsWith("rss_MB="))
+                memory.resident = field.mid(7).toDouble();
+            else if (field.startsWith("anon_MB="))
+                memory.anonymous = field.mid(8).toDouble();
+        }
     }
-    return 0;
+    return memory;
 }
 
 // Each figure from a fresh process: the empty window, the plain board and the screen.
 void BM_MemoryBesidePlainBoard(benchmark::State &state)
 {
     for (auto _ : state) {
-        const double empty = probeMegabytes(QStringLiteral("empty"));
-        const double plain = probeMegabytes(QStringLiteral("plain"));
-        const double models = probeMegabytes(QStringLiteral("models"));
-        const double board = probeMegabytes(QStringLiteral("board"));
+        const ProbeMemory emptyProbe = probeMegabytes(QStringLiteral("empty"));
+        const ProbeMemory plainProbe = probeMegabytes(QStringLiteral("plain"));
+        const ProbeMemory boardProbe = probeMegabytes(QStringLiteral("board"));
+        const double empty = emptyProbe.resident;
+        const double plain = plainProbe.resident;
+        const double models = probeMegabytes(QStringLiteral("models")).resident;
+        const double board = boardProbe.resident;
+        // The same without shared library pages (the screen maps Qt Quick Controls, which the
+        // plain board does not).
+        state.counters["plain_anon_above_empty_MB"] = plainProbe.anonymous - emptyProbe.anonymous;
+        state.counters["board_anon_above_empty_MB"] = boardProbe.anonymous - emptyProbe.anonymous;
         state.counters["empty_window_MB"] = empty;
         state.counters["models_above_empty_MB"] = models - empty;
         state.counters["plain_above_empty_MB"] = plain - empty;
@@ -470,8 +505,13 @@ int main(int argc, char **argv)
         if (argument.startsWith(QStringLiteral("--probe=")))
             probe = argument.mid(8);
     }
+    // "--write-store" writes the 50 lists into the caller's home and stops, for running the
+    // program itself (or a probe with "--window") over them; give it a temporary HOME.
+    bool writeOnly = false;
+    for (int i = 1; i < argc; ++i)
+        writeOnly = writeOnly || QByteArray(argv[i]) == "--write-store";
     QTemporaryDir home;
-    if (probe.isEmpty()) {
+    if (probe.isEmpty() && !writeOnly) {
         qputenv("HOME", home.path().toUtf8());
         qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
         qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
@@ -485,6 +525,8 @@ int main(int argc, char **argv)
     if (!probe.isEmpty())
         return runMemoryProbe(probe, onDisplay);
     writeStore();
+    if (writeOnly)
+        return 0;
     const double before = residentMegabytes();
     Screen shared;
     screen = &shared;

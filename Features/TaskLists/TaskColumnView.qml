@@ -44,6 +44,7 @@ Rectangle {
     property bool lastDropMoved: false
     // The row a dragged task of this column hovers, and whether a task of another list hovers.
     property string dropTargetId: ""
+    property real dropIndicatorY: 0
     property bool refusingDrop: false
 
     // What holds the list chosen for the calendar (its selectedTaskListId): the lists view
@@ -231,23 +232,59 @@ Rectangle {
         }
     }
 
-    // Under everything else of the column: a task of another list dragged over the column ends
-    // here, and the column shows that it does not take it.
+    // Under everything else of the column, one area for every row: a task of this list
+    // dragged over the column marks the row it would land on, and the one move happens on the
+    // drop; a task of another list is refused, and the column shows it.
     DropArea {
+        id: columnDropArea
+
+        function sourceTaskId(drag) {
+            return drag.source && drag.source.taskId !== undefined ? drag.source.taskId : ""
+        }
+
+        // The row under the dragged task, and where the line showing its landing place goes.
+        function track(drag) {
+            const point = mapToItem(taskListView.contentItem, drag.x, drag.y)
+            const index = taskListView.indexAt(point.x, point.y)
+            const slot = index >= 0 ? taskListView.itemAtIndex(index) : null
+            if (!slot) {
+                column.dropTargetId = ""
+                return
+            }
+            const below = index > column.draggedTaskStartIndex
+            column.dropIndicatorY = slot.mapToItem(column, 0, below ? slot.height - 2 : 0).y
+            column.dropTargetId = slot.taskId
+        }
+
         objectName: "columnDropArea"
         anchors.fill: parent
         keys: [TaskDropDecision.taskKey]
         onEntered: (drag) => {
-            const id = drag.source && drag.source.taskId !== undefined ? drag.source.taskId : ""
+            const id = sourceTaskId(drag)
             const foreign = id !== "" && column.columnViewModel
                           && column.columnViewModel.taskItems.indexOfId(id) < 0
-            drag.accepted = foreign
+            drag.accepted = id !== ""
             column.refusingDrop = foreign
+            if (!foreign)
+                track(drag)
         }
-        onExited: column.refusingDrop = false
-        onDropped: (drop) => {
+        onPositionChanged: (drag) => {
+            if (!column.refusingDrop)
+                track(drag)
+        }
+        onExited: {
             column.refusingDrop = false
-            drop.accepted = false
+            column.dropTargetId = ""
+        }
+        // A drop reports success only when the task changed place.
+        onDropped: (drop) => {
+            const target = column.refusingDrop ? "" : column.dropTargetId
+            column.refusingDrop = false
+            column.dropTargetId = ""
+            const id = sourceTaskId(drop)
+            drop.accepted = id !== "" && target !== ""
+                    && column.columnViewModel.taskItems.indexOfId(id) >= 0
+                    && TaskDropDecision.moveTaskOnto(column.columnViewModel, id, target)
         }
     }
 
@@ -478,6 +515,7 @@ Rectangle {
         anchors.right: parent.right
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        cacheBuffer: 0
         // Rows are dragged to reorder them; the list scrolls with the wheel and its bar.
         interactive: false
         model: column.columnViewModel ? column.columnViewModel.taskItems : null
@@ -513,58 +551,8 @@ Rectangle {
             width: taskListView.width
             height: taskRow.height + 1
 
-            DropArea {
-                objectName: "taskDropArea"
-                anchors.fill: parent
-                keys: [TaskDropDecision.taskKey]
-                // Hovering only shows where the task would land; the one move happens on the
-                // drop. A task of another list is refused, and the column shows it.
-                onEntered: (drag) => {
-                    const id = drag.source && drag.source.taskId !== undefined
-                             ? drag.source.taskId : ""
-                    // Another list's task goes on to the column's own area, which refuses it.
-                    if (id === "" || column.columnViewModel.taskItems.indexOfId(id) < 0) {
-                        drag.accepted = false
-                        return
-                    }
-                    column.dropTargetId = slot.taskId
-                }
-                onExited: {
-                    if (column.dropTargetId === slot.taskId)
-                        column.dropTargetId = ""
-                }
-                // A drop reports success only when the task changed place.
-                onDropped: (drop) => {
-                    column.dropTargetId = ""
-                    const id = drop.source && drop.source.taskId !== undefined
-                             ? drop.source.taskId : ""
-                    drop.accepted = id !== ""
-                            && column.columnViewModel.taskItems.indexOfId(id) >= 0
-                            && TaskDropDecision.moveTaskOnto(column.columnViewModel, id,
-                                                             slot.taskId)
-                }
-            }
-
-            // Where the dragged task would land.
-            Rectangle {
-                objectName: "dropIndicator"
-                visible: column.dropTargetId === slot.taskId && column.draggedTaskId !== ""
-                         && column.draggedTaskId !== slot.taskId
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.leftMargin: 12
-                anchors.rightMargin: 12
-                height: 2
-                radius: 1
-                color: column.listColor
-                y: slot.index > column.draggedTaskStartIndex ? slot.height - height : 0
-                z: 1
-            }
-
             TaskItemRow {
                 id: taskRow
-
-                property point dragOrigin: Qt.point(0, 0)
 
                 width: slot.width
                 height: implicitHeight
@@ -589,53 +577,48 @@ Rectangle {
                         column.navigateToChild(slot.childListId)
                 }
 
-                Drag.source: taskRow
-                Drag.keys: [TaskDropDecision.taskKey]
-                Drag.hotSpot.x: width / 2
-                Drag.hotSpot.y: height / 2
-                Drag.mimeData: ({ "text/plain": slot.taskId })
-
+                // The row is carried by the pointer: lifted out of the list into the column
+                // while dragged, and back into its place after the drop.
                 DragHandler {
                     id: taskDrag
 
                     objectName: "taskDragHandler"
                     target: null
-                    yAxis.enabled: true
-                    xAxis.enabled: true
                     onActiveChanged: {
-                        // The drag is ended here, by a drop, so the drop areas hear of it before
-                        // the drag state is cleared.
                         if (active) {
-                            taskRow.dragOrigin = slot.mapToItem(column, 0, 0)
+                            const origin = slot.mapToItem(column, 0, 0)
                             column.draggedTaskId = slot.taskId
                             column.draggedTaskStartIndex = slot.index
                             column.lastDropMoved = false
+                            taskRow.parent = column
+                            taskRow.z = 10
+                            taskRow.opacity = 0.9
+                            // Scene positions: the handler's own item moves with the drag, so its
+                            // local translation would feed back into itself.
+                            taskRow.x = Qt.binding(() => origin.x + taskDrag.centroid.scenePosition.x
+                                                   - taskDrag.centroid.scenePressPosition.x)
+                            taskRow.y = Qt.binding(() => origin.y + taskDrag.centroid.scenePosition.y
+                                                   - taskDrag.centroid.scenePressPosition.y)
+                            taskRow.Drag.source = taskRow
+                            taskRow.Drag.keys = [TaskDropDecision.taskKey]
+                            taskRow.Drag.hotSpot = Qt.point(taskRow.width / 2, taskRow.height / 2)
+                            taskRow.Drag.mimeData = { "text/plain": slot.taskId }
                             taskRow.Drag.active = true
                         } else {
+                            // The drag is ended here, by a drop, so the drop area hears of it
+                            // before the drag state is cleared.
                             taskRow.Drag.drop()
                             taskRow.Drag.active = false
                             column.lastDropMoved = column.columnViewModel.taskItems.indexOfId(
                                         slot.taskId) !== column.draggedTaskStartIndex
                             column.draggedTaskId = ""
                             column.draggedTaskStartIndex = -1
+                            taskRow.parent = slot
+                            taskRow.x = 0
+                            taskRow.y = 0
+                            taskRow.z = 0
+                            taskRow.opacity = 1
                         }
-                    }
-                }
-
-                states: State {
-                    when: taskDrag.active
-
-                    ParentChange { target: taskRow; parent: column }
-                    // Scene positions: the handler's own item moves with the drag, so its local
-                    // translation would feed back into itself.
-                    PropertyChanges {
-                        target: taskRow
-                        x: taskRow.dragOrigin.x + taskDrag.centroid.scenePosition.x
-                           - taskDrag.centroid.scenePressPosition.x
-                        y: taskRow.dragOrigin.y + taskDrag.centroid.scenePosition.y
-                           - taskDrag.centroid.scenePressPosition.y
-                        z: 10
-                        opacity: 0.9
                     }
                 }
             }
@@ -751,6 +734,19 @@ Rectangle {
                 }
             }
         }
+    }
+
+    // Where the dragged task would land.
+    Rectangle {
+        objectName: "dropIndicator"
+        visible: column.dropTargetId !== "" && column.draggedTaskId !== ""
+                 && column.draggedTaskId !== column.dropTargetId
+        x: 12
+        y: column.dropIndicatorY
+        width: column.width - 24
+        height: 2
+        radius: 1
+        color: column.listColor
     }
 
     // The menu, the confirmation and the editor are made when first opened, not with every

@@ -57,7 +57,6 @@ Item {
     // The field is made for the edit, with the current title, and goes with it.
     function startEditingTitle() {
         isEditingTitle = true
-        focusTimer.restart()
     }
 
     function commitTitle() {
@@ -96,7 +95,7 @@ Item {
     }
 
     objectName: "taskRow_" + title
-    implicitHeight: content.implicitHeight + (isCompact ? 12 : 20)
+    implicitHeight: Math.max(statusSize, textBlockHeight) + (isCompact ? 12 : 20)
     // Keys on the focused row: Return opens the task's editor, Space moves its status on, I
     // marks it important or not, F2 edits the title, Delete deletes and the menu key opens the
     // row's menu; Tab goes on to the star. While the title is edited, the keys belong to the
@@ -104,62 +103,404 @@ Item {
     Accessible.role: Accessible.ListItem
     Accessible.name: title
     Keys.enabled: !isEditingTitle
-    Keys.onReturnPressed: openPropertyEditor()
-    Keys.onEnterPressed: openPropertyEditor()
-    Keys.onSpacePressed: toggleStatus()
-    Keys.onDeletePressed: deleteRequested()
-    Keys.onTabPressed: (event) => {
-        if (event.modifiers & Qt.ShiftModifier)
-            stepRequested(false)
-        else
-            starButton.forceActiveFocus(Qt.TabFocusReason)
-    }
-    Keys.onBacktabPressed: stepRequested(false)
     Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_I && !(event.modifiers & ~Qt.KeypadModifier)) {
-            toggleImportance()
-            event.accepted = true
-        } else if (event.key === Qt.Key_F2) {
+        event.accepted = true
+        switch (event.key) {
+        case Qt.Key_Return:
+        case Qt.Key_Enter:
+            openPropertyEditor()
+            break
+        case Qt.Key_Space:
+            toggleStatus()
+            break
+        case Qt.Key_Delete:
+            deleteRequested()
+            break
+        case Qt.Key_Backtab:
+            stepRequested(false)
+            break
+        case Qt.Key_Tab:
+            if (event.modifiers & Qt.ShiftModifier)
+                stepRequested(false)
+            else
+                starButton.forceActiveFocus(Qt.TabFocusReason)
+            break
+        case Qt.Key_I:
+            if (event.modifiers & ~Qt.KeypadModifier)
+                event.accepted = false
+            else
+                toggleImportance()
+            break
+        case Qt.Key_F2:
             startEditingTitle()
-            event.accepted = true
-        } else if (event.key === Qt.Key_Menu) {
+            break
+        case Qt.Key_Menu:
             focusBeforePopup = true
             contextMenu().popup(row, 16, row.height)
-            event.accepted = true
+            break
+        default:
+            event.accepted = false
         }
     }
 
-    Rectangle {
-        anchors.fill: parent
-        color: row.isHovered ? Qt.rgba(Theme.secondaryBackground.r,
-                                       Theme.secondaryBackground.g,
-                                       Theme.secondaryBackground.b, 0.6)
-                             : "transparent"
+    // A row at rest is its texts and symbols, placed by hand: a board shows many rows, and
+    // positioners, mouse areas, tooltips and focus rings in every one of them cost more
+    // memory than the texts. What the pointer works with is made while it is over the row,
+    // the focus rings while the row or its star has the focus.
+    readonly property real sideMargin: isCompact ? 10 : 16
+    readonly property real statusSize: isCompact ? 16 : 20
+    readonly property real textX: sideMargin + statusSize + 10
+    readonly property real hoverActionsWidth: canConvert ? 44 : 20
+    readonly property bool showsPriority: !isCompact && priority !== "Medium"
+    readonly property real trailingWidth: (showsPriority ? 16 : 0) + hoverActionsWidth + 20
+    readonly property real textWidth: width - textX - sideMargin - 10 - trailingWidth
+    readonly property real titleLineHeight: Math.max(titleText.height, hasChildList ? 14 : 0)
+    // From the chips, not the flow's visibility: hiding the board hides the flow too, and the
+    // rows must keep their heights.
+    readonly property bool showsChips: chips.length > 0
+    readonly property real textBlockHeight: titleLineHeight + (showsChips ? 4 + chipFlow.height : 0)
+    readonly property real textTop: Math.round((height - textBlockHeight) / 2)
+    // The control under the pointer: "status", "marker", "star" or "".
+    readonly property string pointerPart: rowArea.containsMouse
+        ? partAt(rowArea.mouseX, rowArea.mouseY) : ""
+
+    // The control at a point of the row, with a little room around the small symbols.
+    function partAt(x, y) {
+        const within = (item, room) => item.visible && x >= item.x - room
+            && x <= item.x + item.width + room && y >= item.y - room
+            && y <= item.y + item.height + room
+        if (x >= sideMargin && x <= sideMargin + statusSize
+                && Math.abs(y - height / 2) <= statusSize / 2)
+            return "status"
+        if (within(childMarker, 1))
+            return "marker"
+        if (within(starButton, (16 - starButton.width) / 2))
+            return "star"
+        return ""
+    }
+
+    function activatePart(part) {
+        switch (part) {
+        case "status":
+            toggleStatus()
+            return true
+        case "marker":
+            navigateToChildRequested()
+            return true
+        case "star":
+            toggleImportance()
+            return true
+        }
+        return false
     }
 
     HoverHandler { id: hover }
 
-    FocusRing { spread: 0; cornerRadius: 0 }
+    Loader {
+        id: pointerParts
 
-    // Clicks on the row itself: one opens the property editor, two on the title edit it. The
-    // single click waits out the double-click time so that a double click does not open both.
+        anchors.fill: parent
+        active: row.isHovered
+        sourceComponent: pointerPartsComponent
+    }
+
+    Loader {
+        active: row.activeFocus || starButton.activeFocus
+        sourceComponent: focusPartsComponent
+    }
+
+    SymbolImage {
+        id: statusSymbol
+
+        objectName: "statusButton"
+        x: row.sideMargin + (row.statusSize - size) / 2
+        y: Math.round((row.height - size) / 2)
+        name: TaskBoardRules.statusSymbol(row.status)
+        size: row.isCompact ? 14 : 18
+        color: TaskBoardRules.statusColor(row.status)
+        Accessible.role: Accessible.Button
+        Accessible.name: row.status
+    }
+
+    SymbolImage {
+        id: childMarker
+
+        objectName: "childListMarker"
+        visible: row.hasChildList
+        x: row.textX + 1
+        y: row.textTop + Math.round((row.titleLineHeight - size) / 2)
+        name: "folder.fill"
+        size: 12
+        color: TaskBoardRules.colorFromHexText(row.childListColorHex !== ""
+                                               ? row.childListColorHex
+                                               : Theme.defaultCategoryColorHex)
+    }
+
+    Text {
+        id: titleText
+
+        readonly property real space: row.textWidth - (row.hasChildList ? 20 : 0)
+
+        objectName: "titleText"
+        visible: !row.isEditingTitle
+        x: row.textX + (row.hasChildList ? 20 : 0)
+        y: row.textTop + Math.round((row.titleLineHeight - height) / 2)
+        width: Math.min(implicitWidth, space)
+        text: row.title
+        textFormat: Text.PlainText
+        color: row.isCompleted ? Theme.secondaryText : Theme.primaryText
+        font.pixelSize: row.isCompact ? 12 : 14
+        font.weight: row.hasChildList ? Font.Medium : Font.Normal
+        font.strikeout: row.isCompleted
+        maximumLineCount: row.isCompact ? 1 : 2
+        wrapMode: Text.Wrap
+        elide: Text.ElideRight
+    }
+
+    // Made only while the title is edited: a field in every row costs more than the rest of
+    // the row.
+    Loader {
+        id: titleFieldLoader
+
+        active: row.isEditingTitle
+        visible: active
+        x: titleText.x
+        y: row.textTop + Math.round((row.titleLineHeight - height) / 2)
+        width: titleText.space
+        sourceComponent: TextField {
+            id: titleField
+
+            objectName: "titleField"
+            width: titleFieldLoader.width
+            // A copy, not a binding: a change arriving while the user types does not
+            // overwrite what they typed.
+            Component.onCompleted: {
+                text = row.title
+                focusTimer.start()
+            }
+            placeholderText: "Task title"
+            font.pixelSize: row.isCompact ? 12 : 14
+            background: null
+            color: Theme.primaryText
+            padding: 0
+            Keys.onReturnPressed: row.commitTitle()
+            Keys.onEnterPressed: row.commitTitle()
+            Keys.onEscapePressed: row.cancelTitle()
+
+            Timer { id: focusTimer; interval: 100; onTriggered: titleField.forceActiveFocus() }
+        }
+    }
+
+    Flow {
+        id: chipFlow
+
+        objectName: "propertyChips"
+        visible: row.showsChips
+        x: row.textX
+        y: row.textTop + row.titleLineHeight + 4
+        width: row.textWidth
+        spacing: 4
+
+        Repeater {
+            model: row.chips
+            delegate: Rectangle {
+                required property string modelData
+
+                objectName: "propertyChip"
+                width: chipLabel.implicitWidth + 12
+                height: chipLabel.implicitHeight + 4
+                radius: 4
+                color: Qt.rgba(0x8C / 255, 0xD9 / 255, 0x7B / 255, 0.15)
+
+                Text {
+                    id: chipLabel
+
+                    x: 6
+                    y: 2
+                    text: parent.modelData
+                    textFormat: Text.PlainText
+                    font.pixelSize: Theme.captionSize
+                    color: Theme.spring
+                }
+            }
+        }
+    }
+
+    SymbolImage {
+        objectName: "priorityIndicator"
+        visible: row.showsPriority
+        x: hoverActions.x - 4 - size
+        y: Math.round((row.height - size) / 2)
+        name: TaskBoardRules.prioritySymbol(row.priority)
+        size: 12
+        color: TaskBoardRules.priorityColor(row.priority)
+    }
+
+    // Hidden, the actions keep their place: the title and chips keep their width and the row
+    // its height, so rows do not jump under the pointer. The buttons are made while shown.
+    Loader {
+        id: hoverActions
+
+        objectName: "hoverActions"
+        // Above the row's own mouse area.
+        z: 1
+        x: starButton.x - 4 - width
+        y: Math.round((row.height - height) / 2)
+        width: row.hoverActionsWidth
+        height: 20
+        opacity: row.isHovered ? 1 : 0
+        enabled: row.isHovered
+        active: row.isHovered
+        sourceComponent: Row {
+            spacing: 4
+
+            RowActionButton {
+                objectName: "convertButton"
+                visible: row.canConvert
+                symbol: row.hasChildList ? "folder.badge.minus" : "folder.badge.plus"
+                tint: row.hasChildList ? Theme.warning : Theme.accent
+                tip: row.hasChildList ? "Convert back to Task" : "Convert to Sub-List"
+                onActivated: {
+                    if (row.hasChildList)
+                        row.convertBackDialog().open()
+                    else
+                        row.convertToSubListRequested()
+                }
+            }
+
+            RowActionButton {
+                objectName: "deleteButton"
+                symbol: "trash"
+                tint: Theme.destructive
+                tip: "Delete Task"
+                onActivated: row.deleteRequested()
+            }
+        }
+    }
+
+    // Reached through its row (Tab) and the column (Shift+Tab from below): in the window's own
+    // chain it would come after the add-task row.
+    SymbolImage {
+        id: starButton
+
+        objectName: "starButton"
+        x: row.width - row.sideMargin - 16 + (16 - size) / 2
+        y: Math.round((row.height - size) / 2)
+        name: row.isImportant ? "star.fill" : "star"
+        size: row.isCompact ? 10 : 12
+        color: row.isImportant ? Theme.warning
+                               : Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g,
+                                         Theme.secondaryText.b, 0.5)
+        Accessible.role: Accessible.CheckBox
+        Accessible.checkable: true
+        Accessible.checked: row.isImportant
+        Accessible.name: "Important"
+        Keys.onPressed: (event) => {
+            event.accepted = true
+            switch (event.key) {
+            case Qt.Key_Return:
+            case Qt.Key_Enter:
+            case Qt.Key_Space:
+                row.toggleImportance()
+                break
+            case Qt.Key_Backtab:
+                row.forceActiveFocus(Qt.BacktabFocusReason)
+                break
+            case Qt.Key_Tab:
+                if (event.modifiers & Qt.ShiftModifier)
+                    row.forceActiveFocus(Qt.BacktabFocusReason)
+                else
+                    row.stepRequested(true)
+                break
+            default:
+                event.accepted = false
+            }
+        }
+    }
+
+    // One mouse area takes every click on the row: the status symbol, the sub-list marker and
+    // the star by where the click lands, the row itself otherwise (one click opens the
+    // property editor, two on the title edit it; the single click waits out the double-click
+    // time so that a double click does not open both).
     MouseArea {
+        id: rowArea
+
         objectName: "rowArea"
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
+        hoverEnabled: true
+        cursorShape: row.pointerPart !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: (mouse) => {
             if (mouse.button === Qt.RightButton) {
                 row.contextMenu().popup()
                 return
             }
-            singleClick.restart()
+            if (!row.activatePart(row.partAt(mouse.x, mouse.y)))
+                singleClick.restart()
         }
+        // On a control a second click acts again, as quickly as the user clicks.
         onDoubleClicked: (mouse) => {
             singleClick.stop()
+            if (mouse.button !== Qt.LeftButton || row.activatePart(row.partAt(mouse.x, mouse.y)))
+                return
             const p = mapToItem(titleText, mouse.x, mouse.y)
-            if (!row.isEditingTitle && p.x >= 0 && p.x <= titleText.width && p.y >= 0
-                    && p.y <= titleText.height)
+            if (!row.isEditingTitle && titleText.visible && p.x >= 0 && p.x <= titleText.width
+                    && p.y >= 0 && p.y <= titleText.height)
                 row.startEditingTitle()
+        }
+    }
+
+    Component {
+        id: pointerPartsComponent
+
+        Item {
+            Rectangle {
+                anchors.fill: parent
+                color: Qt.rgba(Theme.secondaryBackground.r, Theme.secondaryBackground.g,
+                               Theme.secondaryBackground.b, 0.6)
+            }
+
+            Item {
+                x: childMarker.x
+                y: childMarker.y
+                width: childMarker.width
+                height: childMarker.height
+                ToolTip.visible: row.pointerPart === "marker"
+                ToolTip.text: "Open sub-list"
+                ToolTip.delay: 500
+            }
+
+            Item {
+                x: starButton.x
+                y: starButton.y
+                width: starButton.width
+                height: starButton.height
+                ToolTip.visible: row.pointerPart === "star" && !starButton.activeFocus
+                ToolTip.text: row.isImportant ? "Remove important flag" : "Mark as important"
+                ToolTip.delay: 500
+            }
+        }
+    }
+
+    Component {
+        id: focusPartsComponent
+
+        Item {
+            FocusRing { parent: row; target: row; spread: 0; cornerRadius: 0 }
+            FocusRing { parent: starButton; target: starButton }
+
+            // The star's tooltip while the keyboard is on it, on the star itself.
+            Binding {
+                target: starButton.ToolTip
+                property: "visible"
+                value: starButton.activeFocus && FocusVisibility.keyboardActive
+            }
+            Binding {
+                target: starButton.ToolTip
+                property: "text"
+                value: row.isImportant ? "Remove important flag" : "Mark as important"
+            }
+            Binding { target: starButton.ToolTip; property: "delay"; value: 500 }
         }
     }
 
@@ -168,266 +509,6 @@ Item {
 
         interval: Qt.styleHints.mouseDoubleClickInterval
         onTriggered: row.openPropertyEditor()
-    }
-
-    Timer {
-        id: focusTimer
-
-        interval: 100
-        onTriggered: if (titleFieldLoader.item) titleFieldLoader.item.forceActiveFocus()
-    }
-
-    Row {
-        id: content
-
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.verticalCenter: parent.verticalCenter
-        anchors.leftMargin: row.isCompact ? 10 : 16
-        anchors.rightMargin: row.isCompact ? 10 : 16
-        spacing: 10
-
-        Item {
-            objectName: "statusButton"
-            width: row.isCompact ? 16 : 20
-            height: width
-            anchors.verticalCenter: parent.verticalCenter
-
-            SymbolImage {
-                anchors.centerIn: parent
-                name: TaskBoardRules.statusSymbol(row.status)
-                size: row.isCompact ? 14 : 18
-                color: TaskBoardRules.statusColor(row.status)
-            }
-
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                Accessible.role: Accessible.Button
-                Accessible.name: row.status
-                onClicked: row.toggleStatus()
-            }
-        }
-
-        Column {
-            id: textBlock
-
-            width: content.width - x - trailing.width - content.spacing
-            spacing: 4
-            anchors.verticalCenter: parent.verticalCenter
-
-            Row {
-                id: titleLine
-
-                width: textBlock.width
-                spacing: 6
-
-                Item {
-                    objectName: "childListMarker"
-                    visible: row.hasChildList
-                    width: 14
-                    height: 14
-                    anchors.verticalCenter: parent.verticalCenter
-
-                    SymbolImage {
-                        anchors.centerIn: parent
-                        name: "folder.fill"
-                        size: 12
-                        color: TaskBoardRules.colorFromHexText(row.childListColorHex !== ""
-                                                               ? row.childListColorHex
-                                                               : Theme.defaultCategoryColorHex)
-                    }
-
-                    MouseArea {
-                        id: markerArea
-
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: row.navigateToChildRequested()
-                    }
-
-                    ToolTip.visible: markerArea.containsMouse
-                    ToolTip.text: "Open sub-list"
-                    ToolTip.delay: 500
-                }
-
-                Text {
-                    id: titleText
-
-                    objectName: "titleText"
-                    visible: !row.isEditingTitle
-                    width: Math.min(implicitWidth, titleLine.width - (row.hasChildList ? 20 : 0))
-                    text: row.title
-                    textFormat: Text.PlainText
-                    color: row.isCompleted ? Theme.secondaryText : Theme.primaryText
-                    font.pixelSize: row.isCompact ? 12 : 14
-                    font.weight: row.hasChildList ? Font.Medium : Font.Normal
-                    font.strikeout: row.isCompleted
-                    maximumLineCount: row.isCompact ? 1 : 2
-                    wrapMode: Text.Wrap
-                    elide: Text.ElideRight
-                }
-
-                // Made only while the title is edited: a field in every row costs more than
-                // the rest of the row.
-                Loader {
-                    id: titleFieldLoader
-
-                    active: row.isEditingTitle
-                    visible: active
-                    width: titleLine.width - (row.hasChildList ? 20 : 0)
-                    sourceComponent: TextField {
-                        objectName: "titleField"
-                        width: titleFieldLoader.width
-                        // A copy, not a binding: a change arriving while the user types does
-                        // not overwrite what they typed.
-                        Component.onCompleted: text = row.title
-                        placeholderText: "Task title"
-                        font.pixelSize: row.isCompact ? 12 : 14
-                        background: null
-                        color: Theme.primaryText
-                        padding: 0
-                        Keys.onReturnPressed: row.commitTitle()
-                        Keys.onEnterPressed: row.commitTitle()
-                        Keys.onEscapePressed: row.cancelTitle()
-                    }
-                }
-            }
-
-            Flow {
-                objectName: "propertyChips"
-                visible: row.chips.length > 0
-                width: textBlock.width
-                spacing: 4
-
-                Repeater {
-                    model: row.chips
-                    delegate: Rectangle {
-                        required property string modelData
-
-                        objectName: "propertyChip"
-                        implicitWidth: chipLabel.implicitWidth + 12
-                        implicitHeight: chipLabel.implicitHeight + 4
-                        width: implicitWidth
-                        height: implicitHeight
-                        radius: 4
-                        color: Qt.rgba(0x8C / 255, 0xD9 / 255, 0x7B / 255, 0.15)
-
-                        Text {
-                            id: chipLabel
-
-                            x: 6
-                            y: 2
-                            text: parent.modelData
-                            textFormat: Text.PlainText
-                            font.pixelSize: Theme.captionSize
-                            color: Theme.spring
-                        }
-                    }
-                }
-            }
-        }
-
-        Row {
-            id: trailing
-
-            spacing: 4
-            anchors.verticalCenter: parent.verticalCenter
-
-            SymbolImage {
-                objectName: "priorityIndicator"
-                visible: !row.isCompact && row.priority !== "Medium"
-                anchors.verticalCenter: parent.verticalCenter
-                name: TaskBoardRules.prioritySymbol(row.priority)
-                size: 12
-                color: TaskBoardRules.priorityColor(row.priority)
-            }
-
-            Row {
-                objectName: "hoverActions"
-                // Hidden, the actions keep their place: the title and chips keep their width
-                // and the row its height, so rows do not jump under the pointer.
-                opacity: row.isHovered ? 1 : 0
-                enabled: row.isHovered
-                spacing: 4
-                anchors.verticalCenter: parent.verticalCenter
-
-                RowActionButton {
-                    objectName: "convertButton"
-                    visible: row.canConvert
-                    symbol: row.hasChildList ? "folder.badge.minus" : "folder.badge.plus"
-                    tint: row.hasChildList ? Theme.warning : Theme.accent
-                    tip: row.hasChildList ? "Convert back to Task" : "Convert to Sub-List"
-                    onActivated: {
-                        if (row.hasChildList)
-                            row.convertBackDialog().open()
-                        else
-                            row.convertToSubListRequested()
-                    }
-                }
-
-                RowActionButton {
-                    objectName: "deleteButton"
-                    symbol: "trash"
-                    tint: Theme.destructive
-                    tip: "Delete Task"
-                    onActivated: row.deleteRequested()
-                }
-            }
-
-            Item {
-                id: starButton
-
-                objectName: "starButton"
-                width: 16
-                height: 16
-                anchors.verticalCenter: parent.verticalCenter
-
-                // Reached through its row (Tab) and the column (Shift+Tab from below): in the
-                // window's own chain it would come after the add-task row.
-                Accessible.role: Accessible.CheckBox
-                Accessible.checkable: true
-                Accessible.checked: row.isImportant
-                Accessible.name: "Important"
-                Keys.onReturnPressed: row.toggleImportance()
-                Keys.onEnterPressed: row.toggleImportance()
-                Keys.onSpacePressed: row.toggleImportance()
-                Keys.onTabPressed: (event) => {
-                    if (event.modifiers & Qt.ShiftModifier)
-                        row.forceActiveFocus(Qt.BacktabFocusReason)
-                    else
-                        row.stepRequested(true)
-                }
-                Keys.onBacktabPressed: row.forceActiveFocus(Qt.BacktabFocusReason)
-
-                FocusRing {}
-
-                SymbolImage {
-                    anchors.centerIn: parent
-                    name: row.isImportant ? "star.fill" : "star"
-                    size: row.isCompact ? 10 : 12
-                    color: row.isImportant ? Theme.warning
-                                           : Qt.rgba(Theme.secondaryText.r,
-                                                     Theme.secondaryText.g,
-                                                     Theme.secondaryText.b, 0.5)
-                }
-
-                MouseArea {
-                    id: starArea
-
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: row.toggleImportance()
-                }
-
-                ToolTip.visible: starArea.containsMouse
-                                 || starButton.activeFocus && FocusVisibility.keyboardActive
-                ToolTip.text: row.isImportant ? "Remove important flag" : "Mark as important"
-                ToolTip.delay: 500
-            }
-        }
     }
 
     // The menu, the confirmation and the editor are made when first opened: built for every

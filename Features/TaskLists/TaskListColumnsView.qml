@@ -20,6 +20,10 @@ Item {
     property bool lastDropMoved: false
     property int draggedStartIndex: -1
 
+    // Columns are made once they come into view; while the keyboard walks the board, also
+    // the next one on either side, so Tab and Shift+Tab find it.
+    readonly property real columnMargin: FocusVisibility.keyboardActive ? columnWidth : 0
+
     readonly property alias detailCache: cache
     // The columns shown: the lists that match the search.
     readonly property alias columnCount: shownLists.matchCount
@@ -158,15 +162,15 @@ Item {
                         }
                     }
 
-                    // A column is made once it comes near the visible part of the board, and
+                    // A column is made once it comes into the visible part of the board, and
                     // then kept: the board opens with the columns on screen, not all of them.
                     // From the index, not x: the row has not placed its children yet when
                     // they are completed.
                     readonly property real leftEdge: slot.matchIndex * (board.columnWidth + columnsRow.spacing)
                     readonly property bool nearView: slot.matchesSearch && slot.matchIndex >= 0
                         && flick.width > 0
-                        && leftEdge + 2 * board.columnWidth >= flick.contentX
-                        && leftEdge <= flick.contentX + flick.width + board.columnWidth
+                        && leftEdge + board.columnWidth + board.columnMargin >= flick.contentX
+                        && leftEdge <= flick.contentX + flick.width + board.columnMargin
                     property bool made: false
                     readonly property Item column: columnLoader.item
                     onNearViewChanged: if (nearView) made = true
@@ -240,23 +244,25 @@ Item {
                         }
                     }
 
-                    // The dashed outline of reorder mode; it takes no input.
-                    Canvas {
+                    // The dashed outline of reorder mode; it takes no input. Made only in reorder
+                    // mode and for the columns in view: a canvas holds an image of its whole size.
+                    Loader {
                         anchors.fill: parent
-                        visible: board.isReorderMode
-                        onVisibleChanged: requestPaint()
-                        onWidthChanged: requestPaint()
-                        onHeightChanged: requestPaint()
-                        onPaint: {
-                            const ctx = getContext("2d")
-                            ctx.reset()
-                            ctx.strokeStyle = Qt.rgba(Theme.accent.r, Theme.accent.g,
-                                                      Theme.accent.b, 0.3)
-                            ctx.lineWidth = 2
-                            ctx.setLineDash([5, 5])
-                            ctx.beginPath()
-                            ctx.roundedRect(1, 1, width - 2, height - 2, 12, 12)
-                            ctx.stroke()
+                        active: board.isReorderMode && slot.nearView
+                        sourceComponent: Canvas {
+                            onWidthChanged: requestPaint()
+                            onHeightChanged: requestPaint()
+                            onPaint: {
+                                const ctx = getContext("2d")
+                                ctx.reset()
+                                ctx.strokeStyle = Qt.rgba(Theme.accent.r, Theme.accent.g,
+                                                          Theme.accent.b, 0.3)
+                                ctx.lineWidth = 2
+                                ctx.setLineDash([5, 5])
+                                ctx.beginPath()
+                                ctx.roundedRect(1, 1, width - 2, height - 2, 12, 12)
+                                ctx.stroke()
+                            }
                         }
                     }
                 }
