@@ -11,7 +11,8 @@
 //   monthSwitch    Right / Left on the month page to the frame with the new month's lines
 //   sidebarDay     the floating sidebar's day timeline moved to the next / previous day
 //   drag           a block dragged down in 40 steps: the time of each frame of the drag
-// The plain grid answers the same actions with Repeaters over lists of blocks it is handed.
+// The plain grids answer the same actions with Repeaters over lists of blocks (or, for the
+// month, of the lines of each day) they are handed.
 
 #include "App/AppViewModels.h"
 #include "Features/Calendar/CalendarViewModel.h"
@@ -148,6 +149,91 @@ public:
 Q_SIGNALS:
     void daysChanged();
 };
+
+// The weeks covering one month for the plain month grid: per day the titles of its first
+// events, as many as a cell of the calendar's month page has lines for.
+class PlainMonthSource : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList days READ days NOTIFY daysChanged)
+
+public:
+    QDate month = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    // Indexed once, as the calendar's view model indexes its events by day.
+    QHash<QDate, QStringList> byDay;
+
+    PlainMonthSource()
+    {
+        for (const CalendarEvent &event : DataSet::shared().events) {
+            QStringList &titles = byDay[event.startTime.toDateTime().toLocalTime().date()];
+            if (titles.size() < 5)
+                titles.append(event.title);
+        }
+    }
+
+    QVariantList days() const
+    {
+        const DataSet &data = DataSet::shared();
+        const QDate first = data.weekStart(month);
+        const QDate end = data.weekStart(month.addMonths(1).addDays(-1)).addDays(7);
+        QVariantList days;
+        for (QDate day = first; day < end; day = day.addDays(1))
+            days.append(byDay.value(day));
+        return days;
+    }
+
+    Q_INVOKABLE void move(int months)
+    {
+        month = month.addMonths(months);
+        Q_EMIT daysChanged();
+    }
+
+Q_SIGNALS:
+    void daysChanged();
+};
+
+const QByteArray plainMonth = R"(
+import QtQuick
+Item {
+    id: grid
+    required property var source
+    focus: true
+    Keys.onRightPressed: source.move(1)
+    Keys.onLeftPressed: source.move(-1)
+    Grid {
+        anchors.fill: parent
+        columns: 7
+        Repeater {
+            model: grid.source.days
+            Rectangle {
+                id: cell
+                required property var modelData
+                width: grid.width / 7
+                height: grid.height / 6
+                border.color: "#DDDDDD"
+                Column {
+                    x: 4
+                    y: 30
+                    width: parent.width - 8
+                    spacing: 2
+                    Repeater {
+                        model: cell.modelData
+                        Rectangle {
+                            required property string modelData
+                            objectName: "eventLine_" + modelData
+                            width: parent.width
+                            height: 16
+                            radius: 3
+                            color: "#4A90D9"
+                            Text { x: 6; text: parent.modelData; font.pixelSize: 10; color: "white" }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+)";
 
 const QByteArray plainGrid = R"(
 import QtQuick
@@ -454,9 +540,12 @@ void weekSwitch(benchmark::State &state)
 
 void monthSwitch(benchmark::State &state)
 {
+    const bool plain = state.range(0) == 1;
     App app;
-    Screen screen(monthPage,
-        QVariantMap {{QStringLiteral("viewModel"), QVariant::fromValue(app.calendar)}},
+    PlainMonthSource source;
+    Screen screen(plain ? plainMonth : monthPage,
+        plain ? QVariantMap {{QStringLiteral("source"), QVariant::fromValue<QObject *>(&source)}}
+              : QVariantMap {{QStringLiteral("viewModel"), QVariant::fromValue(app.calendar)}},
         [](QQuickItem *) { return false; });
     if (!screen.object) {
         state.SkipWithError(qPrintable(screen.error));
@@ -475,6 +564,7 @@ void monthSwitch(benchmark::State &state)
         month = month.addMonths(forward ? 1 : -1);
         screen.key(forward ? Qt::Key_Right : Qt::Key_Left);
     }, showsMonth);
+    state.SetLabel(plain ? "plain Qt Quick month grid" : "calendar month page");
 }
 
 void sidebarDaySwitch(benchmark::State &state)
@@ -558,7 +648,7 @@ void drag(benchmark::State &state)
 
 // Argument 0: the calendar's screen; 1: the plain grid.
 BENCHMARK(weekOpen)->Arg(1)->Arg(0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(monthSwitch)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(monthSwitch)->Arg(1)->Arg(0)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(sidebarDaySwitch)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(drag)->Arg(1)->Arg(0)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 

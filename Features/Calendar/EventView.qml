@@ -38,19 +38,11 @@ Item {
     readonly property bool isShowingPopover: popoverManager !== null
         && popoverManager.activePopoverId === eventId
     readonly property color baseColor: TimelineMath.hexColor(blockColor)
-    // The small symbols at the block's foot: unsynced, repeating, tentative or cancelled.
-    readonly property var statusSymbols: {
-        const symbols = []
-        if (isLocal)
-            symbols.push({ name: "clock.badge.exclamationmark", color: "white", opacity: 1 })
-        if (height > 40 && isRecurring)
-            symbols.push({ name: "repeat", color: "white", opacity: 0.7 })
-        if (height > 40 && status === "tentative")
-            symbols.push({ name: "questionmark.circle.fill", color: Theme.warning, opacity: 1 })
-        else if (height > 40 && status === "cancelled")
-            symbols.push({ name: "xmark.circle.fill", color: Theme.error, opacity: 1 })
-        return symbols
-    }
+    // The small symbols at the block's foot (unsynced, repeating, tentative or cancelled) and
+    // the happening-now dot: most blocks show none, and then none of it is made.
+    readonly property bool hasFootMarks: isLocal
+        || (height > 40 && (isHappeningNow || isRecurring || status === "tentative"
+                            || status === "cancelled"))
 
     property bool isDragging: false
     property bool isResizingTop: false
@@ -88,14 +80,136 @@ Item {
         singleClicked()
     }
 
+    // Clicks, the context menu and the one drag that moves the block or, begun on its top or
+    // bottom `edgeHeight` points, resizes it. Under the block's drawing: a task block's add
+    // button and rows take their own clicks, a press on its title or time still moves it.
+    readonly property real edgeHeight: 5
+
+    MouseArea {
+        id: gesture
+
+        objectName: "blockGesture"
+        // What the press began: "move", or "top" or "bottom" for an edge. It starts once the
+        // pointer travelled 10 points, in any direction.
+        property string kind: "move"
+        property point pressPoint
+        property bool started: false
+        property bool pressedWhileShowing: false
+
+        function edgeAt(y) {
+            return y < block.edgeHeight ? "top" : y >= height - block.edgeHeight ? "bottom" : "move"
+        }
+        function travel(mouse) {
+            const here = mapToItem(block.parent, mouse.x, mouse.y)
+            return Qt.point(here.x - pressPoint.x, here.y - pressPoint.y)
+        }
+
+        width: block.width
+        height: Math.max(block.height, 20)
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        preventStealing: true
+        hoverEnabled: true
+        cursorShape: (pressed ? kind : edgeAt(mouseY)) === "move" ? Qt.ArrowCursor : Qt.SizeVerCursor
+
+        onPressed: mouse => {
+            pressPoint = mapToItem(block.parent, mouse.x, mouse.y)
+            kind = mouse.button === Qt.LeftButton ? edgeAt(mouse.y) : "move"
+            started = false
+            pressedWhileShowing = block.isShowingPopover
+        }
+        onPositionChanged: mouse => {
+            if (!(mouse.buttons & Qt.LeftButton))
+                return
+            const d = travel(mouse)
+            if (!started && Math.hypot(d.x, d.y) < 10)
+                return
+            started = true
+            block.followDrag(kind, d)
+        }
+        onReleased: mouse => {
+            if (started && block.isLifted)
+                block.endDrag(kind, travel(mouse))
+        }
+        onCanceled: block.resetDrag()
+        onClicked: mouse => {
+            if (started)
+                return
+            if (mouse.button === Qt.RightButton) {
+                block.popupContextMenu()
+                return
+            }
+            singleClickTimer.restart()
+        }
+        onDoubleClicked: mouse => {
+            if (mouse.button !== Qt.LeftButton)
+                return
+            singleClickTimer.stop()
+            block.eventTapped(block.event)
+        }
+    }
+
+    Timer {
+        id: singleClickTimer
+
+        interval: Qt.styleHints.mouseDoubleClickInterval
+        onTriggered: block.togglePopover(gesture.pressedWhileShowing)
+    }
+
+    // The state of a drag of `kind` that travelled `d` points in the host.
+    function followDrag(kind, d) {
+        if (kind === "top") {
+            isResizingTop = true
+            topResizeOffset = d.y
+        } else if (kind === "bottom") {
+            isResizingBottom = true
+            bottomResizeOffset = d.y
+        } else {
+            isDragging = true
+            dragOffset = TimelineMath.dragDisplacement(d.x, d.y, dayWidth, hourHeight, multiDay)
+            landingOffset = TimelineMath.dragLanding(d.x, d.y, dayWidth, hourHeight, multiDay)
+            dragPreviewTimeSlot = TimelineMath.dragTargetStart(startTime, d.x, d.y, dayWidth,
+                                                               hourHeight, multiDay)
+        }
+    }
+
+    // Reports where the drag put the event. The block may be rebuilt by the change it reports,
+    // so it is at rest first.
+    function endDrag(kind, d) {
+        const id = eventId
+        if (kind === "move") {
+            const target = TimelineMath.dragTargetStart(startTime, d.x, d.y, dayWidth, hourHeight,
+                                                        multiDay)
+            resetDrag()
+            eventMoved(id, target)
+            return
+        }
+        const start = kind === "top" ? TimelineMath.resizedStart(startTime, endTime, d.y, hourHeight)
+                                     : startTime
+        const end = kind === "bottom" ? TimelineMath.resizedEnd(startTime, endTime, d.y, hourHeight)
+                                      : endTime
+        resetDrag()
+        eventResized(id, start, end)
+    }
+
+    function resetDrag() {
+        isDragging = false
+        isResizingTop = false
+        isResizingBottom = false
+        dragOffset = Qt.point(0, 0)
+        dragPreviewTimeSlot = null
+        topResizeOffset = 0
+        bottomResizeOffset = 0
+    }
+
     // The block itself.
     Item {
         id: body
 
+        x: block.dragOffset.x
+        y: block.dragOffset.y
         width: block.width
         height: Math.max(block.height, 20)
         scale: block.isDragging ? 1.02 : 1.0
-        transform: Translate { x: block.dragOffset.x; y: block.dragOffset.y }
 
         Behavior on scale { SpringAnimation { spring: 3; damping: 0.7 } }
 
@@ -144,7 +258,7 @@ Item {
             y: 4
             width: parent.width - 8
             height: parent.height - 8
-            sourceComponent: block.isTaskBlock ? taskBlockContent : regularEventContent
+            sourceComponent: block.isTaskBlock ? taskBlockHeader : regularEventContent
         }
     }
 
@@ -195,49 +309,60 @@ Item {
                     elide: Text.ElideRight
                 }
             }
-            // Only the symbols that apply are made: most blocks have none.
-            Row {
+            Loader {
                 anchors.bottom: parent.bottom
-                spacing: 2
-
-                Repeater {
-                    model: block.statusSymbols
-
-                    SymbolImage {
-                        required property var modelData
-
-                        name: modelData.name
-                        size: 10
-                        color: modelData.color
-                        opacity: modelData.opacity
-                    }
-                }
-                Loader {
-                    anchors.verticalCenter: parent.verticalCenter
-                    active: block.isHappeningNow && block.height > 40
-                    sourceComponent: Rectangle {
-                        objectName: "happeningNowDot"
-                        width: 6
-                        height: 6
-                        radius: 3
-                        color: Theme.success
-                        SequentialAnimation on opacity {
-                            loops: Animation.Infinite
-                            NumberAnimation { from: 1; to: 0.3; duration: 1000; easing.type: Easing.InOutQuad }
-                            NumberAnimation { from: 0.3; to: 1; duration: 1000; easing.type: Easing.InOutQuad }
-                        }
-                    }
-                }
+                active: block.hasFootMarks
+                sourceComponent: footMarks
             }
         }
     }
 
-    // A task block's header and rows lie above the move drag (see the end of this file), so
-    // the block draws nothing of its own under them.
     Component {
-        id: taskBlockContent
+        id: footMarks
 
-        Item {}
+        Row {
+            spacing: 2
+
+            Repeater {
+                model: {
+                    const symbols = []
+                    if (block.isLocal)
+                        symbols.push({ name: "clock.badge.exclamationmark", color: "white", opacity: 1 })
+                    if (block.height > 40 && block.isRecurring)
+                        symbols.push({ name: "repeat", color: "white", opacity: 0.7 })
+                    if (block.height > 40 && block.status === "tentative")
+                        symbols.push({ name: "questionmark.circle.fill", color: Theme.warning, opacity: 1 })
+                    else if (block.height > 40 && block.status === "cancelled")
+                        symbols.push({ name: "xmark.circle.fill", color: Theme.error, opacity: 1 })
+                    return symbols
+                }
+
+                SymbolImage {
+                    required property var modelData
+
+                    name: modelData.name
+                    size: 10
+                    color: modelData.color
+                    opacity: modelData.opacity
+                }
+            }
+            Loader {
+                anchors.verticalCenter: parent.verticalCenter
+                active: block.isHappeningNow && block.height > 40
+                sourceComponent: Rectangle {
+                    objectName: "happeningNowDot"
+                    width: 6
+                    height: 6
+                    radius: 3
+                    color: Theme.success
+                    SequentialAnimation on opacity {
+                        loops: Animation.Infinite
+                        NumberAnimation { from: 1; to: 0.3; duration: 1000; easing.type: Easing.InOutQuad }
+                        NumberAnimation { from: 0.3; to: 1; duration: 1000; easing.type: Easing.InOutQuad }
+                    }
+                }
+            }
+        }
     }
 
     // The move preview: the block's outline where it lands.
@@ -267,165 +392,6 @@ Item {
         border.color: block.baseColor
     }
 
-    // Clicks, the move drag and the context menu.
-    MouseArea {
-        id: mover
-
-        property point pressPoint
-        property bool moved: false
-        property bool pressedWhileShowing: false
-
-        anchors.fill: parent
-        acceptedButtons: Qt.LeftButton | Qt.RightButton
-        preventStealing: true
-
-        function travel(mouse) {
-            const here = mapToItem(block.parent, mouse.x, mouse.y)
-            return Qt.point(here.x - pressPoint.x, here.y - pressPoint.y)
-        }
-
-        onPressed: mouse => {
-            pressPoint = mapToItem(block.parent, mouse.x, mouse.y)
-            moved = false
-            pressedWhileShowing = block.isShowingPopover
-        }
-        onPositionChanged: mouse => {
-            if (!(mouse.buttons & Qt.LeftButton) || block.isResizingTop || block.isResizingBottom)
-                return
-            const d = travel(mouse)
-            if (!moved && Math.hypot(d.x, d.y) < 10)
-                return
-            moved = true
-            block.isDragging = true
-            block.dragOffset = TimelineMath.dragDisplacement(d.x, d.y, block.dayWidth,
-                                                             block.hourHeight, block.multiDay)
-            block.landingOffset = TimelineMath.dragLanding(d.x, d.y, block.dayWidth,
-                                                           block.hourHeight, block.multiDay)
-            block.dragPreviewTimeSlot = TimelineMath.dragTargetStart(block.startTime, d.x, d.y,
-                block.dayWidth, block.hourHeight, block.multiDay)
-        }
-        onReleased: mouse => {
-            if (!block.isDragging)
-                return
-            const d = travel(mouse)
-            const id = block.eventId
-            const target = TimelineMath.dragTargetStart(block.startTime, d.x, d.y, block.dayWidth,
-                                                        block.hourHeight, block.multiDay)
-            block.isDragging = false
-            block.dragOffset = Qt.point(0, 0)
-            block.dragPreviewTimeSlot = null
-            block.eventMoved(id, target)
-        }
-        onCanceled: {
-            block.isDragging = false
-            block.dragOffset = Qt.point(0, 0)
-            block.dragPreviewTimeSlot = null
-        }
-        onClicked: mouse => {
-            if (moved)
-                return
-            if (mouse.button === Qt.RightButton) {
-                block.popupContextMenu()
-                return
-            }
-            singleClickTimer.restart()
-        }
-        onDoubleClicked: mouse => {
-            if (mouse.button !== Qt.LeftButton)
-                return
-            singleClickTimer.stop()
-            block.eventTapped(block.event)
-        }
-    }
-
-    Timer {
-        id: singleClickTimer
-
-        interval: Qt.styleHints.mouseDoubleClickInterval
-        onTriggered: block.togglePopover(mover.pressedWhileShowing)
-    }
-
-    // The two resize strips, above the move drag.
-    Repeater {
-        model: ["top", "bottom"]
-
-        MouseArea {
-            id: strip
-
-            required property string modelData
-            readonly property bool isTop: modelData === "top"
-            property point pressPoint
-            property bool active: false
-
-            width: block.width
-            height: 5
-            y: isTop ? 0 : Math.max(block.height, 20) - height
-            cursorShape: Qt.SizeVerCursor
-            hoverEnabled: true
-            preventStealing: true
-
-            onPressed: mouse => {
-                pressPoint = mapToItem(block.parent, mouse.x, mouse.y)
-                active = false
-            }
-            onPositionChanged: mouse => {
-                if (!pressed)
-                    return
-                const here = mapToItem(block.parent, mouse.x, mouse.y)
-                const dy = here.y - pressPoint.y
-                // As the move: the distance travelled starts the gesture, in any direction.
-                if (!active && Math.hypot(here.x - pressPoint.x, dy) < 10)
-                    return
-                active = true
-                if (isTop) {
-                    block.isResizingTop = true
-                    block.topResizeOffset = dy
-                } else {
-                    block.isResizingBottom = true
-                    block.bottomResizeOffset = dy
-                }
-            }
-            onReleased: mouse => {
-                if (!active)
-                    return
-                const dy = mapToItem(block.parent, mouse.x, mouse.y).y - pressPoint.y
-                active = false
-                // The block may be rebuilt by the change it reports: reset first.
-                const id = block.eventId
-                const start = isTop ? TimelineMath.resizedStart(block.startTime, block.endTime, dy,
-                                                                block.hourHeight)
-                                    : block.startTime
-                const end = isTop ? block.endTime
-                                  : TimelineMath.resizedEnd(block.startTime, block.endTime, dy,
-                                                            block.hourHeight)
-                block.isResizingTop = false
-                block.isResizingBottom = false
-                block.topResizeOffset = 0
-                block.bottomResizeOffset = 0
-                block.eventResized(id, start, end)
-            }
-            onCanceled: {
-                active = false
-                block.isResizingTop = false
-                block.isResizingBottom = false
-                block.topResizeOffset = 0
-                block.bottomResizeOffset = 0
-            }
-        }
-    }
-
-    // A task block's header and the tasks packed into it, above the move drag: the add button
-    // and the rows take their own clicks, while a press on the title or time still moves the
-    // block. Inset from the resize strips; made only for task blocks.
-    Loader {
-        x: 4
-        y: 4
-        width: block.width - 8
-        height: block.height - 10
-        active: block.isTaskBlock
-        sourceComponent: taskBlockHeader
-    }
-
     Component {
         id: taskBlockHeader
 
@@ -433,9 +399,6 @@ Item {
             id: taskBlockColumn
 
             spacing: 2
-            // Travels with the block while it is dragged.
-            scale: body.scale
-            transform: Translate { x: block.dragOffset.x; y: block.dragOffset.y }
 
             Row {
                 width: parent.width

@@ -62,32 +62,50 @@ TestCase {
 
     function test_theResizeStripsStartOnTheDistanceTravelled_data() {
         return [
-            {tag: "10 sideways and 5 down reports the unchanged times", dx: 10, dy: 5, reports: true,
-             endHours: 12, endMinutes: 0},
-            {tag: "3 down is no gesture", dx: 0, dy: 3, reports: false},
-            {tag: "20 down ends a quarter later", dx: 0, dy: 20, reports: true,
-             endHours: 12, endMinutes: 15},
+            {tag: "10 sideways and 5 down reports the unchanged times", top: false, dx: 10, dy: 5,
+             reports: true, hours: 12, minutes: 0},
+            {tag: "3 down is no gesture", top: false, dx: 0, dy: 3, reports: false},
+            {tag: "20 down ends a quarter later", top: false, dx: 0, dy: 20, reports: true,
+             hours: 12, minutes: 15},
+            {tag: "the top edge 25 down starts at the nearest quarter", top: true, dx: 0, dy: 25,
+             reports: true, hours: 10, minutes: 30},
+            {tag: "the top edge 3 up is no gesture", top: true, dx: 0, dy: -3, reports: false},
         ]
     }
 
     function test_theResizeStripsStartOnTheDistanceTravelled(data) {
         const block = makeBlock()
-        const y = block.height - 2
+        const y = data.top ? 2 : block.height - 2
         mousePress(block, 70, y)
         mouseMove(block, 70 + data.dx / 2, y + data.dy / 2)
         mouseMove(block, 70 + data.dx, y + data.dy)
-        compare(block.isResizingBottom, data.reports)
+        compare(data.top ? block.isResizingTop : block.isResizingBottom, data.reports)
+        verify(!block.isDragging)
         if (data.reports)
             verify(findChild(block, "liftShadow").visible)
         mouseRelease(block, 70 + data.dx, y + data.dy)
         compare(resized.length, data.reports ? 1 : 0)
-        verify(!block.isResizingBottom)
+        verify(!block.isResizingTop && !block.isResizingBottom)
         verify(!findChild(block, "liftShadow").visible)
         if (data.reports) {
-            compare(resized[0].start.getTime(), block.startTime.getTime())
-            compare(resized[0].end.getHours(), data.endHours)
-            compare(resized[0].end.getMinutes(), data.endMinutes)
+            const moved = data.top ? resized[0].start : resized[0].end
+            const kept = data.top ? resized[0].end : resized[0].start
+            compare(kept.getTime(), (data.top ? block.endTime : block.startTime).getTime())
+            compare(moved.getHours(), data.hours)
+            compare(moved.getMinutes(), data.minutes)
         }
+    }
+
+    // Over an edge the pointer says the block can be resized there.
+    function test_theEdgesShowTheResizeCursor() {
+        const block = makeBlock()
+        const gesture = findChild(block, "blockGesture")
+        mouseMove(block, 70, 2)
+        compare(gesture.cursorShape, Qt.SizeVerCursor)
+        mouseMove(block, 70, 60)
+        compare(gesture.cursorShape, Qt.ArrowCursor)
+        mouseMove(block, 70, block.height - 1)
+        compare(gesture.cursorShape, Qt.SizeVerCursor)
     }
 
     function test_aMoveLiftsTheBlock() {

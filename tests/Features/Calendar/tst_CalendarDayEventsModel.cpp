@@ -35,6 +35,28 @@ QStringList titles(const QAbstractItemModel &model)
     return found;
 }
 
+// A model on a day, and every signal that would make a view drop its lines.
+struct WatchedDay
+{
+    explicit WatchedDay(CalendarViewModel *viewModel, Date day)
+    {
+        model.setViewModel(viewModel);
+        model.setDate(day.toDateTime());
+        // What counts is what comes after the first rows.
+        for (QSignalSpy *spy : {&reset, &inserted, &removed, &changed})
+            spy->clear();
+    }
+
+    bool keptItsRows() const { return reset.isEmpty() && inserted.isEmpty() && removed.isEmpty(); }
+
+    CalendarDayEventsModel model;
+    QAbstractItemModelTester tester {&model};
+    QSignalSpy reset {&model, &QAbstractItemModel::modelReset};
+    QSignalSpy inserted {&model, &QAbstractItemModel::rowsInserted};
+    QSignalSpy removed {&model, &QAbstractItemModel::rowsRemoved};
+    QSignalSpy changed {&model, &QAbstractItemModel::dataChanged};
+};
+
 } // namespace
 
 // A month cell's events: the day's events from the calendar view model, as few as the cell has
@@ -91,24 +113,14 @@ private Q_SLOTS:
 
     void anEditChangesOnlyItsRow()
     {
-        CalendarDayEventsModel model;
-        QAbstractItemModelTester tester(&model);
-        model.setViewModel(viewModel.get());
-        model.setDate(at(18, 0).toDateTime());
-        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
-        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-
-        CalendarEvent review = *viewModel->findEvent(viewModel->eventsFor(at(18, 0)).at(1).id);
+        WatchedDay day(viewModel.get(), at(18, 0));
+        CalendarEvent review = viewModel->eventsFor(at(18, 0)).at(1);
         review.title = QStringLiteral("Design review");
         QVERIFY(awaitTask(viewModel->updateEvent(review, true)));
-        QTRY_COMPARE(titles(model), (QStringList {"Standup", "Design review", "Lunch", "Retro"}));
-        QCOMPARE(reset.size(), 0);
-        QCOMPARE(inserted.size(), 0);
-        QCOMPARE(removed.size(), 0);
-        QVERIFY(!changed.isEmpty());
-        for (const QList<QVariant> &arguments : std::as_const(changed)) {
+        QTRY_COMPARE(titles(day.model), (QStringList {"Standup", "Design review", "Lunch", "Retro"}));
+        QVERIFY(day.keptItsRows());
+        QVERIFY(!day.changed.isEmpty());
+        for (const QList<QVariant> &arguments : std::as_const(day.changed)) {
             QCOMPARE(arguments.at(0).value<QModelIndex>().row(), 1);
             QCOMPARE(arguments.at(1).value<QModelIndex>().row(), 1);
         }
@@ -117,18 +129,10 @@ private Q_SLOTS:
     // A new month gives the cells new dates: the lines they have show the new day's events.
     void anotherDayTakesOverTheRows()
     {
-        CalendarDayEventsModel model;
-        QAbstractItemModelTester tester(&model);
-        model.setViewModel(viewModel.get());
-        model.setDate(at(18, 0).toDateTime());
-        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
-        model.setDate(at(20, 0).toDateTime());
-        QCOMPARE(titles(model), (QStringList {"Offsite", "Demo", "Party", "Drinks"}));
-        QCOMPARE(reset.size(), 0);
-        QCOMPARE(inserted.size(), 0);
-        QCOMPARE(removed.size(), 0);
+        WatchedDay day(viewModel.get(), at(18, 0));
+        day.model.setDate(at(20, 0).toDateTime());
+        QCOMPARE(titles(day.model), (QStringList {"Offsite", "Demo", "Party", "Drinks"}));
+        QVERIFY(day.keptItsRows());
     }
 };
 

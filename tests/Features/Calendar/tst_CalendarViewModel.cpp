@@ -562,6 +562,34 @@ private Q_SLOTS:
         QFile::remove(file);
     }
 
+    // The count of events waiting for Google says when it changes, and only then: a reload or
+    // an edit that leaves it as it was does not make the views read it again.
+    void pendingUploadCountSaysWhenItChanges()
+    {
+        Fixture fixture;
+        CalendarEvent marked = makeEvent("Offline, to migrate", at(2026, 3, 25, 8));
+        marked.needsMigration = true;
+        awaitTask(fixture.offline.createLocalEvent(marked));
+        auto viewModel = fixture.makeViewModel();
+        QTRY_COMPARE(viewModel->events().size(), 1);
+        QCOMPARE(viewModel->pendingUploadCount(), 1);
+        QSignalSpy changed(viewModel.get(), &CalendarViewModel::pendingUploadCountChanged);
+
+        awaitTask(viewModel->addEvent(makeEvent("Made here", at(2026, 3, 25, 9))));
+        QCOMPARE(viewModel->pendingUploadCount(), 2);
+        QCOMPARE(changed.size(), 1);
+        CalendarEvent renamed = viewModel->localEvents().first();
+        renamed.title = QStringLiteral("Made here, renamed");
+        QVERIFY(awaitTask(viewModel->updateEvent(renamed, true)));
+        viewModel->clearEventCache();
+        awaitTask(viewModel->loadOfflineEvents());
+        QCOMPARE(viewModel->pendingUploadCount(), 2);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(awaitTask(viewModel->deleteEvent(viewModel->localEvents().first())));
+        QCOMPARE(viewModel->pendingUploadCount(), 1);
+        QCOMPARE(changed.size(), 2);
+    }
+
     void twoInstancesKeepEachOthersLocalEvents()
     {
         Fixture fixture;
