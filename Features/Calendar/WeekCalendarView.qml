@@ -138,6 +138,7 @@ Item {
 
                 // The header and the strip share the grid's day columns.
                 WeekDayHeaderView {
+                    objectName: "weekDayHeader"
                     Layout.fillWidth: true
                     trailingInset: weekGrid.width - weekGrid.availableWidth
                     days: page.viewModel ? page.viewModel.daysInWeek : []

@@ -34,6 +34,9 @@ ScrollView {
     signal taskBlockCreated(var event, string taskListId)
 
     clip: true
+    // The scroll bar gets a strip of its own at the right edge instead of lying over the last
+    // day's blocks; the header and the all-day strip leave the same room (their trailing inset).
+    rightPadding: ScrollBar.vertical.visible ? ScrollBar.vertical.width : 0
     contentWidth: availableWidth
     contentHeight: hourHeight * 24
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn

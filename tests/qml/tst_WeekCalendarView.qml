@@ -180,6 +180,58 @@ TestCase {
         compare((block.endTime - block.startTime) / 60000, 60)
     }
 
+    // The last day's column ends where the scroll bar begins, so the bar covers none of its
+    // blocks, and the day headers stay over their columns.
+    function test_theScrollBarLiesBesideTheLastDay() {
+        const page = makePage()
+        const grid = page.weekGrid
+        const bar = grid.ScrollBar.vertical
+        verify(bar.visible && bar.width > 0)
+        const lastDay = findChild(grid, "dragLayer6")
+        const dayRight = lastDay.mapToItem(page, lastDay.width, 0).x
+        const barLeft = bar.mapToItem(page, 0, 0).x
+        verify(dayRight <= barLeft + 0.5, "the last day ends at " + dayRight + ", the bar begins at " + barLeft)
+        const header = findChild(page, "weekDayHeader")
+        compare(header.dayWidth, grid.dayWidth)
+        compare(header.mapToItem(page, 0, 0).x, grid.mapToItem(page, 0, 0).x)
+    }
+
+    function isRed(color) {
+        return color.r > 0.8 && color.g < 0.3 && color.b < 0.3
+    }
+
+    // Scrolled so the current-time line sits at the grid's top edge, or just above or below it,
+    // nothing of the line or its dot is drawn over the all-day strip above the grid.
+    function test_theCurrentTimeLineStaysInsideTheGrid_data() {
+        return [
+            {tag: "at the top edge", shift: 0},
+            {tag: "just above it", shift: 2},
+            {tag: "just below it", shift: -2},
+        ]
+    }
+
+    function test_theCurrentTimeLineStaysInsideTheGrid(data) {
+        const page = makePage()
+        const grid = page.weekGrid
+        const line = findChild(grid, "currentTimeLine")
+        wait(400)
+        grid.flickable.contentY = line.y + data.shift
+        waitForRendering(page)
+        const top = Math.round(grid.mapToItem(page, 0, 0).y)
+        const left = Math.round(grid.mapToItem(page, 0, 0).x)
+        const image = grabImage(page)
+        // The line is at the grid's own left edge, the dot around it.
+        let seen = false
+        for (let x = left; x < left + 60; ++x) {
+            for (let y = top - 6; y < top; ++y)
+                verify(!isRed(image.pixel(x, y)), "red at " + x + "," + y + " above the grid's top " + top)
+            for (let y = top; y < top + 4; ++y)
+                seen = seen || isRed(image.pixel(x, y))
+        }
+        if (data.shift <= 0)
+            verify(seen, "the line on screen is drawn at the grid's top")
+    }
+
     function test_currentTimeLineMovesEachMinute() {
         const page = makePage()
         const line = findChild(page.weekGrid, "currentTimeLine")
