@@ -21,8 +21,8 @@
 #include <QSet>
 #include <QStringList>
 #include <QUuid>
+#include <QVariant>
 #include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>

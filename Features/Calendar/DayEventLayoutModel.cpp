@@ -222,15 +222,4 @@ QHash<int, QByteArray> DayEventLayoutModel::roleNames() const
         {ColumnRole, "column"}, {TotalColumnsRole, "totalColumns"}, {EventRole, "event"}};
 }
 
-QVariantMap DayEventLayoutModel::get(int row) const
-{
-    QVariantMap map;
-    if (row < 0 || row >= m_rows.size())
-        return map;
-    const auto names = roleNames();
-    for (auto it = names.cbegin(); it != names.cend(); ++it)
-        map.insert(QString::fromUtf8(it.value()), data(index(row), it.key()));
-    return map;
-}
-
 DayEventLayoutModel::~DayEventLayoutModel() = default;

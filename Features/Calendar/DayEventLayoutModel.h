@@ -107,8 +107,6 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    Q_INVOKABLE QVariantMap get(int row) const;
-
 Q_SIGNALS:
     void viewModelChanged();
     void taskListsViewModelChanged();
