@@ -103,6 +103,8 @@ QQuickItem *createScreen(QQmlEngine &engine, TaskListsViewModel *lists, QQuickWi
     QQmlComponent component(&engine);
     component.setData("import Tovrela\nTaskListsView {}", QUrl());
     QObject *created = component.beginCreate(engine.rootContext());
+    if (!created)
+        qFatal("The screen was not made: %s", qPrintable(component.errorString()));
     created->setProperty("viewModel", QVariant::fromValue(lists));
     component.completeCreate();
     auto *item = qobject_cast<QQuickItem *>(created);

@@ -213,18 +213,51 @@ Item {
             y: 16
             spacing: 16
 
-            // The top level: a card per list, then the add-list tile.
+            // The top level: a card per list, then the add-list tile. A card is made once it
+            // comes into view and then kept; while the keyboard walks the navigator all of
+            // them are, so Tab finds every card.
             Repeater {
                 model: nested.expandedPath.length === 0 ? topLevel : null
 
-                delegate: TaskListNavigationCard {
-                    viewModel: nested.viewModel
-                    columnWidth: nested.columnWidth
-                    depth: 0
-                    onSelected: nested.pick(listId)
-                    onOpenAsRootRequested: nested.pick(listId)
-                    onEditRequested: nested.editList(listId)
-                    onDeleteRequested: nested.confirmDelete(listId)
+                delegate: Item {
+                    id: cardSlot
+
+                    required property string listId
+                    required property string name
+                    required property string icon
+                    required property string color
+                    required property int childCount
+                    required property int index
+                    readonly property real leftEdge: index * (width + levels.spacing)
+                    readonly property bool inView: FocusVisibility.keyboardActive
+                        || leftEdge + width >= flick.contentX
+                           && leftEdge <= flick.contentX + flick.width
+                    property bool made: false
+
+                    onInViewChanged: if (inView) made = true
+                    Component.onCompleted: if (inView) made = true
+                    width: nested.columnWidth - 32
+                    height: cardLoader.item ? cardLoader.item.height : 0
+
+                    Loader {
+                        id: cardLoader
+
+                        active: cardSlot.made
+                        sourceComponent: TaskListNavigationCard {
+                            listId: cardSlot.listId
+                            name: cardSlot.name
+                            icon: cardSlot.icon
+                            color: cardSlot.color
+                            childCount: cardSlot.childCount
+                            viewModel: nested.viewModel
+                            columnWidth: nested.columnWidth
+                            depth: 0
+                            onSelected: nested.pick(listId)
+                            onOpenAsRootRequested: nested.pick(listId)
+                            onEditRequested: nested.editList(listId)
+                            onDeleteRequested: nested.confirmDelete(listId)
+                        }
+                    }
                 }
             }
 

@@ -37,7 +37,9 @@ Item {
     // Shown again after it was hidden: from the first column, with no drag or inline edit
     // left over.
     function startFresh() {
-        flick.contentX = 0
+        // Only what changed: setting even the same place again lays the board out anew.
+        if (flick.contentX !== 0)
+            flick.contentX = 0
         draggedItem = ""
         draggedStartIndex = -1
         for (let i = 0; i < columnsRepeater.count; ++i) {

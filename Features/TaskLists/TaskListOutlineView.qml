@@ -10,6 +10,8 @@ Item {
     property TaskListsViewModel viewModel: null
     // The expanded lists, as a set of ids (keys of the object).
     property var expandedLists: ({})
+    // The height of a closed list line, which the nodes not made yet take.
+    readonly property real lineHeight: 36
     readonly property alias detailCache: cache
 
     function isExpanded(id) {
@@ -99,13 +101,49 @@ Item {
             y: 16
             width: parent.width - 32
 
+            // A node is made once it comes into view and then kept; while the keyboard walks
+            // the outline all of them are, so Tab finds every line. Until it is made, a node
+            // takes the height of a closed line.
             Repeater {
                 model: topLevel
 
-                delegate: OutlineListItem {
+                delegate: Item {
+                    id: nodeSlot
+
+                    required property string listId
+                    required property string name
+                    required property string icon
+                    required property string color
+                    required property int childCount
+                    required property int index
+                    // The column places its children after they are made: until then the
+                    // place follows from the index.
+                    readonly property real place: index > 0 && y === 0 ? index * outlineView.lineHeight : y
+                    readonly property bool inView: FocusVisibility.keyboardActive
+                        || nodes.y + place + height >= flick.contentY
+                           && nodes.y + place <= flick.contentY + flick.height
+                    property bool made: false
+
+                    onInViewChanged: if (inView) made = true
+                    Component.onCompleted: if (inView) made = true
                     width: nodes.width
-                    outline: outlineView
-                    depth: 0
+                    height: nodeLoader.item ? nodeLoader.item.height : outlineView.lineHeight
+
+                    Loader {
+                        id: nodeLoader
+
+                        active: nodeSlot.made
+                        sourceComponent: OutlineListItem {
+                            listId: nodeSlot.listId
+                            name: nodeSlot.name
+                            icon: nodeSlot.icon
+                            color: nodeSlot.color
+                            childCount: nodeSlot.childCount
+                            width: nodes.width
+                            outline: outlineView
+                            depth: 0
+                        }
+                    }
                 }
             }
         }
