@@ -36,7 +36,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -105,6 +107,19 @@ struct DataSet
         }
         return found;
     }
+
+    // What the checks expect on screen, found once per span: the check runs after every frame
+    // and should cost neither screen its frames.
+    const QList<CalendarEvent> &expected(const QDate &from, const QDate &to)
+    {
+        const auto key = std::make_pair(from, to);
+        auto found = expectedBySpan.find(key);
+        if (found == expectedBySpan.end())
+            found = expectedBySpan.emplace(key, between(from, to)).first;
+        return found->second;
+    }
+
+    std::map<std::pair<QDate, QDate>, QList<CalendarEvent>> expectedBySpan;
 
     static DataSet &shared()
     {
@@ -396,7 +411,7 @@ bool isPlainBlock(QQuickItem *item)
 // first event.
 bool showsDays(const Screen &screen, const QDate &first, const QDate &end)
 {
-    const QList<CalendarEvent> expected = DataSet::shared().between(first, end);
+    const QList<CalendarEvent> &expected = DataSet::shared().expected(first, end);
     const QList<QQuickItem *> blocks = screen.blocks();
     if (blocks.size() != expected.size())
         return false;

@@ -213,31 +213,11 @@ Item {
 
         Behavior on scale { SpringAnimation { spring: 3; damping: 0.7 } }
 
-        // Lifted while dragged or resized: a soft shadow two points below.
-        Rectangle {
-            objectName: "liftShadow"
-            visible: block.isLifted
-            x: 0
-            y: fill.y + 2
-            width: fill.width
-            height: fill.height
-            radius: 8
-            color: Qt.rgba(0, 0, 0, 0.2)
-            border.width: 2
-            border.color: Qt.rgba(0, 0, 0, 0.1)
-        }
-        // Selected (its popover open): a white glow around the outline.
-        Rectangle {
-            objectName: "selectionGlow"
-            visible: block.isShowingPopover
-            x: fill.x - 4
-            y: fill.y - 4
-            width: fill.width + 8
-            height: fill.height + 8
-            radius: 10
-            color: "transparent"
-            border.width: 4
-            border.color: Qt.rgba(1, 1, 1, 0.35)
+        // The marks of a lifted or selected block, made only while it is one.
+        Loader {
+            anchors.fill: parent
+            active: block.isLifted || block.isShowingPopover
+            sourceComponent: liftMarks
         }
 
         Rectangle {
@@ -365,31 +345,83 @@ Item {
         }
     }
 
-    // The move preview: the block's outline where it lands.
-    Rectangle {
-        objectName: "movePreview"
-        visible: block.isDragging
-        x: block.landingOffset.x
-        y: block.landingOffset.y
-        width: block.width
-        height: Math.max(block.height, 20)
-        radius: 6
-        color: TimelineMath.fade(block.baseColor, 0.3)
-        border.width: 2
-        border.color: block.baseColor
+    // Where a drag would put the block, made while one is under way.
+    Loader {
+        active: block.isLifted
+        sourceComponent: dragPreviews
     }
 
-    // The resize preview.
-    Rectangle {
-        visible: block.isResizingTop || block.isResizingBottom
-        y: block.topResizeOffset
-        width: block.width
-        height: TimelineMath.resizePreviewHeight(block.height, block.topResizeOffset,
-                                                 block.bottomResizeOffset)
-        radius: 6
-        color: TimelineMath.fade(block.baseColor, 0.3)
-        border.width: 2
-        border.color: block.baseColor
+    Component {
+        id: liftMarks
+
+        Item {
+            // Lifted while dragged or resized: a soft shadow two points below.
+            Rectangle {
+                objectName: "liftShadow"
+                visible: block.isLifted
+                y: fill.y + 2
+                width: fill.width
+                height: fill.height
+                radius: 8
+                color: Qt.rgba(0, 0, 0, 0.2)
+                border.width: 2
+                border.color: Qt.rgba(0, 0, 0, 0.1)
+            }
+            // Selected (its popover open): a white glow around the outline.
+            Rectangle {
+                objectName: "selectionGlow"
+                visible: block.isShowingPopover
+                x: fill.x - 4
+                y: fill.y - 4
+                width: fill.width + 8
+                height: fill.height + 8
+                radius: 10
+                color: "transparent"
+                border.width: 4
+                border.color: Qt.rgba(1, 1, 1, 0.35)
+            }
+        }
+    }
+
+    Component {
+        id: dragPreviews
+
+        Item {
+            // A move: the block's outline where it lands.
+            Rectangle {
+                objectName: "movePreview"
+                visible: block.isDragging
+                x: block.landingOffset.x
+                y: block.landingOffset.y
+                width: block.width
+                height: Math.max(block.height, 20)
+                radius: 6
+                color: TimelineMath.fade(block.baseColor, 0.3)
+                border.width: 2
+                border.color: block.baseColor
+            }
+            // A resize: the block's new extent.
+            Rectangle {
+                visible: block.isResizingTop || block.isResizingBottom
+                y: block.topResizeOffset
+                width: block.width
+                height: TimelineMath.resizePreviewHeight(block.height, block.topResizeOffset,
+                                                         block.bottomResizeOffset)
+                radius: 6
+                color: TimelineMath.fade(block.baseColor, 0.3)
+                border.width: 2
+                border.color: block.baseColor
+            }
+            // A move's drop indicator travels with the block.
+            DragPreviewIndicator {
+                visible: block.isDragging && block.dragPreviewTimeSlot !== null
+                width: block.width
+                x: block.dragOffset.x
+                y: block.dragOffset.y
+                opacity: 0.6
+                previewTime: block.dragPreviewTimeSlot === null ? new Date() : block.dragPreviewTimeSlot
+            }
+        }
     }
 
     Component {
@@ -463,30 +495,13 @@ Item {
         }
     }
 
-    // The drop indicator travels with the block; made while it is dragged.
-    Loader {
-        active: block.isDragging && block.dragPreviewTimeSlot !== null
-        width: block.width
-        x: block.dragOffset.x
-        y: block.dragOffset.y
-        z: 999
-        opacity: 0.6
-        sourceComponent: DragPreviewIndicator {
-            previewTime: block.dragPreviewTimeSlot === null ? new Date() : block.dragPreviewTimeSlot
-        }
-    }
-
     // The context menu, made at its first use.
+    property Menu contextMenu: null
+
     function popupContextMenu() {
-        contextMenuLoader.active = true
-        contextMenuLoader.item.popup()
-    }
-
-    Loader {
-        id: contextMenuLoader
-
-        active: false
-        sourceComponent: contextMenuComponent
+        if (!contextMenu)
+            contextMenu = contextMenuComponent.createObject(block)
+        contextMenu.popup()
     }
 
     Component {

@@ -16,6 +16,7 @@ TestCase {
     when: windowShown
 
     property var resized: []
+    property var requests: []
     // The event the blocks show, as the calendar hands it out.
     property var sampleEvent: null
 
@@ -38,6 +39,8 @@ TestCase {
             hourHeight: 60
             popoverManager: manager
             onEventResized: (id, start, end) => testCase.resized.push({id: id, start: start, end: end})
+            onEventDeleted: event => testCase.requests.push({kind: "delete", event: event})
+            onEventTapped: event => testCase.requests.push({kind: "edit", event: event})
         }
     }
 
@@ -50,7 +53,14 @@ TestCase {
 
     function init() {
         resized = []
+        requests = []
         manager.activePopoverId = ""
+    }
+
+    // A mark is made only while it shows.
+    function shows(block, name) {
+        const mark = findChild(block, name)
+        return mark !== null && mark.visible
     }
 
     function makeBlock(properties) {
@@ -82,11 +92,11 @@ TestCase {
         compare(data.top ? block.isResizingTop : block.isResizingBottom, data.reports)
         verify(!block.isDragging)
         if (data.reports)
-            verify(findChild(block, "liftShadow").visible)
+            verify(shows(block, "liftShadow"))
         mouseRelease(block, 70 + data.dx, y + data.dy)
         compare(resized.length, data.reports ? 1 : 0)
         verify(!block.isResizingTop && !block.isResizingBottom)
-        verify(!findChild(block, "liftShadow").visible)
+        verify(!shows(block, "liftShadow"))
         if (data.reports) {
             const moved = data.top ? resized[0].start : resized[0].end
             const kept = data.top ? resized[0].end : resized[0].start
@@ -108,24 +118,44 @@ TestCase {
         compare(gesture.cursorShape, Qt.SizeVerCursor)
     }
 
+    // The menu is made at the first right click: "Delete Event", then "Edit Event", each asking
+    // the host with the block's own event.
+    function test_theContextMenuAsksToDeleteOrEdit() {
+        const block = makeBlock()
+        compare(block.contextMenu, null)
+        for (const kind of ["delete", "edit"]) {
+            mouseClick(block, 70, 60, Qt.RightButton)
+            const menu = block.contextMenu
+            tryVerify(() => menu.opened, 1000)
+            compare(menu.itemAt(0).text, "Delete Event")
+            compare(menu.itemAt(1).text, "Edit Event")
+            menu.itemAt(kind === "delete" ? 0 : 1).triggered()
+            menu.close()
+            tryVerify(() => !menu.visible, 1000)
+        }
+        compare(requests.map(r => r.kind), ["delete", "edit"])
+        verify(requests.every(r => r.event.id === sampleEvent.id))
+        compare(manager.activePopoverId, "")
+    }
+
     function test_aMoveLiftsTheBlock() {
         const block = makeBlock()
         mousePress(block, 70, 50)
         mouseMove(block, 70, 60)
         mouseMove(block, 70, 80)
         verify(block.isDragging)
-        verify(findChild(block, "liftShadow").visible)
+        verify(shows(block, "liftShadow"))
         mouseRelease(block, 70, 80)
-        verify(!findChild(block, "liftShadow").visible)
+        verify(!shows(block, "liftShadow"))
     }
 
     function test_aSelectedBlockGlows() {
         const block = makeBlock()
-        verify(!findChild(block, "selectionGlow").visible)
+        verify(!shows(block, "selectionGlow"))
         manager.activePopoverId = "E1"
-        verify(findChild(block, "selectionGlow").visible)
+        verify(shows(block, "selectionGlow"))
         manager.activePopoverId = ""
-        verify(!findChild(block, "selectionGlow").visible)
+        verify(!shows(block, "selectionGlow"))
     }
 
     function test_theHappeningNowDot_data() {
