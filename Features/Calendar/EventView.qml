@@ -301,34 +301,37 @@ Item {
         id: footMarks
 
         Row {
+            readonly property bool tall: block.height > 40
+
             spacing: 2
 
-            Repeater {
-                model: {
-                    const symbols = []
-                    if (block.isLocal)
-                        symbols.push({ name: "clock.badge.exclamationmark", color: "white", opacity: 1 })
-                    if (block.height > 40 && block.isRecurring)
-                        symbols.push({ name: "repeat", color: "white", opacity: 0.7 })
-                    if (block.height > 40 && block.status === "tentative")
-                        symbols.push({ name: "questionmark.circle.fill", color: Theme.warning, opacity: 1 })
-                    else if (block.height > 40 && block.status === "cancelled")
-                        symbols.push({ name: "xmark.circle.fill", color: Theme.error, opacity: 1 })
-                    return symbols
-                }
-
-                SymbolImage {
-                    required property var modelData
-
-                    name: modelData.name
+            // Offline or not yet uploaded: the common mark, so it is made with the row.
+            SymbolImage {
+                visible: block.isLocal
+                name: "clock.badge.exclamationmark"
+                size: 10
+                color: "white"
+            }
+            Loader {
+                active: parent.tall && block.isRecurring
+                sourceComponent: SymbolImage {
+                    name: "repeat"
                     size: 10
-                    color: modelData.color
-                    opacity: modelData.opacity
+                    color: "white"
+                    opacity: 0.7
+                }
+            }
+            Loader {
+                active: parent.tall && (block.status === "tentative" || block.status === "cancelled")
+                sourceComponent: SymbolImage {
+                    name: block.status === "tentative" ? "questionmark.circle.fill" : "xmark.circle.fill"
+                    size: 10
+                    color: block.status === "tentative" ? Theme.warning : Theme.error
                 }
             }
             Loader {
                 anchors.verticalCenter: parent.verticalCenter
-                active: block.isHappeningNow && block.height > 40
+                active: parent.tall && block.isHappeningNow
                 sourceComponent: Rectangle {
                     objectName: "happeningNowDot"
                     width: 6
