@@ -22,8 +22,7 @@ Rectangle {
             && date.getDate() === now.getDate()
     }
     // With more events than lines, the last line says how many are left out.
-    readonly property int shownCount: dayEvents.totalCount > maxLines ? Math.max(0, maxLines - 1)
-                                                                      : dayEvents.totalCount
+    readonly property int shownCount: dayEvents.count
     readonly property int hiddenCount: dayEvents.totalCount - shownCount
 
     signal dayTapped(var date)
@@ -35,7 +34,7 @@ Rectangle {
 
         viewModel: cell.viewModel
         date: cell.date
-        limit: cell.shownCount
+        maxLines: cell.maxLines
     }
 
     color: inShownMonth ? "transparent" : Qt.rgba(0, 0, 0, 0.12)

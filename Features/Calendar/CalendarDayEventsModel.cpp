@@ -4,6 +4,8 @@
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Models/UuidText.h"
 
+#include <algorithm>
+
 CalendarDayEventsModel::CalendarDayEventsModel(QObject *parent) : EventRowsModel(parent) { }
 
 CalendarDayEventsModel::~CalendarDayEventsModel() = default;
@@ -30,23 +32,33 @@ void CalendarDayEventsModel::setDate(const QDateTime &date)
     reload();
 }
 
-void CalendarDayEventsModel::setLimit(int limit)
+void CalendarDayEventsModel::setMaxLines(int lines)
 {
-    if (m_limit == limit)
+    if (m_maxLines == lines)
         return;
-    m_limit = limit;
-    Q_EMIT limitChanged();
+    m_maxLines = lines;
+    Q_EMIT maxLinesChanged();
+    reload();
+}
+
+void CalendarDayEventsModel::componentComplete()
+{
+    m_completed = true;
     reload();
 }
 
 void CalendarDayEventsModel::reload()
 {
+    if (!m_completed)
+        return;
     QList<CalendarEvent> events;
     if (m_viewModel && m_date.isValid())
         events = m_viewModel->eventsFor(Date::fromDateTime(m_date));
     const int total = int(events.size());
     QList<CalendarDayEventRow> rows;
-    const qsizetype shown = m_limit < 0 ? events.size() : std::min<qsizetype>(m_limit, events.size());
+    qsizetype shown = events.size();
+    if (m_maxLines >= 0 && total > m_maxLines)
+        shown = std::max(0, m_maxLines - 1);
     rows.reserve(shown);
     for (qsizetype i = 0; i < shown; ++i)
         rows.append(CalendarDayEventRow {std::move(events[i])});

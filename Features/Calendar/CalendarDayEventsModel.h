@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
 class CalendarViewModel;
@@ -18,17 +19,19 @@ struct CalendarDayEventRow
     bool samePlace(const CalendarDayEventRow &) const { return true; }
 };
 
-// The events that start on one day, in the calendar's order, as rows for a month cell: at most
-// `limit` of them (all when negative), with the day's whole count beside them for a "+N more".
-// A change of the shown events, or a new date, changes only the rows it concerns (see
-// EventRowsModel), so a cell keeps its lines across an edit and reuses them for a new month.
-class CalendarDayEventsModel : public EventRowsModel<CalendarDayEventRow>
+// The events that start on one day, in the calendar's order, as rows for a month cell that has
+// room for `maxLines` lines (all events when negative): when the day has more, one line is left
+// for a "+N more", so a row fewer is shown. A change of the shown events, or a new date, changes
+// only the rows it concerns (see EventRowsModel), so a cell keeps its lines across an edit and
+// reuses them for a new month. Made from QML, it reads its day once its properties are set.
+class CalendarDayEventsModel : public EventRowsModel<CalendarDayEventRow>, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(CalendarViewModel *viewModel READ viewModel WRITE setViewModel NOTIFY viewModelChanged)
     Q_PROPERTY(QDateTime date READ date WRITE setDate NOTIFY dateChanged)
-    Q_PROPERTY(int limit READ limit WRITE setLimit NOTIFY limitChanged)
+    Q_PROPERTY(int maxLines READ maxLines WRITE setMaxLines NOTIFY maxLinesChanged)
     // Rows shown.
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     // Every event of the day, shown or not.
@@ -52,18 +55,21 @@ public:
     void setViewModel(CalendarViewModel *viewModel);
     QDateTime date() const { return m_date; }
     void setDate(const QDateTime &date);
-    int limit() const { return m_limit; }
-    void setLimit(int limit);
+    int maxLines() const { return m_maxLines; }
+    void setMaxLines(int lines);
     int count() const { return int(m_rows.size()); }
     int totalCount() const { return m_totalCount; }
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    void classBegin() override { m_completed = false; }
+    void componentComplete() override;
+
 Q_SIGNALS:
     void viewModelChanged();
     void dateChanged();
-    void limitChanged();
+    void maxLinesChanged();
     void countChanged();
     void totalCountChanged();
 
@@ -73,6 +79,8 @@ private:
     QPointer<CalendarViewModel> m_viewModel;
     QMetaObject::Connection m_connection;
     QDateTime m_date;
-    int m_limit = -1;
+    int m_maxLines = -1;
     int m_totalCount = 0;
+    // False while QML sets the properties, so the rows are made once.
+    bool m_completed = true;
 };

@@ -89,7 +89,7 @@ private Q_SLOTS:
         Clock::reset();
     }
 
-    void showsTheDayUpToItsLimit()
+    void showsTheDayInTheLinesItHas()
     {
         CalendarDayEventsModel model;
         QAbstractItemModelTester tester(&model);
@@ -97,9 +97,17 @@ private Q_SLOTS:
         model.setDate(at(18, 0).toDateTime());
         QCOMPARE(titles(model), (QStringList {"Standup", "Review", "Lunch", "Retro"}));
         QCOMPARE(model.totalCount(), 4);
-        model.setLimit(2);
+        // Four events, room for four lines: all shown. Room for three: two, and the third line
+        // says "+2 more".
+        model.setMaxLines(4);
+        QCOMPARE(model.rowCount(), 4);
+        model.setMaxLines(3);
         QCOMPARE(titles(model), (QStringList {"Standup", "Review"}));
         QCOMPARE(model.totalCount(), 4);
+        model.setMaxLines(0);
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.totalCount(), 4);
+        model.setMaxLines(3);
         model.setDate(at(19, 0).toDateTime());
         QCOMPARE(titles(model), QStringList {"Planning"});
         QCOMPARE(model.totalCount(), 1);
