@@ -403,6 +403,29 @@ QVariantList plainColumns()
     return columns;
 }
 
+// The plain board hidden and shown again in the same window: what drawing these columns anew
+// costs any Qt Quick program, beside the screen's own return to its board.
+void BM_PlainBoardShownAgain(benchmark::State &state)
+{
+    QQmlComponent component(&screen->engine);
+    component.setData(plainBoardQml, QUrl());
+    std::unique_ptr<QQuickItem> board(qobject_cast<QQuickItem *>(component.create()));
+    board->setProperty("columns", plainColumns());
+    board->setSize(screen->window->size());
+    board->setParentItem(screen->window->contentItem());
+    screen->frame();
+    ChangeCost cost;
+    for (auto _ : state) {
+        state.PauseTiming();
+        board->setVisible(false);
+        screen->frame();
+        state.ResumeTiming();
+        cost.measure([&] { board->setVisible(true); });
+    }
+    cost.report(state);
+}
+BENCHMARK(BM_PlainBoardShownAgain)->Unit(benchmark::kMillisecond)->Iterations(11);
+
 // Runs one probe in this process and prints its resident memory once its first frame is drawn.
 int runMemoryProbe(const QString &kind, bool onDisplay)
 {
