@@ -1,14 +1,21 @@
 // The Task Lists screen, offscreen with the software renderer: 50 lists (40 shown as board
 // columns, 10 nested under them) holding 10,000 tasks in all. Measures the time from creating
 // the screen to its first frame, each single switch of the presentation, leaving a rooted list
-// (the handler's time and the next frame's apart, beside an idle frame), clearing a search, and
-// the process's resident memory once the board is shown (reported as a counter, in MB); then
-// opening with 25, 50 and 100 lists of 200 tasks, to see how it scales.
+// (the handler's time and the next frame's apart, beside an idle frame; medians of the runs),
+// the plain board below drawn again after it was hidden (what drawing these columns anew costs
+// any Qt Quick program), clearing a search, and the process's resident memory once the board is
+// shown (reported as a counter, in MB); then opening with 25, 50 and 100 lists of 200 tasks, to
+// see how it scales.
 //
-// Memory beside a plain peer: three fresh processes of this program show an empty window, a
-// plain Qt Quick board of the same 40 columns (list views of text rows over models read
-// straight from the files), and the Task Lists screen; each reports its memory above the empty
-// window's, and the program's list models alone (every list loaded, no view) are shown beside.
+// Memory beside a plain peer: fresh processes of this program show an empty window, a plain Qt
+// Quick board of the same 40 columns (list views of text rows over models read straight from
+// the files), the program's list models alone (every list loaded, no view) and the Task Lists
+// screen; each reports its memory above the empty window's, resident and without the pages of
+// shared libraries (the screen maps Qt Quick Controls, the plain board does not).
+//
+// "--probe=plain|empty|board --window" runs one of them in a real window on the display, and
+// "--write-store" writes the lists into the caller's (temporary) home, for running the program
+// itself over them.
 //
 // Runs in a temporary home: nothing here touches the real Documents folder.
 
@@ -402,6 +409,29 @@ QVariantList plainColumns()
     }
     return columns;
 }
+
+// The plain board hidden and shown again in the same window: what drawing these columns anew
+// costs any Qt Quick program, beside the screen's own return to its board.
+void BM_PlainBoardShownAgain(benchmark::State &state)
+{
+    QQmlComponent component(&screen->engine);
+    component.setData(plainBoardQml, QUrl());
+    std::unique_ptr<QQuickItem> board(qobject_cast<QQuickItem *>(component.create()));
+    board->setProperty("columns", plainColumns());
+    board->setSize(screen->window->size());
+    board->setParentItem(screen->window->contentItem());
+    screen->frame();
+    ChangeCost cost;
+    for (auto _ : state) {
+        state.PauseTiming();
+        board->setVisible(false);
+        screen->frame();
+        state.ResumeTiming();
+        cost.measure([&] { board->setVisible(true); });
+    }
+    cost.report(state);
+}
+BENCHMARK(BM_PlainBoardShownAgain)->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // Runs one probe in this process and prints its resident memory once its first frame is drawn.
 int runMemoryProbe(const QString &kind, bool onDisplay)

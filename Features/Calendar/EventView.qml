@@ -233,67 +233,71 @@ Item {
                 : block.isLifted ? Theme.accent : TimelineMath.fade(block.baseColor, 0.3)
         }
 
+        // A task block: its header and the tasks packed into it.
         Loader {
             x: 4
             y: 4
             width: parent.width - 8
             height: parent.height - 8
-            sourceComponent: block.isTaskBlock ? taskBlockHeader : regularEventContent
+            active: block.isTaskBlock
+            sourceComponent: taskBlockHeader
         }
-    }
 
-    Component {
-        id: regularEventContent
+        // An ordinary event: the title first; the time and the place share what it leaves,
+        // elided at the block's edge rather than drawn past it.
+        Row {
+            id: titleRow
 
-        Item {
-            Row {
-                id: titleRow
+            visible: !block.isTaskBlock
+            x: 4
+            y: 4
+            width: parent.width - 8
+            spacing: 6
 
-                width: parent.width
-                spacing: 6
+            Text {
+                id: regularTitle
 
-                // The title first; the time and the location share what it leaves, elided
-                // at the block's edge rather than drawn past it.
-                Text {
-                    id: regularTitle
+                text: block.title
+                width: Math.min(implicitWidth, parent.width)
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: "white"
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+            }
+            Text {
+                id: regularTime
 
-                    text: block.title
-                    width: Math.min(implicitWidth, parent.width)
-                    font.pixelSize: 12
-                    font.weight: Font.Medium
-                    color: "white"
-                    maximumLineCount: 2
-                    wrapMode: Text.Wrap
-                    elide: Text.ElideRight
-                }
-                Text {
-                    id: regularTime
-
-                    visible: !block.isAllDay && block.height > 30 && width > 0
-                    text: block.timeRange
-                    width: Math.min(implicitWidth, Math.max(0, titleRow.width - regularTitle.width
-                                                                - titleRow.spacing))
-                    font.pixelSize: 10
-                    color: Qt.rgba(1, 1, 1, 0.8)
-                    elide: Text.ElideRight
-                }
-                Text {
-                    visible: block.location !== undefined && block.location !== null
-                        && block.location !== "" && block.height > 50 && width > 0
-                    text: block.location === undefined || block.location === null ? "" : block.location
-                    width: Math.min(implicitWidth, Math.max(0, titleRow.width - regularTitle.width
-                        - (regularTime.visible ? regularTime.width + titleRow.spacing : 0)
-                        - titleRow.spacing))
+                visible: !block.isAllDay && block.height > 30 && width > 0
+                text: block.timeRange
+                width: Math.min(implicitWidth, Math.max(0, titleRow.width - regularTitle.width
+                                                            - titleRow.spacing))
+                font.pixelSize: 10
+                color: Qt.rgba(1, 1, 1, 0.8)
+                elide: Text.ElideRight
+            }
+            // Most events have no place: then nothing is made for it.
+            Loader {
+                active: block.location !== undefined && block.location !== null
+                    && block.location !== "" && block.height > 50
+                visible: width > 0
+                width: item ? Math.min(item.implicitWidth, Math.max(0, titleRow.width
+                    - regularTitle.width - (regularTime.visible ? regularTime.width + titleRow.spacing : 0)
+                    - titleRow.spacing)) : 0
+                sourceComponent: Text {
+                    text: block.location
                     font.pixelSize: 10
                     color: Qt.rgba(1, 1, 1, 0.7)
                     elide: Text.ElideRight
                 }
             }
-            Loader {
-                anchors.bottom: parent.bottom
-                active: block.hasFootMarks
-                sourceComponent: footMarks
-            }
+        }
+        Loader {
+            x: 4
+            y: parent.height - 4 - height
+            active: !block.isTaskBlock && block.hasFootMarks
+            sourceComponent: footMarks
         }
     }
 
@@ -303,43 +307,55 @@ Item {
         Row {
             spacing: 2
 
-            Repeater {
-                model: {
-                    const symbols = []
-                    if (block.isLocal)
-                        symbols.push({ name: "clock.badge.exclamationmark", color: "white", opacity: 1 })
-                    if (block.height > 40 && block.isRecurring)
-                        symbols.push({ name: "repeat", color: "white", opacity: 0.7 })
-                    if (block.height > 40 && block.status === "tentative")
-                        symbols.push({ name: "questionmark.circle.fill", color: Theme.warning, opacity: 1 })
-                    else if (block.height > 40 && block.status === "cancelled")
-                        symbols.push({ name: "xmark.circle.fill", color: Theme.error, opacity: 1 })
-                    return symbols
-                }
-
-                SymbolImage {
-                    required property var modelData
-
-                    name: modelData.name
-                    size: 10
-                    color: modelData.color
-                    opacity: modelData.opacity
-                }
+            // Offline or not yet uploaded: the common mark, so it is made with the row.
+            SymbolImage {
+                visible: block.isLocal
+                name: "clock.badge.exclamationmark"
+                size: 10
+                color: "white"
             }
             Loader {
                 anchors.verticalCenter: parent.verticalCenter
-                active: block.isHappeningNow && block.height > 40
-                sourceComponent: Rectangle {
-                    objectName: "happeningNowDot"
-                    width: 6
-                    height: 6
-                    radius: 3
-                    color: Theme.success
-                    SequentialAnimation on opacity {
-                        loops: Animation.Infinite
-                        NumberAnimation { from: 1; to: 0.3; duration: 1000; easing.type: Easing.InOutQuad }
-                        NumberAnimation { from: 0.3; to: 1; duration: 1000; easing.type: Easing.InOutQuad }
-                    }
+                active: block.height > 40 && (block.isRecurring || block.isHappeningNow
+                    || block.status === "tentative" || block.status === "cancelled")
+                sourceComponent: rareMarks
+            }
+        }
+    }
+
+    // Repeating, tentative or cancelled, and happening now.
+    Component {
+        id: rareMarks
+
+        Row {
+            spacing: 2
+
+            SymbolImage {
+                visible: block.isRecurring
+                name: "repeat"
+                size: 10
+                color: "white"
+                opacity: 0.7
+            }
+            SymbolImage {
+                visible: block.status === "tentative" || block.status === "cancelled"
+                name: block.status === "tentative" ? "questionmark.circle.fill" : "xmark.circle.fill"
+                size: 10
+                color: block.status === "tentative" ? Theme.warning : Theme.error
+            }
+            Rectangle {
+                objectName: "happeningNowDot"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: block.isHappeningNow
+                width: 6
+                height: 6
+                radius: 3
+                color: Theme.success
+                SequentialAnimation on opacity {
+                    running: block.isHappeningNow
+                    loops: Animation.Infinite
+                    NumberAnimation { from: 1; to: 0.3; duration: 1000; easing.type: Easing.InOutQuad }
+                    NumberAnimation { from: 0.3; to: 1; duration: 1000; easing.type: Easing.InOutQuad }
                 }
             }
         }
@@ -555,30 +571,33 @@ Item {
     // narrow pane, a small window). Either closes on Escape, on a click outside it, and when the
     // block goes; the state is cleared on the next turn, and only while it names this event.
     readonly property size popoverSize: Qt.size(400, 420)
-    // The open popover: a window of its own, or the popup inside the block's window.
-    readonly property Window popoverWindow: popoverLoader.item !== null
-        && popoverLoader.placement.ownWindow ? popoverLoader.item : null
-    readonly property Popup popoverPopup: popoverLoader.item !== null
-        && !popoverLoader.placement.ownWindow ? popoverLoader.item.popup : null
+    // Where the open popover is, and the popover: a window of its own, or the popup inside the
+    // block's window. Nothing of it exists while it is closed.
+    property var popoverPlacement: null
+    property QtObject popoverHost: null
+    readonly property Window popoverWindow: popoverHost !== null && popoverPlacement.ownWindow
+        ? popoverHost : null
+    readonly property Popup popoverPopup: popoverHost !== null && !popoverPlacement.ownWindow
+        ? popoverHost.popup : null
 
     function openPopover() {
-        popoverLoader.placement = EventPopoverPlacement.place(block, popoverSize.width,
-                                                              popoverSize.height)
-        popoverLoader.active = true
+        closePopover()
+        popoverPlacement = EventPopoverPlacement.place(block, popoverSize.width, popoverSize.height)
+        popoverHost = (popoverPlacement.ownWindow ? popoverWindowComponent : popoverInWindow)
+            .createObject(block)
+    }
+
+    function closePopover() {
+        if (popoverHost === null)
+            return
+        const host = popoverHost
+        popoverHost = null
+        host.destroy()
     }
 
     function popoverClosed() {
         if (popoverManager)
             popoverManager.clearIfActiveLater(eventId)
-    }
-
-    Loader {
-        id: popoverLoader
-
-        property var placement: ({ownWindow: false, x: 0, y: 0})
-
-        active: false
-        sourceComponent: placement.ownWindow ? popoverWindow : popoverInWindow
     }
 
     Component {
@@ -592,8 +611,8 @@ Item {
 
                 objectName: "eventPopover"
                 parent: Overlay.overlay
-                x: popoverLoader.placement.x
-                y: popoverLoader.placement.y
+                x: block.popoverPlacement.x
+                y: block.popoverPlacement.y
                 width: block.popoverSize.width
                 height: block.popoverSize.height
                 padding: 0
@@ -614,7 +633,7 @@ Item {
     }
 
     Component {
-        id: popoverWindow
+        id: popoverWindowComponent
 
         Window {
             id: popupWindow
@@ -630,8 +649,8 @@ Item {
             objectName: "eventPopoverWindow"
             flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
             transientParent: block.Window.window
-            x: popoverLoader.placement.x
-            y: popoverLoader.placement.y
+            x: block.popoverPlacement.x
+            y: block.popoverPlacement.y
             width: block.popoverSize.width
             height: block.popoverSize.height
             minimumWidth: width
@@ -679,7 +698,7 @@ Item {
         if (isShowingPopover)
             openPopover()
         else
-            popoverLoader.active = false
+            closePopover()
     }
     // A block that goes (its event deleted, moved to another day, another week shown) takes
     // its popover with it.

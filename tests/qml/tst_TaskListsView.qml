@@ -418,12 +418,18 @@ TestCase {
         const view = createScreen([{ name: "Work", tasks: ["A"] }, { name: "Home", tasks: [] }])
         const board = view.presentation
         const work = columnNamed(view, "Work")
+        const row = rowTitled(view, "A")
+        const rowHeight = row.height
         work.startCreatingNewTask()
         view.showNestedMode = true
         tryCompare(view.presentation, "objectName", "nestedTaskListColumnsView")
+        // Hidden, the board keeps its layout, so nothing is laid out again when it comes back.
+        compare(row.height, rowHeight)
         view.showNestedMode = false
         compare(view.presentation, board)
         compare(columnNamed(view, "Work"), work)
+        compare(rowTitled(view, "A"), row)
+        compare(row.height, rowHeight)
         // It comes back fresh: the add-task field it had open is closed.
         verify(!work.isCreatingNewTask)
         view.navigateToList(view.findListId("Home"))
@@ -433,6 +439,32 @@ TestCase {
         view.showAllLists()
         compare(view.presentation, board)
         compare(board.columnCount, 2)
+    }
+
+    // The dashed outlines of reorder mode are canvases, each holding an image of its column:
+    // they are drawn in reorder mode only, for the columns on screen.
+    function test_reorderOutlinesOnlyInReorderModeAndInView() {
+        const view = createScreen([{ name: "Work", tasks: [] }])
+        for (let i = 0; i < 7; ++i)
+            view.viewModel.createQuickTaskList("")
+        const board = view.presentation
+        tryCompare(board, "columnCount", 8)
+        const canvases = (item) => {
+            let count = item instanceof Canvas ? 1 : 0
+            for (let i = 0; i < item.children.length; ++i)
+                count += canvases(item.children[i])
+            return count
+        }
+        // The add-list tile draws its own dashed outline, off screen here.
+        const tile = findChild(board, "addListColumn")
+        const outlines = () => canvases(board) - canvases(tile)
+        compare(outlines(), 0)
+        mouseClick(findChild(view, "reorderButton"))
+        verify(view.isReorderMode)
+        // 1400 wide: four columns and a part of the fifth.
+        compare(outlines(), 5)
+        mouseClick(findChild(view, "reorderButton"))
+        compare(outlines(), 0)
     }
 
     function test_rootedBreadcrumbAndMissingRoot() {
