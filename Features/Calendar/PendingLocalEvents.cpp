@@ -3,9 +3,21 @@
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
 
+namespace {
+
+// Every owner in this process, so a commit can tell the others of the same file.
+QList<PendingLocalEvents *> &owners()
+{
+    static QList<PendingLocalEvents *> all;
+    return all;
+}
+
+} // namespace
+
 PendingLocalEvents::PendingLocalEvents(const QString &folder, QObject *parent)
     : QObject(parent), m_store(std::make_unique<PendingLocalEventStore>(folder))
 {
+    owners().append(this);
     const QList<PendingLocalEventStore::Entry> entries = m_store->load();
     if (!entries.isEmpty())
         Console::print(
@@ -13,7 +25,10 @@ PendingLocalEvents::PendingLocalEvents(const QString &folder, QObject *parent)
     hold(entries, false);
 }
 
-PendingLocalEvents::~PendingLocalEvents() = default;
+PendingLocalEvents::~PendingLocalEvents()
+{
+    owners().removeOne(this);
+}
 
 CalendarEvent PendingLocalEvents::madeHere(CalendarEvent event)
 {
@@ -60,6 +75,12 @@ void PendingLocalEvents::commit(const QList<CalendarEvent> &events)
     for (const CalendarEvent &event : events)
         entries.append({event, m_writtenToSystemStore.contains(event.id)});
     hold(m_store->save(entries), true);
+    // Queued: the others look once this change has been announced here, and not from inside
+    // whatever this window is doing with its events.
+    for (PendingLocalEvents *other : std::as_const(owners())) {
+        if (other != this && other->m_store->path() == m_store->path())
+            QMetaObject::invokeMethod(other, &PendingLocalEvents::pickUp, Qt::QueuedConnection);
+    }
 }
 
 void PendingLocalEvents::pickUp()

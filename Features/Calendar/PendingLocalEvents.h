@@ -13,9 +13,10 @@
 
 // The events made in the program that no synchronisation has taken to Google yet (calendar
 // "local"), as their file in the data folder holds them, with which of them a synchronisation
-// has already written to the system store. Every window has its own, and they meet only through
-// the file: a change is merged with what the others stored, and a window picks up their changes
-// before it reads or changes the events.
+// has already written to the system store. Every window has its own, and they meet through the
+// file: a change is merged with what the others stored, and a window picks up their changes
+// before it reads or changes the events, and on the next turn after another window of this
+// process stored one (so an event made in the sidebar shows in the main window at once).
 class PendingLocalEvents : public QObject
 {
     Q_OBJECT

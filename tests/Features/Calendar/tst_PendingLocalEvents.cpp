@@ -55,6 +55,29 @@ private Q_SLOTS:
             (QStringList {"From the main window", "Second", "From the sidebar"}));
     }
 
+    // An event made in the sidebar shows in the main window without waiting for its next load.
+    void aChangeReachesTheOtherWindowsOfTheProcess()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        PendingLocalEvents main(dir.path());
+        auto sidebar = std::make_unique<PendingLocalEvents>(dir.path());
+        PendingLocalEvents otherFolder(elsewhere.path());
+        QSignalSpy mainChanges(&main, &PendingLocalEvents::changed);
+        QSignalSpy otherChanges(&otherFolder, &PendingLocalEvents::changed);
+
+        sidebar->commit({makeEvent("From the sidebar")});
+        QTRY_COMPARE(titles(main.events()), QStringList {"From the sidebar"});
+        QCOMPARE(mainChanges.size(), 1);
+        QCOMPARE(otherChanges.size(), 0);
+
+        // A window that goes before the news arrives is not asked.
+        main.commit({});
+        sidebar.reset();
+        QTest::qWait(10);
+        QVERIFY(main.events().isEmpty());
+    }
+
     void writtenToSystemStoreOutlivesTheProcess()
     {
         QTemporaryDir dir;
