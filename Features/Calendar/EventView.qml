@@ -282,10 +282,13 @@ Item {
                 active: block.location !== undefined && block.location !== null
                     && block.location !== "" && block.height > 50
                 visible: width > 0
-                width: item ? Math.min(item.implicitWidth, Math.max(0, titleRow.width
-                    - regularTitle.width - (regularTime.visible ? regularTime.width + titleRow.spacing : 0)
-                    - titleRow.spacing)) : 0
+                // The loader takes its text's width: a width set here from the text's own
+                // would be handed back to the text and loop.
                 sourceComponent: Text {
+                    objectName: "eventLocation"
+                    width: Math.min(implicitWidth, Math.max(0, titleRow.width - regularTitle.width
+                        - (regularTime.visible ? regularTime.width + titleRow.spacing : 0)
+                        - titleRow.spacing))
                     text: block.location
                     font.pixelSize: 10
                     color: Qt.rgba(1, 1, 1, 0.7)

@@ -107,6 +107,18 @@ TestCase {
     }
 
     // Over an edge the pointer says the block can be resized there.
+    // The place shares what the title and the time leave, and is drawn without a layout loop.
+    function test_aPlaceFitsBesideTheTitleAndTime() {
+        failOnWarning(/Binding loop/)
+        const block = makeBlock({location: "Room 4", timeRange: "10:00 - 12:00"})
+        const place = findChild(block, "eventLocation")
+        verify(place !== null && place.visible)
+        compare(place.text, "Room 4")
+        verify(place.width > 0 && place.width <= place.implicitWidth)
+        block.width = 60
+        tryVerify(() => place.width === 0 || !place.visible)
+    }
+
     function test_theEdgesShowTheResizeCursor() {
         const block = makeBlock()
         const gesture = findChild(block, "blockGesture")
