@@ -54,6 +54,10 @@ void CalendarDayEventsModel::reload()
     QList<CalendarEvent> events;
     if (m_viewModel && m_date.isValid())
         events = m_viewModel->eventsFor(Date::fromDateTime(m_date));
+    // The day's query lists the loaded events before the ones made here (and those an undo
+    // brought back); the lines read as the day goes, and the first ones are those shown.
+    std::stable_sort(events.begin(), events.end(),
+        [](const CalendarEvent &a, const CalendarEvent &b) { return a.startTime < b.startTime; });
     const int total = int(events.size());
     QList<CalendarDayEventRow> rows;
     qsizetype shown = events.size();

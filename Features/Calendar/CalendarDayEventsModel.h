@@ -19,7 +19,7 @@ struct CalendarDayEventRow
     bool samePlace(const CalendarDayEventRow &) const { return true; }
 };
 
-// The events that start on one day, in the calendar's order, as rows for a month cell that has
+// The events that start on one day, by start time, as rows for a month cell that has
 // room for `maxLines` lines (all events when negative): when the day has more, one line is left
 // for a "+N more", so a row fewer is shown. A change of the shown events, or a new date, changes
 // only the rows it concerns (see EventRowsModel), so a cell keeps its lines across an edit and

@@ -129,7 +129,14 @@ Item {
             easing.type: Easing.InOutQuad
         }
 
+        // Once, when the view first has a height: a pane made before it is laid out would
+        // otherwise centre the hour in no height at all.
+        property bool initiallyScrolled: false
+
         function scrollToCurrentTime() {
+            if (initiallyScrolled || height <= 0)
+                return
+            initiallyScrolled = true
             initialScroll.to = TimelineMath.dayTimelineInitialOffset(dayView.date, currentTime.now,
                 dayView.hourHeight, height,
                 dayView.configuration.showHourLabels)
@@ -137,6 +144,7 @@ Item {
         }
 
         Component.onCompleted: Qt.callLater(scrollToCurrentTime)
+        onHeightChanged: Qt.callLater(scrollToCurrentTime)
 
         Item {
             width: scroller.width

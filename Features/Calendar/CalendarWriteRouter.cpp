@@ -266,12 +266,22 @@ QCoro::Task<bool> CalendarWriteRouter::retime(CalendarEvent event, Date newStart
         changed.needsMigration = false;
         changed.localId.reset();
     }
+    // An occurrence is retimed through its series; once the series moved, its occurrences may
+    // lie at other distances from its start and no longer be found by the occurrence's
+    // identity, so the undo holds the series' own times.
+    const std::optional<CalendarEvent> series = storedSeriesOf(event);
     auto update = updateEvent(changed, false);
     const bool updated = co_await std::move(update);
     if (!self || !updated)
         co_return false;
-    EventUndoActions::registerEventMove(
-        event, event.startTime, event.endTime, newStart, newEnd, this);
+    if (series) {
+        const CalendarEvent after = RecurringEventOccurrences::appliedToSeries(*series, changed);
+        EventUndoActions::registerEventMove(
+            *series, series->startTime, series->endTime, after.startTime, after.endTime, this);
+    } else {
+        EventUndoActions::registerEventMove(
+            event, event.startTime, event.endTime, newStart, newEnd, this);
+    }
     co_return true;
 }
 

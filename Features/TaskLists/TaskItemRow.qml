@@ -465,9 +465,11 @@ Item {
                 y: childMarker.y
                 width: childMarker.width
                 height: childMarker.height
-                ToolTip.visible: row.pointerPart === "marker"
+                // The text first: made while the pointer is already there, the tooltip would
+                // otherwise open empty.
                 ToolTip.text: "Open sub-list"
                 ToolTip.delay: 500
+                ToolTip.visible: row.pointerPart === "marker"
             }
 
             Item {
@@ -475,9 +477,9 @@ Item {
                 y: starButton.y
                 width: starButton.width
                 height: starButton.height
-                ToolTip.visible: row.pointerPart === "star" && !starButton.activeFocus
                 ToolTip.text: row.isImportant ? "Remove important flag" : "Mark as important"
                 ToolTip.delay: 500
+                ToolTip.visible: row.pointerPart === "star" && !starButton.activeFocus
             }
         }
     }
@@ -489,18 +491,19 @@ Item {
             FocusRing { parent: row; target: row; spread: 0; cornerRadius: 0 }
             FocusRing { parent: starButton; target: starButton }
 
-            // The star's tooltip while the keyboard is on it, on the star itself.
-            Binding {
-                target: starButton.ToolTip
-                property: "visible"
-                value: starButton.activeFocus && FocusVisibility.keyboardActive
-            }
+            // The star's tooltip while the keyboard is on it, on the star itself; its text
+            // first, so that it never shows empty.
             Binding {
                 target: starButton.ToolTip
                 property: "text"
                 value: row.isImportant ? "Remove important flag" : "Mark as important"
             }
             Binding { target: starButton.ToolTip; property: "delay"; value: 500 }
+            Binding {
+                target: starButton.ToolTip
+                property: "visible"
+                value: starButton.activeFocus && FocusVisibility.keyboardActive
+            }
         }
     }
 

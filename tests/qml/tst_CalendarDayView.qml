@@ -95,6 +95,18 @@ TestCase {
         compare((block.endTime - block.startTime) / 60000, 15)
     }
 
+    // The sidebar makes its day pane before the pane has its size: the view still opens with
+    // the current hour's label in the middle of what it shows once it has one.
+    function test_opensOnTheCurrentHourOnceItHasItsSize() {
+        const day = makeDay({height: 0})
+        wait(50)
+        day.height = 600
+        const hour = new Date(1800000000 * 1000).getHours()
+        const middle = (hour + 0.5) * day.hourHeight
+        tryVerify(() => Math.abs(day.flickable.contentY + day.flickable.height / 2 - middle) < 1,
+                  2000, "the current hour is centred")
+    }
+
     function test_currentTimeLineMovesEverySixtySeconds() {
         const day = makeDay({configuration: Qt.createQmlObject(
             "import Tovrela; CalendarDayConfiguration { hourHeight: 120 }", testCase)})

@@ -134,6 +134,18 @@ private Q_SLOTS:
         }
     }
 
+    // Events made here (or brought back by an undo) come after the loaded ones: the lines
+    // still read in the order of the day, and a cell that has room for fewer shows the first.
+    void linesFollowTheDaysOrder()
+    {
+        WatchedDay day(viewModel.get(), at(18, 0));
+        QVERIFY(awaitTask(viewModel->createEvent(makeEvent("Early", at(18, 8)))));
+        QTRY_COMPARE(titles(day.model),
+            (QStringList {"Early", "Standup", "Review", "Lunch", "Retro"}));
+        day.model.setMaxLines(3);
+        QCOMPARE(titles(day.model), (QStringList {"Early", "Standup"}));
+    }
+
     // A new month gives the cells new dates: the lines they have show the new day's events.
     void anotherDayTakesOverTheRows()
     {

@@ -186,6 +186,60 @@ private Q_SLOTS:
         QCOMPARE(stored().first().startTime.toDateTime().toUTC().date(), QDate(2025, 3, 11));
     }
 
+    // On chosen weekdays the occurrences lie at other distances from the series' start once it
+    // moved, so the undo of a move or resize made from one of them cannot find that occurrence
+    // again: it takes the series itself back, and the redo makes the change again.
+    void undoingARetimedOccurrenceRestoresTheSeries_data()
+    {
+        aChangeFromAnOccurrenceChangesTheSeries_data();
+    }
+
+    void undoingARetimedOccurrenceRestoresTheSeries()
+    {
+        QFETCH(QString, calendar);
+        Fixture f;
+        const Date from = Date::fromDateTime(QDateTime(QDate(2025, 3, 10), QTime(0, 0), QTimeZone::utc()));
+        const Date to = Date::fromDateTime(QDateTime(QDate(2025, 3, 17), QTime(0, 0), QTimeZone::utc()));
+        f.index.setSpan(from, to);
+        // Tuesday 11 March, then Wednesday and Friday.
+        CalendarEvent series = makeEvent("Standup", calendar);
+        series.recurrenceRule = QStringLiteral("FREQ=WEEKLY;BYDAY=MO,WE,FR;COUNT=9");
+        const bool offline = calendar != QStringLiteral("local");
+        const auto stored = [&] {
+            return offline ? f.storage.loadLocalEvents().first() : f.localEvents.events().first();
+        };
+        if (offline) {
+            series = awaitTask(f.offline.createLocalEvent(series));
+            f.index.setLoaded(f.storage.getLocalEvents(from, to));
+        } else {
+            QVERIFY(awaitTask(f.router->createEvent(series)));
+            series = f.localEvents.events().first();
+        }
+        AppUndoManager::shared().resetForTesting();
+        const CalendarEvent friday = f.index.shown().last();
+        QCOMPARE(friday.startTime.toDateTime().toUTC().date(), QDate(2025, 3, 14));
+
+        QVERIFY(awaitTask(f.router->moveEvent(friday, friday.startTime.addingTimeInterval(-86400))));
+        const Date movedStart = stored().startTime;
+        QCOMPARE(movedStart.toDateTime().toUTC().date(), QDate(2025, 3, 10));
+        awaitTask(AppUndoManager::shared().undo());
+        QCOMPARE(stored().startTime, series.startTime);
+        QCOMPARE(stored().endTime, series.endTime);
+        awaitTask(AppUndoManager::shared().redo());
+        QCOMPARE(stored().startTime, movedStart);
+        awaitTask(AppUndoManager::shared().undo());
+        QCOMPARE(stored().startTime, series.startTime);
+
+        const CalendarEvent wednesday = f.index.shown()[1];
+        QVERIFY(awaitTask(f.router->resizeEvent(wednesday,
+            wednesday.startTime.addingTimeInterval(-86400), wednesday.endTime.addingTimeInterval(-86400))));
+        QCOMPARE(stored().startTime.toDateTime().toUTC().date(), QDate(2025, 3, 10));
+        awaitTask(AppUndoManager::shared().undo());
+        QCOMPARE(stored().startTime, series.startTime);
+        QCOMPARE(stored().endTime, series.endTime);
+        QCOMPARE(stored().recurrenceRule, series.recurrenceRule);
+    }
+
     void onlyWhatHappenedIsUndoable()
     {
         Fixture f;
