@@ -138,21 +138,30 @@ Item {
                 block.popupContextMenu()
                 return
             }
-            singleClickTimer.restart()
+            if (!block.singleClickTimer)
+                block.singleClickTimer = singleClickTimerComponent.createObject(block)
+            block.singleClickTimer.restart()
         }
         onDoubleClicked: mouse => {
             if (mouse.button !== Qt.LeftButton)
                 return
-            singleClickTimer.stop()
+            if (block.singleClickTimer)
+                block.singleClickTimer.stop()
             block.eventTapped(block.event)
         }
     }
 
-    Timer {
-        id: singleClickTimer
+    // A single click is taken once the double-click interval has passed; the timer is made at
+    // the block's first click.
+    property Timer singleClickTimer: null
 
-        interval: Qt.styleHints.mouseDoubleClickInterval
-        onTriggered: block.togglePopover(gesture.pressedWhileShowing)
+    Component {
+        id: singleClickTimerComponent
+
+        Timer {
+            interval: Qt.styleHints.mouseDoubleClickInterval
+            onTriggered: block.togglePopover(gesture.pressedWhileShowing)
+        }
     }
 
     // The state of a drag of `kind` that travelled `d` points in the host.

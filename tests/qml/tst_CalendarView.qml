@@ -200,6 +200,11 @@ TestCase {
         compare(title(screen), "Week of Mar 22-Mar 28")
         compare(loads.count, 2)
         verify(blockNamed(screen, "Lunch") !== null)
+        // Whoever moves the date, the view model loads what it shows, once.
+        fixture.viewModel.currentDate = new Date(2026, 2, 31, 12)
+        compare(title(screen), "Week of Mar 29-Apr 4")
+        compare(loads.count, 3)
+        verify(blockNamed(screen, "Retro") !== null)
     }
 
     function test_theDrawerTogglesCalendarsAndTheChoiceSurvivesARestart() {
