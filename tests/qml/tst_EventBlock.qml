@@ -106,7 +106,6 @@ TestCase {
         }
     }
 
-    // Over an edge the pointer says the block can be resized there.
     // The place shares what the title and the time leave, and is drawn without a layout loop.
     function test_aPlaceFitsBesideTheTitleAndTime() {
         failOnWarning(/Binding loop/)
@@ -119,6 +118,7 @@ TestCase {
         tryVerify(() => place.width === 0 || !place.visible)
     }
 
+    // Over an edge the pointer says the block can be resized there.
     function test_theEdgesShowTheResizeCursor() {
         const block = makeBlock()
         const gesture = findChild(block, "blockGesture")
