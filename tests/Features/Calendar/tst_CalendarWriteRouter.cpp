@@ -75,6 +75,33 @@ struct Fixture
             [](bool) {}};
         router = std::make_unique<CalendarWriteRouter>(context);
     }
+
+    // A repeating event kept where its calendar keeps it (the offline store or the local
+    // events), with its occurrences in [from, to) shown and nothing on the undo stack.
+    CalendarEvent storeSeries(CalendarEvent series, Date from, Date to)
+    {
+        index.setSpan(from, to);
+        if (isOffline(series)) {
+            series = awaitTask(offline.createLocalEvent(series));
+            index.setLoaded(storage.getLocalEvents(from, to));
+        } else {
+            if (!awaitTask(router->createEvent(series)) || localEvents.events().isEmpty())
+                return {};
+            series = localEvents.events().first();
+        }
+        AppUndoManager::shared().resetForTesting();
+        return series;
+    }
+
+    QList<CalendarEvent> stored(const CalendarEvent &series)
+    {
+        return isOffline(series) ? storage.loadLocalEvents() : localEvents.events();
+    }
+
+    static bool isOffline(const CalendarEvent &event)
+    {
+        return event.calendarId != QStringLiteral("local");
+    }
 };
 
 } // namespace
@@ -139,23 +166,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, calendar);
         Fixture f;
-        const Date from = Date::fromDateTime(QDateTime(QDate(2025, 3, 1), QTime(0, 0), QTimeZone::utc()));
-        const Date to = Date::fromDateTime(QDateTime(QDate(2025, 4, 1), QTime(0, 0), QTimeZone::utc()));
-        f.index.setSpan(from, to);
         CalendarEvent series = makeEvent("Weekly", calendar);
         series.recurrenceRule = QStringLiteral("FREQ=WEEKLY;COUNT=3");
-        const bool offline = calendar != QStringLiteral("local");
-        const auto stored = [&] {
-            return offline ? f.storage.loadLocalEvents() : f.localEvents.events();
-        };
-        if (offline) {
-            series = awaitTask(f.offline.createLocalEvent(series));
-            f.index.setLoaded(f.storage.getLocalEvents(from, to));
-        } else {
-            QVERIFY(awaitTask(f.router->createEvent(series)));
-            series = f.localEvents.events().first();
-            AppUndoManager::shared().resetForTesting();
-        }
+        series = f.storeSeries(series,
+            Date::fromDateTime(QDateTime(QDate(2025, 3, 1), QTime(0, 0), QTimeZone::utc())),
+            Date::fromDateTime(QDateTime(QDate(2025, 4, 1), QTime(0, 0), QTimeZone::utc())));
+        const auto stored = [&] { return f.stored(series); };
         const QList<CalendarEvent> shown = f.index.shown();
         QCOMPARE(shown.size(), 3);
         QCOMPARE(shown[1].startTime, series.startTime.addingTimeInterval(7 * 86400.0));
@@ -198,24 +214,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, calendar);
         Fixture f;
-        const Date from = Date::fromDateTime(QDateTime(QDate(2025, 3, 10), QTime(0, 0), QTimeZone::utc()));
-        const Date to = Date::fromDateTime(QDateTime(QDate(2025, 3, 17), QTime(0, 0), QTimeZone::utc()));
-        f.index.setSpan(from, to);
         // Tuesday 11 March, then Wednesday and Friday.
         CalendarEvent series = makeEvent("Standup", calendar);
         series.recurrenceRule = QStringLiteral("FREQ=WEEKLY;BYDAY=MO,WE,FR;COUNT=9");
-        const bool offline = calendar != QStringLiteral("local");
-        const auto stored = [&] {
-            return offline ? f.storage.loadLocalEvents().first() : f.localEvents.events().first();
-        };
-        if (offline) {
-            series = awaitTask(f.offline.createLocalEvent(series));
-            f.index.setLoaded(f.storage.getLocalEvents(from, to));
-        } else {
-            QVERIFY(awaitTask(f.router->createEvent(series)));
-            series = f.localEvents.events().first();
-        }
-        AppUndoManager::shared().resetForTesting();
+        series = f.storeSeries(series,
+            Date::fromDateTime(QDateTime(QDate(2025, 3, 10), QTime(0, 0), QTimeZone::utc())),
+            Date::fromDateTime(QDateTime(QDate(2025, 3, 17), QTime(0, 0), QTimeZone::utc())));
+        const auto stored = [&] { return f.stored(series).first(); };
         const CalendarEvent friday = f.index.shown().last();
         QCOMPARE(friday.startTime.toDateTime().toUTC().date(), QDate(2025, 3, 14));
 
