@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -59,6 +60,17 @@ void AppUndoManager::startUndo()
 void AppUndoManager::startRedo()
 {
     DetachedTask::start(redo(), lcUndo, QStringLiteral("Redo"));
+}
+
+void AppUndoManager::markUndone(const QUuid &actionId)
+{
+    const auto found = std::find_if(m_undoStack.begin(), m_undoStack.end(),
+        [&](const UndoableAction &action) { return action.id == actionId; });
+    if (found == m_undoStack.end())
+        return;
+    m_redoStack.append(std::move(*found));
+    m_undoStack.erase(found);
+    updateState();
 }
 
 QCoro::Task<void> AppUndoManager::run(Direction direction)

@@ -37,6 +37,11 @@ public:
     QCoro::Task<void> undo();
     QCoro::Task<void> redo();
 
+    // The action with this id was undone by other means (the deletion toast's Undo): it moves
+    // to the redo side as if the menu had undone it. Nothing happens when it is not waiting on
+    // the undo side, as while the menu's own undo is running it.
+    void markUndone(const QUuid &actionId);
+
     // For the menu and QML, which cannot await: start undo() or redo() and return.
     Q_INVOKABLE void startUndo();
     Q_INVOKABLE void startRedo();

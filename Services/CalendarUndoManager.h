@@ -76,6 +76,8 @@ public:
     // restoration fails, the deletion stays undoable: the toast (when it showed this deletion)
     // comes back saying why, and UndoableAction::NotDone is thrown with the reason.
     QCoro::Task<bool> restore(std::shared_ptr<Deletion> deletion);
+    // The deletion was made again (the app's Redo): a later undo restores it again.
+    static void deletedAgain(Deletion &deletion) { deletion.m_restored = false; }
     QCoro::Task<void> handleUndoKeyboard();
     Q_INVOKABLE void clearUndo();
     // The toast's Undo button.

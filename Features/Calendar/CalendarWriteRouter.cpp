@@ -20,6 +20,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 
 using namespace CalendarMessages;
 
@@ -396,8 +397,12 @@ QCoro::Task<bool> CalendarWriteRouter::deleteEventWithUndo(CalendarEvent event)
     Q_EMIT operationFinished(QStringLiteral("delete"), event.id, deleted);
     if (!deleted)
         co_return false;
-    // One record for the toast and the app-wide Undo: whichever is used first restores it.
-    CalendarUndoManager::Action restoreAction = [self, event]() -> QCoro::Task<void> {
+    // One record for the toast and the app-wide Undo: whichever is used first restores it. The
+    // menu's action is known once it is registered below; a restore by the toast moves it to the
+    // redo side, so the menu then offers the deletion again rather than a restore that does
+    // nothing.
+    auto menuActionId = std::make_shared<QUuid>();
+    CalendarUndoManager::Action restoreAction = [self, event, menuActionId]() -> QCoro::Task<void> {
         if (self) {
             self->m_restoreFailure.clear();
             auto restore = self->restoreDeletedEvent(event);
@@ -408,6 +413,7 @@ QCoro::Task<bool> CalendarWriteRouter::deleteEventWithUndo(CalendarEvent event)
                         ? QStringLiteral("The event could not be restored.")
                         : self->m_restoreFailure)
                         .toStdString());
+            AppUndoManager::shared().markUndone(*menuActionId);
         }
     };
     auto schedule = m_context.undoManager->scheduleEventDeletion(event, {}, restoreAction);
@@ -415,7 +421,7 @@ QCoro::Task<bool> CalendarWriteRouter::deleteEventWithUndo(CalendarEvent event)
     if (!self)
         co_return true;
     QPointer<CalendarUndoManager> undoManager(m_context.undoManager);
-    AppUndoManager::shared().registerAction(UndoableAction(
+    UndoableAction menuAction(
         QStringLiteral("Delete Event: ") + event.title,
         [undoManager, record]() -> QCoro::Task<void> {
             if (undoManager) {
@@ -423,12 +429,17 @@ QCoro::Task<bool> CalendarWriteRouter::deleteEventWithUndo(CalendarEvent event)
                 co_await std::move(restore);
             }
         },
-        [self, event]() -> QCoro::Task<void> {
+        [self, event, record]() -> QCoro::Task<void> {
             if (self) {
                 auto redo = self->performDeletion(event);
-                co_await std::move(redo);
+                const bool deletedAgain = co_await std::move(redo);
+                // Gone again, so the next Undo brings it back again.
+                if (deletedAgain)
+                    CalendarUndoManager::deletedAgain(*record);
             }
-        }));
+        });
+    *menuActionId = menuAction.id;
+    AppUndoManager::shared().registerAction(std::move(menuAction));
     co_return true;
 }
 

@@ -144,6 +144,31 @@ private Q_SLOTS:
         QCOMPARE(manager.redoMessage(), QString("B"));
     }
 
+    // An action undone elsewhere (a toast) moves to the redo side without its callback running,
+    // also from below the top; an id that is not waiting there changes nothing.
+    void anActionUndoneElsewhereMovesToRedo()
+    {
+        UndoableAction first = action("A");
+        const QUuid firstId = first.id;
+        manager.registerAction(std::move(first));
+        manager.registerAction(action("B"));
+        QSignalSpy redoSpy(&manager, &AppUndoManager::redoMessageChanged);
+
+        manager.markUndone(QUuid::createUuid());
+        QCOMPARE(redoSpy.count(), 0);
+
+        manager.markUndone(firstId);
+        QVERIFY(calls.isEmpty());
+        QCOMPARE(manager.undoStackNames(), QStringList {"B"});
+        QCOMPARE(manager.redoStackNames(), QStringList {"A"});
+        QCOMPARE(manager.redoMessage(), QString("A"));
+        manager.markUndone(firstId);
+        QCOMPARE(manager.redoStackNames(), QStringList {"A"});
+
+        QCoro::waitFor(manager.redo());
+        QCOMPARE(calls, QStringList {"redo A"});
+    }
+
     void newChangeEmptiesRedo()
     {
         manager.registerAction(action("A"));

@@ -435,6 +435,40 @@ private Q_SLOTS:
         QCOMPARE(titles(viewModel->events()), QStringList {"Call 2"});
     }
 
+    void aDeletionUndoneByTheToastIsRedoneAndUndoneAgainFromTheMenu_data()
+    {
+        QTest::addColumn<bool>("firstUndoByToast");
+        QTest::newRow("toast first") << true;
+        QTest::newRow("menu first") << false;
+    }
+
+    void aDeletionUndoneByTheToastIsRedoneAndUndoneAgainFromTheMenu()
+    {
+        QFETCH(bool, firstUndoByToast);
+        Fixture fixture;
+        CalendarEvent stored = awaitTask(
+            fixture.offline.createLocalEvent(makeEvent("Call", at(2026, 3, 26, 15))));
+        auto viewModel = fixture.makeViewModel();
+        QTRY_COMPARE(viewModel->events().size(), 1);
+        QVERIFY(awaitTask(viewModel->deleteEventWithUndo(stored)));
+
+        if (firstUndoByToast)
+            awaitTask(fixture.undo.performUndo());
+        else
+            awaitTask(AppUndoManager::shared().undo());
+        QCOMPARE(titles(fixture.storage.loadLocalEvents()), QStringList {"Call"});
+        // The menu offers what can be done next: the deletion again, not a second restore.
+        QVERIFY(AppUndoManager::shared().undoStackNames().isEmpty());
+        QCOMPARE(AppUndoManager::shared().redoStackNames(), QStringList {"Delete Event: Call"});
+
+        awaitTask(AppUndoManager::shared().redo());
+        QVERIFY(fixture.storage.loadLocalEvents().isEmpty());
+        // Deleted again, so it can be brought back again.
+        awaitTask(AppUndoManager::shared().undo());
+        QCOMPARE(titles(fixture.storage.loadLocalEvents()), QStringList {"Call"});
+        QCOMPARE(AppUndoManager::shared().redoStackNames(), QStringList {"Delete Event: Call"});
+    }
+
     void taskBlocksMadeSignedOutKeepTheirMarkers()
     {
         Fixture fixture;
