@@ -35,6 +35,15 @@ Item {
         return entry ? entry[field] : ""
     }
 
+    // The screen the rail opened takes the keyboard, as a page opened from a sidebar does, so
+    // its keys (the calendar's arrows) work without a click on it first. Later, once a screen
+    // built by the choice is in place.
+    function focusShownScreen() {
+        const shown = currentScreen === "tasklists" ? taskListsScreen.item : screen.item
+        if (shown)
+            shown.forceActiveFocus()
+    }
+
     function toggleSidebar() {
         sidebarVisible = !sidebarVisible
     }
@@ -53,6 +62,7 @@ Item {
         anchors.left: parent.left
         width: contentView.sidebarWidth
         visible: contentView.sidebarVisible
+        onItemChosen: Qt.callLater(contentView.focusShownScreen)
     }
 
     Item {
@@ -94,6 +104,8 @@ Item {
 
         // The Task Lists screen is built when first opened and kept, with its lists loaded.
         Loader {
+            id: taskListsScreen
+
             objectName: "taskListsScreen"
             anchors.fill: parent
             active: contentView.taskListsOpened

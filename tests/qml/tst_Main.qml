@@ -91,6 +91,37 @@ TestCase {
         verify(root.auth !== null)
     }
 
+    // A screen opened from the rail takes the keyboard, so its keys work without a click on it
+    // first.
+    function test_aScreenOpenedFromTheRailHasTheKeyboard() {
+        const root = Fixtures.makeAppViewModels()
+        const window = createTemporaryObject(mainComponent, null,
+                                             { appViewModels: root, visible: true })
+        const content = findChild(window.contentItem, "content")
+        tryVerify(() => content.item instanceof ContentView, 3000)
+        waitForRendering(window.contentItem)
+        window.requestActivate()
+        tryCompare(window, "active", true)
+
+        mouseClick(findChild(content.item, "railItem_calendar"))
+        const screen = findChild(content.item, "screen")
+        tryVerify(() => screen.item instanceof CalendarView)
+        const title = findChild(screen.item, "calendarTitle")
+        tryVerify(() => screen.item.activeFocus)
+        const before = title.text
+        keyClick(Qt.Key_Right)
+        verify(title.text !== before, "the arrow moved to the next " + before)
+        keyClick(Qt.Key_Left)
+        compare(title.text, before)
+
+        // Back from another screen, and chosen again while shown.
+        mouseClick(findChild(content.item, "railItem_account"))
+        mouseClick(findChild(content.item, "railItem_calendar"))
+        tryVerify(() => screen.item instanceof CalendarView && screen.item.activeFocus)
+        mouseClick(findChild(content.item, "railItem_calendar"))
+        tryVerify(() => screen.item.activeFocus)
+    }
+
     function test_menuTitlesFollowTheUndoStack() {
         Fixtures.resetUndoHistory()
         const window = createTemporaryObject(mainComponent, null)
