@@ -486,6 +486,22 @@ std::unique_ptr<Screen> makeScreen(bool plain, App *app, PlainWeekSource *source
         isEventBlock);
 }
 
+// The week page (or the plain grid) with this week's blocks shown; none, the run skipped, when
+// the screen cannot be made.
+std::unique_ptr<Screen> openWeek(
+    benchmark::State &state, bool plain, App *app, PlainWeekSource *source, QDate week)
+{
+    auto screen = makeScreen(plain, app, source);
+    if (!screen->object) {
+        state.SkipWithError(qPrintable(screen->error));
+        return nullptr;
+    }
+    QElapsedTimer open;
+    open.start();
+    screen->untilShown(open, [&] { return showsWeek(*screen, week); });
+    return screen;
+}
+
 void weekOpen(benchmark::State &state)
 {
     const bool plain = state.range(0) == 1;
@@ -513,15 +529,10 @@ void weekSwitch(benchmark::State &state)
     const bool plain = state.range(0) == 1;
     App app;
     PlainWeekSource source;
-    auto screen = makeScreen(plain, &app, &source);
-    if (!screen->object) {
-        state.SkipWithError(qPrintable(screen->error));
-        return;
-    }
     QDate week = DataSet::shared().weekStart(QDate::currentDate());
-    QElapsedTimer open;
-    open.start();
-    screen->untilShown(open, [&] { return showsWeek(*screen, week); });
+    const auto screen = openWeek(state, plain, &app, &source, week);
+    if (!screen)
+        return;
 
     std::vector<double> times;
     double afterFirst = 0;
@@ -607,15 +618,10 @@ void drag(benchmark::State &state)
     const bool plain = state.range(0) == 1;
     App app;
     PlainWeekSource source;
-    auto screen = makeScreen(plain, &app, &source);
-    if (!screen->object) {
-        state.SkipWithError(qPrintable(screen->error));
-        return;
-    }
     const QDate week = DataSet::shared().weekStart(QDate::currentDate());
-    QElapsedTimer open;
-    open.start();
-    screen->untilShown(open, [&] { return showsWeek(*screen, week); });
+    const auto screen = openWeek(state, plain, &app, &source, week);
+    if (!screen)
+        return;
 
     std::vector<double> frames;
     for (auto _ : state) {

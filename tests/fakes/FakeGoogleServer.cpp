@@ -21,6 +21,20 @@ QByteArray FakeGoogleServer::Request::bearerToken() const
     return value.startsWith("Bearer ") ? value.mid(7) : QByteArray();
 }
 
+namespace {
+
+void write(QHttpServerResponder &responder, const FakeGoogleServer::Response &response)
+{
+    responder.writeStatusLine(QHttpServerResponder::StatusCode(response.status));
+    responder.writeHeader("Content-Type", response.contentType);
+    responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
+    for (const auto &[name, value] : response.headers)
+        responder.writeHeader(name, value);
+    responder.writeBody(response.body);
+}
+
+} // namespace
+
 FakeGoogleServer::Response FakeGoogleServer::Response::json(const QByteArray &body, int status)
 {
     Response response;
@@ -118,12 +132,7 @@ void FakeGoogleServer::dispatch(const QHttpServerRequest &request, QHttpServerRe
         }
         if (!fault->retryAfter.isEmpty())
             response.headers.append({"Retry-After", fault->retryAfter});
-        responder.writeStatusLine(QHttpServerResponder::StatusCode(response.status));
-        responder.writeHeader("Content-Type", response.contentType);
-        responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
-        for (const auto &[name, value] : response.headers)
-            responder.writeHeader(name, value);
-        responder.writeBody(response.body);
+        write(responder, response);
         return;
     }
 
@@ -151,12 +160,7 @@ void FakeGoogleServer::dispatch(const QHttpServerRequest &request, QHttpServerRe
         return;
     }
 
-    responder.writeStatusLine(QHttpServerResponder::StatusCode(response.status));
-    responder.writeHeader("Content-Type", response.contentType);
-    responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
-    for (const auto &[name, value] : response.headers)
-        responder.writeHeader(name, value);
-    responder.writeBody(response.body);
+    write(responder, response);
 }
 
 std::optional<FakeGoogleServer::Fault> FakeGoogleServer::takeFault(const Request &request)
