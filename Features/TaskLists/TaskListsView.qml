@@ -140,7 +140,10 @@ Item {
                 symbol: screen.showNestedMode ? "folder.fill.badge.gearshape" : "folder"
                 tint: screen.showNestedMode ? Theme.accent : Theme.primaryText
                 tip: "View mode"
-                onActivated: modeMenu.popup(modeButton, 0, modeButton.height)
+                onActivated: {
+                    modeMenuLoader.active = true
+                    modeMenuLoader.item.popup(modeButton, 0, modeButton.height)
+                }
             }
 
             ToolbarButton {
@@ -161,31 +164,37 @@ Item {
             }
         }
 
-        Menu {
-            id: modeMenu
+        // Made when first opened: the screen opens without the menu's controls.
+        Loader {
+            id: modeMenuLoader
 
-            objectName: "viewModeMenu"
+            active: false
+            sourceComponent: Component {
+                Menu {
+                    objectName: "viewModeMenu"
 
-            ModeMenuItem {
-                text: "Standard View"
-                active: !screen.showNestedMode
-                onTriggered: screen.showNestedMode = false
-            }
-            MenuSeparator {}
-            ModeMenuItem {
-                text: "Nested Columns"
-                active: screen.showNestedMode && screen.nestedViewMode === "Columns"
-                onTriggered: {
-                    screen.showNestedMode = true
-                    screen.nestedViewMode = "Columns"
-                }
-            }
-            ModeMenuItem {
-                text: "Nested Outline"
-                active: screen.showNestedMode && screen.nestedViewMode === "Outline"
-                onTriggered: {
-                    screen.showNestedMode = true
-                    screen.nestedViewMode = "Outline"
+                    ModeMenuItem {
+                        text: "Standard View"
+                        active: !screen.showNestedMode
+                        onTriggered: screen.showNestedMode = false
+                    }
+                    MenuSeparator {}
+                    ModeMenuItem {
+                        text: "Nested Columns"
+                        active: screen.showNestedMode && screen.nestedViewMode === "Columns"
+                        onTriggered: {
+                            screen.showNestedMode = true
+                            screen.nestedViewMode = "Columns"
+                        }
+                    }
+                    ModeMenuItem {
+                        text: "Nested Outline"
+                        active: screen.showNestedMode && screen.nestedViewMode === "Outline"
+                        onTriggered: {
+                            screen.showNestedMode = true
+                            screen.nestedViewMode = "Outline"
+                        }
+                    }
                 }
             }
         }

@@ -364,9 +364,11 @@ TestCase {
     function test_viewModeMenuSwitchesPresentations() {
         const view = createScreen([{ name: "Work", tasks: ["A"] }])
         compare(view.presentation.objectName, "taskListColumnsView")
-        const menu = findChild(view, "viewModeMenu")
+        // The menu is made when first opened.
+        verify(!findChild(view, "viewModeMenu"))
         mouseClick(findChild(view, "viewModeButton"))
-        tryVerify(() => menu.opened)
+        let menu = null
+        tryVerify(() => (menu = findChild(view, "viewModeMenu")) !== null && menu.opened)
         mouseClick(menu.itemAt(2))
         tryCompare(view.presentation, "objectName", "nestedTaskListColumnsView")
         verify(!findChild(view, "reorderButton").visible)
@@ -638,15 +640,18 @@ TestCase {
         const view = createScreen([{ name: "Work", tasks: ["A", "B"] }])
         const column = columnNamed(view, "Work")
         const row = rowTitled(view, "A")
-        const actions = findChild(row, "hoverActions")
-        // Whatever the pointer rested on after the previous test, start from outside the row.
+        // Whatever the pointer rested on after the previous test, start from outside the row:
+        // a row at rest has no actions at all.
         mouseMove(view, view.width - 2, view.height - 2)
-        tryVerify(() => actions.opacity === 0 && !actions.enabled)
+        tryVerify(() => findChild(row, "hoverActions") === null)
         const height = row.height
+        const titleWidth = findChild(row, "titleText").width
         mouseMove(row, row.width / 2, row.height / 2)
-        tryVerify(() => actions.opacity === 1 && actions.enabled)
+        let actions = null
+        tryVerify(() => (actions = findChild(row, "hoverActions")) !== null && actions.visible)
         // Showing the actions changes neither the row's height nor its layout.
         compare(row.height, height)
+        compare(findChild(row, "titleText").width, titleWidth)
         // The row lays its trailing controls out again once the actions show.
         waitForRendering(row)
         mouseClick(findChild(row, "deleteButton"))
@@ -669,8 +674,8 @@ TestCase {
             let row = null
             tryVerify(() => (row = findChild(column, "taskRow_" + title)) !== null)
             mouseMove(row, row.width / 2, row.height / 2)
-            const actions = findChild(row, "hoverActions")
-            tryVerify(() => actions.opacity === 1 && actions.enabled)
+            let actions = null
+            tryVerify(() => (actions = findChild(row, "hoverActions")) !== null && actions.visible)
             waitForRendering(row)
             return [row, findChild(row, name)]
         }
@@ -734,8 +739,8 @@ TestCase {
         const row = rowTitled(view, "B")
         mouseMove(view, view.width - 2, view.height - 2)
         mouseMove(row, row.width / 2, row.height / 2)
-        const actions = findChild(row, "hoverActions")
-        tryVerify(() => actions.opacity === 1 && actions.enabled)
+        let actions = null
+        tryVerify(() => (actions = findChild(row, "hoverActions")) !== null && actions.visible)
         waitForRendering(row)
         mouseClick(findChild(row, "deleteButton"))
         compare(taskTitles(column), ["A", "C"])
