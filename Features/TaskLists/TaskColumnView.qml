@@ -73,7 +73,7 @@ Rectangle {
     }
 
     function saveNameChange() {
-        TaskBoardRules.renameList(viewModel, listId, nameField.text)
+        TaskBoardRules.renameList(viewModel, listId, editedName)
         isEditingName = false
         nameLabel.forceActiveFocus()
     }
@@ -86,7 +86,7 @@ Rectangle {
 
     function startCreatingNewTask() {
         isCreatingNewTask = true
-        if (taskListView.footerItem)
+        if (taskListView.footerItem && taskListView.footerItem.field)
             taskListView.footerItem.field.forceActiveFocus()
     }
 
@@ -96,14 +96,14 @@ Rectangle {
         if (columnViewModel.createTaskItem(newTaskTitle) === "")
             return
         newTaskTitle = ""
-        if (taskListView.footerItem)
+        if (taskListView.footerItem && taskListView.footerItem.field)
             taskListView.footerItem.field.text = ""
         newTaskFocus.restart()
     }
 
     function cancelNewTask() {
         newTaskTitle = ""
-        if (taskListView.footerItem)
+        if (taskListView.footerItem && taskListView.footerItem.field)
             taskListView.footerItem.field.text = ""
         isCreatingNewTask = false
         releaseFocus()
@@ -159,7 +159,7 @@ Rectangle {
         if (!footer)
             return false
         taskListView.positionViewAtEnd()
-        if (column.isCreatingNewTask)
+        if (column.isCreatingNewTask && footer.field)
             footer.field.forceActiveFocus(Qt.TabFocusReason)
         else
             footer.button.forceActiveFocus(Qt.TabFocusReason)
@@ -221,13 +221,18 @@ Rectangle {
 
     FocusRing { spread: 0 }
 
-    Timer { id: nameFocus; interval: 100; onTriggered: nameField.forceActiveFocus() }
+    Timer {
+        id: nameFocus
+
+        interval: 100
+        onTriggered: if (nameFieldLoader.item) nameFieldLoader.item.forceActiveFocus()
+    }
     Timer {
         id: newTaskFocus
 
         interval: 100
         onTriggered: {
-            if (taskListView.footerItem)
+            if (taskListView.footerItem && taskListView.footerItem.field)
                 taskListView.footerItem.field.forceActiveFocus()
         }
     }
@@ -403,24 +408,30 @@ Rectangle {
                     FocusRing {}
                 }
 
-                TextField {
-                    id: nameField
+                // The fields are made while they are used: a board shows many columns.
+                Loader {
+                    id: nameFieldLoader
 
-                    objectName: "listNameField"
-                    visible: column.isEditingName
+                    active: column.isEditingName
+                    // Hidden, it takes no place (and no spacing) in the block.
+                    visible: active
                     width: parent.width
-                    text: column.editedName
-                    placeholderText: "List name"
-                    font.pixelSize: column.isCompact ? 14 : 16
-                    color: Theme.primaryText
-                    background: null
-                    padding: 0
-                    onTextEdited: column.editedName = text
-                    Keys.onReturnPressed: column.saveNameChange()
-                    Keys.onEnterPressed: column.saveNameChange()
-                    Keys.onEscapePressed: column.cancelNameChange()
+                    sourceComponent: TextField {
+                        objectName: "listNameField"
+                        width: nameFieldLoader.width
+                        text: column.editedName
+                        placeholderText: "List name"
+                        font.pixelSize: column.isCompact ? 14 : 16
+                        color: Theme.primaryText
+                        background: null
+                        padding: 0
+                        onTextEdited: column.editedName = text
+                        Keys.onReturnPressed: column.saveNameChange()
+                        Keys.onEnterPressed: column.saveNameChange()
+                        Keys.onEscapePressed: column.cancelNameChange()
 
-                    FocusRing {}
+                        FocusRing {}
+                    }
                 }
 
                 Text {
@@ -627,13 +638,12 @@ Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
-                color: Theme.border
-                opacity: 0.5
+                color: Qt.rgba(Theme.border.r, Theme.border.g, Theme.border.b, Theme.border.a / 2)
             }
         }
 
         footer: Item {
-            property alias field: newTaskField
+            readonly property Item field: newTaskFieldLoader.item
             property alias button: addTaskButton
 
             width: taskListView.width
@@ -714,22 +724,25 @@ Rectangle {
                         size: column.isCompact ? 14 : 16
                         color: column.listColor
                     }
-                    TextField {
-                        id: newTaskField
+                    Loader {
+                        id: newTaskFieldLoader
 
-                        objectName: "newTaskField"
-                        width: addRow.width - 60
+                        active: column.isCreatingNewTask
                         anchors.verticalCenter: parent.verticalCenter
-                        placeholderText: "New task..."
-                        font.pixelSize: column.isCompact ? 12 : 14
-                        color: Theme.primaryText
-                        background: null
-                        padding: 0
-                        onTextEdited: column.newTaskTitle = text
-                        Keys.onReturnPressed: column.createNewTask()
-                        Keys.onEnterPressed: column.createNewTask()
-                        Keys.onEscapePressed: column.cancelNewTask()
-                        Keys.onBacktabPressed: (event) => { event.accepted = column.focusRow(column.taskCount - 1, true) }
+                        sourceComponent: TextField {
+                            objectName: "newTaskField"
+                            width: addRow.width - 60
+                            placeholderText: "New task..."
+                            font.pixelSize: column.isCompact ? 12 : 14
+                            color: Theme.primaryText
+                            background: null
+                            padding: 0
+                            onTextEdited: column.newTaskTitle = text
+                            Keys.onReturnPressed: column.createNewTask()
+                            Keys.onEnterPressed: column.createNewTask()
+                            Keys.onEscapePressed: column.cancelNewTask()
+                            Keys.onBacktabPressed: (event) => { event.accepted = column.focusRow(column.taskCount - 1, true) }
+                        }
                     }
                 }
             }

@@ -295,10 +295,12 @@ TestCase {
         const view = createScreen([{ name: "Work", tasks: [] }])
         let column = columnNamed(view, "Work")
         const label = findChild(column, "listNameLabel")
-        const field = findChild(column, "listNameField")
+        // The field is made for the edit and goes with it.
+        verify(!findChild(column, "listNameField"))
         mouseClick(label, 10, label.height / 2)
         verify(column.isEditingName)
-        tryVerify(() => field.activeFocus)
+        let field = null
+        tryVerify(() => (field = findChild(column, "listNameField")) !== null && field.activeFocus)
         typeText("zzz")
         keyClick(Qt.Key_Escape)
         verify(!column.isEditingName)
@@ -306,7 +308,7 @@ TestCase {
         compare(column.name, "Work")
 
         mouseClick(label, 10, label.height / 2)
-        tryVerify(() => field.activeFocus)
+        tryVerify(() => (field = findChild(column, "listNameField")) !== null && field.activeFocus)
         field.selectAll()
         typeText("  Office  ")
         keyClick(Qt.Key_Return)
