@@ -18,6 +18,9 @@ Rectangle {
     property var idealWeekViewModel: null
     property real columnWidth: 320
     property bool isCompact: false
+    // What the column lies on, when it is one opaque colour: the column's tint is then mixed
+    // with it once rather than blended over it in every frame.
+    property color backdropColor: "transparent"
     property bool canNavigateToChild: false
     // The header starts a list drag while the board is in reorder mode.
     property bool listDragEnabled: false
@@ -200,8 +203,7 @@ Rectangle {
     width: columnWidth
     radius: 12
     clip: true
-    color: Qt.rgba(Theme.groupedBackground.r, Theme.groupedBackground.g,
-                   Theme.groupedBackground.b, 0.85)
+    color: Theme.over(Theme.groupedBackground, 0.85, backdropColor)
     border.width: selected || refusingDrop ? 2 : 1
     border.color: refusingDrop ? Theme.destructive
                                : selected ? listColor
@@ -302,6 +304,8 @@ Rectangle {
         anchors.right: parent.right
         anchors.margins: column.border.width
         height: headerRow.implicitHeight + (column.isCompact ? 16 : 24)
+        // Translucent even over an opaque column: its square corners lie over the column's
+        // rounded ones, which show through.
         color: Qt.rgba(Theme.secondaryBackground.r, Theme.secondaryBackground.g,
                        Theme.secondaryBackground.b, 0.85)
 

@@ -209,8 +209,8 @@ Item {
         anchors.right: parent.right
         visible: screen.currentRootListId !== ""
         height: visible ? 36 : 0
-        color: Qt.rgba(Theme.secondaryBackground.r, Theme.secondaryBackground.g,
-                       Theme.secondaryBackground.b, 0.85)
+        color: Theme.over(Theme.secondaryBackground, 0.85,
+                          screen.Window.window ? screen.Window.window.color : "transparent")
 
         Row {
             anchors.left: parent.left
@@ -302,8 +302,8 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        color: Qt.rgba(Theme.background.r, Theme.background.g,
-                       Theme.background.b, 0.85)
+        color: Theme.over(Theme.background, 0.85,
+                          screen.Window.window ? screen.Window.window.color : "transparent")
 
         // The board of all lists is built the first time it is shown and then kept: switching
         // to another presentation, rooting the screen at a list or a search without matches
@@ -403,6 +403,7 @@ Item {
         TaskListColumnsView {
             viewModel: screen.viewModel
             idealWeekViewModel: screen.idealWeekViewModel
+            backdropColor: contentArea.color
             isReorderMode: screen.isReorderMode
             onNavigateToChild: (listId) => screen.navigateToList(listId)
         }
@@ -414,6 +415,7 @@ Item {
         TaskListColumnsView {
             viewModel: screen.viewModel
             idealWeekViewModel: screen.idealWeekViewModel
+            backdropColor: contentArea.color
             isReorderMode: screen.isReorderMode
             specificListId: screen.currentRootListId
             onNavigateToChild: (listId) => screen.navigateToList(listId)
@@ -426,6 +428,7 @@ Item {
         NestedTaskListColumnsView {
             viewModel: screen.viewModel
             idealWeekViewModel: screen.idealWeekViewModel
+            backdropColor: contentArea.color
         }
     }
 
