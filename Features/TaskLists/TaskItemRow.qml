@@ -157,10 +157,10 @@ Item {
     readonly property real trailingWidth: (showsPriority ? 16 : 0) + hoverActionsWidth + 20
     readonly property real textWidth: width - textX - sideMargin - 10 - trailingWidth
     readonly property real titleLineHeight: Math.max(titleText.height, hasChildList ? 14 : 0)
-    // From the chips, not the flow's visibility: hiding the board hides the flow too, and the
+    // From the chips, not the strip's visibility: hiding the board hides the strip too, and the
     // rows must keep their heights.
     readonly property bool showsChips: chips.length > 0
-    readonly property real textBlockHeight: titleLineHeight + (showsChips ? 4 + chipFlow.height : 0)
+    readonly property real textBlockHeight: titleLineHeight + (showsChips ? 4 + chipStrip.height : 0)
     readonly property real textTop: Math.round((height - textBlockHeight) / 2)
     // The control under the pointer: "status", "marker", "star" or "".
     readonly property string pointerPart: rowArea.containsMouse
@@ -299,39 +299,18 @@ Item {
         elide: Text.ElideRight
     }
 
-    Flow {
-        id: chipFlow
+    PropertyChipStrip {
+        id: chipStrip
 
         objectName: "propertyChips"
         visible: row.showsChips
         x: row.textX
         y: row.textTop + row.titleLineHeight + 4
         width: row.textWidth
-        spacing: 4
-
-        Repeater {
-            model: row.chips
-            delegate: Rectangle {
-                required property string modelData
-
-                objectName: "propertyChip"
-                width: chipLabel.implicitWidth + 12
-                height: chipLabel.implicitHeight + 4
-                radius: 4
-                color: Qt.rgba(0x8C / 255, 0xD9 / 255, 0x7B / 255, 0.15)
-
-                Text {
-                    id: chipLabel
-
-                    x: 6
-                    y: 2
-                    text: parent.modelData
-                    textFormat: Text.PlainText
-                    font.pixelSize: Theme.captionSize
-                    color: Theme.spring
-                }
-            }
-        }
+        chips: row.chips
+        fontPixelSize: Theme.captionSize
+        textColor: Theme.spring
+        plateColor: Qt.rgba(0x8C / 255, 0xD9 / 255, 0x7B / 255, 0.15)
     }
 
     SymbolImage {

@@ -14,6 +14,15 @@ TestCase {
     visible: true
     when: windowShown
 
+    // The chips' texts as a Text item in the caption font lays them out.
+    Text {
+        id: captionText
+
+        visible: false
+        font.pixelSize: Theme.captionSize
+        textFormat: Text.PlainText
+    }
+
     Component {
         id: idealWeekComponent
 
@@ -773,17 +782,35 @@ TestCase {
         const view = createScreen([{ name: "Work", tasks: ["Report"] }])
         const column = columnNamed(view, "Work")
         const chipTexts = (row) => {
-            const flow = findChild(row, "propertyChips")
+            const strip = findChild(row, "propertyChips")
             const texts = []
-            for (let i = 0; i < flow.children.length; ++i) {
-                const chip = flow.children[i]
-                if (chip.objectName === "propertyChip")
-                    texts.push(chip.children[0].text)
-            }
+            for (let i = 0; i < strip.chipCount; ++i)
+                texts.push(strip.shownText(i))
             return texts
         }
         let row = rowTitled(view, "Report")
         compare(chipTexts(row), ["Status: Pending", "Priority: Medium"])
+        // Each chip is as large as a caption text with the padding around it; a row too
+        // narrow for both shows them on two lines, a row wide enough on one, and the row is as
+        // tall as the title and the chips' lines need.
+        const strip = findChild(row, "propertyChips")
+        const first = strip.chipRect(0)
+        const second = strip.chipRect(1)
+        captionText.text = "Status: Pending"
+        compare(first, Qt.rect(0, 0, captionText.implicitWidth + 12,
+                               captionText.implicitHeight + 4))
+        captionText.text = "Priority: Medium"
+        compare(second, Qt.rect(0, first.height + 4, captionText.implicitWidth + 12,
+                                first.height))
+        compare(strip.height, 2 * first.height + 4)
+        const rowHeight = row.height
+        const rowWidth = row.width
+        row.width = rowWidth + first.width + 4 + second.width - strip.width
+        compare(strip.chipRect(1), Qt.rect(first.width + 4, 0, second.width, second.height))
+        compare(strip.height, first.height)
+        compare(row.height, rowHeight - first.height - 4)
+        row.width = rowWidth
+        compare(row.height, rowHeight)
         mouseClick(findChild(row, "statusButton"))
         tryCompare(row, "chips", ["Status: In Progress", "Priority: Medium"])
         compare(chipTexts(row), ["Status: In Progress", "Priority: Medium"])
