@@ -316,13 +316,21 @@ Item {
             objectName: "boardLoader"
             readonly property bool wanted: screen.content === "presentation" && !screen.showNestedMode
 
-            anchors.fill: parent
+            // Hidden, the board keeps its height: rooting the screen shows the breadcrumb,
+            // and following it would lay every column out again, twice.
+            width: parent.width
             active: false
             visible: wanted
             sourceComponent: boardComponent
             onWantedChanged: if (wanted) active = true
             Component.onCompleted: if (wanted) active = true
             onVisibleChanged: if (!visible && item) item.startFresh()
+
+            Binding on height {
+                when: boardLoader.wanted
+                value: contentArea.height
+                restoreMode: Binding.RestoreNone
+            }
         }
 
         Loader {

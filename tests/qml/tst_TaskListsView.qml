@@ -445,13 +445,21 @@ TestCase {
         compare(row.height, rowHeight)
         // It comes back fresh: the add-task field it had open is closed.
         verify(!work.isCreatingNewTask)
+        const boardHeight = board.height
+        const columnHeight = work.height
         view.navigateToList(view.findListId("Home"))
         compare(view.content, "rooted")
         verify(view.presentation !== board)
         compare(view.presentation.columnCount, 1)
+        // The breadcrumb takes room above the rooted board; the hidden board keeps its size.
+        verify(findChild(view, "breadcrumb").height > 0)
+        verify(view.presentation.height < boardHeight)
+        compare(board.height, boardHeight)
+        compare(work.height, columnHeight)
         view.showAllLists()
         compare(view.presentation, board)
         compare(board.columnCount, 2)
+        compare(board.height, boardHeight)
     }
 
     // The dashed outlines of reorder mode are canvases, each holding an image of its column:
