@@ -122,3 +122,16 @@ QString Theme::hex(const QColor &color)
 {
     return toHex(color);
 }
+
+QColor Theme::over(const QColor &tint, qreal opacity, const QColor &backdrop)
+{
+    const qreal alpha = tint.alphaF() * opacity;
+    if (backdrop.alpha() != 255) {
+        QColor translucent = tint;
+        translucent.setAlphaF(float(alpha));
+        return translucent;
+    }
+    const auto mix = [alpha](float top, float bottom) { return top * alpha + bottom * (1 - alpha); };
+    return QColor::fromRgbF(float(mix(tint.redF(), backdrop.redF())),
+        float(mix(tint.greenF(), backdrop.greenF())), float(mix(tint.blueF(), backdrop.blueF())));
+}

@@ -81,4 +81,8 @@ public:
     // Colours stored as hex texts (lists, tags, calendars) read the same way everywhere.
     Q_INVOKABLE static QColor color(const QString &hex);
     Q_INVOKABLE static QString hex(const QColor &color);
+    // The tint at this opacity laid over an opaque backdrop, as one opaque colour: the same
+    // look, and a renderer without a GPU fills it without blending. Over a backdrop that is
+    // not opaque (or not known), the tint at that opacity, which still shows what lies behind.
+    Q_INVOKABLE static QColor over(const QColor &tint, qreal opacity, const QColor &backdrop);
 };

@@ -10,8 +10,11 @@
 // Memory beside a plain peer: fresh processes of this program show an empty window, a plain Qt
 // Quick board of the same 40 columns (list views of text rows over models read straight from
 // the files), the program's list models alone (every list loaded, no view) and the Task Lists
-// screen; each reports its memory above the empty window's, resident and without the pages of
-// shared libraries (the screen maps Qt Quick Controls, the plain board does not).
+// screen; each reports its memory above the empty window's. The ratio to the plain board is
+// taken of the process's own memory (its anonymous pages: heap, the QML engine's, the scene
+// graph's), which is what the board costs; beside it the resident figures, which also count
+// the pages of shared libraries every process using the same Qt modules shares (the screen
+// maps Qt Quick Controls, the plain board does not).
 //
 // "--probe=plain|empty|board --window" runs one of them in a real window on the display, and
 // "--write-store" writes the lists into the caller's (temporary) home, for running the program
@@ -502,19 +505,22 @@ void BM_MemoryBesidePlainBoard(benchmark::State &state)
         const ProbeMemory emptyProbe = probeMegabytes(QStringLiteral("empty"));
         const ProbeMemory plainProbe = probeMegabytes(QStringLiteral("plain"));
         const ProbeMemory boardProbe = probeMegabytes(QStringLiteral("board"));
+        const ProbeMemory modelsProbe = probeMegabytes(QStringLiteral("models"));
+        const double plainOwn = plainProbe.anonymous - emptyProbe.anonymous;
+        const double boardOwn = boardProbe.anonymous - emptyProbe.anonymous;
+        state.counters["plain_anon_above_empty_MB"] = plainOwn;
+        state.counters["board_anon_above_empty_MB"] = boardOwn;
+        state.counters["models_anon_above_empty_MB"] = modelsProbe.anonymous - emptyProbe.anonymous;
+        state.counters["board_to_plain"] = plainOwn > 0 ? boardOwn / plainOwn : 0;
+        // Resident, shared library pages included.
         const double empty = emptyProbe.resident;
         const double plain = plainProbe.resident;
-        const double models = probeMegabytes(QStringLiteral("models")).resident;
         const double board = boardProbe.resident;
-        // The same without shared library pages (the screen maps Qt Quick Controls, which the
-        // plain board does not).
-        state.counters["plain_anon_above_empty_MB"] = plainProbe.anonymous - emptyProbe.anonymous;
-        state.counters["board_anon_above_empty_MB"] = boardProbe.anonymous - emptyProbe.anonymous;
         state.counters["empty_window_MB"] = empty;
-        state.counters["models_above_empty_MB"] = models - empty;
+        state.counters["models_above_empty_MB"] = modelsProbe.resident - empty;
         state.counters["plain_above_empty_MB"] = plain - empty;
         state.counters["board_above_empty_MB"] = board - empty;
-        state.counters["board_to_plain"] = plain > empty ? (board - empty) / (plain - empty) : 0;
+        state.counters["board_to_plain_resident"] = plain > empty ? (board - empty) / (plain - empty) : 0;
         state.counters["board_process_to_plain_process"] = plain > 0 ? board / plain : 0;
     }
 }

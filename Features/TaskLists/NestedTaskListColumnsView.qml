@@ -13,6 +13,8 @@ Item {
     // The picked path: the root list, then a child of each previous element.
     property var expandedPath: []
     property real columnWidth: 320
+    // What the columns lie on, when it is one opaque colour.
+    property color backdropColor: "transparent"
     property int listsRevision: 0
 
     function pick(id) {
@@ -281,6 +283,7 @@ Item {
                     width: nested.columnWidth
                     height: flick.height - 48
                     columnWidth: nested.columnWidth
+                    backdropColor: nested.backdropColor
                     columnViewModel: cache.viewModelFor(nested.expandedPath[0])
                     viewModel: nested.viewModel
                     idealWeekViewModel: nested.idealWeekViewModel

@@ -18,6 +18,9 @@ Rectangle {
     property var idealWeekViewModel: null
     property real columnWidth: 320
     property bool isCompact: false
+    // What the column lies on, when it is one opaque colour: the column's tint is then mixed
+    // with it once rather than blended over it in every frame.
+    property color backdropColor: "transparent"
     property bool canNavigateToChild: false
     // The header starts a list drag while the board is in reorder mode.
     property bool listDragEnabled: false
@@ -73,7 +76,7 @@ Rectangle {
     }
 
     function saveNameChange() {
-        TaskBoardRules.renameList(viewModel, listId, nameField.text)
+        TaskBoardRules.renameList(viewModel, listId, editedName)
         isEditingName = false
         nameLabel.forceActiveFocus()
     }
@@ -86,7 +89,7 @@ Rectangle {
 
     function startCreatingNewTask() {
         isCreatingNewTask = true
-        if (taskListView.footerItem)
+        if (taskListView.footerItem && taskListView.footerItem.field)
             taskListView.footerItem.field.forceActiveFocus()
     }
 
@@ -96,14 +99,14 @@ Rectangle {
         if (columnViewModel.createTaskItem(newTaskTitle) === "")
             return
         newTaskTitle = ""
-        if (taskListView.footerItem)
+        if (taskListView.footerItem && taskListView.footerItem.field)
             taskListView.footerItem.field.text = ""
         newTaskFocus.restart()
     }
 
     function cancelNewTask() {
         newTaskTitle = ""
-        if (taskListView.footerItem)
+        if (taskListView.footerItem && taskListView.footerItem.field)
             taskListView.footerItem.field.text = ""
         isCreatingNewTask = false
         releaseFocus()
@@ -159,7 +162,7 @@ Rectangle {
         if (!footer)
             return false
         taskListView.positionViewAtEnd()
-        if (column.isCreatingNewTask)
+        if (column.isCreatingNewTask && footer.field)
             footer.field.forceActiveFocus(Qt.TabFocusReason)
         else
             footer.button.forceActiveFocus(Qt.TabFocusReason)
@@ -200,8 +203,7 @@ Rectangle {
     width: columnWidth
     radius: 12
     clip: true
-    color: Qt.rgba(Theme.groupedBackground.r, Theme.groupedBackground.g,
-                   Theme.groupedBackground.b, 0.85)
+    color: Theme.over(Theme.groupedBackground, 0.85, backdropColor)
     border.width: selected || refusingDrop ? 2 : 1
     border.color: refusingDrop ? Theme.destructive
                                : selected ? listColor
@@ -221,13 +223,18 @@ Rectangle {
 
     FocusRing { spread: 0 }
 
-    Timer { id: nameFocus; interval: 100; onTriggered: nameField.forceActiveFocus() }
+    Timer {
+        id: nameFocus
+
+        interval: 100
+        onTriggered: if (nameFieldLoader.item) nameFieldLoader.item.forceActiveFocus()
+    }
     Timer {
         id: newTaskFocus
 
         interval: 100
         onTriggered: {
-            if (taskListView.footerItem)
+            if (taskListView.footerItem && taskListView.footerItem.field)
                 taskListView.footerItem.field.forceActiveFocus()
         }
     }
@@ -297,6 +304,8 @@ Rectangle {
         anchors.right: parent.right
         anchors.margins: column.border.width
         height: headerRow.implicitHeight + (column.isCompact ? 16 : 24)
+        // Translucent even over an opaque column: its square corners lie over the column's
+        // rounded ones, which show through.
         color: Qt.rgba(Theme.secondaryBackground.r, Theme.secondaryBackground.g,
                        Theme.secondaryBackground.b, 0.85)
 
@@ -403,24 +412,30 @@ Rectangle {
                     FocusRing {}
                 }
 
-                TextField {
-                    id: nameField
+                // The fields are made while they are used: a board shows many columns.
+                Loader {
+                    id: nameFieldLoader
 
-                    objectName: "listNameField"
-                    visible: column.isEditingName
+                    active: column.isEditingName
+                    // Hidden, it takes no place (and no spacing) in the block.
+                    visible: active
                     width: parent.width
-                    text: column.editedName
-                    placeholderText: "List name"
-                    font.pixelSize: column.isCompact ? 14 : 16
-                    color: Theme.primaryText
-                    background: null
-                    padding: 0
-                    onTextEdited: column.editedName = text
-                    Keys.onReturnPressed: column.saveNameChange()
-                    Keys.onEnterPressed: column.saveNameChange()
-                    Keys.onEscapePressed: column.cancelNameChange()
+                    sourceComponent: TextField {
+                        objectName: "listNameField"
+                        width: nameFieldLoader.width
+                        text: column.editedName
+                        placeholderText: "List name"
+                        font.pixelSize: column.isCompact ? 14 : 16
+                        color: Theme.primaryText
+                        background: null
+                        padding: 0
+                        onTextEdited: column.editedName = text
+                        Keys.onReturnPressed: column.saveNameChange()
+                        Keys.onEnterPressed: column.saveNameChange()
+                        Keys.onEscapePressed: column.cancelNameChange()
 
-                    FocusRing {}
+                        FocusRing {}
+                    }
                 }
 
                 Text {
@@ -627,13 +642,12 @@ Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
-                color: Theme.border
-                opacity: 0.5
+                color: Qt.rgba(Theme.border.r, Theme.border.g, Theme.border.b, Theme.border.a / 2)
             }
         }
 
         footer: Item {
-            property alias field: newTaskField
+            readonly property Item field: newTaskFieldLoader.item
             property alias button: addTaskButton
 
             width: taskListView.width
@@ -714,22 +728,25 @@ Rectangle {
                         size: column.isCompact ? 14 : 16
                         color: column.listColor
                     }
-                    TextField {
-                        id: newTaskField
+                    Loader {
+                        id: newTaskFieldLoader
 
-                        objectName: "newTaskField"
-                        width: addRow.width - 60
+                        active: column.isCreatingNewTask
                         anchors.verticalCenter: parent.verticalCenter
-                        placeholderText: "New task..."
-                        font.pixelSize: column.isCompact ? 12 : 14
-                        color: Theme.primaryText
-                        background: null
-                        padding: 0
-                        onTextEdited: column.newTaskTitle = text
-                        Keys.onReturnPressed: column.createNewTask()
-                        Keys.onEnterPressed: column.createNewTask()
-                        Keys.onEscapePressed: column.cancelNewTask()
-                        Keys.onBacktabPressed: (event) => { event.accepted = column.focusRow(column.taskCount - 1, true) }
+                        sourceComponent: TextField {
+                            objectName: "newTaskField"
+                            width: addRow.width - 60
+                            placeholderText: "New task..."
+                            font.pixelSize: column.isCompact ? 12 : 14
+                            color: Theme.primaryText
+                            background: null
+                            padding: 0
+                            onTextEdited: column.newTaskTitle = text
+                            Keys.onReturnPressed: column.createNewTask()
+                            Keys.onEnterPressed: column.createNewTask()
+                            Keys.onEscapePressed: column.cancelNewTask()
+                            Keys.onBacktabPressed: (event) => { event.accepted = column.focusRow(column.taskCount - 1, true) }
+                        }
                     }
                 }
             }

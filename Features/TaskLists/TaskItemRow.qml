@@ -28,7 +28,7 @@ Item {
     property bool focusBeforePopup: false
     property bool isEditingTitle: false
     readonly property bool showingTaskPropertyEditor:
-        propertyEditorLoader.item ? propertyEditorLoader.item.opened : false
+        madePropertyEditor ? madePropertyEditor.opened : false
     readonly property bool isCompleted: status === "Completed"
     readonly property bool hasChildList: childListId !== ""
 
@@ -60,7 +60,7 @@ Item {
     }
 
     function commitTitle() {
-        const text = titleFieldLoader.item ? titleFieldLoader.item.text : title
+        const text = titleField ? titleField.text : title
         isEditingTitle = false
         // The field would keep the focus and take Ctrl+Z for itself.
         row.forceActiveFocus()
@@ -90,6 +90,8 @@ Item {
         const editor = propertyEditor()
         editor.task = task
         editor.taskList = columnViewModel.editableTaskList()
+        editor.viewModel = columnViewModel
+        editor.y = height
         focusBeforePopup = activeFocus
         editor.open()
     }
@@ -194,20 +196,60 @@ Item {
         return false
     }
 
+    // What the parts made on demand place themselves by.
+    readonly property Item childMarkerItem: childMarker
+    readonly property Item starItem: starButton
+    readonly property Item titleItem: titleText
+    // Hidden, the actions keep their place: the title and chips keep their width and the row
+    // its height, so rows do not jump under the pointer.
+    readonly property real hoverActionsX: starButton.x - 4 - hoverActionsWidth
+
+    // The parts only some moments need (the pointer over the row, the keyboard on it, a title
+    // edit, a menu, a dialog, the editor) come from their own files and are made then: a
+    // component held by every row would cost more memory than the row's texts.
+    property Item pointerParts: null
+    property QtObject focusParts: null
+    property Item titleField: null
+    property Menu madeContextMenu: null
+    property Dialog madeConvertBackDialog: null
+    property Popup madePropertyEditor: null
+    readonly property bool hasFocusWithin: activeFocus || starButton.activeFocus
+
+    function makePart(file, properties) {
+        const component = Qt.createComponent(file)
+        const part = component.status === Component.Ready
+            ? component.createObject(row, properties) : null
+        if (!part)
+            console.error(file + ": " + component.errorString())
+        return part
+    }
+
+    function dropPart(part) {
+        if (part)
+            part.destroy()
+        return null
+    }
+
+    onIsHoveredChanged: {
+        if (isHovered && !pointerParts)
+            pointerParts = makePart("TaskRowPointerParts.qml", { row: row })
+        else if (!isHovered)
+            pointerParts = dropPart(pointerParts)
+    }
+    onHasFocusWithinChanged: {
+        if (hasFocusWithin && !focusParts)
+            focusParts = makePart("TaskRowFocusParts.qml", { row: row })
+        else if (!hasFocusWithin)
+            focusParts = dropPart(focusParts)
+    }
+    onIsEditingTitleChanged: {
+        if (isEditingTitle && !titleField)
+            titleField = makePart("TaskRowTitleField.qml", { row: row })
+        else if (!isEditingTitle)
+            titleField = dropPart(titleField)
+    }
+
     HoverHandler { id: hover }
-
-    Loader {
-        id: pointerParts
-
-        anchors.fill: parent
-        active: row.isHovered
-        sourceComponent: pointerPartsComponent
-    }
-
-    Loader {
-        active: row.activeFocus || starButton.activeFocus
-        sourceComponent: focusPartsComponent
-    }
 
     SymbolImage {
         id: statusSymbol
@@ -257,40 +299,6 @@ Item {
         elide: Text.ElideRight
     }
 
-    // Made only while the title is edited: a field in every row costs more than the rest of
-    // the row.
-    Loader {
-        id: titleFieldLoader
-
-        active: row.isEditingTitle
-        visible: active
-        x: titleText.x
-        y: row.textTop + Math.round((row.titleLineHeight - height) / 2)
-        width: titleText.space
-        sourceComponent: TextField {
-            id: titleField
-
-            objectName: "titleField"
-            width: titleFieldLoader.width
-            // A copy, not a binding: a change arriving while the user types does not
-            // overwrite what they typed.
-            Component.onCompleted: {
-                text = row.title
-                focusTimer.start()
-            }
-            placeholderText: "Task title"
-            font.pixelSize: row.isCompact ? 12 : 14
-            background: null
-            color: Theme.primaryText
-            padding: 0
-            Keys.onReturnPressed: row.commitTitle()
-            Keys.onEnterPressed: row.commitTitle()
-            Keys.onEscapePressed: row.cancelTitle()
-
-            Timer { id: focusTimer; interval: 100; onTriggered: titleField.forceActiveFocus() }
-        }
-    }
-
     PropertyChipStrip {
         id: chipStrip
 
@@ -308,53 +316,11 @@ Item {
     SymbolImage {
         objectName: "priorityIndicator"
         visible: row.showsPriority
-        x: hoverActions.x - 4 - size
+        x: row.hoverActionsX - 4 - size
         y: Math.round((row.height - size) / 2)
         name: TaskBoardRules.prioritySymbol(row.priority)
         size: 12
         color: TaskBoardRules.priorityColor(row.priority)
-    }
-
-    // Hidden, the actions keep their place: the title and chips keep their width and the row
-    // its height, so rows do not jump under the pointer. The buttons are made while shown.
-    Loader {
-        id: hoverActions
-
-        objectName: "hoverActions"
-        // Above the row's own mouse area.
-        z: 1
-        x: starButton.x - 4 - width
-        y: Math.round((row.height - height) / 2)
-        width: row.hoverActionsWidth
-        height: 20
-        opacity: row.isHovered ? 1 : 0
-        enabled: row.isHovered
-        active: row.isHovered
-        sourceComponent: Row {
-            spacing: 4
-
-            RowActionButton {
-                objectName: "convertButton"
-                visible: row.canConvert
-                symbol: row.hasChildList ? "folder.badge.minus" : "folder.badge.plus"
-                tint: row.hasChildList ? Theme.warning : Theme.accent
-                tip: row.hasChildList ? "Convert back to Task" : "Convert to Sub-List"
-                onActivated: {
-                    if (row.hasChildList)
-                        row.convertBackDialog().open()
-                    else
-                        row.convertToSubListRequested()
-                }
-            }
-
-            RowActionButton {
-                objectName: "deleteButton"
-                symbol: "trash"
-                tint: Theme.destructive
-                tip: "Delete Task"
-                onActivated: row.deleteRequested()
-            }
-        }
     }
 
     // Reached through its row (Tab) and the column (Shift+Tab from below): in the window's own
@@ -429,63 +395,6 @@ Item {
         }
     }
 
-    Component {
-        id: pointerPartsComponent
-
-        Item {
-            Rectangle {
-                anchors.fill: parent
-                color: Qt.rgba(Theme.secondaryBackground.r, Theme.secondaryBackground.g,
-                               Theme.secondaryBackground.b, 0.6)
-            }
-
-            Item {
-                x: childMarker.x
-                y: childMarker.y
-                width: childMarker.width
-                height: childMarker.height
-                // The text first: made while the pointer is already there, the tooltip would
-                // otherwise open empty.
-                ToolTip.text: "Open sub-list"
-                ToolTip.delay: 500
-                ToolTip.visible: row.pointerPart === "marker"
-            }
-
-            Item {
-                x: starButton.x
-                y: starButton.y
-                width: starButton.width
-                height: starButton.height
-                ToolTip.text: row.isImportant ? "Remove important flag" : "Mark as important"
-                ToolTip.delay: 500
-                ToolTip.visible: row.pointerPart === "star" && !starButton.activeFocus
-            }
-        }
-    }
-
-    Component {
-        id: focusPartsComponent
-
-        Item {
-            FocusRing { parent: row; target: row; spread: 0; cornerRadius: 0 }
-            FocusRing { parent: starButton; target: starButton }
-
-            // The star's tooltip while the keyboard is on it, on the star itself; its text
-            // first, so that it never shows empty.
-            Binding {
-                target: starButton.ToolTip
-                property: "text"
-                value: row.isImportant ? "Remove important flag" : "Mark as important"
-            }
-            Binding { target: starButton.ToolTip; property: "delay"; value: 500 }
-            Binding {
-                target: starButton.ToolTip
-                property: "visible"
-                value: starButton.activeFocus && FocusVisibility.keyboardActive
-            }
-        }
-    }
-
     Timer {
         id: singleClick
 
@@ -493,131 +402,33 @@ Item {
         onTriggered: row.openPropertyEditor()
     }
 
-    // The menu, the confirmation and the editor are made when first opened: built for every
-    // row up front they cost more than the rows themselves.
-    Loader { id: contextMenuLoader; active: false; sourceComponent: contextMenuComponent }
-    Loader { id: convertBackLoader; active: false; sourceComponent: convertBackComponent }
-    Loader { id: propertyEditorLoader; active: false; sourceComponent: propertyEditorComponent }
-
+    // The menu, the confirmation and the editor are made when first opened, and kept.
     function contextMenu() {
-        contextMenuLoader.active = true
-        return contextMenuLoader.item
+        if (!madeContextMenu)
+            madeContextMenu = makePart("TaskRowContextMenu.qml", { row: row })
+        return madeContextMenu
     }
 
     function convertBackDialog() {
-        convertBackLoader.active = true
-        return convertBackLoader.item
+        if (!madeConvertBackDialog)
+            madeConvertBackDialog = makePart("TaskRowConvertBackDialog.qml", { row: row })
+        return madeConvertBackDialog
     }
 
+    // Filled from the list's view model each time it opens, so it never starts from an older
+    // copy of the task.
     function propertyEditor() {
-        propertyEditorLoader.active = true
-        return propertyEditorLoader.item
-    }
-
-    Component {
-        id: contextMenuComponent
-
-        Menu {
-            id: contextMenu
-
-            objectName: "taskContextMenu"
-            onClosed: row.takeFocusBack()
-
-            MenuItem {
-                text: row.hasChildList ? "Convert back to Task" : "Convert to Sub-List"
-                onTriggered: {
-                    if (row.hasChildList)
-                        row.convertBackDialog().open()
-                    else if (row.canConvert)
-                        row.convertToSubListRequested()
-                }
-            }
-            MenuSeparator {}
-            MenuItem {
-                text: "Duplicate"
-                onTriggered: TaskBoardRules.duplicateTask(row.columnViewModel, row.taskId)
-            }
-            MenuItem {
-                text: "Edit Properties"
-                onTriggered: row.openPropertyEditor()
-            }
-            MenuSeparator {}
-            MenuItem {
-                text: "Delete"
-                onTriggered: row.deleteRequested()
-            }
-        }
-    }
-
-    Component {
-        id: convertBackComponent
-
-        Dialog {
-            id: convertBackDialog
-
-            objectName: "convertBackDialog"
-            focus: true
-            // It starts on Cancel: Return right after it opens converts nothing.
-            onOpened: cancelConvertButton.forceActiveFocus()
-            parent: Overlay.overlay
-            anchors.centerIn: parent
-            modal: true
-            palette.window: Theme.secondaryBackground
-            palette.windowText: Theme.primaryText
-            palette.base: Theme.groupedBackground
-            palette.text: Theme.primaryText
-            palette.button: Theme.groupedBackground
-            palette.buttonText: Theme.primaryText
-            palette.placeholderText: Theme.secondaryText
-            title: "Convert back to Task?"
-
-            Label {
-                width: 320
-                wrapMode: Text.Wrap
-                text: "This will convert the sub-list back to a regular task. Any items in the sub-list will be preserved at the same level."
-            }
-
-            footer: DialogButtonBox {
-                DialogButton {
-                    objectName: "confirmConvertButton"
-                    text: "Convert to Task"
-                    DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                    onClicked: {
-                        convertBackDialog.close()
-                        row.convertToSubListRequested()
-                    }
-                }
-                DialogButton {
-                    id: cancelConvertButton
-
-                    objectName: "cancelConvertButton"
-                    text: "Cancel"
-                    DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-                    onClicked: convertBackDialog.close()
-                }
-            }
-        }
-    }
-
-    Component {
-        id: propertyEditorComponent
-
-        TaskPropertyEditorPopover {
-            id: propertyEditor
-
-            objectName: "propertyEditor"
-            y: row.height
-            x: 16
-            // Filled from the list's view model each time the editor opens, so it never starts
-            // from an older copy of the task.
-            task: null
-            taskList: null
-            viewModel: row.columnViewModel
-            onClosed: row.takeFocusBack()
-            onSaved: edited => {
+        if (!madePropertyEditor) {
+            madePropertyEditor = makePart("TaskPropertyEditorPopover.qml", {
+                objectName: "propertyEditor", x: 16, y: row.height, task: null, taskList: null,
+                viewModel: row.columnViewModel
+            })
+            madePropertyEditor.closed.connect(row.takeFocusBack)
+            madePropertyEditor.saved.connect(edited => {
                 if (row.columnViewModel)
                     row.columnViewModel.saveEditedTask(edited)
-            }
+            })
         }
+        return madePropertyEditor
     }
 }

@@ -14,6 +14,8 @@ Item {
     property string specificListId: ""
     property bool canNavigateToChild: true
     property real columnWidth: 320
+    // What the columns lie on, when it is one opaque colour.
+    property color backdropColor: "transparent"
     // The list whose column is being dragged; cleared when the drag ends, however it ends.
     property string draggedItem: ""
     // Whether the last list drop moved anything.
@@ -198,6 +200,7 @@ Item {
                                 icon: slot.icon
                                 taskList: slot.taskList
                                 columnWidth: board.columnWidth
+                                backdropColor: board.backdropColor
                                 columnViewModel: cache.viewModelFor(slot.listId)
                                 viewModel: board.viewModel
                                 idealWeekViewModel: board.idealWeekViewModel

@@ -140,7 +140,10 @@ Item {
                 symbol: screen.showNestedMode ? "folder.fill.badge.gearshape" : "folder"
                 tint: screen.showNestedMode ? Theme.accent : Theme.primaryText
                 tip: "View mode"
-                onActivated: modeMenu.popup(modeButton, 0, modeButton.height)
+                onActivated: {
+                    modeMenuLoader.active = true
+                    modeMenuLoader.item.popup(modeButton, 0, modeButton.height)
+                }
             }
 
             ToolbarButton {
@@ -161,31 +164,37 @@ Item {
             }
         }
 
-        Menu {
-            id: modeMenu
+        // Made when first opened: the screen opens without the menu's controls.
+        Loader {
+            id: modeMenuLoader
 
-            objectName: "viewModeMenu"
+            active: false
+            sourceComponent: Component {
+                Menu {
+                    objectName: "viewModeMenu"
 
-            ModeMenuItem {
-                text: "Standard View"
-                active: !screen.showNestedMode
-                onTriggered: screen.showNestedMode = false
-            }
-            MenuSeparator {}
-            ModeMenuItem {
-                text: "Nested Columns"
-                active: screen.showNestedMode && screen.nestedViewMode === "Columns"
-                onTriggered: {
-                    screen.showNestedMode = true
-                    screen.nestedViewMode = "Columns"
-                }
-            }
-            ModeMenuItem {
-                text: "Nested Outline"
-                active: screen.showNestedMode && screen.nestedViewMode === "Outline"
-                onTriggered: {
-                    screen.showNestedMode = true
-                    screen.nestedViewMode = "Outline"
+                    ModeMenuItem {
+                        text: "Standard View"
+                        active: !screen.showNestedMode
+                        onTriggered: screen.showNestedMode = false
+                    }
+                    MenuSeparator {}
+                    ModeMenuItem {
+                        text: "Nested Columns"
+                        active: screen.showNestedMode && screen.nestedViewMode === "Columns"
+                        onTriggered: {
+                            screen.showNestedMode = true
+                            screen.nestedViewMode = "Columns"
+                        }
+                    }
+                    ModeMenuItem {
+                        text: "Nested Outline"
+                        active: screen.showNestedMode && screen.nestedViewMode === "Outline"
+                        onTriggered: {
+                            screen.showNestedMode = true
+                            screen.nestedViewMode = "Outline"
+                        }
+                    }
                 }
             }
         }
@@ -200,8 +209,8 @@ Item {
         anchors.right: parent.right
         visible: screen.currentRootListId !== ""
         height: visible ? 36 : 0
-        color: Qt.rgba(Theme.secondaryBackground.r, Theme.secondaryBackground.g,
-                       Theme.secondaryBackground.b, 0.85)
+        color: Theme.over(Theme.secondaryBackground, 0.85,
+                          screen.Window.window ? screen.Window.window.color : "transparent")
 
         Row {
             anchors.left: parent.left
@@ -293,8 +302,8 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        color: Qt.rgba(Theme.background.r, Theme.background.g,
-                       Theme.background.b, 0.85)
+        color: Theme.over(Theme.background, 0.85,
+                          screen.Window.window ? screen.Window.window.color : "transparent")
 
         // The board of all lists is built the first time it is shown and then kept: switching
         // to another presentation, rooting the screen at a list or a search without matches
@@ -394,6 +403,7 @@ Item {
         TaskListColumnsView {
             viewModel: screen.viewModel
             idealWeekViewModel: screen.idealWeekViewModel
+            backdropColor: contentArea.color
             isReorderMode: screen.isReorderMode
             onNavigateToChild: (listId) => screen.navigateToList(listId)
         }
@@ -405,6 +415,7 @@ Item {
         TaskListColumnsView {
             viewModel: screen.viewModel
             idealWeekViewModel: screen.idealWeekViewModel
+            backdropColor: contentArea.color
             isReorderMode: screen.isReorderMode
             specificListId: screen.currentRootListId
             onNavigateToChild: (listId) => screen.navigateToList(listId)
@@ -417,6 +428,7 @@ Item {
         NestedTaskListColumnsView {
             viewModel: screen.viewModel
             idealWeekViewModel: screen.idealWeekViewModel
+            backdropColor: contentArea.color
         }
     }
 

@@ -304,10 +304,12 @@ TestCase {
         const view = createScreen([{ name: "Work", tasks: [] }])
         let column = columnNamed(view, "Work")
         const label = findChild(column, "listNameLabel")
-        const field = findChild(column, "listNameField")
+        // The field is made for the edit and goes with it.
+        verify(!findChild(column, "listNameField"))
         mouseClick(label, 10, label.height / 2)
         verify(column.isEditingName)
-        tryVerify(() => field.activeFocus)
+        let field = null
+        tryVerify(() => (field = findChild(column, "listNameField")) !== null && field.activeFocus)
         typeText("zzz")
         keyClick(Qt.Key_Escape)
         verify(!column.isEditingName)
@@ -315,7 +317,7 @@ TestCase {
         compare(column.name, "Work")
 
         mouseClick(label, 10, label.height / 2)
-        tryVerify(() => field.activeFocus)
+        tryVerify(() => (field = findChild(column, "listNameField")) !== null && field.activeFocus)
         field.selectAll()
         typeText("  Office  ")
         keyClick(Qt.Key_Return)
@@ -373,9 +375,11 @@ TestCase {
     function test_viewModeMenuSwitchesPresentations() {
         const view = createScreen([{ name: "Work", tasks: ["A"] }])
         compare(view.presentation.objectName, "taskListColumnsView")
-        const menu = findChild(view, "viewModeMenu")
+        // The menu is made when first opened.
+        verify(!findChild(view, "viewModeMenu"))
         mouseClick(findChild(view, "viewModeButton"))
-        tryVerify(() => menu.opened)
+        let menu = null
+        tryVerify(() => (menu = findChild(view, "viewModeMenu")) !== null && menu.opened)
         mouseClick(menu.itemAt(2))
         tryCompare(view.presentation, "objectName", "nestedTaskListColumnsView")
         verify(!findChild(view, "reorderButton").visible)
@@ -647,15 +651,18 @@ TestCase {
         const view = createScreen([{ name: "Work", tasks: ["A", "B"] }])
         const column = columnNamed(view, "Work")
         const row = rowTitled(view, "A")
-        const actions = findChild(row, "hoverActions")
-        // Whatever the pointer rested on after the previous test, start from outside the row.
+        // Whatever the pointer rested on after the previous test, start from outside the row:
+        // a row at rest has no actions at all.
         mouseMove(view, view.width - 2, view.height - 2)
-        tryVerify(() => actions.opacity === 0 && !actions.enabled)
+        tryVerify(() => findChild(row, "hoverActions") === null)
         const height = row.height
+        const titleWidth = findChild(row, "titleText").width
         mouseMove(row, row.width / 2, row.height / 2)
-        tryVerify(() => actions.opacity === 1 && actions.enabled)
+        let actions = null
+        tryVerify(() => (actions = findChild(row, "hoverActions")) !== null && actions.visible)
         // Showing the actions changes neither the row's height nor its layout.
         compare(row.height, height)
+        compare(findChild(row, "titleText").width, titleWidth)
         // The row lays its trailing controls out again once the actions show.
         waitForRendering(row)
         mouseClick(findChild(row, "deleteButton"))
@@ -678,8 +685,8 @@ TestCase {
             let row = null
             tryVerify(() => (row = findChild(column, "taskRow_" + title)) !== null)
             mouseMove(row, row.width / 2, row.height / 2)
-            const actions = findChild(row, "hoverActions")
-            tryVerify(() => actions.opacity === 1 && actions.enabled)
+            let actions = null
+            tryVerify(() => (actions = findChild(row, "hoverActions")) !== null && actions.visible)
             waitForRendering(row)
             return [row, findChild(row, name)]
         }
@@ -743,8 +750,8 @@ TestCase {
         const row = rowTitled(view, "B")
         mouseMove(view, view.width - 2, view.height - 2)
         mouseMove(row, row.width / 2, row.height / 2)
-        const actions = findChild(row, "hoverActions")
-        tryVerify(() => actions.opacity === 1 && actions.enabled)
+        let actions = null
+        tryVerify(() => (actions = findChild(row, "hoverActions")) !== null && actions.visible)
         waitForRendering(row)
         mouseClick(findChild(row, "deleteButton"))
         compare(taskTitles(column), ["A", "C"])

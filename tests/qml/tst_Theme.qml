@@ -56,6 +56,62 @@ TestCase {
         compare(Theme.hex(Theme.color("#78b9e6")), "#78B9E6")
     }
 
+    Component {
+        id: layersComponent
+
+        Item {
+            property alias backdrop: backdropRect.color
+            property alias tint: tintRect.color
+            property alias flattened: flatRect.color
+
+            width: 20
+            height: 10
+
+            Rectangle { id: backdropRect; width: 20; height: 10 }
+            Rectangle { id: tintRect; width: 10; height: 10 }
+            Rectangle { id: flatRect; x: 10; width: 10; height: 10 }
+        }
+    }
+
+    // Over an opaque backdrop the mixed colour looks exactly as the translucent tint drawn
+    // over it; over one that lets something through, the tint stays translucent.
+    function test_over_data() {
+        return [
+            { tag: "the screen's background", tint: Theme.background, opacity: 0.85,
+              backdrop: Theme.toolbarBackground },
+            { tag: "a column on the board", tint: Theme.groupedBackground, opacity: 0.85,
+              backdrop: Theme.background },
+            { tag: "a translucent tint", tint: Theme.border, opacity: 0.5,
+              backdrop: Theme.groupedBackground },
+            { tag: "light over dark", tint: Theme.color("#FEF3B0"), opacity: 0.3,
+              backdrop: Theme.color("#0A1F0A") }
+        ]
+    }
+
+    function test_over(data) {
+        const flat = Theme.over(data.tint, data.opacity, data.backdrop)
+        compare(flat.a, 1.0)
+        const layers = createTemporaryObject(layersComponent, testCase, {
+            backdrop: data.backdrop,
+            tint: Qt.rgba(data.tint.r, data.tint.g, data.tint.b, data.tint.a * data.opacity),
+            flattened: flat
+        })
+        waitForRendering(layers)
+        const image = grabImage(layers)
+        const blended = image.pixel(5, 5)
+        const mixed = image.pixel(15, 5)
+        for (const channel of ["r", "g", "b"])
+            verify(Math.abs(blended[channel] - mixed[channel]) <= 1 / 255 + 1e-6,
+                   channel + ": " + blended[channel] * 255 + " drawn, " + mixed[channel] * 255 + " mixed")
+    }
+
+    function test_overATranslucentBackdropKeepsTheTintTranslucent() {
+        const tint = Theme.over(Theme.groupedBackground, 0.85, "transparent")
+        compare(Theme.hex(tint), Theme.hex(Theme.groupedBackground))
+        fuzzyCompare(tint.a, 0.85, 0.01)
+        fuzzyCompare(Theme.over(Theme.border, 0.5, Qt.rgba(0, 0, 0, 0.5)).a, 0.2, 0.01)
+    }
+
     // The tint at the caller's opacity under a fixed translucent veil standing in for the blur.
     function test_glassLayers() {
         const glass = createTemporaryObject(glassComponent, testCase,
