@@ -242,6 +242,14 @@ void PropertyChipStrip::geometryChange(const QRectF &newGeometry, const QRectF &
         layOut();
 }
 
+void PropertyChipStrip::itemChange(ItemChange change, const ItemChangeData &data)
+{
+    // A window moved to a screen of another pixel density needs the chips painted anew.
+    if (change == ItemDevicePixelRatioHasChanged)
+        update();
+    QQuickItem::itemChange(change, data);
+}
+
 QFont PropertyChipStrip::font() const
 {
     QFont font;

@@ -10,7 +10,8 @@
 // A row's property chips ("Status: In Progress") as one item: rounded plates with their texts,
 // left to right, wrapping onto new lines at the item's width. The texts use the application
 // font at `fontPixelSize`; a chip wider than the item is cut to the item's width with its text
-// elided. The implicit size is the size the lines need.
+// elided. The implicit size is the size the lines need. Unless set, a text has 6 by 2 of padding
+// on its plate, plates have corners of 4 and 4 between them.
 //
 // A board shows dozens of rows with a few chips each, and most chips read the same ("Status:
 // Pending"). Each distinct chip is painted once per window into a small image that every strip
@@ -72,6 +73,7 @@ Q_SIGNALS:
 protected:
     void componentComplete() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &data) override;
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
 
 private:
