@@ -315,7 +315,8 @@ Item {
 
     SymbolImage {
         objectName: "priorityIndicator"
-        visible: row.showsPriority
+        // An urgent task keeps the symbol's place but shows none.
+        visible: row.showsPriority && name !== ""
         x: row.hoverActionsX - 4 - size
         y: Math.round((row.height - size) / 2)
         name: TaskBoardRules.prioritySymbol(row.priority)
