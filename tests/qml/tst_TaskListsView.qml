@@ -671,6 +671,18 @@ TestCase {
         // Showing the actions changes neither the row's height nor its layout.
         compare(row.height, height)
         compare(findChild(row, "titleText").width, titleWidth)
+        // They go with the pointer, and come again with it, once.
+        mouseMove(view, view.width - 2, view.height - 2)
+        tryVerify(() => findChild(row, "hoverActions") === null)
+        mouseMove(row, row.width / 2, row.height / 2)
+        tryVerify(() => (actions = findChild(row, "hoverActions")) !== null && actions.visible)
+        const partsOfRow = (item) => {
+            let count = item.objectName === "hoverActions" ? 1 : 0
+            for (let i = 0; i < item.children.length; ++i)
+                count += partsOfRow(item.children[i])
+            return count
+        }
+        compare(partsOfRow(row), 1)
         // The row lays its trailing controls out again once the actions show.
         waitForRendering(row)
         mouseClick(findChild(row, "deleteButton"))
