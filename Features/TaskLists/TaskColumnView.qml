@@ -203,11 +203,38 @@ Rectangle {
     width: columnWidth
     radius: 12
     clip: true
-    color: Theme.over(Theme.groupedBackground, 0.85, backdropColor)
-    border.width: selected || refusingDrop ? 2 : 1
-    border.color: refusingDrop ? Theme.destructive
-                               : selected ? listColor
-                                          : Qt.rgba(listColor.r, listColor.g, listColor.b, 0.3)
+    readonly property color fillColor: Theme.over(Theme.groupedBackground, 0.85, backdropColor)
+    readonly property real frameWidth: selected || refusingDrop ? 2 : 1
+    readonly property color frameColor: refusingDrop ? Theme.destructive
+                                                     : selected ? listColor
+                                                                : Qt.rgba(listColor.r, listColor.g,
+                                                                          listColor.b, 0.3)
+    // Over an opaque backdrop the frame and the fill are two opaque plates, the frame's under
+    // the fill's: the look of a bordered rectangle, which a renderer without a GPU draws many
+    // times slower. Over one that shows through, the column is the bordered rectangle itself.
+    readonly property bool drawsPlates: fillColor.a === 1
+    color: drawsPlates ? "transparent" : fillColor
+    border.width: drawsPlates ? 0 : frameWidth
+    border.color: frameColor
+
+    Rectangle {
+        objectName: "columnFrame"
+        visible: column.drawsPlates
+        z: -2
+        anchors.fill: parent
+        radius: column.radius
+        color: Theme.over(column.frameColor, 1, column.backdropColor)
+    }
+
+    Rectangle {
+        objectName: "columnFill"
+        visible: column.drawsPlates
+        z: -1
+        anchors.fill: parent
+        anchors.margins: column.frameWidth
+        radius: column.radius - column.frameWidth
+        color: column.fillColor
+    }
     // Holding the focus itself (after a deletion by the mouse), the column sends Tab on to its
     // header and Shift+Tab back to what comes before it.
     Keys.onTabPressed: (event) => {
@@ -302,7 +329,7 @@ Rectangle {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.margins: column.border.width
+        anchors.margins: column.frameWidth
         height: headerRow.implicitHeight + (column.isCompact ? 16 : 24)
         // Translucent even over an opaque column: its square corners lie over the column's
         // rounded ones, which show through.

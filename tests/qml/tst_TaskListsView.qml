@@ -655,6 +655,46 @@ TestCase {
         compare(boardNames(view), ["Work", "New List", "Work (Copy)"])
     }
 
+    // On the screen's opaque background a column is drawn as two opaque plates (frame and
+    // fill); it looks as the translucent bordered column it stands for, corners included.
+    function test_aColumnOnAnOpaqueBackdropLooksAsItsTranslucentSelf_data() {
+        return [{ tag: "at rest", select: false }, { tag: "selected", select: true }]
+    }
+
+    function test_aColumnOnAnOpaqueBackdropLooksAsItsTranslucentSelf(data) {
+        const view = createScreen([{ name: "Work", tasks: ["A"] }])
+        const column = columnNamed(view, "Work")
+        if (data.select)
+            column.selectForCalendar()
+        compare(column.selected, data.select)
+        verify(column.drawsPlates)
+        compare(column.border.width, 0)
+        waitForRendering(column)
+        const plates = grabImage(column)
+        const backdrop = column.backdropColor
+
+        column.backdropColor = "transparent"
+        verify(!column.drawsPlates)
+        compare(column.border.width, data.select ? 2 : 1)
+        verify(!findChild(column, "columnFrame").visible)
+        waitForRendering(column)
+        const bordered = grabImage(column)
+        column.backdropColor = backdrop
+
+        const w = column.width
+        const h = column.height
+        const points = [[0, h / 2], [1, h / 2], [w - 1, h / 2], [w / 2, h - 1], [w / 2, h - 2],
+                        [6, h / 2], [w / 2, h - 30], [2, h - 2], [3, h - 4], [w - 3, h - 4]]
+        for (const [x, y] of points) {
+            const a = plates.pixel(Math.round(x), Math.round(y))
+            const b = bordered.pixel(Math.round(x), Math.round(y))
+            for (const channel of ["r", "g", "b"])
+                verify(Math.abs(a[channel] - b[channel]) <= 3 / 255,
+                       "(" + x + ", " + y + ") " + channel + ": " + a[channel] * 255
+                       + " as plates, " + b[channel] * 255 + " bordered")
+        }
+    }
+
     function test_hoverShowsRowActionsAndDeleteIsImmediate() {
         const view = createScreen([{ name: "Work", tasks: ["A", "B"] }])
         const column = columnNamed(view, "Work")
