@@ -241,51 +241,61 @@ Column {
         popup.open()
     }
 
-    Column {
-        visible: node.expanded
+    // A closed list makes none of its tasks' or sub-lists' lines, nor the model that finds
+    // its sub-lists: the outline opens with every list closed.
+    Loader {
+        active: node.expanded
+        visible: active
         width: node.width
-
-        Repeater {
-            model: node.expanded && node.columnViewModel ? node.columnViewModel.taskItems : null
-
-            delegate: OutlineTaskItem {
+        sourceComponent: Component {
+            Column {
                 width: node.width
-                columnViewModel: node.columnViewModel
-                viewModel: node.viewModel
-                depth: node.depth + 1
-            }
-        }
 
-        TaskListBoardModel {
-            id: childLists
+                Repeater {
+                    model: node.columnViewModel ? node.columnViewModel.taskItems : null
 
-            viewModel: node.viewModel
-            parentListId: node.listId
-        }
+                    delegate: OutlineTaskItem {
+                        width: node.width
+                        columnViewModel: node.columnViewModel
+                        viewModel: node.viewModel
+                        depth: node.depth + 1
+                    }
+                }
 
-        Repeater {
-            model: node.expanded ? childLists : null
+                TaskListBoardModel {
+                    id: childLists
 
-            // A node's sub-lists are nodes again; the loader breaks the file's self-reference.
-            delegate: Loader {
-                required property string listId
-                required property string name
-                required property string icon
-                required property string color
-                required property int childCount
+                    viewModel: node.viewModel
+                    parentListId: node.listId
+                }
 
-                width: node.width
-                Component.onCompleted: setSource("OutlineListItem.qml", {
-                    listId: listId, name: name, icon: icon, color: color,
-                    childCount: childCount, outline: node.outline, depth: node.depth + 1
-                })
-                // The initial values above are copies: bound here, a deeper node follows a
-                // rename, a new icon or colour and new sub-lists like a top-level one.
-                onLoaded: {
-                    item.name = Qt.binding(() => name)
-                    item.icon = Qt.binding(() => icon)
-                    item.color = Qt.binding(() => color)
-                    item.childCount = Qt.binding(() => childCount)
+                Repeater {
+                    model: childLists
+
+                    // A node's sub-lists are nodes again; the loader breaks the file's
+                    // self-reference.
+                    delegate: Loader {
+                        required property string listId
+                        required property string name
+                        required property string icon
+                        required property string color
+                        required property int childCount
+
+                        width: node.width
+                        Component.onCompleted: setSource("OutlineListItem.qml", {
+                            listId: listId, name: name, icon: icon, color: color,
+                            childCount: childCount, outline: node.outline, depth: node.depth + 1
+                        })
+                        // The initial values above are copies: bound here, a deeper node
+                        // follows a rename, a new icon or colour and new sub-lists like a
+                        // top-level one.
+                        onLoaded: {
+                            item.name = Qt.binding(() => name)
+                            item.icon = Qt.binding(() => icon)
+                            item.color = Qt.binding(() => color)
+                            item.childCount = Qt.binding(() => childCount)
+                        }
+                    }
                 }
             }
         }
