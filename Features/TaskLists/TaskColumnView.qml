@@ -87,10 +87,16 @@ Rectangle {
         nameLabel.forceActiveFocus()
     }
 
+    // The "New task..." field, while a task is being made.
+    function newTaskField() {
+        return taskListView.footerItem ? taskListView.footerItem.field : null
+    }
+
     function startCreatingNewTask() {
         isCreatingNewTask = true
-        if (taskListView.footerItem && taskListView.footerItem.field)
-            taskListView.footerItem.field.forceActiveFocus()
+        const field = newTaskField()
+        if (field)
+            field.forceActiveFocus()
     }
 
     // A title that is blank after trimming makes no task and keeps the field open. After a
@@ -99,15 +105,14 @@ Rectangle {
         if (columnViewModel.createTaskItem(newTaskTitle) === "")
             return
         newTaskTitle = ""
-        if (taskListView.footerItem && taskListView.footerItem.field)
-            taskListView.footerItem.field.text = ""
+        const field = newTaskField()
+        if (field)
+            field.text = ""
         newTaskFocus.restart()
     }
 
     function cancelNewTask() {
         newTaskTitle = ""
-        if (taskListView.footerItem && taskListView.footerItem.field)
-            taskListView.footerItem.field.text = ""
         isCreatingNewTask = false
         releaseFocus()
     }
@@ -261,8 +266,9 @@ Rectangle {
 
         interval: 100
         onTriggered: {
-            if (taskListView.footerItem && taskListView.footerItem.field)
-                taskListView.footerItem.field.forceActiveFocus()
+            const field = column.newTaskField()
+            if (field)
+                field.forceActiveFocus()
         }
     }
 

@@ -224,29 +224,23 @@ Item {
         return part
     }
 
-    function dropPart(part) {
+    // The part while it is wanted: the one there is, or a new one; gone when it is not.
+    function partWhile(wanted, part, file) {
+        if (wanted)
+            return part || makePart(file, { row: row })
         if (part)
             part.destroy()
         return null
     }
 
     onIsHoveredChanged: {
-        if (isHovered && !pointerParts)
-            pointerParts = makePart("TaskRowPointerParts.qml", { row: row })
-        else if (!isHovered)
-            pointerParts = dropPart(pointerParts)
+        pointerParts = partWhile(isHovered, pointerParts, "TaskRowPointerParts.qml")
     }
     onHasFocusWithinChanged: {
-        if (hasFocusWithin && !focusParts)
-            focusParts = makePart("TaskRowFocusParts.qml", { row: row })
-        else if (!hasFocusWithin)
-            focusParts = dropPart(focusParts)
+        focusParts = partWhile(hasFocusWithin, focusParts, "TaskRowFocusParts.qml")
     }
     onIsEditingTitleChanged: {
-        if (isEditingTitle && !titleField)
-            titleField = makePart("TaskRowTitleField.qml", { row: row })
-        else if (!isEditingTitle)
-            titleField = dropPart(titleField)
+        titleField = partWhile(isEditingTitle, titleField, "TaskRowTitleField.qml")
     }
 
     HoverHandler { id: hover }
@@ -416,13 +410,12 @@ Item {
         return madeConvertBackDialog
     }
 
-    // Filled from the list's view model each time it opens, so it never starts from an older
-    // copy of the task.
+    // Filled from the list's view model and placed each time it opens (openPropertyEditor),
+    // so it never starts from an older copy of the task.
     function propertyEditor() {
         if (!madePropertyEditor) {
             madePropertyEditor = makePart("TaskPropertyEditorPopover.qml", {
-                objectName: "propertyEditor", x: 16, y: row.height, task: null, taskList: null,
-                viewModel: row.columnViewModel
+                objectName: "propertyEditor", x: 16, task: null, taskList: null
             })
             madePropertyEditor.closed.connect(row.takeFocusBack)
             madePropertyEditor.saved.connect(edited => {
