@@ -415,7 +415,9 @@ TestCase {
     }
 
     function test_anOpenEditorKeepsItsEvent(data) {
-        const fixture = makeFixture(true)
+        const fixture = makeFixture(false)
+        fixture.addOfflineEvent("Lunch", 25, 12, 60, false, "")
+        fixture.addOfflineEvent("Retro", 26, 15, 30, false, "")
         editorViewModel = fixture.viewModel
         const screen = createTemporaryObject(fullScreenComponent, testCase,
                                              { viewModel: fixture.viewModel, auth: fixture.auth })
