@@ -391,6 +391,37 @@ private Q_SLOTS:
         QVERIFY(!EdgeToggleManager::isEnabled());
     }
 
+    // What the user set up in a sidebar (its switches, the list it shows) lives in its panel:
+    // moving the tabs to the other edge moves the panels along instead of making new ones.
+    void aNewEdgeKeepsEachSidebarAndMovesIt()
+    {
+        manager->install();
+        manager->handleTabTap(displayA.id);
+        settle(displayA.id);
+        manager->handleTabTap(displayB.id);
+        settle(displayB.id);
+        manager->handleTabTap(displayB.id);
+        settle(displayB.id);
+        SidebarWindow *shown = manager->sidebar(displayA.id);
+        SidebarWindow *hidden = manager->sidebar(displayB.id);
+        QVERIFY(shown && hidden);
+
+        SidebarSettings::shared().setEdgePosition(QStringLiteral("right"));
+        manager->reinstall();
+        QCOMPARE(manager->sidebar(displayA.id), shown);
+        QCOMPARE(manager->sidebar(displayB.id), hidden);
+        QVERIFY(!sidebarSurface(displayA.id)->closed);
+        QCOMPARE(shown->edge(), QStringLiteral("right"));
+        QCOMPARE(manager->state(displayA.id), State::compact);
+        QCOMPARE(shown->frame().right(), displayA.frame.right());
+        QCOMPARE(manager->state(displayB.id), State::hidden);
+        // The hidden one waits beyond the new edge and slides in from there.
+        QCOMPARE(hidden->frame().left(), displayB.frame.right());
+        manager->handleTabTap(displayB.id);
+        settle(displayB.id);
+        QCOMPARE(hidden->frame().right(), displayB.frame.right());
+    }
+
     void everySettingsCallOpensAnotherWindow()
     {
         manager->showSettings();
