@@ -45,6 +45,18 @@ class tst_EdgeToggleManager : public QObject
             surface->finishAll();
     }
 
+    // The tabs installed, display A's sidebar shown and display B's shown and hidden again.
+    void installShownOnAHiddenOnB()
+    {
+        manager->install();
+        manager->handleTabTap(displayA.id);
+        settle(displayA.id);
+        manager->handleTabTap(displayB.id);
+        settle(displayB.id);
+        manager->handleTabTap(displayB.id);
+        settle(displayB.id);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -298,13 +310,7 @@ private Q_SLOTS:
 
     void aWorkspaceSwitchBringsForwardOnlyWhatIsShown()
     {
-        manager->install();
-        manager->handleTabTap(displayA.id);
-        settle(displayA.id);
-        manager->handleTabTap(displayB.id);
-        settle(displayB.id);
-        manager->handleTabTap(displayB.id);
-        settle(displayB.id);
+        installShownOnAHiddenOnB();
         const int frontA = sidebarSurface(displayA.id)->orderFrontCount;
         const int frontB = sidebarSurface(displayB.id)->orderFrontCount;
         const int tabFront = tabSurface(displayB.id)->orderFrontCount;
@@ -395,13 +401,7 @@ private Q_SLOTS:
     // moving the tabs to the other edge moves the panels along instead of making new ones.
     void aNewEdgeKeepsEachSidebarAndMovesIt()
     {
-        manager->install();
-        manager->handleTabTap(displayA.id);
-        settle(displayA.id);
-        manager->handleTabTap(displayB.id);
-        settle(displayB.id);
-        manager->handleTabTap(displayB.id);
-        settle(displayB.id);
+        installShownOnAHiddenOnB();
         SidebarWindow *shown = manager->sidebar(displayA.id);
         SidebarWindow *hidden = manager->sidebar(displayB.id);
         QVERIFY(shown && hidden);
