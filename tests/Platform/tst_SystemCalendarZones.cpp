@@ -1,5 +1,6 @@
 #include "Platform/SystemCalendarError.h"
 #include "Platform/SystemCalendarStore.h"
+#include "tests/support/StorageFixtures.h"
 
 #include <libical/ical.h>
 
@@ -14,22 +15,6 @@
 // Time zones under every name tzdata gives them, and wall-clock times that a daylight-saving
 // change skips or repeats, through real files in a temporary folder.
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void writeAll(const QString &path, const QByteArray &data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
 
 QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0)
 {
@@ -183,16 +168,13 @@ private Q_SLOTS:
 
         // Read without a VTIMEZONE, as many programs write a zone they take as known.
         const QString path = folder() + u"/series.ics"_qs;
-        writeAll(path,
-            calendarText("BEGIN:VEVENT\r\nUID:series@example.org\r\nDTSTAMP:20170101T000000Z\r\n"
-                         "DTSTART;TZID="
-                + tzid
-                + ":20170601T090000\r\n"
-                  "DTEND;TZID="
-                + tzid
-                + ":20170601T100000\r\n"
-                  "RRULE:FREQ=MONTHLY;INTERVAL=6;COUNT=2\r\nSUMMARY:Series\r\n"
-                  "END:VEVENT\r\n"));
+        const QByteArray series = "BEGIN:VEVENT\r\nUID:series@example.org\r\n"
+                                  "DTSTAMP:20170101T000000Z\r\nDTSTART;TZID=%1:20170601T090000\r\n"
+                                  "DTEND;TZID=%1:20170601T100000\r\n"
+                                  "RRULE:FREQ=MONTHLY;INTERVAL=6;COUNT=2\r\nSUMMARY:Series\r\n"
+                                  "END:VEVENT\r\n";
+        QVERIFY(
+            StorageFixtures::writeFile(path, calendarText(QByteArray(series).replace("%1", tzid))));
         {
             SystemCalendarStore store(m_root);
             QList<SystemEvent> read = store.events(from, to);
@@ -205,7 +187,8 @@ private Q_SLOTS:
             const QList<SystemEvent> edited = store.events(from, to);
             QCOMPARE(startsInUtc(edited), starts);
             QCOMPARE(edited[1].title, u"Edited"_qs);
-            QVERIFY(readAll(path).contains("RECURRENCE-ID;TZID=" + zone + ":20171201T090000"));
+            QVERIFY(StorageFixtures::readFile(path).contains(
+                "RECURRENCE-ID;TZID=" + zone + ":20171201T090000"));
         }
         {
             SystemZone other("America/Sao_Paulo");
@@ -223,7 +206,8 @@ private Q_SLOTS:
         event.endDate = event.startDate.addSecs(3600);
         event.recurrenceRule = u"RRULE:FREQ=MONTHLY;INTERVAL=6;COUNT=2"_qs;
         store.saveEvent(event);
-        const QByteArray written = readAll(folder() + u'/' + event.identifier + u".ics"_qs);
+        const QByteArray written
+            = StorageFixtures::readFile(folder() + u'/' + event.identifier + u".ics"_qs);
         QVERIFY2(
             written.contains("DTSTART;TZID=" + zone + ":20170601T090000"), written.constData());
         QVERIFY2(written.contains("BEGIN:VTIMEZONE\r\nTZID:" + zone + "\r\n"), written.constData());
@@ -310,9 +294,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, times);
         QFETCH(QStringList, starts);
         SystemZone berlin("Europe/Berlin");
-        writeAll(folder() + u"/edge.ics"_qs,
+        QVERIFY(StorageFixtures::writeFile(folder() + u"/edge.ics"_qs,
             calendarText("BEGIN:VEVENT\r\nUID:edge@example.org\r\nDTSTAMP:20240101T000000Z\r\n"
-                + times + "SUMMARY:Edge\r\nEND:VEVENT\r\n"));
+                + times + "SUMMARY:Edge\r\nEND:VEVENT\r\n")));
         const QList<SystemEvent> events
             = SystemCalendarStore(m_root).events(utc(2024, 3, 1), utc(2024, 11, 30));
         QCOMPARE(startsInUtc(events), starts);
@@ -341,7 +325,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, fixture);
         SystemZone berlin("Europe/Berlin");
-        writeAll(folder() + u"/file.ics"_qs, readAll(fixture));
+        QVERIFY(StorageFixtures::writeFile(
+            folder() + u"/file.ics"_qs, StorageFixtures::readFile(fixture)));
         const QDateTime from = utc(1995, 1, 1);
         const QDateTime to = utc(2035, 1, 1);
         QStringList before;
@@ -392,7 +377,8 @@ private Q_SLOTS:
         event.startDate = QDateTime(earliest, QTime(9, 0), zone);
         event.endDate = event.startDate.addSecs(3600);
         store.saveEvent(event);
-        const QByteArray written = readAll(folder() + u'/' + event.identifier + u".ics"_qs);
+        const QByteArray written
+            = StorageFixtures::readFile(folder() + u'/' + event.identifier + u".ics"_qs);
         const qsizetype begin = written.indexOf("BEGIN:VTIMEZONE");
         const QByteArray block = written.mid(begin, written.indexOf("END:VTIMEZONE") - begin);
         QVERIFY2(
