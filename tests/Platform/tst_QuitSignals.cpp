@@ -5,7 +5,7 @@
 #include "Services/LocalStorage.h"
 #include "Services/Persistence/StoreFile.h"
 #include "Utilities/AppPaths.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/support/PrivateMounts.h"
 
 #include <QFile>
 #include <QProcess>
@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <sched.h>
 #include <sys/mount.h>
 
 namespace {
@@ -69,17 +68,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    TestEnvironment::ensureIsolated();
-    // Before any thread starts: the mounts stay inside this process and its children.
-    privateMounts = ::unshare(CLONE_NEWNS) == 0
-        && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    QGuiApplication app(argc, argv);
-    TestEnvironment::prepareApplication();
-    tst_QuitSignals tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+TOVRELA_TEST_MAIN_WITH_PRIVATE_MOUNTS(tst_QuitSignals, privateMounts)
 
 #include "tst_QuitSignals.moc"
