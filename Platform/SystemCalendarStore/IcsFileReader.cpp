@@ -14,9 +14,6 @@ namespace ics {
 
 namespace {
 
-// Longer content lines are left out of what libical parses, which takes seconds on them.
-constexpr qsizetype kLongestLibicalLine = 1 << 20;
-
 QString participantParameter(icalproperty *property, icalparameter_kind kind)
 {
     icalparameter *parameter = icalproperty_get_first_parameter(property, kind);

@@ -632,10 +632,11 @@ QList<QByteArray> alarmTexts(icalcomponent *vevent)
     return texts;
 }
 
-// The component alone, as libical reads it.
+// The component alone, as libical reads it. A line too long for libical is kept out: it is
+// no property the store edits, and the file keeps it as it is.
 icalcomponent *parsedComponent(const IcsComponent &component)
 {
-    const QByteArray text = component.text();
+    const QByteArray text = component.textForLibical();
     icalcomponent *parsed = icalparser_parse_string(text.constData());
     if (parsed && icalcomponent_isa(parsed) == ICAL_XROOT_COMPONENT) {
         icalcomponent *inner = icalcomponent_get_first_component(parsed, ICAL_ANY_COMPONENT);
