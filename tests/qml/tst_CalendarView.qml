@@ -443,9 +443,9 @@ TestCase {
         fixture.addOfflineEvent("Retro", 26, 15, 30, false, "")
         editorViewModel = fixture.viewModel
         const screen = createTemporaryObject(fullScreenComponent, testCase,
-                                             { viewModel: fixture.viewModel, auth: fixture.auth })
+                                             { viewModel: fixture.viewModel, auth: fixture.auth,
+                                               isWeekView: false })
         screens.push(screen)
-        screen.isWeekView = false
         screen.forceActiveFocus()
         waitForRendering(screen)
         const before = fixture.offlineTitles().length
