@@ -7,11 +7,13 @@
 #include "Services/GmailService.h"
 #include "Services/GoogleCalendarModels.h"
 #include "Services/GoogleCalendarService.h"
+#include "Services/GoogleHTTPClient.h"
 #include "Services/TransportError.h"
 #include "tests/fakes/FakeGoogleCalendar.h"
 #include "tests/fakes/GoogleTestSession.h"
 #include "tests/support/RecordBuilders.h"
 #include "tests/support/AwaitTask.h"
+#include "Utilities/Clock.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -162,6 +164,40 @@ std::optional<Error> failureOf(Call call)
     return std::nullopt;
 }
 
+// A call started on the program's clock, stopped at the present moment.
+template<typename T>
+std::shared_ptr<AwaitTaskDetail::Outcome<T>> startedOnProgramClock(QCoro::Task<T> task)
+{
+    if (!Clock::isManual())
+        Clock::setManual(Date::fromDateTime(QDateTime::currentDateTimeUtc()));
+    auto outcome = std::make_shared<AwaitTaskDetail::Outcome<T>>();
+    AwaitTaskDetail::drive(std::move(task), outcome.get());
+    return outcome;
+}
+
+// Moves the program's clock on in steps of ten seconds while the call is not done, for at most
+// `seconds`; the call's result, or what it threw.
+template<typename T>
+T finishedOnProgramClock(AwaitTaskDetail::Outcome<T> &outcome, double seconds = 900)
+{
+    for (double moved = 0; !QTest::qWaitFor([&] { return outcome.done; }, 20); moved += 10) {
+        if (moved >= seconds)
+            qFatal("a call did not finish on the program's clock");
+        Clock::advance(10);
+    }
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*outcome.value);
+}
+
+QByteArray httpDate(const Date &when)
+{
+    return QLocale::c()
+        .toString(when.toDateTime().toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
+        .toLatin1();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Scenario)
@@ -173,6 +209,7 @@ class tst_GoogleNetworkFailures : public QObject
 private Q_SLOTS:
     void init()
     {
+        GoogleHTTPClient::forgetHostWaits();
         GoogleTestSession::clearKeychain();
         // An answer that never comes ends after half a second here, not after a minute.
         QSettings().setValue(QStringLiteral("GoogleRequestTimeoutSeconds"), 0.5);
@@ -180,6 +217,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        Clock::reset();
         QSettings().remove(QStringLiteral("GoogleRequestTimeoutSeconds"));
         QSettings().remove(QStringLiteral("GoogleSignInBrowserTimeLimitSeconds"));
         GoogleTestSession::clearKeychain();
@@ -262,6 +300,85 @@ private Q_SLOTS:
             QVERIFY2(error->localizedDescription().contains(u"about 15 minutes"),
                 qPrintable(error->localizedDescription()));
             QCOMPARE(r.session.server.faultedCount(), 1);
+        });
+
+        QTest::newRow("Retry-After 120 is waited for on the program's clock") << Scenario([](Rig &r) {
+            Fault limited = fault("GET", eventsPath, 429);
+            limited.retryAfter = "120";
+            r.session.server.addFault(limited);
+            const Date start = Date::fromDateTime(QDateTime::currentDateTimeUtc());
+            Clock::setManual(start);
+            auto outcome = startedOnProgramClock(r.calendarService.fetchEvents(
+                calendarId, at("2026-01-01T00:00:00Z"), at("2026-02-01T00:00:00Z")));
+            QCOMPARE(finishedOnProgramClock(*outcome).size(), 1);
+            QVERIFY(Clock::now().timeIntervalSince(start) >= 120);
+            QCOMPARE(r.session.server.faultedCount(), 1);
+        });
+        QTest::newRow("Retry-After 120 on every answer: one request waits the bound in all") << Scenario([](Rig &r) {
+            Fault limited = fault("GET", eventsPath, 429, -1);
+            limited.retryAfter = "120";
+            r.session.server.addFault(limited);
+            auto outcome = startedOnProgramClock(r.calendarService.fetchEvents(
+                calendarId, at("2026-01-01T00:00:00Z"), at("2026-02-01T00:00:00Z")));
+            const auto error = failureOf<CalendarError>([&] { finishedOnProgramClock(*outcome); });
+            QVERIFY(error);
+            QVERIFY2(error->errorDescription().contains(u"about 2 minutes"),
+                qPrintable(error->errorDescription()));
+            // Two waits of 120 s fit in the bound of 300 s; a third does not.
+            QCOMPARE(r.session.server.faultedCount(), 3);
+        });
+        QTest::newRow("Retry-After as an HTTP date within the bound is waited for") << Scenario([](Rig &r) {
+            Clock::setManual(Date::fromDateTime(QDateTime::currentDateTimeUtc()));
+            Fault limited = fault("GET", eventsPath, 503);
+            limited.retryAfter = httpDate(Clock::now().addingTimeInterval(60));
+            r.session.server.addFault(limited);
+            const Date start = Clock::now();
+            auto outcome = startedOnProgramClock(r.calendarService.fetchEvents(
+                calendarId, at("2026-01-01T00:00:00Z"), at("2026-02-01T00:00:00Z")));
+            QCOMPARE(finishedOnProgramClock(*outcome).size(), 1);
+            QVERIFY(Clock::now().timeIntervalSince(start) >= 59);
+        });
+        QTest::newRow("Retry-After as an HTTP date beyond the bound says when") << Scenario([](Rig &r) {
+            Clock::setManual(Date::fromDateTime(QDateTime::currentDateTimeUtc()));
+            Fault limited = fault("GET", eventsPath, 429, -1);
+            limited.retryAfter = httpDate(Clock::now().addingTimeInterval(3600));
+            r.session.server.addFault(limited);
+            const auto error = failureOf<CalendarError>([&] { r.events(); });
+            QVERIFY(error);
+            QVERIFY2(error->errorDescription().contains(u"about 60 minutes"),
+                qPrintable(error->errorDescription()));
+            QCOMPARE(r.session.server.faultedCount(), 1);
+        });
+        QTest::newRow("a wait beyond the bound holds for every later request until it ends") << Scenario([](Rig &r) {
+            Clock::setManual(Date::fromDateTime(QDateTime::currentDateTimeUtc()));
+            Fault limited = fault("GET", eventsPath, 429);
+            limited.retryAfter = "3600";
+            r.session.server.addFault(limited);
+            QVERIFY(failureOf<CalendarError>([&] { r.events(); }));
+            const qsizetype sent = r.session.server.requests().size();
+            Clock::advance(1800);
+            const auto later = failureOf<CalendarError>(
+                [&] { awaitTask(r.calendarService.fetchCalendars(), 10000); });
+            QVERIFY(later);
+            QVERIFY2(later->errorDescription().contains(u"about 30 minutes"),
+                qPrintable(later->errorDescription()));
+            QCOMPARE(r.session.server.requests().size(), sent);
+            Clock::advance(1800);
+            QCOMPARE(awaitTask(r.calendarService.fetchCalendars(), 10000).size(), 1);
+        });
+        QTest::newRow("a wait within the bound holds for the next request too") << Scenario([](Rig &r) {
+            Fault limited = fault("GET", eventsPath, 429);
+            limited.retryAfter = "120";
+            r.session.server.addFault(limited);
+            auto events = startedOnProgramClock(r.calendarService.fetchEvents(
+                calendarId, at("2026-01-01T00:00:00Z"), at("2026-02-01T00:00:00Z")));
+            QVERIFY(QTest::qWaitFor([&] { return r.session.server.faultedCount() == 1; }, 5000));
+            QTest::qWait(100);
+            auto calendars = startedOnProgramClock(r.calendarService.fetchCalendars());
+            QTest::qWait(200);
+            QVERIFY(r.session.server.requestsTo(QStringLiteral("/calendar/v3/users/me/calendarList")).isEmpty());
+            QCOMPARE(finishedOnProgramClock(*calendars).size(), 1);
+            QCOMPARE(finishedOnProgramClock(*events).size(), 1);
         });
 
         // --- slow answers -----------------------------------------------------------------------
