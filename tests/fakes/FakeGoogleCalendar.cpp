@@ -159,7 +159,8 @@ std::optional<Response> FakeGoogleCalendar::check(const Request &request)
 {
     const QByteArray token = request.bearerToken();
     const QString issued = m_server.lastIssuedAccessToken();
-    if (token.isEmpty() || (token != accessToken.toUtf8() && token != issued.toUtf8()))
+    const bool issuedAndHeld = token == issued.toUtf8() && m_server.acceptsAccessToken(token);
+    if (token.isEmpty() || (token != accessToken.toUtf8() && !issuedAndHeld))
         return Response::json(errorBody(401, QStringLiteral("Invalid Credentials")), 401);
     for (Failure &failure : m_failures) {
         if (failure.method != request.method || failure.remaining == 0)
