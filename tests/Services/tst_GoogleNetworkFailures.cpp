@@ -407,8 +407,9 @@ private Q_SLOTS:
             r.session.followRedirects = false; // the user never finishes in the browser
             QVERIFY(!r.session.signIn());
             QCOMPARE(r.session.manager->authState(), GoogleAuthManager::AuthState::signInFailed);
-            QVERIFY2(r.session.manager->lastError().value_or(QString()).contains(u"timed out"),
-                qPrintable(r.session.manager->lastError().value_or(QString())));
+            const QString error = r.session.manager->lastError().value_or(QString());
+            QVERIFY2(error.contains(u"timed out"), qPrintable(error));
+            QVERIFY2(error.contains(u"within 1 second.") && !error.contains(u"minute"), qPrintable(error));
         });
         QTest::newRow("sign-in: Cancel ends the token exchange") << Scenario([](Rig &r) {
             // Long enough that only the cancel can end it within the row.
@@ -568,6 +569,43 @@ private Q_SLOTS:
             QCOMPARE(named.offsetFromUtc(QDateTime(QDate(2026, 7, 15), QTime(12, 0), QTimeZone::utc())), 7200);
         });
 
+        // --- refused saves -----------------------------------------------------------------------
+        QTest::newRow("six reminders of its own: Google refuses the save") << Scenario([](Rig &r) {
+            CalendarEvent event;
+            event.title = QStringLiteral("Launch");
+            event.startTime = at("2026-01-05T09:00:00Z");
+            event.endTime = at("2026-01-05T10:00:00Z");
+            event.reminders = QList<EventReminder>();
+            for (int minutes = 5; minutes <= 30; minutes += 5)
+                event.reminders->append({ReminderMethod::popup, minutes});
+            const auto error = failureOf<CalendarError>(
+                [&] { awaitTask(r.calendarService.createEvent(event, calendarId), 10000); });
+            QVERIFY(error);
+            QVERIFY2(error->errorDescription().contains(u"Too many reminders"),
+                qPrintable(error->errorDescription()));
+            QCOMPARE(r.calendar.eventsOf(calendarId).size(), 1);
+            event.reminders->removeLast();
+            QVERIFY(awaitTask(r.calendarService.createEvent(event, calendarId), 10000));
+            QCOMPARE(r.calendar.eventsOf(calendarId).size(), 2);
+        });
+
+        QTest::newRow("a create found made before whose read fails says why") << Scenario([](Rig &r) {
+            CalendarEvent event;
+            event.title = QStringLiteral("Launch");
+            event.startTime = at("2026-01-05T09:00:00Z");
+            event.endTime = at("2026-01-05T10:00:00Z");
+            QVERIFY(awaitTask(r.calendarService.createEvent(event, calendarId), 10000));
+            // Sent again: 409, and the read of the one made before is refused.
+            r.session.server.addFault(fault("GET", eventsPath + u'/', 403));
+            const auto error = failureOf<CalendarError>(
+                [&] { awaitTask(r.calendarService.createEvent(event, calendarId), 10000); });
+            QVERIFY(error);
+            QVERIFY2(!error->errorDescription().contains(u"deleted since"),
+                qPrintable(error->errorDescription()));
+            QCOMPARE(error->underlyingError()->code, 403);
+            QCOMPARE(r.calendar.eventsOf(calendarId).size(), 2);
+        });
+
         // --- wording --------------------------------------------------------------------------
         QTest::newRow("a refused consent does not read as completed in the browser") << Scenario([](Rig &r) {
             r.session.server.denyConsent = true;
@@ -577,6 +615,18 @@ private Q_SLOTS:
             const QString page = r.consentPage();
             QVERIFY2(page.contains(u"not completed"), qPrintable(page));
             QVERIFY(!page.contains(u"Sign-in complete"));
+        });
+        QTest::newRow("the browser's page does not claim a sign-in still being finished") << Scenario([](Rig &r) {
+            r.session.server.failTokenRequests(10, 400);
+            r.session.followRedirects = false;
+            r.session.manager->signIn(&r.session);
+            QVERIFY(QTest::qWaitFor([&] { return !r.session.openedURLs.isEmpty(); }, 5000));
+            const QString page = r.consentPage();
+            QVERIFY2(page.contains(u"finishing the sign-in"), qPrintable(page));
+            QVERIFY(!page.contains(u"complete"));
+            QVERIFY(QTest::qWaitFor([&] {
+                return r.session.manager->authState() == GoogleAuthManager::AuthState::signInFailed;
+            }, 10000));
         });
         QTest::newRow("a code Google rejects says so") << Scenario([](Rig &r) {
             r.session.followRedirects = false;

@@ -274,6 +274,11 @@ std::optional<Response> FakeGoogleCalendar::invalidBody(const QJsonObject &event
                                       QStringLiteral("invalid")),
                 400);
     }
+    // Google holds at most five reminders of an event's own.
+    if (event.value(u"reminders").toObject().value(u"overrides").toArray().size() > 5)
+        return Response::json(errorBody(400, QStringLiteral("Too many reminders"),
+                                  QStringLiteral("invalid")),
+            400);
     if (instant(event.value(u"end").toObject()) < instant(event.value(u"start").toObject()))
         return Response::json(errorBody(400, QStringLiteral("The specified time range is empty."),
                                   QStringLiteral("timeRangeEmpty")),
