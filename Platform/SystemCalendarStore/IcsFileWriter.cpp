@@ -26,6 +26,7 @@
 namespace ics {
 
 const char *const kProductId = "-//Halvern//Tovrela//EN";
+const char *const kTemporaryInfix = ".tmp-";
 
 namespace {
 
@@ -201,7 +202,8 @@ void validate(const SystemEvent &event)
     if (!event.recurrenceRule.trimmed().isEmpty()) {
         const QByteArray body = ruleBody(event.recurrenceRule).toUtf8();
         icalerror_clear_errno();
-        const icalrecurrencetype rule = icalrecurrencetype_from_string(body.constData());
+        QByteArray rscale;
+        const icalrecurrencetype rule = ruleFromText(body.constData(), rscale);
         if (rule.freq == ICAL_NO_RECURRENCE || icalerrno != ICAL_NO_ERROR) {
             icalerror_clear_errno();
             throw SystemCalendarError(SystemCalendarError::Kind::invalidEvent,
@@ -218,8 +220,8 @@ void writeRule(icalcomponent *vevent, const SystemEvent &event, const SystemEven
     if (event.recurrenceRule.trimmed().isEmpty())
         return;
     const QByteArray body = ruleBody(event.recurrenceRule).toUtf8();
-    icalcomponent_add_property(
-        vevent, icalproperty_new_rrule(icalrecurrencetype_from_string(body.constData())));
+    QByteArray rscale;
+    icalcomponent_add_property(vevent, icalproperty_new_rrule(ruleFromText(body.constData(), rscale)));
 }
 
 QString ruleBody(const QString &recurrenceRule)
@@ -363,7 +365,8 @@ void writeAtomically(const QString &path, const QByteArray &data)
 {
     // Through a temporary beside the file, renamed over it. The temporary is made 0600
     // (mkostemp), so neither it nor a new file is ever readable by others for a moment; a
-    // file that exists keeps its mode.
+    // file that exists keeps its mode. It is hidden and carries the writer's process id, so
+    // one left by a writer that was killed is known for the store's own and cleared away.
     const QByteArray target = QFile::encodeName(path);
     const auto failed = [&path](int error) {
         return SystemCalendarError(SystemCalendarError::Kind::writeFailed,
@@ -371,7 +374,9 @@ void writeAtomically(const QString &path, const QByteArray &data)
     };
     struct stat existing;
     const bool exists = ::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
-    QByteArray temporary = target + ".XXXXXX";
+    const QFileInfo info(path);
+    QByteArray temporary = QFile::encodeName(info.path() + u"/."_qs + info.fileName())
+        + kTemporaryInfix + QByteArray::number(::getpid()) + "-XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         throw failed(errno);
@@ -648,9 +653,9 @@ EditableCalendar EditableCalendar::from(const IcsDocument &document)
         parts.append(calendar);
     }
     for (const std::shared_ptr<IcsComponent> &part : parts) {
-        if (part->name != "VEVENT" && part->name != "VTIMEZONE")
+        if (part->name != "VEVENT" && !isZoneName(part->name))
             continue;
-        if (part->name == "VTIMEZONE") {
+        if (isZoneName(part->name)) {
             // Zones the system knows, and refused ones, are not needed to write times.
             const QByteArray tzid = part->unfolded("TZID").value_or(QByteArray()).mid(5);
             bool refused = false;
@@ -837,6 +842,56 @@ bool EditableCalendar::holdsOtherComponents() const
             return true;
     }
     return icalcomponent_get_first_component(vcalendar.get(), ICAL_VEVENT_COMPONENT);
+}
+
+QList<SavedComponent> savedComponents(
+    icalcomponent *vcalendar, const QString &uid, const QString &calendar)
+{
+    QList<SavedComponent> saved;
+    const QByteArray utf8 = uid.toUtf8();
+    for (icalcomponent *vevent = icalcomponent_get_first_component(vcalendar, ICAL_VEVENT_COMPONENT);
+         vevent; vevent = icalcomponent_get_next_component(vcalendar, ICAL_VEVENT_COMPONENT)) {
+        if (utf8 != icalcomponent_get_uid(vevent))
+            continue;
+        const std::optional<DecodedEvent> decoded = decodeEvent(vevent, vcalendar, calendar);
+        if (!decoded)
+            continue;
+        SavedComponent component;
+        if (icalproperty *id = icalcomponent_get_first_property(vevent, ICAL_RECURRENCEID_PROPERTY)) {
+            const icaltimetype time = icalproperty_get_recurrenceid(id);
+            component.replaces = instantKey(toDateTime(time, contextOf(id, time, vcalendar)));
+        }
+        component.start = decoded->event.startDate;
+        component.end = decoded->event.endDate;
+        component.title = decoded->event.title;
+        saved.append(component);
+    }
+    return saved;
+}
+
+void checkReadBack(const CachedFile &file, const QString &uid, const QList<SavedComponent> &saved)
+{
+    const CachedSeries *series = file.unreadable ? nullptr : file.seriesFor(uid);
+    const auto readBack = [series](const SavedComponent &component) -> const SystemEvent * {
+        if (!component.replaces)
+            return series->hasMaster ? &series->master.event : nullptr;
+        const auto found = series->overrides.find(*component.replaces);
+        return found == series->overrides.end() ? nullptr : &found->second.event;
+    };
+    bool took = series ? qsizetype(series->overrides.size()) + (series->hasMaster ? 1 : 0)
+            == saved.size()
+                       : saved.isEmpty();
+    for (qsizetype i = 0; took && i < saved.size(); ++i) {
+        const SystemEvent *event = readBack(saved[i]);
+        // Leading blanks of a title are the file's, which libical drops.
+        took = event && event->startDate == saved[i].start && event->endDate == saved[i].end
+            && event->title.trimmed() == saved[i].title.trimmed();
+    }
+    if (!took) {
+        throw SystemCalendarError(SystemCalendarError::Kind::writeFailed,
+            u"The change cannot be saved: "_qs + file.path
+                + u" would not read back as written (the file is damaged and kept as it is)"_qs);
+    }
 }
 
 QByteArray propertyTextOfComponent(icalcomponent *component)

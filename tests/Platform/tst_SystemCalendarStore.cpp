@@ -6,11 +6,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimeZone>
 
 namespace {
+
+// A test file beside this source; found from the source folder, as the compiler may know this
+// file by a relative name only (ccache rewrites the paths it is given).
+QString fixturePath(const QString &relative)
+{
+    const QString path
+        = QDir::cleanPath(QStringLiteral(TOVRELA_SOURCE_DIR "/tests/Platform/") + relative);
+    return QFileInfo::exists(path) ? path : QString();
+}
 
 QByteArray readAll(const QString &path)
 {
@@ -118,7 +128,7 @@ class tst_SystemCalendarStore : public QObject
 
     QString install(const QString &fixture, const QString &calendar = u"personal"_qs)
     {
-        const QString source = QFINDTESTDATA(u"../fixtures/ical/"_qs + fixture);
+        const QString source = fixturePath(u"../fixtures/ical/"_qs + fixture);
         const QString target = folder(calendar) + u'/' + fixture;
         QDir().mkpath(folder(calendar));
         if (source.isEmpty() || !QFile::copy(source, target))
@@ -129,7 +139,7 @@ class tst_SystemCalendarStore : public QObject
 
     QByteArray fixture(const QString &name) const
     {
-        return readAll(QFINDTESTDATA(u"../fixtures/ical/"_qs + name));
+        return readAll(fixturePath(u"../fixtures/ical/"_qs + name));
     }
 
 private Q_SLOTS:
@@ -364,9 +374,9 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QFETCH(QDateTime, from);
         QFETCH(QDateTime, to);
-        const QString input = QFINDTESTDATA(u"../fixtures/recurrence/"_qs + fixture + u".ics"_qs);
+        const QString input = fixturePath(u"../fixtures/recurrence/"_qs + fixture + u".ics"_qs);
         const QString output
-            = QFINDTESTDATA(u"../fixtures/recurrence/"_qs + expected + u".expected"_qs);
+            = fixturePath(u"../fixtures/recurrence/"_qs + expected + u".expected"_qs);
         QVERIFY(!input.isEmpty() && !output.isEmpty());
         QDir().mkpath(calendarFolder());
         QVERIFY(QFile::copy(input, calendarFolder() + u'/' + fixture + u".ics"_qs));
@@ -391,7 +401,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("input");
         for (const char *set : {"rfc5545", "cases"}) {
             const QString folder
-                = QFINDTESTDATA(u"../fixtures/recurrence/"_qs + QString::fromLatin1(set));
+                = fixturePath(u"../fixtures/recurrence/"_qs + QString::fromLatin1(set));
             QVERIFY(!folder.isEmpty());
             const QStringList names = QDir(folder).entryList({u"*.ics"_qs}, QDir::Files, QDir::Name);
             QVERIFY(!names.isEmpty());
@@ -465,7 +475,7 @@ private Q_SLOTS:
     void occurrencesHaveDistinctIdentities()
     {
         QDir().mkpath(calendarFolder());
-        QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/override.ics"),
+        QVERIFY(QFile::copy(fixturePath("../fixtures/recurrence/override.ics"),
             calendarFolder() + u"/override.ics"_qs));
         SystemCalendarStore store(m_root);
         const QList<SystemEvent> events = store.events(utc(2025, 1, 1), utc(2025, 2, 1));
@@ -684,7 +694,7 @@ private Q_SLOTS:
     void savingAnOccurrenceMakesAChangedOccurrence()
     {
         QDir().mkpath(calendarFolder());
-        QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/exdate.ics"),
+        QVERIFY(QFile::copy(fixturePath("../fixtures/recurrence/exdate.ics"),
             calendarFolder() + u"/exdate.ics"_qs));
         SystemCalendarStore store(m_root);
         QVERIFY(store.requestAccess());
@@ -712,7 +722,7 @@ private Q_SLOTS:
     void savingWithFutureEventsMovesTheSeries()
     {
         QDir().mkpath(calendarFolder());
-        QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/override.ics"),
+        QVERIFY(QFile::copy(fixturePath("../fixtures/recurrence/override.ics"),
             calendarFolder() + u"/override.ics"_qs));
         QFile::setPermissions(
             calendarFolder() + u"/override.ics"_qs, QFile::ReadOwner | QFile::WriteOwner);
@@ -738,7 +748,7 @@ private Q_SLOTS:
     {
         QDir().mkpath(calendarFolder());
         const QString path = calendarFolder() + u"/weekly-until.ics"_qs;
-        QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/weekly-until.ics"), path));
+        QVERIFY(QFile::copy(fixturePath("../fixtures/recurrence/weekly-until.ics"), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         SystemCalendarStore store(m_root);
         SystemEvent first = store.events(utc(2025, 1, 1), utc(2025, 2, 1)).first();
@@ -778,7 +788,7 @@ private Q_SLOTS:
         QFETCH(bool, fileKept);
         QDir().mkpath(calendarFolder());
         const QString path = calendarFolder() + u"/override.ics"_qs;
-        QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/override.ics"), path));
+        QVERIFY(QFile::copy(fixturePath("../fixtures/recurrence/override.ics"), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         SystemCalendarStore store(m_root);
         const QList<SystemEvent> events = store.events(utc(2025, 1, 1), utc(2025, 2, 1));
@@ -822,7 +832,7 @@ private Q_SLOTS:
         const QString startless = calendarFolder() + u"/nostart.ics"_qs;
         writeAll(startless, noStart);
         QDir().mkpath(calendarFolder());
-        QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/weekly-count.ics"),
+        QVERIFY(QFile::copy(fixturePath("../fixtures/recurrence/weekly-count.ics"),
             calendarFolder() + u"/weekly-count.ics"_qs));
 
         SystemCalendarStore store(m_root);
@@ -881,7 +891,7 @@ private Q_SLOTS:
         SystemCalendarStore store(m_root);
         QVERIFY(store.requestAccess());
         QVERIFY(store.events(utc(2025, 1, 1), utc(2025, 2, 1)).isEmpty());
-        QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/weekly-count.ics"),
+        QVERIFY(QFile::copy(fixturePath("../fixtures/recurrence/weekly-count.ics"),
             calendarFolder() + u"/lesson.ics"_qs));
         QCOMPARE(store.events(utc(2025, 1, 1), utc(2025, 2, 1)).size(), 3);
         // Rewritten in place by another program, same size, within the same second.
@@ -901,6 +911,36 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(calendarFolder() + u"/lesson.ics"_qs));
         QVERIFY(store.events(utc(2025, 1, 1), utc(2025, 2, 1)).isEmpty());
         QVERIFY(!store.event(u"weekly-count@example.com"_qs));
+    }
+
+    void temporariesOfKilledWritersAreClearedAway()
+    {
+        QProcess finished;
+        finished.start(u"sleep"_qs, {u"0"_qs});
+        QVERIFY(finished.waitForStarted());
+        const qint64 deadPid = finished.processId();
+        QVERIFY(finished.waitForFinished());
+        QVERIFY(SystemCalendarStore(m_root).requestAccess());
+        SystemEvent event;
+        event.title = u"Kept"_qs;
+        event.startDate = utc(2025, 3, 10, 9);
+        event.endDate = utc(2025, 3, 10, 10);
+        SystemCalendarStore(m_root).saveEvent(event);
+
+        const QString ofDeadWriter = u".%1.ics.tmp-%2-aB3dE9"_qs.arg(event.identifier).arg(deadPid);
+        // pid 1 runs as long as the system does: its writer may still be about to rename.
+        const QString ofLiveWriter = u".%1.ics.tmp-1-aB3dE9"_qs.arg(event.identifier);
+        const QString ofOtherProgram = event.identifier + u".ics.aB3dE9"_qs;
+        for (const QString &name : {ofDeadWriter, ofLiveWriter, ofOtherProgram})
+            writeAll(calendarFolder() + u'/' + name, "BEGIN:VCALENDAR\r\n");
+
+        SystemCalendarStore store(m_root);
+        QCOMPARE(store.events(utc(2025, 3, 10), utc(2025, 3, 11)).size(), 1);
+        QStringList kept {ofLiveWriter, u"displayname"_qs, event.identifier + u".ics"_qs, ofOtherProgram};
+        kept.sort();
+        QStringList left = QDir(calendarFolder()).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QCOMPARE(left, kept);
     }
 
     void eventsOutsideEarlierQueriesAreStillFound_data()
@@ -1244,6 +1284,128 @@ private Q_SLOTS:
         // Read as local time, which is what a time without a usable zone means.
         QCOMPARE(events[0].startDate.timeSpec(), Qt::LocalTime);
         QCOMPARE(events[0].startDate.time(), QTime(9, 0));
+    }
+
+    // A damaged line in a zone block ends the block where the next event or the calendar
+    // begins or ends, so no damaged block makes libical expand a rule it would have refused.
+    void zoneBlocksCutShortAreJudgedToo_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::newRow("END cut to 9TIMEZONE") << QByteArray() << QByteArray();
+        QTest::newRow("END cut to VE") << QByteArray("END:9TIMEZONE") << QByteArray("END:VE");
+        QTest::newRow("no END") << QByteArray("END:9TIMEZONE\r\n") << QByteArray();
+        QTest::newRow("damaged BEGIN") << QByteArray("BEGIN:VTIMEZONE\r\n")
+                                       << QByteArray("BEGIN:VTIMEZONE0\r\n");
+    }
+
+    void zoneBlocksCutShortAreJudgedToo()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QByteArray text = fixture(u"zone-every-minute-cut-short.ics"_qs);
+        if (!from.isEmpty())
+            text.replace(from, to);
+        writeAll(folder() + u"/tick.ics"_qs, text);
+        SystemCalendarStore store(m_root);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Refusing the time zone Tick"_qs));
+        const QList<SystemEvent> events = store.events(utc(2025, 3, 9), utc(2025, 3, 12));
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0].startDate.timeSpec(), Qt::LocalTime);
+        QCOMPARE(events[0].startDate.time(), QTime(9, 0));
+        QCOMPARE(events[0].endDate.time(), QTime(10, 0));
+    }
+
+    // Tovrela's own file in Europe/Berlin with one line of its zone block damaged: the event
+    // reads right, so an edit must be written where it is read, or be refused.
+    void editsOfAFileWithADamagedZoneBlockTake_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::newRow("no END:STANDARD") << QByteArray("END:STANDARD\r\n") << QByteArray();
+        QTest::newRow("no END:DAYLIGHT") << QByteArray("END:DAYLIGHT\r\n") << QByteArray();
+        QTest::newRow("END cut short") << QByteArray("END:VTIMEZONE") << QByteArray("END:9TIMEZONE");
+        QTest::newRow("no END:VTIMEZONE") << QByteArray("END:VTIMEZONE\r\n") << QByteArray();
+        QTest::newRow("damaged BEGIN")
+            << QByteArray("BEGIN:VTIMEZONE\r\n") << QByteArray("BEGIN:VTIMEZONE0\r\n");
+    }
+
+    void editsOfAFileWithADamagedZoneBlockTake()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QVERIFY(SystemCalendarStore(m_root).requestAccess());
+        SystemEvent made;
+        made.title = u"Meeting"_qs;
+        made.startDate = berlin(2025, 3, 10, 9);
+        made.endDate = berlin(2025, 3, 10, 10);
+        SystemCalendarStore(m_root).saveEvent(made);
+        const QString path = calendarFolder() + u'/' + made.identifier + u".ics"_qs;
+        QByteArray text = readAll(path);
+        QVERIFY(text.contains("BEGIN:VTIMEZONE") && text.contains(from));
+        text.replace(text.indexOf(from), from.size(), to);
+        writeAll(path, text);
+
+        for (const QString &title : {u"Moved"_qs, u"Moved again"_qs}) {
+            SystemCalendarStore store(m_root);
+            std::optional<SystemEvent> event = store.event(made.identifier);
+            QVERIFY(event);
+            QCOMPARE(event->startDate, berlin(2025, 3, 10, 9));
+            event->title = title;
+            event->startDate = event->startDate.addSecs(3600);
+            event->endDate = event->endDate.addSecs(3600);
+            store.saveEvent(*event);
+            const std::optional<SystemEvent> reread = SystemCalendarStore(m_root).event(made.identifier);
+            QVERIFY(reread);
+            QCOMPARE(reread->title, title);
+            QCOMPARE(reread->startDate, event->startDate);
+            QCOMPARE(readAll(path).count("END:VCALENDAR"), 1);
+            // Put back for the next round, so each edit starts from the same start.
+            event->startDate = berlin(2025, 3, 10, 9);
+            event->endDate = berlin(2025, 3, 10, 10);
+            store.saveEvent(*event);
+        }
+        // The damage stays as the file has it: the store writes only what it changed.
+        if (!to.isEmpty())
+            QVERIFY(readAll(path).contains(to));
+    }
+
+    // RFC 5545 numbers weekdays within a month or a year only; finer rules with them match
+    // nothing, and libical would search them for minutes.
+    void numberedWeekdaysBelowMonthlyNeverMatch_data()
+    {
+        QTest::addColumn<QByteArray>("rule");
+        QTest::newRow("daily, as found") << QByteArray();
+        QTest::newRow("weekly") << QByteArray("FREQ=WEEKLY;BYDAY=1SU");
+        QTest::newRow("hourly") << QByteArray("FREQ=HOURLY;BYDAY=-1MO");
+        QTest::newRow("minutely") << QByteArray("FREQ=MINUTELY;BYDAY=1SU");
+        QTest::newRow("secondly") << QByteArray("FREQ=SECONDLY;BYDAY=2TU");
+    }
+
+    void numberedWeekdaysBelowMonthlyNeverMatch()
+    {
+        QFETCH(QByteArray, rule);
+        QByteArray text = fixture(u"daily-rule-with-numbered-weekday.ics"_qs);
+        if (!rule.isEmpty())
+            text.replace("FREQ=DAILY;BYDAY=1SU;BYHOUR=1,2,3;BYMINUTE=1,2", rule);
+        writeAll(folder() + u"/sunday.ics"_qs, text);
+        SystemCalendarStore store(m_root);
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(u"rule of the series first-sunday-daily@example.org .*never match"_qs));
+        const QList<SystemEvent> events = store.events(
+            QDateTime(QDate(1997, 9, 1), QTime(0, 0)), QDateTime(QDate(1998, 1, 1), QTime(0, 0)));
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0].startDate, QDateTime(QDate(1997, 9, 2), QTime(9, 0)));
+    }
+
+    // libical hands over a rule's RSCALE for its caller to free; a zone rule with one is read
+    // at every refresh.
+    void aZoneRuleWithRscaleIsRead()
+    {
+        install(u"zone-rule-with-rscale.ics"_qs);
+        SystemCalendarStore store(m_root);
+        QCOMPARE(described(store.events(utc(2025, 3, 9), utc(2025, 3, 12))),
+            QStringList({u"2025-03-10T08:00:00Z 2025-03-10T09:00:00Z Other scale"_qs}));
     }
 
     void aKnownZoneUsesTheSystemZoneData()
