@@ -18,6 +18,7 @@
 #include "tests/fakes/GoogleTestSession.h"
 #include "tests/support/AwaitTask.h"
 #include "tests/support/HeldReplyProxy.h"
+#include "tests/support/QuickRetryPolicy.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -133,8 +134,7 @@ struct Online
         service->setTokenRefresher([manager](QString rejected) {
             return manager->refreshRejectedToken(std::move(rejected));
         });
-        // Retries after server errors and rate limits a few milliseconds apart.
-        service->setRetryPolicy({4, 0.005, 0.02});
+        service->setRetryPolicy(quickRetryPolicy());
         return service;
     }
 
