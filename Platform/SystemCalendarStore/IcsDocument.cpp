@@ -116,15 +116,33 @@ IcsDocument IcsDocument::parse(const QByteArray &data)
     return document;
 }
 
+namespace {
+
+QByteArray textOf(const IcsComponent &component, bool forLibical)
+{
+    QByteArray result = component.begin;
+    for (const IcsEntry &entry : component.entries) {
+        if (entry.component)
+            result += textOf(*entry.component, forLibical);
+        else if (!forLibical || entry.raw.size() <= kLongestLibicalLine)
+            result += entry.raw;
+    }
+    if (!component.end.isEmpty() && !result.endsWith('\n'))
+        result += "\r\n";
+    result += component.end;
+    return result;
+}
+
+} // namespace
+
 QByteArray IcsComponent::text() const
 {
-    QByteArray result = begin;
-    for (const IcsEntry &entry : entries)
-        result += entry.component ? entry.component->text() : entry.raw;
-    if (!end.isEmpty() && !result.endsWith('\n'))
-        result += "\r\n";
-    result += end;
-    return result;
+    return textOf(*this, false);
+}
+
+QByteArray IcsComponent::textForLibical() const
+{
+    return textOf(*this, true);
 }
 
 std::optional<QByteArray> IcsComponent::unfolded(const QByteArray &propertyName) const

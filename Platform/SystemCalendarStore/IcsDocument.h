@@ -12,6 +12,10 @@ namespace ics {
 
 struct IcsComponent;
 
+// Longer content lines are left out of what libical parses, which takes seconds on them; the
+// file keeps them as they are.
+inline constexpr qsizetype kLongestLibicalLine = 1 << 20;
+
 // One content line as it stands in the file (continuation lines and line ends included), or
 // one nested component.
 struct IcsEntry
@@ -29,6 +33,8 @@ struct IcsComponent
     QList<IcsEntry> entries;
 
     QByteArray text() const;
+    // The text without the lines longer than libical handles.
+    QByteArray textForLibical() const;
     // The unfolded text of the first property with this name.
     std::optional<QByteArray> unfolded(const QByteArray &name) const;
     QList<std::shared_ptr<IcsComponent>> children(const QByteArray &name) const;

@@ -13,15 +13,6 @@
 
 namespace {
 
-// A test file beside this source; found from the source folder, as the compiler may know this
-// file by a relative name only (ccache rewrites the paths it is given).
-QString fixturePath(const QString &relative)
-{
-    const QString path
-        = QDir::cleanPath(QStringLiteral(TOVRELA_SOURCE_DIR "/tests/Platform/") + relative);
-    return QFileInfo::exists(path) ? path : QString();
-}
-
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -128,7 +119,7 @@ class tst_SystemCalendarStore : public QObject
 
     QString install(const QString &fixture, const QString &calendar = u"personal"_qs)
     {
-        const QString source = fixturePath(u"../fixtures/ical/"_qs + fixture);
+        const QString source = QFINDTESTDATA(u"../fixtures/ical/"_qs + fixture);
         const QString target = folder(calendar) + u'/' + fixture;
         QDir().mkpath(folder(calendar));
         if (source.isEmpty() || !QFile::copy(source, target))
@@ -139,7 +130,7 @@ class tst_SystemCalendarStore : public QObject
 
     QByteArray fixture(const QString &name) const
     {
-        return readAll(fixturePath(u"../fixtures/ical/"_qs + name));
+        return readAll(QFINDTESTDATA(u"../fixtures/ical/"_qs + name));
     }
 
 private Q_SLOTS:
@@ -244,8 +235,9 @@ private Q_SLOTS:
         QTest::newRow("weekly with until") << weekly;
 
         SystemEvent newYork = timed;
-        newYork.startDate
-            = QDateTime(QDate(2025, 11, 2), QTime(1, 30), QTimeZone("America/New_York"));
+        // 01:30 of the night the clock goes back, the first time: what the written 01:30 means.
+        newYork.startDate = QDateTime(QDate(2025, 11, 2), QTime(5, 30), Qt::UTC)
+                                .toTimeZone(QTimeZone("America/New_York"));
         newYork.endDate = newYork.startDate.addSecs(3600);
         newYork.recurrenceRule = u"RRULE:FREQ=DAILY;COUNT=5"_qs;
         QTest::newRow("daily in New York") << newYork;
@@ -374,9 +366,9 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QFETCH(QDateTime, from);
         QFETCH(QDateTime, to);
-        const QString input = fixturePath(u"../fixtures/recurrence/"_qs + fixture + u".ics"_qs);
+        const QString input = QFINDTESTDATA(u"../fixtures/recurrence/"_qs + fixture + u".ics"_qs);
         const QString output
-            = fixturePath(u"../fixtures/recurrence/"_qs + expected + u".expected"_qs);
+            = QFINDTESTDATA(u"../fixtures/recurrence/"_qs + expected + u".expected"_qs);
         QVERIFY(!input.isEmpty() && !output.isEmpty());
         QDir().mkpath(calendarFolder());
         QVERIFY(QFile::copy(input, calendarFolder() + u'/' + fixture + u".ics"_qs));
@@ -401,7 +393,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("input");
         for (const char *set : {"rfc5545", "cases"}) {
             const QString folder
-                = fixturePath(u"../fixtures/recurrence/"_qs + QString::fromLatin1(set));
+                = QFINDTESTDATA(u"../fixtures/recurrence/"_qs + QString::fromLatin1(set));
             QVERIFY(!folder.isEmpty());
             const QStringList names = QDir(folder).entryList({u"*.ics"_qs}, QDir::Files, QDir::Name);
             QVERIFY(!names.isEmpty());
@@ -475,7 +467,7 @@ private Q_SLOTS:
     void occurrencesHaveDistinctIdentities()
     {
         QDir().mkpath(calendarFolder());
-        QVERIFY(QFile::copy(fixturePath("../fixtures/recurrence/override.ics"),
+        QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/override.ics"),
             calendarFolder() + u"/override.ics"_qs));
         SystemCalendarStore store(m_root);
         const QList<SystemEvent> events = store.events(utc(2025, 1, 1), utc(2025, 2, 1));
@@ -694,7 +686,7 @@ private Q_SLOTS:
     void savingAnOccurrenceMakesAChangedOccurrence()
     {
         QDir().mkpath(calendarFolder());
-        QVERIFY(QFile::copy(fixturePath("../fixtures/recurrence/exdate.ics"),
+        QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/exdate.ics"),
             calendarFolder() + u"/exdate.ics"_qs));
         SystemCalendarStore store(m_root);
         QVERIFY(store.requestAccess());
@@ -722,7 +714,7 @@ private Q_SLOTS:
     void savingWithFutureEventsMovesTheSeries()
     {
         QDir().mkpath(calendarFolder());
-        QVERIFY(QFile::copy(fixturePath("../fixtures/recurrence/override.ics"),
+        QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/override.ics"),
             calendarFolder() + u"/override.ics"_qs));
         QFile::setPermissions(
             calendarFolder() + u"/override.ics"_qs, QFile::ReadOwner | QFile::WriteOwner);
@@ -748,7 +740,7 @@ private Q_SLOTS:
     {
         QDir().mkpath(calendarFolder());
         const QString path = calendarFolder() + u"/weekly-until.ics"_qs;
-        QVERIFY(QFile::copy(fixturePath("../fixtures/recurrence/weekly-until.ics"), path));
+        QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/weekly-until.ics"), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         SystemCalendarStore store(m_root);
         SystemEvent first = store.events(utc(2025, 1, 1), utc(2025, 2, 1)).first();
@@ -788,7 +780,7 @@ private Q_SLOTS:
         QFETCH(bool, fileKept);
         QDir().mkpath(calendarFolder());
         const QString path = calendarFolder() + u"/override.ics"_qs;
-        QVERIFY(QFile::copy(fixturePath("../fixtures/recurrence/override.ics"), path));
+        QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/override.ics"), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         SystemCalendarStore store(m_root);
         const QList<SystemEvent> events = store.events(utc(2025, 1, 1), utc(2025, 2, 1));
@@ -832,7 +824,7 @@ private Q_SLOTS:
         const QString startless = calendarFolder() + u"/nostart.ics"_qs;
         writeAll(startless, noStart);
         QDir().mkpath(calendarFolder());
-        QVERIFY(QFile::copy(fixturePath("../fixtures/recurrence/weekly-count.ics"),
+        QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/weekly-count.ics"),
             calendarFolder() + u"/weekly-count.ics"_qs));
 
         SystemCalendarStore store(m_root);
@@ -891,7 +883,7 @@ private Q_SLOTS:
         SystemCalendarStore store(m_root);
         QVERIFY(store.requestAccess());
         QVERIFY(store.events(utc(2025, 1, 1), utc(2025, 2, 1)).isEmpty());
-        QVERIFY(QFile::copy(fixturePath("../fixtures/recurrence/weekly-count.ics"),
+        QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/weekly-count.ics"),
             calendarFolder() + u"/lesson.ics"_qs));
         QCOMPARE(store.events(utc(2025, 1, 1), utc(2025, 2, 1)).size(), 3);
         // Rewritten in place by another program, same size, within the same second.
