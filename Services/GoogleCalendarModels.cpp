@@ -506,10 +506,10 @@ boost::json::value editedReminders(
     if (!edited || !edited->is_object())
         return boost::json::object {{"useDefault", true}, {"overrides", nullptr}};
     boost::json::object reminders = edited->get_object();
-    boost::json::value &overrides = reminders["overrides"];
+    boost::json::array *overrides = reminders["overrides"].if_array();
     const boost::json::object *held = current ? current->if_object() : nullptr;
     const boost::json::value *heldOverrides = held ? held->if_contains("overrides") : nullptr;
-    if (!overrides.is_array() || !heldOverrides || !heldOverrides->is_array())
+    if (!overrides || !heldOverrides || !heldOverrides->is_array())
         return reminders;
     for (const boost::json::value &entry : heldOverrides->get_array()) {
         const boost::json::object *reminder = entry.if_object();
@@ -517,9 +517,9 @@ boost::json::value editedReminders(
         const boost::json::string *name = method ? method->if_string() : nullptr;
         if (!name || fromRawValue<ReminderMethod>(QString::fromUtf8(name->data(), qsizetype(name->size()))))
             continue;
-        if (overrides.get_array().size() >= std::size_t(googleReminderLimit))
+        if (overrides->size() >= std::size_t(googleReminderLimit))
             break;
-        overrides.get_array().push_back(entry);
+        overrides->push_back(entry);
     }
     return reminders;
 }
