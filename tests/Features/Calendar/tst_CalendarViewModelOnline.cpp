@@ -187,6 +187,28 @@ struct Online
     }
 
     // Settled: its start-up loads have ended.
+    // "Plan" at 9:00 in Work at Google or in the system calendar; both calendars are shown.
+    void addPlan(bool atGoogle)
+    {
+        if (atGoogle) {
+            google.addEvent(work, googleEvent("Plan", today(9)));
+        } else {
+            CalendarEvent plan = makeEvent("Plan", today(9));
+            plan.calendarId = systemCalendarId;
+            awaitTask(system().createEvent(plan));
+        }
+        visibility.setVisibleIDs({work, systemCalendarId});
+    }
+    // Today's events of Work at Google or of the system calendar, as another reader sees them.
+    QList<CalendarEvent> storedToday(bool atGoogle)
+    {
+        if (!atGoogle)
+            return systemEvents();
+        GoogleAuthManager *manager = session.manager.get();
+        GoogleCalendarService reader([manager] { return manager->accessToken(); }, google.baseURL());
+        return awaitTask(reader.fetchEvents(work, today(0), today(0).addingTimeInterval(86400)));
+    }
+
     std::unique_ptr<CalendarViewModel> makeViewModel(bool settled = true)
     {
         CalendarViewModel::Dependencies dependencies;
@@ -579,14 +601,7 @@ private Q_SLOTS:
         QFETCH(bool, reload);
         Online &o = *m_online;
         const bool google = kind == u"google";
-        if (google) {
-            o.google.addEvent(work, googleEvent("Plan", today(9)));
-        } else {
-            CalendarEvent plan = makeEvent("Plan", today(9));
-            plan.calendarId = o.systemCalendarId;
-            awaitTask(o.system().createEvent(plan));
-        }
-        o.visibility.setVisibleIDs({work, o.systemCalendarId});
+        o.addPlan(google);
         QVERIFY(o.session.signIn());
         auto viewModel = o.makeViewModel();
         const std::optional<CalendarEvent> first = withTitle(viewModel->events(), "Plan");
@@ -608,11 +623,7 @@ private Q_SLOTS:
         }
 
         const auto stored = [&]() -> std::optional<CalendarEvent> {
-            QList<CalendarEvent> all = google
-                ? awaitTask(GoogleCalendarService([&o] { return o.session.manager->accessToken(); },
-                      o.google.baseURL())
-                                .fetchEvents(work, today(0), today(0).addingTimeInterval(86400)))
-                : o.systemEvents();
+            const QList<CalendarEvent> all = o.storedToday(google);
             return all.isEmpty() ? std::nullopt : std::optional<CalendarEvent>(all.first());
         };
         if (operation == u"rename") {
@@ -679,14 +690,7 @@ private Q_SLOTS:
         Online &o = *m_online;
         const bool google = kind == u"google";
         const bool titles = conflict == u"title/title";
-        if (google) {
-            o.google.addEvent(work, googleEvent("Plan", today(9)));
-        } else {
-            CalendarEvent plan = makeEvent("Plan", today(9));
-            plan.calendarId = o.systemCalendarId;
-            awaitTask(o.system().createEvent(plan));
-        }
-        o.visibility.setVisibleIDs({work, o.systemCalendarId});
+        o.addPlan(google);
         QVERIFY(o.session.signIn());
         auto viewModel = o.makeViewModel();
         const std::optional<CalendarEvent> first = withTitle(viewModel->events(), "Plan");
@@ -720,11 +724,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(awaitTask(viewModel->resizeEvent(*first, first->startTime, today(10, 30))));
         }
-        const QList<CalendarEvent> all = google
-            ? awaitTask(GoogleCalendarService([&o] { return o.session.manager->accessToken(); },
-                  o.google.baseURL())
-                            .fetchEvents(work, today(0), today(0).addingTimeInterval(86400)))
-            : o.systemEvents();
+        const QList<CalendarEvent> all = o.storedToday(google);
         QCOMPARE(all.size(), 1);
         if (titles) {
             QCOMPARE(all.first().title, QStringLiteral("Plan (phone)"));
