@@ -496,6 +496,34 @@ boost::json::array editedRecurrence(
     return lines;
 }
 
+// The reminders as edited, with the overrides Google holds whose method this program does not
+// show (the retired "sms"): the user never saw them, so never removed them. They are kept while
+// Google's limit leaves room beside the user's own.
+boost::json::value editedReminders(
+    const boost::json::value *edited, const boost::json::value *current)
+{
+    // Back to the calendar's defaults: Google refuses overrides beside useDefault true.
+    if (!edited || !edited->is_object())
+        return boost::json::object {{"useDefault", true}, {"overrides", nullptr}};
+    boost::json::object reminders = edited->get_object();
+    boost::json::array *overrides = reminders["overrides"].if_array();
+    const boost::json::object *held = current ? current->if_object() : nullptr;
+    const boost::json::value *heldOverrides = held ? held->if_contains("overrides") : nullptr;
+    if (!overrides || !heldOverrides || !heldOverrides->is_array())
+        return reminders;
+    for (const boost::json::value &entry : heldOverrides->get_array()) {
+        const boost::json::object *reminder = entry.if_object();
+        const boost::json::value *method = reminder ? reminder->if_contains("method") : nullptr;
+        const boost::json::string *name = method ? method->if_string() : nullptr;
+        if (!name || fromRawValue<ReminderMethod>(QString::fromUtf8(name->data(), qsizetype(name->size()))))
+            continue;
+        if (overrides->size() >= std::size_t(googleReminderLimit))
+            break;
+        overrides->push_back(entry);
+    }
+    return reminders;
+}
+
 } // namespace
 
 boost::json::object googleEventPatch(
@@ -543,12 +571,8 @@ boost::json::object googleEventPatch(
             end["timeZone"] = *endZone;
         patch["end"] = std::move(end);
     }
-    if (differs(before, after, "reminders")) {
-        // Back to the calendar's defaults: Google refuses overrides beside useDefault true.
-        const boost::json::value *value = member(after, "reminders");
-        patch["reminders"] = value ? *value
-                                   : boost::json::object {{"useDefault", true}, {"overrides", nullptr}};
-    }
+    if (differs(before, after, "reminders"))
+        patch["reminders"] = editedReminders(member(after, "reminders"), member(current, "reminders"));
     if (differs(before, after, "attendees"))
         patch["attendees"] = mergedAttendees(member(after, "attendees"), member(current, "attendees"));
     if (differs(before, after, "extendedProperties")) {
