@@ -4,6 +4,7 @@
 #include "Models/JSONCoding.h"
 #include "Models/RawValueEnum.h"
 #include "Utilities/ColorTheme.h"
+#include "Utilities/TimeZoneNames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -343,12 +344,27 @@ QString googleTimeZoneName(const std::optional<QString> &preferred)
     const QString linked = zoneInfoName(QStringLiteral("/etc/localtime"));
     if (candidate.isEmpty() && usable(linked))
         return linked;
-    // A zone given by its rules (TZ="CET-1CEST"): the system's named zone when it keeps the
-    // same clock, else the first named zone that does. Found once per rule.
+    // A zone given by its rules or by a tzdata name without a region (TZ="CET-1CEST", "NZ"):
+    // a zone of the user's country that keeps the same clock, else the regional zone tzdata
+    // or Windows give that name ("NZ" is a link to Pacific/Auckland, "EST5EDT" the rule of
+    // America/New_York), else the system's named zone when it keeps the same clock, else the
+    // first named zone that does. Google takes only regional names. Found once per rule.
     static QHash<QString, QString> byRule;
     if (const auto found = byRule.constFind(candidate); found != byRule.constEnd())
         return *found;
-    QStringList names {linked};
+    QStringList names;
+    if (const QLocale::Territory country = QLocale::system().territory();
+        country != QLocale::AnyTerritory) {
+        for (const QByteArray &id : TimeZoneNames::ofCountry(country))
+            names.append(QString::fromUtf8(id));
+    }
+    static const QRegularExpression ruleName(QStringLiteral("^[A-Za-z]+"));
+    for (const QString &name : {candidate, ruleName.match(candidate).captured()}) {
+        names.append(QString::fromUtf8(TimeZoneNames::canonical(name.toUtf8())));
+        names.append(QString::fromUtf8(
+            QTimeZone::windowsIdToDefaultIanaId(QTimeZone::ianaIdToWindowsId(name.toUtf8()))));
+    }
+    names.append(linked);
     QFile file(QStringLiteral("/etc/timezone"));
     if (file.open(QIODevice::ReadOnly))
         names.append(QString::fromUtf8(file.readAll()).trimmed());
@@ -480,6 +496,34 @@ boost::json::array editedRecurrence(
     return lines;
 }
 
+// The reminders as edited, with the overrides Google holds whose method this program does not
+// show (the retired "sms"): the user never saw them, so never removed them. They are kept while
+// Google's limit leaves room beside the user's own.
+boost::json::value editedReminders(
+    const boost::json::value *edited, const boost::json::value *current)
+{
+    // Back to the calendar's defaults: Google refuses overrides beside useDefault true.
+    if (!edited || !edited->is_object())
+        return boost::json::object {{"useDefault", true}, {"overrides", nullptr}};
+    boost::json::object reminders = edited->get_object();
+    boost::json::value &overrides = reminders["overrides"];
+    const boost::json::object *held = current ? current->if_object() : nullptr;
+    const boost::json::value *heldOverrides = held ? held->if_contains("overrides") : nullptr;
+    if (!overrides.is_array() || !heldOverrides || !heldOverrides->is_array())
+        return reminders;
+    for (const boost::json::value &entry : heldOverrides->get_array()) {
+        const boost::json::object *reminder = entry.if_object();
+        const boost::json::value *method = reminder ? reminder->if_contains("method") : nullptr;
+        const boost::json::string *name = method ? method->if_string() : nullptr;
+        if (!name || fromRawValue<ReminderMethod>(QString::fromUtf8(name->data(), qsizetype(name->size()))))
+            continue;
+        if (overrides.get_array().size() >= std::size_t(googleReminderLimit))
+            break;
+        overrides.get_array().push_back(entry);
+    }
+    return reminders;
+}
+
 } // namespace
 
 boost::json::object googleEventPatch(
@@ -527,12 +571,8 @@ boost::json::object googleEventPatch(
             end["timeZone"] = *endZone;
         patch["end"] = std::move(end);
     }
-    if (differs(before, after, "reminders")) {
-        // Back to the calendar's defaults: Google refuses overrides beside useDefault true.
-        const boost::json::value *value = member(after, "reminders");
-        patch["reminders"] = value ? *value
-                                   : boost::json::object {{"useDefault", true}, {"overrides", nullptr}};
-    }
+    if (differs(before, after, "reminders"))
+        patch["reminders"] = editedReminders(member(after, "reminders"), member(current, "reminders"));
     if (differs(before, after, "attendees"))
         patch["attendees"] = mergedAttendees(member(after, "attendees"), member(current, "attendees"));
     if (differs(before, after, "extendedProperties")) {

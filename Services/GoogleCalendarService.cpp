@@ -452,6 +452,10 @@ QCoro::Task<bool> GoogleCalendarService::createEvent(CalendarEvent event, QStrin
         const Response existing = co_await perform(read);
         if (!self)
             co_return false;
+        // Only Google's word that the event is gone means it was deleted; any other failure of
+        // the read says what it was.
+        if (!isSuccess(existing.status) && existing.status != 404 && existing.status != 410)
+            throw failure(existing, Purpose::saving);
         const std::optional<StoredEvent> stored
             = isSuccess(existing.status) ? readStored(existing.body, calendarId) : std::nullopt;
         if (!stored || stored->event.status == EventStatus::cancelled)

@@ -3,6 +3,7 @@
 #include "Models/UuidText.h"
 #include "Platform/SystemCalendarStore/IcsDocument.h"
 #include "Platform/SystemCalendarStore/RecurrenceExpansion.h"
+#include "Utilities/WallClockTime.h"
 
 #include <QFile>
 #include <QHash>
@@ -74,7 +75,7 @@ std::optional<QDateTime> scannedTime(const QByteArray &line)
     if (!date.isValid())
         return std::nullopt;
     if (value.size() == 8)
-        return QDateTime(date, QTime(0, 0), Qt::LocalTime);
+        return localWallClockTime(date, QTime(0, 0));
     const bool isUtc = value.size() == 16 && value.endsWith('Z');
     if ((value.size() != 15 && !isUtc) || value[8] != 'T')
         return std::nullopt;
@@ -84,11 +85,11 @@ std::optional<QDateTime> scannedTime(const QByteArray &line)
     if (isUtc)
         return QDateTime(date, time, Qt::UTC);
     if (tzid.isEmpty())
-        return QDateTime(date, time, Qt::LocalTime);
+        return localWallClockTime(date, time);
     const QTimeZone zone = zoneNamed(tzid);
     if (!zone.isValid())
         return std::nullopt;
-    return QDateTime(date, time, zone);
+    return wallClockTime(date, time, zone);
 }
 
 // The task-block marks; a list identifier that is not a UUID is dropped, never guessed at.
@@ -209,14 +210,7 @@ std::optional<DecodedEvent> decodeEvent(
         decoded.endContext = decoded.startContext;
         decoded.wallDuration = event.isAllDay ? 1 : 0;
     }
-    if (event.isAllDay) {
-        event.endDate = event.startDate.addDays(decoded.wallDuration);
-    } else if (decoded.endInStartZone) {
-        event.endDate = toDateTime(
-            fromNaive(naive(start).addSecs(decoded.wallDuration), false), decoded.endContext);
-    } else {
-        event.endDate = event.startDate.addMSecs(decoded.exactDuration);
-    }
+    event.endDate = occurrenceEnd(decoded, start, event.startDate);
 
     event.title = text(icalcomponent_get_summary(vevent));
     event.notes = text(icalcomponent_get_description(vevent));
@@ -244,8 +238,11 @@ QDateTime occurrenceEnd(
         return startDate.addDays(series.wallDuration);
     if (!series.endInStartZone)
         return startDate.addMSecs(series.exactDuration);
-    return toDateTime(
+    const QDateTime end = toDateTime(
         fromNaive(naive(start).addSecs(series.wallDuration), false), series.endContext);
+    // A start the clock skipped moves later than its end may (02:30 to 03:00 on a night that
+    // jumps from 02:00 to 03:00): the event then keeps its length.
+    return end < startDate ? startDate.addSecs(series.wallDuration) : end;
 }
 
 

@@ -6,6 +6,8 @@
 #include "Platform/SystemCalendarStore/IcsFileReader.h"
 #include "Platform/SystemCalendarStore/Libical.h"
 #include "Utilities/Clock.h"
+#include "Utilities/TimeZoneNames.h"
+#include "Utilities/WallClockTime.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -248,16 +250,22 @@ icalproperty *timeProperty(icalproperty_kind kind, const QDateTime &value, bool 
         t = fromNaive(QDateTime(value.date(), QTime(0, 0), Qt::UTC), true);
     } else {
         QDateTime local = value;
-        // Offset-only zones ("UTC+01:00") mean nothing to other programs: those become UTC.
+        // Zones tzdata names, by any of its names, keep their name; offset-only zones
+        // ("UTC+01:00") and POSIX rules mean nothing to other programs: those become UTC.
         if (value.timeSpec() == Qt::TimeZone && value.timeZone().id() != "UTC"
-            && QTimeZone::isTimeZoneIdAvailable(value.timeZone().id())) {
+            && !TimeZoneNames::canonical(value.timeZone().id()).isEmpty()) {
             tzid = value.timeZone().id();
-        } else if (value.timeSpec() == Qt::LocalTime) {
+        } else if (value.timeSpec() == Qt::LocalTime
+            && !TimeZoneNames::canonical(QTimeZone::systemTimeZoneId()).isEmpty()) {
             tzid = QTimeZone::systemTimeZoneId();
             local = value.toTimeZone(QTimeZone::systemTimeZone());
         } else {
             local = value.toUTC();
         }
+        // The second pass through an hour the clock repeats has no wall-clock text of its own
+        // (01:30 means the first): it is written in UTC.
+        if (!tzid.isEmpty() && wallClockTime(local.date(), local.time(), local.timeZone()) != value)
+            tzid.clear();
         if (tzid.isEmpty() || tzid == "UTC") {
             local = value.toUTC();
             tzid.clear();
@@ -444,13 +452,96 @@ QSet<QByteArray> usedZoneIds(icalcomponent *component)
     return ids;
 }
 
-icalcomponent *zoneComponent(const QByteArray &tzid)
+// The earliest wall-clock time the events name, as naive fields: where a zone's history needs
+// to begin. Invalid when no event names a time.
+QDateTime earliestTime(icalcomponent *vcalendar)
 {
-    icaltimezone *zone = icaltimezone_get_builtin_timezone(tzid.constData());
-    icalcomponent *definition = zone ? icaltimezone_get_component(zone) : nullptr;
+    QDateTime earliest;
+    for (icalcomponent *vevent
+         = icalcomponent_get_first_component(vcalendar, ICAL_VEVENT_COMPONENT);
+         vevent; vevent = icalcomponent_get_next_component(vcalendar, ICAL_VEVENT_COMPONENT)) {
+        for (icalproperty *property = icalcomponent_get_first_property(vevent, ICAL_ANY_PROPERTY);
+             property; property = icalcomponent_get_next_property(vevent, ICAL_ANY_PROPERTY)) {
+            icaltimetype time = icaltime_null_time();
+            switch (icalproperty_isa(property)) {
+            case ICAL_DTSTART_PROPERTY: time = icalproperty_get_dtstart(property); break;
+            case ICAL_RECURRENCEID_PROPERTY: time = icalproperty_get_recurrenceid(property); break;
+            case ICAL_RDATE_PROPERTY: {
+                const icaldatetimeperiodtype value = icalproperty_get_rdate(property);
+                time = icaltime_is_null_time(value.time) ? value.period.start : value.time;
+                break;
+            }
+            default: continue;
+            }
+            if (icaltime_is_null_time(time) || !icaltime_is_valid_time(time))
+                continue;
+            const QDateTime fields = naive(time);
+            if (fields.isValid() && (!earliest.isValid() || fields < earliest))
+                earliest = fields;
+        }
+    }
+    return earliest;
+}
+
+// The last time an observance of a zone begins, as naive fields; invalid when it goes on.
+QDateTime lastOnset(icalcomponent *observance)
+{
+    if (icalproperty *rule = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY)) {
+        const icaltimetype until = icalproperty_get_rrule(rule).until;
+        return icaltime_is_null_time(until) ? QDateTime() : naive(until);
+    }
+    QDateTime last = naive(icalcomponent_get_dtstart(observance));
+    for (icalproperty *rdate = icalcomponent_get_first_property(observance, ICAL_RDATE_PROPERTY);
+         rdate; rdate = icalcomponent_get_next_property(observance, ICAL_RDATE_PROPERTY)) {
+        last = std::max(last, naive(icalproperty_get_rdate(rdate).time));
+    }
+    return last;
+}
+
+// Leaves out the observances that ended before `since`, but the last of them, which is still
+// in force then.
+void dropHistoryBefore(icalcomponent *zone, const QDateTime &since)
+{
+    QList<icalcomponent *> ended;
+    icalcomponent *inForce = nullptr;
+    QDateTime inForceOnset;
+    for (icalcomponent *observance = icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT);
+         observance; observance = icalcomponent_get_next_component(zone, ICAL_ANY_COMPONENT)) {
+        const QDateTime last = lastOnset(observance);
+        if (!last.isValid() || last >= since)
+            continue;
+        ended.append(observance);
+        if (!inForce || last > inForceOnset) {
+            inForce = observance;
+            inForceOnset = last;
+        }
+    }
+    for (icalcomponent *observance : std::as_const(ended)) {
+        if (observance == inForce)
+            continue;
+        icalcomponent_remove_component(zone, observance);
+        icalcomponent_free(observance);
+    }
+}
+
+icalcomponent *zoneComponent(const QByteArray &tzid, const QDateTime &since)
+{
+    icalcomponent *definition = nullptr;
+    // libical knows "GMT" only as its UTC, which it does not define: the zone the name links
+    // to is defined under the file's name.
+    for (const QByteArray &name : {tzid, TimeZoneNames::canonical(tzid)}) {
+        icaltimezone *zone
+            = name.isEmpty() ? nullptr : icaltimezone_get_builtin_timezone(name.constData());
+        definition = zone ? icaltimezone_get_component(zone) : nullptr;
+        if (definition)
+            break;
+    }
     if (!definition)
         return nullptr;
     icalcomponent *copy = icalcomponent_new_clone(definition);
+    // A day early, so the fields' zone never matters.
+    if (since.isValid())
+        dropHistoryBefore(copy, since.addDays(-1));
     // libical names its built-in zones with a prefix; the file's TZID parameters use the
     // plain name, and so must the definition.
     if (icalproperty *name = icalcomponent_get_first_property(copy, ICAL_TZID_PROPERTY))
@@ -460,11 +551,11 @@ icalcomponent *zoneComponent(const QByteArray &tzid)
     return copy;
 }
 
-QByteArray zoneDefinitions(const QList<QByteArray> &tzids)
+QByteArray zoneDefinitions(const QList<QByteArray> &tzids, const QDateTime &since)
 {
     QByteArray text;
     for (const QByteArray &tzid : tzids) {
-        if (icalcomponent *zone = zoneComponent(tzid)) {
+        if (icalcomponent *zone = zoneComponent(tzid, since)) {
             text += propertyTextOfComponent(zone);
             icalcomponent_free(zone);
         }
@@ -478,6 +569,7 @@ void addZoneDefinitions(icalcomponent *vcalendar)
 {
     QList<QByteArray> ids = usedZoneIds(vcalendar).values();
     std::sort(ids.begin(), ids.end());
+    const QDateTime since = earliestTime(vcalendar);
     icalcomponent *first = icalcomponent_get_first_component(vcalendar, ICAL_ANY_COMPONENT);
     QList<icalcomponent *> rest;
     // Zones go before the events, as other programs write them.
@@ -487,7 +579,7 @@ void addZoneDefinitions(icalcomponent *vcalendar)
         first = icalcomponent_get_first_component(vcalendar, ICAL_ANY_COMPONENT);
     }
     for (const QByteArray &tzid : ids) {
-        if (icalcomponent *zone = zoneComponent(tzid))
+        if (icalcomponent *zone = zoneComponent(tzid, since))
             icalcomponent_add_component(vcalendar, zone);
     }
     for (icalcomponent *component : rest)
@@ -768,7 +860,8 @@ QByteArray EditableCalendar::text() const
         }
         result += calendar->begin;
         // Every zone the events name is defined in the file, as other programs expect.
-        const QByteArray zones = inLineEnding(zoneDefinitions(missingZones()), bareLineFeeds);
+        const QByteArray zones = inLineEnding(
+            zoneDefinitions(missingZones(), earliestTime(vcalendar.get())), bareLineFeeds);
         bool zonesWritten = zones.isEmpty();
         for (const IcsEntry &inner : calendar->entries) {
             if (inner.component && !zonesWritten) {
@@ -820,7 +913,7 @@ QByteArray EditableCalendar::textOf(const QString &uid) const
         for (const auto &zone : calendar->children("VTIMEZONE"))
             result += zone->text();
     }
-    result += zoneDefinitions(missingZones());
+    result += zoneDefinitions(missingZones(), earliestTime(vcalendar.get()));
     const QByteArray utf8 = uid.toUtf8();
     for (size_t i = 0; i < size_t(events.size()); ++i) {
         if (utf8 == icalcomponent_get_uid(events[qsizetype(i)].second))

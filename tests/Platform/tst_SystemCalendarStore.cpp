@@ -235,8 +235,9 @@ private Q_SLOTS:
         QTest::newRow("weekly with until") << weekly;
 
         SystemEvent newYork = timed;
-        newYork.startDate
-            = QDateTime(QDate(2025, 11, 2), QTime(1, 30), QTimeZone("America/New_York"));
+        // 01:30 of the night the clock goes back, the first time: what the written 01:30 means.
+        newYork.startDate = QDateTime(QDate(2025, 11, 2), QTime(5, 30), Qt::UTC)
+                                .toTimeZone(QTimeZone("America/New_York"));
         newYork.endDate = newYork.startDate.addSecs(3600);
         newYork.recurrenceRule = u"RRULE:FREQ=DAILY;COUNT=5"_qs;
         QTest::newRow("daily in New York") << newYork;

@@ -130,6 +130,10 @@ struct Online
         GoogleAuthManager *manager = session.manager.get();
         auto *service = new GoogleCalendarService([manager] { return manager->accessToken(); },
             proxy.url(QStringLiteral("/calendar/v3")).toString());
+        // As the program's own service: a token Google turns down is refreshed once.
+        service->setTokenRefresher([manager](QString rejected) {
+            return manager->refreshRejectedToken(std::move(rejected));
+        });
         service->setRetryPolicy(quickRetryPolicy());
         return service;
     }
@@ -169,7 +173,8 @@ struct Online
         return {systemEvent, offlineEvent};
     }
 
-    std::unique_ptr<CalendarViewModel> makeViewModel()
+    // Settled: its start-up loads have ended.
+    std::unique_ptr<CalendarViewModel> makeViewModel(bool settled = true)
     {
         CalendarViewModel::Dependencies dependencies;
         dependencies.authManager = session.manager.get();
@@ -182,7 +187,8 @@ struct Online
         dependencies.calendar = UserCalendar {Qt::Monday, QTimeZone("Europe/Berlin")};
         dependencies.localEventsFolder = dir.path();
         auto viewModel = std::make_unique<CalendarViewModel>(dependencies);
-        settle(*viewModel);
+        if (settled)
+            settle(*viewModel);
         return viewModel;
     }
 
@@ -837,6 +843,58 @@ private Q_SLOTS:
         QVERIFY(viewModel->eventCache().isEmpty());
         QVERIFY(!viewModel->errorMessage());
         QCOMPARE(viewModel->calendars().size(), 1);
+    }
+
+    void aSessionChangeDuringTheFirstLoadEndsLoaded_data()
+    {
+        QTest::addColumn<QString>("change");
+        // Google turns the first token down: the calendar list refreshes it and asks again.
+        QTest::newRow("the token is refreshed") << QStringLiteral("refresh");
+        QTest::newRow("signed out and in again") << QStringLiteral("sign-in again");
+        // The week is loaded while only the offline calendar is chosen, before the primary
+        // calendar is chosen for the new session.
+        QTest::newRow("the week opened while signing in") << QStringLiteral("open the week");
+    }
+
+    void aSessionChangeDuringTheFirstLoadEndsLoaded()
+    {
+        QFETCH(QString, change);
+        Online &o = *m_online;
+        o.google.addEvent(work, googleEvent("Standup", today(9)));
+        o.visibility.setVisibleIDs({work});
+        std::unique_ptr<CalendarViewModel> viewModel;
+        if (change == u"refresh") {
+            QVERIFY(o.session.signIn());
+            const int grants = o.session.server.refreshGrantCount();
+            o.session.server.rejectAccessToken(*o.session.manager->accessToken());
+            viewModel = o.makeViewModel();
+            QCOMPARE(o.session.server.refreshGrantCount(), grants + 1);
+        } else if (change == u"sign-in again") {
+            QVERIFY(o.session.signIn());
+            o.proxy.holding = true;
+            viewModel = o.makeViewModel(false);
+            QVERIFY(o.proxy.waitForHeld(1));
+            awaitTask(o.session.manager->signOut());
+            QTRY_VERIFY(viewModel->isOfflineMode());
+            QVERIFY(o.session.signIn());
+            QTRY_VERIFY(!viewModel->isOfflineMode());
+        } else {
+            viewModel = o.makeViewModel();
+            QVERIFY(viewModel->isOfflineMode());
+            o.proxy.holding = true;
+            QVERIFY(o.session.signIn());
+            QVERIFY(o.proxy.waitForHeld(1));
+            awaitTask(viewModel->loadEvents());
+        }
+        o.proxy.holding = false;
+        o.proxy.releaseAll();
+        QVERIFY(everyOperationEnded());
+        QVERIFY(!viewModel->isLoading());
+        QCOMPARE(viewModel->calendars().size(), 3);
+        QVERIFY(viewModel->calendars().first().googleCalendarId);
+        QCOMPARE(titles(viewModel->events()), QStringList {"Standup"});
+        QVERIFY(!o.session.server.requestsTo(QStringLiteral("/calendar/v3/calendars/")).isEmpty());
+        QVERIFY2(!viewModel->errorMessage(), qPrintable(viewModel->errorMessage().value_or(QString())));
     }
 
     void theNewestOfTwoRacingLoadsDecides()
