@@ -506,10 +506,10 @@ boost::json::value editedReminders(
     if (!edited || !edited->is_object())
         return boost::json::object {{"useDefault", true}, {"overrides", nullptr}};
     boost::json::object reminders = edited->get_object();
-    boost::json::value &overrides = reminders["overrides"];
+    boost::json::array *overrides = reminders["overrides"].if_array();
     const boost::json::object *held = current ? current->if_object() : nullptr;
     const boost::json::value *heldOverrides = held ? held->if_contains("overrides") : nullptr;
-    if (!overrides.is_array() || !heldOverrides || !heldOverrides->is_array())
+    if (!overrides || !heldOverrides || !heldOverrides->is_array())
         return reminders;
     for (const boost::json::value &entry : heldOverrides->get_array()) {
         const boost::json::object *reminder = entry.if_object();
@@ -517,9 +517,9 @@ boost::json::value editedReminders(
         const boost::json::string *name = method ? method->if_string() : nullptr;
         if (!name || fromRawValue<ReminderMethod>(QString::fromUtf8(name->data(), qsizetype(name->size()))))
             continue;
-        if (overrides.get_array().size() >= std::size_t(googleReminderLimit))
+        if (overrides->size() >= std::size_t(googleReminderLimit))
             break;
-        overrides.get_array().push_back(entry);
+        overrides->push_back(entry);
     }
     return reminders;
 }
@@ -546,7 +546,11 @@ boost::json::object googleEventPatch(
     }
     if (differs(before, after, "recurrence"))
         patch["recurrence"] = editedRecurrence(member(after, "recurrence"), member(current, "recurrence"));
-    if (differs(before, after, "start") || differs(before, after, "end")) {
+    // Start and end are members of their own: lengthening an event sends its end only, so a
+    // new start set elsewhere stays.
+    const bool startDiffers = differs(before, after, "start");
+    const bool endDiffers = differs(before, after, "end");
+    if (startDiffers || endDiffers) {
         boost::json::object start = after.at("start").as_object();
         boost::json::object end = after.at("end").as_object();
         // A PATCH merges the times member by member: the member a timed or all-day event does
@@ -559,7 +563,8 @@ boost::json::object googleEventPatch(
                 (*side)["date"] = nullptr;
             }
         }
-        patch["start"] = std::move(start);
+        if (startDiffers)
+            patch["start"] = std::move(start);
         // An event that ends in another zone than it starts (a flight) keeps its end zone
         // unless the user chose a new zone.
         const boost::json::value *currentEnd = member(current, "end");
@@ -569,7 +574,8 @@ boost::json::object googleEventPatch(
         if (endZone && end.at("dateTime").is_string()
             && googleTimeZoneName(stored.timeZone) == googleTimeZoneName(edited.timeZone))
             end["timeZone"] = *endZone;
-        patch["end"] = std::move(end);
+        if (endDiffers)
+            patch["end"] = std::move(end);
     }
     if (differs(before, after, "reminders"))
         patch["reminders"] = editedReminders(member(after, "reminders"), member(current, "reminders"));
@@ -599,6 +605,34 @@ boost::json::object googleEventPatch(
         patch["extendedProperties"] = boost::json::object {{"private", std::move(markers)}};
     }
     return patch;
+}
+
+QList<std::string_view> googleMembersOf(CalendarEventFields fields)
+{
+    static const std::pair<CalendarEventField, std::string_view> members[] = {
+        {CalendarEventField::title, "summary"},
+        {CalendarEventField::description, "description"},
+        {CalendarEventField::location, "location"},
+        {CalendarEventField::start, "start"},
+        {CalendarEventField::end, "end"},
+        {CalendarEventField::allDay, "start"},
+        {CalendarEventField::allDay, "end"},
+        {CalendarEventField::timeZone, "start"},
+        {CalendarEventField::timeZone, "end"},
+        {CalendarEventField::recurrence, "recurrence"},
+        {CalendarEventField::attendees, "attendees"},
+        {CalendarEventField::status, "status"},
+        {CalendarEventField::visibility, "visibility"},
+        {CalendarEventField::color, "colorId"},
+        {CalendarEventField::marks, "extendedProperties"},
+        {CalendarEventField::reminders, "reminders"},
+    };
+    QList<std::string_view> result;
+    for (const auto &[field, member] : members) {
+        if (fields.testFlag(field) && !result.contains(member))
+            result.append(member);
+    }
+    return result;
 }
 
 // --- JSON ---------------------------------------------------------------------------------

@@ -64,6 +64,16 @@ Date at(const char *text)
     return Date::fromDateTime(QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate));
 }
 
+// A new event of an hour on 5 January 2026.
+CalendarEvent launch()
+{
+    CalendarEvent event;
+    event.title = QStringLiteral("Launch");
+    event.startTime = at("2026-01-05T09:00:00Z");
+    event.endTime = at("2026-01-05T10:00:00Z");
+    return event;
+}
+
 Thread mailThread(const QString &id, qint64 millis, const QString &subject)
 {
     Thread t;
@@ -94,12 +104,12 @@ struct Rig
         calendar.addEvent(calendarId, timedEvent(QStringLiteral("Standup")));
     }
 
-    QList<CalendarEvent> events()
+    // The events of January 2026.
+    QCoro::Task<QList<CalendarEvent>> fetchingEvents()
     {
-        return awaitTask(
-            calendarService.fetchEvents(calendarId, at("2026-01-01T00:00:00Z"), at("2026-02-01T00:00:00Z")),
-            10000);
+        return calendarService.fetchEvents(calendarId, at("2026-01-01T00:00:00Z"), at("2026-02-01T00:00:00Z"));
     }
+    QList<CalendarEvent> events() { return awaitTask(fetchingEvents(), 10000); }
 
     // Signs in for real and makes the mail client of that session.
     GmailService &gmail()
@@ -309,8 +319,7 @@ private Q_SLOTS:
             r.session.server.addFault(limited);
             const Date start = Date::fromDateTime(QDateTime::currentDateTimeUtc());
             Clock::setManual(start);
-            auto outcome = startedOnProgramClock(r.calendarService.fetchEvents(
-                calendarId, at("2026-01-01T00:00:00Z"), at("2026-02-01T00:00:00Z")));
+            auto outcome = startedOnProgramClock(r.fetchingEvents());
             QCOMPARE(finishedOnProgramClock(*outcome).size(), 1);
             QVERIFY(Clock::now().timeIntervalSince(start) >= 120);
             QCOMPARE(r.session.server.faultedCount(), 1);
@@ -319,8 +328,7 @@ private Q_SLOTS:
             Fault limited = fault("GET", eventsPath, 429, -1);
             limited.retryAfter = "120";
             r.session.server.addFault(limited);
-            auto outcome = startedOnProgramClock(r.calendarService.fetchEvents(
-                calendarId, at("2026-01-01T00:00:00Z"), at("2026-02-01T00:00:00Z")));
+            auto outcome = startedOnProgramClock(r.fetchingEvents());
             const auto error = failureOf<CalendarError>([&] { finishedOnProgramClock(*outcome); });
             QVERIFY(error);
             QVERIFY2(error->errorDescription().contains(u"about 2 minutes"),
@@ -334,8 +342,7 @@ private Q_SLOTS:
             limited.retryAfter = httpDate(Clock::now().addingTimeInterval(60));
             r.session.server.addFault(limited);
             const Date start = Clock::now();
-            auto outcome = startedOnProgramClock(r.calendarService.fetchEvents(
-                calendarId, at("2026-01-01T00:00:00Z"), at("2026-02-01T00:00:00Z")));
+            auto outcome = startedOnProgramClock(r.fetchingEvents());
             QCOMPARE(finishedOnProgramClock(*outcome).size(), 1);
             QVERIFY(Clock::now().timeIntervalSince(start) >= 59);
         });
@@ -371,8 +378,7 @@ private Q_SLOTS:
             Fault limited = fault("GET", eventsPath, 429);
             limited.retryAfter = "120";
             r.session.server.addFault(limited);
-            auto events = startedOnProgramClock(r.calendarService.fetchEvents(
-                calendarId, at("2026-01-01T00:00:00Z"), at("2026-02-01T00:00:00Z")));
+            auto events = startedOnProgramClock(r.fetchingEvents());
             QVERIFY(QTest::qWaitFor([&] { return r.session.server.faultedCount() == 1; }, 5000));
             QTest::qWait(100);
             auto calendars = startedOnProgramClock(r.calendarService.fetchCalendars());
@@ -572,10 +578,7 @@ private Q_SLOTS:
 
         // --- refused saves -----------------------------------------------------------------------
         QTest::newRow("six reminders of its own: Google refuses the save") << Scenario([](Rig &r) {
-            CalendarEvent event;
-            event.title = QStringLiteral("Launch");
-            event.startTime = at("2026-01-05T09:00:00Z");
-            event.endTime = at("2026-01-05T10:00:00Z");
+            CalendarEvent event = launch();
             event.reminders = QList<EventReminder>();
             for (int minutes = 5; minutes <= 30; minutes += 5)
                 event.reminders->append({ReminderMethod::popup, minutes});
@@ -591,10 +594,7 @@ private Q_SLOTS:
         });
 
         QTest::newRow("a create found made before whose read fails says why") << Scenario([](Rig &r) {
-            CalendarEvent event;
-            event.title = QStringLiteral("Launch");
-            event.startTime = at("2026-01-05T09:00:00Z");
-            event.endTime = at("2026-01-05T10:00:00Z");
+            CalendarEvent event = launch();
             QVERIFY(awaitTask(r.calendarService.createEvent(event, calendarId), 10000));
             // Sent again: 409, and the read of the one made before is refused.
             r.session.server.addFault(fault("GET", eventsPath + u'/', 403));
