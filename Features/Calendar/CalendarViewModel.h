@@ -396,6 +396,8 @@ private:
     QCoro::Task<void> reloadAfterChange();
     QCoro::Task<void> runLoadCalendars();
     QCoro::Task<void> loadCalendarsQuietly();
+    // The offline calendar as the one shown, its events not read yet.
+    void showOfflineCalendar();
     QCoro::Task<void> loadOfflineEvents(Date from, Date to);
     QString describeGoogleFailure(const std::exception &error) const;
     void fillEmptySelection(bool announce);
