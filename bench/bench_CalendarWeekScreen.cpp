@@ -581,7 +581,7 @@ void monthSwitch(benchmark::State &state)
     month = QDate(month.year(), month.month(), 1);
     // The first event of the month's first day that has one, as its cell's line.
     const auto showsMonth = [&] {
-        const QList<CalendarEvent> found = DataSet::shared().between(month, month.addMonths(1));
+        const QList<CalendarEvent> &found = DataSet::shared().expected(month, month.addMonths(1));
         if (found.isEmpty())
             return true;
         return screen.showsItemNamed(QStringLiteral("eventLine_") + found.first().title);
