@@ -2,6 +2,7 @@
 #include "App/AppViewModels.h"
 #include "App/WindowGeometry.h"
 #include "Features/EdgeToggle/EdgeToggleManager.h"
+#include "Platform/QuitSignals.h"
 #include "Platform/SingleInstanceGuard.h"
 #include "Services/GoogleAuthManager.h"
 #include "Services/Persistence/StorageStatus.h"
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QSessionManager>
 #include <QSettings>
 #include <QWindow>
 
@@ -37,6 +39,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(instance.folderInUseMessage()));
         return 1;
     }
+    // From here on a logout or `kill` quits through the event loop, never in the middle of a
+    // save; the event loop runs the quit once it turns.
+    QuitSignals quitSignals;
     // A full or read-only folder still holds the user's data: Tovrela starts and shows it, and
     // the window says why changes are not saved.
     for (const DataFolderLock::Problem &problem : instance.folderProblems()) {
@@ -88,8 +93,11 @@ int main(int argc, char *argv[])
                 AppDelegate::setCurrentWindow(windows.constFirst());
         });
     });
-    // A change that could not be saved gets one last try on the way out.
+    // A change that could not be saved gets one last try on the way out, also when the session
+    // ends: a logout's signal quits as File > Quit does, and the session manager asks first.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
         [] { StorageStatus::shared().retryNow(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+        [](QSessionManager &) { StorageStatus::shared().retryNow(); });
     return app.exec();
 }

@@ -604,9 +604,9 @@ QCoro::Task<void> GoogleSignInClient::storeSession(
         status = co_await Keychain::write(services[2], key, *refreshToken);
     if (status != Keychain::statusSuccess)
         Console::print(QStringLiteral(
-            "⚠️ Could not save the Google sign-in in the keychain (status %1); it will not be "
+            "⚠️ Could not save the Google sign-in in the keychain (%1); it will not be "
             "restored at the next start")
-                           .arg(status));
+                           .arg(Keychain::describe(status)));
 }
 
 #include "GoogleSignInClient.moc"

@@ -3,11 +3,28 @@
 #include <qt6keychain/keychain.h>
 
 #include <QCoro/QCoroSignal>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QCoro/QCoroTimer>
 
 #include <memory>
 
 namespace {
+
+// Whether a keyring service is on the session bus. The Secret Service backend reports a
+// keyring that is not there as an ordinary failure; asked after one, this tells the two apart.
+bool keyringAnswers()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const QDBusConnectionInterface *names = bus.isConnected() ? bus.interface() : nullptr;
+    if (!names)
+        return false;
+    for (const char *service : {"org.freedesktop.secrets", "org.kde.kwalletd6", "org.kde.kwalletd5"}) {
+        if (names->isServiceRegistered(QLatin1String(service)))
+            return true;
+    }
+    return false;
+}
 
 int statusOf(const QKeychain::Job &job)
 {
@@ -17,8 +34,8 @@ int statusOf(const QKeychain::Job &job)
     case QKeychain::AccessDenied:
     case QKeychain::AccessDeniedByUser: return -25293;
     case QKeychain::NoBackendAvailable:
-    case QKeychain::NotImplemented: return -25291;
-    default: return -25299 - int(job.error());
+    case QKeychain::NotImplemented: return Keychain::statusNoKeyring;
+    default: return keyringAnswers() ? -25299 - int(job.error()) : Keychain::statusNoKeyring;
     }
 }
 
@@ -47,6 +64,13 @@ QCoro::Task<void> finished(QKeychain::Job *job)
 }
 
 } // namespace
+
+QString Keychain::describe(int status)
+{
+    if (status == statusNoKeyring)
+        return QStringLiteral("no keyring answered");
+    return QStringLiteral("status %1").arg(status);
+}
 
 QCoro::Task<Keychain::ReadResult> Keychain::read(const QString &service, const QString &key)
 {

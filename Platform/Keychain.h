@@ -12,12 +12,17 @@ class Keychain
 public:
     static constexpr int statusSuccess = 0;
     static constexpr int statusItemNotFound = -25300;
+    // No Secret Service or KWallet answered on the session bus (none runs, or there is no bus).
+    static constexpr int statusNoKeyring = -25291;
 
     struct ReadResult
     {
         int status = statusItemNotFound;
         QString text;
     };
+
+    // A failure in words for a console line: "no keyring answered", else "status -25306".
+    static QString describe(int status);
 
     static QCoro::Task<ReadResult> read(const QString &service, const QString &key);
     static QCoro::Task<int> write(const QString &service, const QString &key, const QString &text);

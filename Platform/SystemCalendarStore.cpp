@@ -2,6 +2,7 @@
 
 #include "Platform/SystemCalendarError.h"
 #include "Platform/SystemCalendarStore/CalendarFolderCache.h"
+#include "Platform/SystemCalendarStore/IcsFileReader.h"
 #include "Platform/SystemCalendarStore/IcsFileWriter.h"
 #include "Platform/SystemCalendarStore/RecurrenceExpansion.h"
 #include "Platform/SystemCalendarStore/SeriesEdits.h"
@@ -122,10 +123,18 @@ struct SystemCalendarStore::Private
         return true;
     }
 
-    void writeFile(const QString &path, const QString &calendar, const QByteArray &data)
+    // The text is read back before it is written: a save whose change would not read back
+    // (a damaged file read otherwise than it was edited) says so and writes nothing.
+    void writeFile(const QString &path, const QString &calendar, const QByteArray &data,
+        const QString &uid, const QList<SavedComponent> &saved)
     {
+        CachedFile written;
+        written.path = path;
+        written.calendarIdentifier = calendar;
+        readInto(written, data, cache.libicalNanoseconds());
+        checkReadBack(written, uid, saved);
         writeAtomically(path, data);
-        cache.store(path, calendar);
+        cache.store(std::move(written));
     }
 
     // The file as it is now, to edit: its text is read again so everything not edited is
@@ -341,7 +350,8 @@ void SystemCalendarStore::saveEvent(SystemEvent &event, Span span)
         icalcomponent_add_component(vcalendar.get(), vevent);
         addZoneDefinitions(vcalendar.get());
         d->writeFile(d->cache.freePath(target.identifier, event.identifier), target.identifier,
-            serialised(vcalendar.get(), d->cache.libicalNanoseconds()));
+            serialised(vcalendar.get(), d->cache.libicalNanoseconds()), event.identifier,
+            savedComponents(vcalendar.get(), event.identifier, target.identifier));
         return;
     }
 
@@ -366,8 +376,10 @@ void SystemCalendarStore::saveEvent(SystemEvent &event, Span span)
             event.occurrenceDate.isValid() && series.isRecurring());
     }
 
+    const QList<SavedComponent> saved
+        = savedComponents(editable.vcalendar.get(), series.uid, target.identifier);
     if (!moving) {
-        d->writeFile(sourcePath, sourceCalendar, editable.text());
+        d->writeFile(sourcePath, sourceCalendar, editable.text(), series.uid, saved);
         event.calendarIdentifier = target.identifier;
         return;
     }
@@ -376,9 +388,9 @@ void SystemCalendarStore::saveEvent(SystemEvent &event, Span span)
     const QByteArray movedText = editable.textOf(series.uid);
     removeSeries(editable.vcalendar.get(), series.uid);
     const QString newPath = d->cache.freePath(target.identifier, event.identifier);
-    d->writeFile(newPath, target.identifier, movedText);
+    d->writeFile(newPath, target.identifier, movedText, series.uid, saved);
     if (editable.holdsOtherComponents())
-        d->writeFile(sourcePath, sourceCalendar, editable.text());
+        d->writeFile(sourcePath, sourceCalendar, editable.text(), series.uid, {});
     else
         d->removeFile(sourcePath);
     event.calendarIdentifier = target.identifier;
@@ -415,7 +427,8 @@ void SystemCalendarStore::removeEvent(const SystemEvent &event, Span span)
         d->removeFile(path);
         return;
     }
-    d->writeFile(path, calendar, editable.text());
+    d->writeFile(path, calendar, editable.text(), series.uid,
+        savedComponents(editable.vcalendar.get(), series.uid, calendar));
 }
 
 qint64 SystemCalendarStore::libicalNanoseconds() const

@@ -4,6 +4,7 @@
 #include "Models/JSONCoding.h"
 #include "Models/RawValueEnum.h"
 #include "Utilities/ColorTheme.h"
+#include "Utilities/TimeZoneNames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -343,12 +344,27 @@ QString googleTimeZoneName(const std::optional<QString> &preferred)
     const QString linked = zoneInfoName(QStringLiteral("/etc/localtime"));
     if (candidate.isEmpty() && usable(linked))
         return linked;
-    // A zone given by its rules (TZ="CET-1CEST"): the system's named zone when it keeps the
-    // same clock, else the first named zone that does. Found once per rule.
+    // A zone given by its rules or by a tzdata name without a region (TZ="CET-1CEST", "NZ"):
+    // a zone of the user's country that keeps the same clock, else the regional zone tzdata
+    // or Windows give that name ("NZ" is a link to Pacific/Auckland, "EST5EDT" the rule of
+    // America/New_York), else the system's named zone when it keeps the same clock, else the
+    // first named zone that does. Google takes only regional names. Found once per rule.
     static QHash<QString, QString> byRule;
     if (const auto found = byRule.constFind(candidate); found != byRule.constEnd())
         return *found;
-    QStringList names {linked};
+    QStringList names;
+    if (const QLocale::Territory country = QLocale::system().territory();
+        country != QLocale::AnyTerritory) {
+        for (const QByteArray &id : TimeZoneNames::ofCountry(country))
+            names.append(QString::fromUtf8(id));
+    }
+    static const QRegularExpression ruleName(QStringLiteral("^[A-Za-z]+"));
+    for (const QString &name : {candidate, ruleName.match(candidate).captured()}) {
+        names.append(QString::fromUtf8(TimeZoneNames::canonical(name.toUtf8())));
+        names.append(QString::fromUtf8(
+            QTimeZone::windowsIdToDefaultIanaId(QTimeZone::ianaIdToWindowsId(name.toUtf8()))));
+    }
+    names.append(linked);
     QFile file(QStringLiteral("/etc/timezone"));
     if (file.open(QIODevice::ReadOnly))
         names.append(QString::fromUtf8(file.readAll()).trimmed());

@@ -1,6 +1,7 @@
 #include "Tools/CalendarEventArguments.h"
 
 #include "Models/JSONCoding.h"
+#include "Utilities/WallClockTime.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -87,10 +88,10 @@ Date checkedStart(const QString &text, const QTimeZone &zone)
                 .arg(CalendarEventArguments::earliestYear)
                 .arg(CalendarEventArguments::latestYear)};
     }
-    const QDateTime local(date, time, zone);
-    // A wall-clock time skipped by a daylight-saving change does not exist; Qt would quietly
-    // move it, which would put the event at a time nobody asked for.
-    if (!local.isValid() || local.date() != date || local.time() != time) {
+    // As calendar programs read such times: one a daylight-saving change skips is an hour
+    // later, one it repeats is its first instant.
+    const QDateTime local = wallClockTime(date, time, zone);
+    if (!local.isValid()) {
         throw Refusal {
             QStringLiteral("argument \"startTime\" does not exist in the local time zone")};
     }

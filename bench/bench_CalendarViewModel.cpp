@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 

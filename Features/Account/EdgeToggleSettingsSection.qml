@@ -28,10 +28,16 @@ ColumnLayout {
         }
     }
 
+    // A card's label; a click on it flips the card's switch.
     component CardLabel: Row {
         property string symbol: ""
         property string text: ""
+        property Switch target: null
         spacing: 8
+        TapHandler {
+            enabled: parent.target !== null
+            onTapped: { parent.target.toggle(); parent.target.toggled() }
+        }
         SymbolImage { anchors.verticalCenter: parent.verticalCenter; name: parent.symbol; size: 14; color: Theme.primaryText }
         Label { anchors.verticalCenter: parent.verticalCenter; text: parent.text; font.pixelSize: 14; color: Theme.primaryText }
     }
@@ -105,9 +111,10 @@ ColumnLayout {
 
     Card {
         objectName: "enableCard"
-        CardLabel { symbol: "sidebar.left"; text: "Show Edge Sidebar" }
+        CardLabel { symbol: "sidebar.left"; text: "Show Edge Sidebar"; target: showSwitch }
         Item { Layout.fillWidth: true }
         CardSwitch {
+            id: showSwitch
             objectName: "showEdgeSidebarSwitch"
             checked: section.isEnabled
             onToggled: checked ? EdgeToggleManager.install() : EdgeToggleManager.uninstall()
@@ -197,9 +204,10 @@ ColumnLayout {
         objectName: "dismissCard"
         enabled: section.isEnabled
         opacity: section.isEnabled ? 1.0 : 0.5
-        CardLabel { symbol: "hand.tap"; text: "Dismiss when clicking outside" }
+        CardLabel { symbol: "hand.tap"; text: "Dismiss when clicking outside"; target: dismissSwitch }
         Item { Layout.fillWidth: true }
         CardSwitch {
+            id: dismissSwitch
             objectName: "dismissOnClickOutsideSwitch"
             checked: SidebarSettings.dismissOnClickOutside
             onToggled: { SidebarSettings.dismissOnClickOutside = checked; SidebarSettings.postBehaviorChanged() }
@@ -225,9 +233,15 @@ ColumnLayout {
                 Layout.rightMargin: 16
                 Layout.topMargin: 12
                 Layout.bottomMargin: SidebarSettings.autoHide ? 0 : 12
-                CardLabel { symbol: "clock.arrow.circlepath"; text: "Auto-hide after inactivity" }
+                CardLabel {
+                    objectName: "autoHideLabel"
+                    symbol: "clock.arrow.circlepath"
+                    text: "Auto-hide after inactivity"
+                    target: autoHideSwitch
+                }
                 Item { Layout.fillWidth: true }
                 CardSwitch {
+                    id: autoHideSwitch
                     objectName: "autoHideSwitch"
                     checked: SidebarSettings.autoHide
                     onToggled: { SidebarSettings.autoHide = checked; SidebarSettings.postBehaviorChanged() }
@@ -279,7 +293,7 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
         Label {
             objectName: "shortcutText"
-            text: SidebarSettings.keyboardShortcut
+            text: SidebarSettings.keyboardShortcutText
             font.family: "monospace"
             font.pixelSize: 12
             color: Theme.secondaryText

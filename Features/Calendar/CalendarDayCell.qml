@@ -110,13 +110,29 @@ Rectangle {
                     radius: 1.5
                     color: line.tint
                 }
+                // The time comes first whatever the title's script; the title, a text of its
+                // own, takes its own direction beside it.
                 Text {
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.leftMargin: 6
+                    id: lineTime
+
+                    objectName: "eventLineTime"
+                    visible: !line.isAllDay
+                    x: 6
+                    width: visible ? implicitWidth : 0
                     anchors.verticalCenter: parent.verticalCenter
-                    text: (line.isAllDay ? "" : Qt.formatTime(line.startTime, "hh:mm") + " ")
-                          + line.title
+                    text: line.isAllDay ? "" : TimelineMath.shortTime(line.startTime)
+                    color: Theme.primaryText
+                    font.pixelSize: 10
+                    textFormat: Text.PlainText
+                }
+                Text {
+                    objectName: "eventLineTitle"
+                    anchors.left: lineTime.right
+                    anchors.right: parent.right
+                    anchors.leftMargin: line.isAllDay ? 0 : 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    horizontalAlignment: Text.AlignLeft
+                    text: line.title
                     color: Theme.primaryText
                     font.pixelSize: 10
                     elide: Text.ElideRight

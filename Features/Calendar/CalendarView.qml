@@ -149,7 +149,6 @@ FocusScope {
             visible: screen.viewModel ? screen.viewModel.isOfflineMode : false
             signedIn: screen.signedIn
             pendingCount: screen.viewModel ? screen.viewModel.pendingUploadCount : 0
-            onSignInRequested: if (screen.auth) screen.auth.signIn(screen)
             onSyncRequested: screen.viewModel.startSyncToAllCalendars()
         }
 

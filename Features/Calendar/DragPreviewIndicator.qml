@@ -19,6 +19,7 @@ Column {
         Text {
             id: timeLabel
 
+            objectName: "dropTime"
             anchors.centerIn: parent
             text: TimelineMath.shortTime(indicator.previewTime)
             font.pixelSize: 12

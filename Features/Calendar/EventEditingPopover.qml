@@ -188,11 +188,11 @@ Rectangle {
 
         Text {
             objectName: "popoverSeriesNote"
-            visible: draft.changesWholeSeries
+            visible: draft.seriesNote !== ""
             Layout.fillWidth: true
             Layout.leftMargin: 12
             Layout.rightMargin: 12
-            text: "This event repeats: changes apply to every occurrence."
+            text: draft.seriesNote
             color: Theme.secondaryText
             wrapMode: Text.Wrap
             font.pixelSize: 12

@@ -212,11 +212,11 @@ Rectangle {
 
         Text {
             objectName: "editSeriesNote"
-            visible: draft.changesWholeSeries
+            visible: draft.seriesNote !== ""
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
-            text: "This event repeats: changes apply to every occurrence."
+            text: draft.seriesNote
             color: Theme.secondaryText
             wrapMode: Text.Wrap
             font.pixelSize: 12

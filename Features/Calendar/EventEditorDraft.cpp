@@ -315,6 +315,20 @@ bool EventEditorDraft::changesWholeSeries() const
             || m_original->calendarId == LocalCalendarServiceOffline::calendarIdentifier());
 }
 
+QString EventEditorDraft::seriesNote() const
+{
+    if (changesWholeSeries())
+        return QStringLiteral("This event repeats: changes apply to every occurrence.");
+    // Elsewhere each occurrence stands apart: a calendar file keeps the change as an exception
+    // of its series, Google as a change of that instance.
+    const bool isOccurrence = m_original
+        && (m_original->recurringEventId
+            || !m_original->recurrenceRule.value_or(QString()).trimmed().isEmpty());
+    return isOccurrence
+        ? QStringLiteral("This event repeats: changes apply to this occurrence only.")
+        : QString();
+}
+
 QString EventEditorDraft::intervalLabel() const
 {
     return RecurrenceRuleBuilder::intervalLabel(m_controls.type, m_controls.interval);

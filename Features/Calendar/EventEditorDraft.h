@@ -59,6 +59,10 @@ class EventEditorDraft : public QObject
     // A repeating local or offline event, or one of its occurrences: a save changes the whole
     // series.
     Q_PROPERTY(bool changesWholeSeries READ changesWholeSeries NOTIFY loaded)
+    // What a save of a repeating event changes, said before Save: every occurrence (local and
+    // offline series), or only the occurrence opened (a calendar file's or Google's series);
+    // empty for an event that does not repeat.
+    Q_PROPERTY(QString seriesNote READ seriesNote NOTIFY loaded)
     Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
 
 public:
@@ -111,6 +115,7 @@ public:
     QString errorMessage() const { return m_errorMessage; }
     bool canSave() const { return !m_title.isEmpty(); }
     bool changesWholeSeries() const;
+    QString seriesNote() const;
 
 Q_SIGNALS:
     void loaded();

@@ -53,6 +53,11 @@ Item {
     property real topResizeOffset: 0
     property real bottomResizeOffset: 0
     property var dragPreviewTimeSlot: null
+    // A block on the move gives the times it would land at.
+    readonly property string shownTimeRange: isDragging && dragPreviewTimeSlot !== null
+        ? TimelineMath.timeRange(dragPreviewTimeSlot,
+                                 new Date(dragPreviewTimeSlot.getTime() + (endTime - startTime)))
+        : timeRange
     readonly property bool isLifted: isDragging || isResizingTop || isResizingBottom
 
     signal eventMoved(string eventId, date newStart)
@@ -270,8 +275,9 @@ Item {
             Text {
                 id: regularTime
 
+                objectName: "blockTime"
                 visible: !block.isAllDay && block.height > 30 && width > 0
-                text: block.timeRange
+                text: block.shownTimeRange
                 width: Math.min(implicitWidth, Math.max(0, titleRow.width - regularTitle.width
                                                             - titleRow.spacing))
                 font.pixelSize: 10
@@ -527,7 +533,7 @@ Item {
                     id: timeText
 
                     visible: !block.isAllDay && block.height > 30
-                    text: block.timeRange
+                    text: block.shownTimeRange
                     width: Math.max(0, Math.min(implicitWidth, headerTitle.room - headerTitle.width - 4))
                     font.pixelSize: 10
                     color: Qt.rgba(1, 1, 1, 0.8)

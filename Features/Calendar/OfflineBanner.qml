@@ -4,14 +4,14 @@ import QtQuick.Layouts
 import Tovrela
 
 // The strip shown while no Google account is signed in: events are kept on this computer.
-// It offers the sign-in, and the upload of the offline events once someone is signed in.
+// Once someone is signed in it offers the upload of the offline events; without a user it
+// only says so (the Account screen signs in).
 Rectangle {
     id: banner
 
     property bool signedIn: false
     property int pendingCount: 0
 
-    signal signInRequested()
     signal syncRequested()
 
     implicitHeight: row.implicitHeight + 16
@@ -45,15 +45,6 @@ Rectangle {
             text: "Offline Mode - Events stored locally"
             color: Theme.primaryText
             font.pixelSize: Theme.captionSize + 1
-        }
-        Button {
-            objectName: "bannerSignInButton"
-            visible: !banner.signedIn
-            text: "Sign in to Google"
-            flat: true
-            palette.windowText: Theme.primaryText
-            palette.buttonText: Theme.primaryText
-            onClicked: banner.signInRequested()
         }
         Button {
             objectName: "bannerSyncButton"

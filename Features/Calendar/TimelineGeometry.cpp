@@ -127,9 +127,7 @@ double TimelineGeometry::dayTimelineInitialOffset(
 
 QString TimelineGeometry::hourLabel(int hour)
 {
-    const int twelve = hour % 12 == 0 ? 12 : hour % 12;
-    return QStringLiteral("%1 %2").arg(twelve).arg(hour < 12 ? QStringLiteral("am")
-                                                            : QStringLiteral("pm"));
+    return TimeText::shortTime(QTime(std::clamp(hour, 0, 23), 0));
 }
 
 QString TimelineGeometry::timeRange(Date start, Date end, const QTimeZone &zone)

@@ -69,7 +69,8 @@ public:
     static double dayTimelineInitialOffset(bool isToday, int currentHour, double hourHeight,
         double viewHeight, bool hasAnchors);
 
-    // "12 am", "1 am" ... "11 pm".
+    // The hour on the clock in the locale's short time format ("3:00 PM", "15:00"): every
+    // timeline labels its hours with it.
     static QString hourLabel(int hour);
     // Start and end in the locale's short time format, joined by " - ".
     static QString timeRange(Date start, Date end, const QTimeZone &zone);

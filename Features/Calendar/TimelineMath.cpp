@@ -53,10 +53,9 @@ QString TimelineMath::hourLabel(int hour) const
 
 QString TimelineMath::hourTimeLabel(int hour, bool use24HourFormat) const
 {
-    const QTime time(std::clamp(hour, 0, 23), 0);
     if (use24HourFormat)
-        return time.toString(QStringLiteral("HH:mm"));
-    return TimeText::shortTime(time);
+        return QTime(std::clamp(hour, 0, 23), 0).toString(QStringLiteral("HH:mm"));
+    return TimelineGeometry::hourLabel(hour);
 }
 
 QString TimelineMath::shortTime(const QDateTime &time) const

@@ -219,11 +219,16 @@ ScrollView {
                     height: grid.hourHeight
 
                     Text {
+                        objectName: "weekHourLabel_" + parent.index
                         anchors.right: parent.right
                         anchors.rightMargin: 4
                         y: 2
+                        width: grid.labelWidth - 4
+                        horizontalAlignment: Text.AlignRight
                         text: TimelineMath.hourLabel(parent.index)
                         font.pixelSize: 10
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: 7
                         color: Theme.color("#8CD97B")
                     }
                 }

@@ -264,14 +264,18 @@ Item {
             RowLayout {
                 spacing: 4
                 BarSwitch {
+                    id: taskListsSwitch
                     objectName: "taskListsSwitch"
                     checked: pane.showTaskLists
                     onToggled: pane.showTaskLists = checked
                 }
+                // The switch's label flips it too.
                 Label {
+                    objectName: "taskListsLabel"
                     text: "Task Lists"
                     font.pixelSize: 11
                     color: Theme.secondaryText
+                    TapHandler { onTapped: { taskListsSwitch.toggle(); taskListsSwitch.toggled() } }
                 }
             }
             Item { Layout.fillWidth: true }

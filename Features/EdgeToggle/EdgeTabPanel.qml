@@ -3,7 +3,9 @@ import QtQuick.Window
 import Tovrela
 
 // The window of one edge tab. The bar keeps its narrow width, centred, while the window widens
-// under the pointer, so a transparent strip opens between the display edge and the bar.
+// under the pointer, so a transparent strip opens between the display edge and the bar. A click
+// anywhere in the window opens the sidebar: a pointer pushed against the display edge lands in
+// that strip, not on the bar.
 Window {
     id: panel
 
@@ -23,12 +25,16 @@ Window {
         }
     }
 
+    TapHandler {
+        objectName: "tabTapHandler"
+        onTapped: panel.tab.tap()
+    }
+
     EdgeTabView {
         objectName: "edgeTabView"
         width: panel.tab.collapsedWidth
         height: panel.height
         anchors.centerIn: parent
         isRightEdge: panel.tab.isRightEdge
-        onTapped: panel.tab.tap()
     }
 }

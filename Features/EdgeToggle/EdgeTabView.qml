@@ -2,15 +2,14 @@ import QtQuick
 import Tovrela
 
 // The drawn tab: a dark rounded bar with a coral border and a chevron pointing into the
-// display. Only the bar takes clicks; the pointer over it brightens the border and the chevron.
+// display. The pointer over it brightens the border and the chevron; its window takes the
+// clicks.
 Item {
     id: tabView
 
     property bool isRightEdge: false
     readonly property bool isHovered: hover.hovered
     readonly property color coral: "#E06B57"
-
-    signal tapped()
 
     Rectangle {
         id: bar
@@ -39,9 +38,4 @@ Item {
     }
 
     HoverHandler { id: hover }
-
-    TapHandler {
-        objectName: "tabTapHandler"
-        onTapped: tabView.tapped()
-    }
 }

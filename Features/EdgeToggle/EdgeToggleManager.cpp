@@ -54,7 +54,7 @@ EdgeToggleManager::EdgeToggleManager(ScreenProvider *screens, EdgePanelFactory *
         connect(m_screens, &ScreenProvider::workspaceChanged, this,
             &EdgeToggleManager::handleWorkspaceChange);
     }
-    // "Show on all Spaces" applies to the panels that exist as soon as it is stored.
+    // "Show on all workspaces" applies to the panels that exist as soon as it is stored.
     connect(&SidebarSettings::shared(), &SidebarSettings::valuesChanged, this, [this] {
         const bool all = SidebarSettings::showOnAllWorkspaces();
         for (EdgeTabWindow *tab : std::as_const(m_tabs)) {
@@ -187,7 +187,16 @@ void EdgeToggleManager::reinstall()
 {
     if (!isEnabled())
         return;
-    uninstall();
+    // The sidebars stay: what the user set up in one (its switches, the list it shows) lives
+    // in its panel. They follow the tabs to the stored edge.
+    const auto tabs = std::exchange(m_tabs, {});
+    for (EdgeTabWindow *tab : tabs) {
+        tab->close();
+        tab->deleteLater();
+    }
+    const QString edge = SidebarSettings::edgePosition();
+    for (SidebarWindow *sidebar : std::as_const(m_sidebars))
+        sidebar->setEdge(edge);
     install();
 }
 

@@ -65,8 +65,8 @@ public:
     Q_INVOKABLE void install();
     // Closes and forgets every tab and panel, removes the shortcut and stores false.
     Q_INVOKABLE void uninstall();
-    // The settings section's and window's reinstall: when the tabs are switched on, uninstall
-    // and install, so the tabs stand at the stored edge and height.
+    // The settings section's and window's reinstall: when the tabs are switched on, the tabs
+    // are made anew at the stored edge and height, and the sidebars move to that edge.
     Q_INVOKABLE void reinstall();
     Q_INVOKABLE void showSettings();
     // The shortcut's action: a tab click on the display under the pointer.

@@ -97,14 +97,14 @@ Pane {
         CheckBox {
             objectName: "autoHideWhenFocusLost"
             enabled: view.isEnabled
-            text: "Auto-hide when focus lost"
+            text: "Auto-hide when the sidebar loses focus"
             checked: SidebarSettings.hideWhenFocusLost
             onToggled: SidebarSettings.hideWhenFocusLost = checked
         }
         CheckBox {
             objectName: "showOnAllSpaces"
             enabled: view.isEnabled
-            text: "Show on all Spaces"
+            text: "Show on all workspaces"
             checked: SidebarSettings.showOnAllWorkspaces
             onToggled: SidebarSettings.showOnAllWorkspaces = checked
         }
@@ -125,10 +125,7 @@ Pane {
                 objectName: "applyButton"
                 text: "Apply"
                 enabled: view.isEnabled
-                onClicked: {
-                    EdgeToggleManager.uninstall()
-                    EdgeToggleManager.install()
-                }
+                onClicked: EdgeToggleManager.reinstall()
             }
         }
     }

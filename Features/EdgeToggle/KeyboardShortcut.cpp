@@ -53,3 +53,13 @@ QString KeyboardShortcut::keyText(int key)
         return {};
     return text.toLower();
 }
+
+QString KeyboardShortcut::displayText(const QString &text)
+{
+    const KeyboardShortcut shortcut = parse(text);
+    const QKeySequence key = QKeySequence::fromString(shortcut.m_key, QKeySequence::PortableText);
+    if (shortcut.m_key.isEmpty() || key.count() != 1 || key[0].key() == Qt::Key_unknown)
+        return text;
+    return QKeySequence(QKeyCombination(shortcut.m_modifiers, key[0].key()))
+        .toString(QKeySequence::NativeText);
+}

@@ -21,6 +21,10 @@ public:
     // with no text (a modifier pressed alone, function keys).
     static QString keyText(int key);
 
+    // The shortcut in this desktop's words, as its menus write them ("Ctrl+Shift+S"); a key
+    // this desktop has no name for leaves the stored text as it is.
+    static QString displayText(const QString &text);
+
     Qt::KeyboardModifiers modifiers() const { return m_modifiers; }
     QString key() const { return m_key; }
 

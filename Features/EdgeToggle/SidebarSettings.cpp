@@ -1,5 +1,7 @@
 #include "Features/EdgeToggle/SidebarSettings.h"
 
+#include "Features/EdgeToggle/KeyboardShortcut.h"
+
 #include <QJSEngine>
 #include <QSettings>
 
@@ -59,6 +61,12 @@ QString SidebarSettings::keyboardShortcut()
 {
     return read(shortcutKey, QStringLiteral("cmd+shift+s")).toString();
 }
+
+QString SidebarSettings::keyboardShortcutText()
+{
+    return KeyboardShortcut::displayText(keyboardShortcut());
+}
+
 double SidebarSettings::sidebarWidth() { return read(widthKey, 380.0).toDouble(); }
 double SidebarSettings::sidebarHeight() { return read(heightKey, 80.0).toDouble(); }
 bool SidebarSettings::dismissOnClickOutside() { return read(dismissOnClickOutsideKey, false).toBool(); }

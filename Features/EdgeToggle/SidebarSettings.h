@@ -27,6 +27,8 @@ class SidebarSettings : public QObject
     Q_PROPERTY(QString edgePosition READ edgePosition WRITE setEdgePosition NOTIFY valuesChanged)
     Q_PROPERTY(double tabHeight READ tabHeight WRITE setTabHeight NOTIFY valuesChanged)
     Q_PROPERTY(QString keyboardShortcut READ keyboardShortcut NOTIFY valuesChanged)
+    // The stored shortcut in this desktop's words, for showing.
+    Q_PROPERTY(QString keyboardShortcutText READ keyboardShortcutText NOTIFY valuesChanged)
     Q_PROPERTY(double sidebarWidth READ sidebarWidth WRITE setSidebarWidth NOTIFY valuesChanged)
     Q_PROPERTY(
         double sidebarHeight READ sidebarHeight WRITE setSidebarHeight NOTIFY valuesChanged)
@@ -71,6 +73,7 @@ public:
     static QString edgePosition();
     static double tabHeight();
     static QString keyboardShortcut();
+    static QString keyboardShortcutText();
     static double sidebarWidth();
     static double sidebarHeight();
     static bool dismissOnClickOutside();

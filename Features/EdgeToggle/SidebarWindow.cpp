@@ -166,6 +166,20 @@ void SidebarWindow::setDisplayFrame(const QRectF &frame)
     if (m_display.frame == frame)
         return;
     m_display.frame = frame;
+    standAtTheEdge();
+}
+
+void SidebarWindow::setEdge(const QString &edge)
+{
+    if (m_edge == edge)
+        return;
+    m_edge = edge;
+    Q_EMIT edgeChanged();
+    standAtTheEdge();
+}
+
+void SidebarWindow::standAtTheEdge()
+{
     if (!m_surface || m_phase == Phase::closed)
         return;
     ++m_slide;

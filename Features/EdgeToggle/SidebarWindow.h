@@ -32,7 +32,7 @@ class SidebarWindow : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the edge toggle manager")
-    Q_PROPERTY(QString edge READ edge CONSTANT)
+    Q_PROPERTY(QString edge READ edge NOTIFY edgeChanged)
     Q_PROPERTY(bool isOnScreen READ isOnScreen NOTIFY phaseChanged)
     // The panel's own calendar model, apart from the main window's, and the program's one task
     // store; either may be absent (tests, the screenshot tool).
@@ -79,6 +79,9 @@ public:
     // The display moved or changed size: a shown panel jumps to its place on the new frame, a
     // hidden one waits beyond the new edge.
     void setDisplayFrame(const QRectF &frame);
+    // The tabs moved to another edge: the panel stands at the new edge, where it is shown or
+    // waits beyond it.
+    void setEdge(const QString &edge);
     // A workspace switch: only a panel on screen comes to the front again.
     void bringForwardIfShown();
 
@@ -91,6 +94,7 @@ public:
 
 Q_SIGNALS:
     void phaseChanged();
+    void edgeChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -106,6 +110,8 @@ private:
     void updateSize();
     void updateOpacity();
     void finishSlideOut();
+    // Jumps to the place the display frame and the edge give: shown, or waiting beyond it.
+    void standAtTheEdge();
 
     DisplayInfo m_display;
     QString m_edge;

@@ -35,7 +35,7 @@ Column {
         radius: 6
         color: node.isHovered ? Qt.rgba(Theme.secondaryBackground.r,
                                         Theme.secondaryBackground.g,
-                                        Theme.secondaryBackground.b, 0.6)
+                                        Theme.secondaryBackground.b, 0.3)
                               : "transparent"
 
         HoverHandler { id: rowHover }
@@ -69,10 +69,11 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
 
                 SymbolImage {
+                    objectName: "disclosureChevron"
                     visible: node.childCount > 0
                     anchors.centerIn: parent
                     name: node.expanded ? "chevron.down" : "chevron.right"
-                    size: 12
+                    size: 10
                     color: Theme.secondaryText
                 }
 
@@ -242,10 +243,14 @@ Column {
     }
 
     // A closed list makes none of its tasks' or sub-lists' lines, nor the model that finds
-    // its sub-lists: the outline opens with every list closed.
+    // its sub-lists: the outline opens with every list closed. Opening fades the lines in,
+    // closing fades them out before they go.
     Loader {
-        active: node.expanded
+        objectName: "outlineExpansion"
+        active: node.expanded || opacity > 0
         visible: active
+        opacity: node.expanded ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
         width: node.width
         sourceComponent: Component {
             Column {

@@ -24,7 +24,7 @@ Rectangle {
     height: lineRow.implicitHeight + 8
     radius: 4
     color: isHovered ? Qt.rgba(Theme.secondaryBackground.r, Theme.secondaryBackground.g,
-                               Theme.secondaryBackground.b, 0.4)
+                               Theme.secondaryBackground.b, 0.2)
                      : "transparent"
 
     HoverHandler { id: hover }

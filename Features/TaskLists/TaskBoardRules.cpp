@@ -41,14 +41,16 @@ TaskBoardRules::TaskBoardRules(QObject *parent) : QObject(parent)
 // The screen
 // ---------------------------------------------------------------------------------------------
 
-QList<TaskList> TaskBoardRules::scopedLists(
-    const QList<TaskList> &lists, const std::optional<QUuid> &rootId, const QString &search)
+QList<TaskList> TaskBoardRules::scopedLists(const QList<TaskList> &lists,
+    const std::optional<QUuid> &rootId, const QString &search,
+    const std::optional<QUuid> &madeDuringSearch)
 {
     QList<TaskList> result;
     for (const TaskList &list : lists) {
         if (list.parentListId != rootId)
             continue;
-        if (!search.isEmpty() && !list.name.contains(search, Qt::CaseInsensitive)
+        if (!search.isEmpty() && list.id != madeDuringSearch
+            && !list.name.contains(search, Qt::CaseInsensitive)
             && !list.description.value_or(QString()).contains(search, Qt::CaseInsensitive))
             continue;
         result << list;
@@ -57,13 +59,15 @@ QList<TaskList> TaskBoardRules::scopedLists(
 }
 
 QString TaskBoardRules::screenContent(bool isLoading, const std::optional<QUuid> &rootId,
-    const QList<TaskList> &lists, const QString &search)
+    const QList<TaskList> &lists, const QString &search,
+    const std::optional<QUuid> &madeDuringSearch)
 {
     // A reload (after a sub-list conversion, say) keeps what is shown: the placeholder would
     // tear down the presentation and the place the user had reached in it.
     if (isLoading && lists.isEmpty())
         return QStringLiteral("loading");
-    const bool noMatch = scopedLists(lists, rootId, search).isEmpty() && !search.isEmpty();
+    const bool noMatch
+        = scopedLists(lists, rootId, search, madeDuringSearch).isEmpty() && !search.isEmpty();
     if (rootId) {
         const bool rootExists = std::any_of(
             lists.cbegin(), lists.cend(), [&](const TaskList &list) { return list.id == *rootId; });
@@ -87,7 +91,8 @@ QString TaskBoardRules::screenContent(TaskListsViewModel *viewModel, const QStri
     // An id that is not an id names no list: the screen goes back to all lists.
     if (!rootId.isEmpty() && !root)
         root = QUuid();
-    return screenContent(viewModel->isLoading(), root, viewModel->taskLists(), search);
+    return screenContent(viewModel->isLoading(), root, viewModel->taskLists(), search,
+        search == viewModel->searchText() ? viewModel->listMadeDuringSearch() : std::nullopt);
 }
 
 QList<TaskList> TaskBoardRules::breadcrumbAncestors(

@@ -127,9 +127,7 @@ bool TaskListBoardModel::matchesSearch(const TaskList &list) const
     // Only the top-level lists answer to the search; a chosen list and sub-lists always show.
     if (!m_specificListId.isEmpty() || !m_parentListId.isEmpty())
         return true;
-    const QString search = m_viewModel ? m_viewModel->searchText() : QString();
-    return search.isEmpty() || list.name.contains(search, Qt::CaseInsensitive)
-        || list.description.value_or(QString()).contains(search, Qt::CaseInsensitive);
+    return !m_viewModel || m_viewModel->matchesSearch(list);
 }
 
 bool TaskListBoardModel::sourceRowLessThan(int left, int right) const

@@ -51,6 +51,20 @@ Item {
         }
     }
 
+    // A list just made from the tile: its column comes into view with its name field open.
+    function startNaming(listId) {
+        for (let i = 0; i < columnsRepeater.count; ++i) {
+            const slot = columnsRepeater.itemAt(i)
+            if (!slot || slot.listId !== listId)
+                continue
+            // Made here even when out of view; the name field taking the keyboard scrolls it in.
+            slot.made = true
+            if (slot.column)
+                slot.column.startEditingName()
+            return
+        }
+    }
+
     // The store keeps every list's model; this board only forgets the lists it no longer shows.
     function refreshCache() {
         const keep = filteredLists.ids()
@@ -276,8 +290,9 @@ Item {
             AddListColumnView {
                 tileWidth: board.columnWidth
                 height: Math.max(200, flick.height - 48)
-                onCreateList: Qt.callLater(() => board.viewModel.createQuickTaskList(
-                                               board.specificListId))
+                onCreateList: Qt.callLater(() => board.startNaming(
+                                               board.viewModel.createQuickTaskList(
+                                                   board.specificListId)))
             }
         }
     }

@@ -64,6 +64,7 @@ void TaskListsViewModel::setSearchText(const QString &text)
     if (m_searchText == text)
         return;
     m_searchText = text;
+    m_listMadeDuringSearch.reset();
     Q_EMIT searchTextChanged();
     Q_EMIT filteredTaskListsChanged();
 }
@@ -211,13 +212,19 @@ QList<TaskList> TaskListsViewModel::filteredTaskLists() const
     for (const TaskList &list : taskLists()) {
         if (list.parentListId)
             continue;
-        if (!m_searchText.isEmpty() && !list.name.contains(m_searchText, Qt::CaseInsensitive)
-            && !list.description.value_or(QString()).contains(m_searchText, Qt::CaseInsensitive))
+        if (!matchesSearch(list))
             continue;
         result << list;
     }
     stableSortBySortOrder(result);
     return result;
+}
+
+bool TaskListsViewModel::matchesSearch(const TaskList &list) const
+{
+    return m_searchText.isEmpty() || list.id == m_listMadeDuringSearch
+        || list.name.contains(m_searchText, Qt::CaseInsensitive)
+        || list.description.value_or(QString()).contains(m_searchText, Qt::CaseInsensitive);
 }
 
 QVariantList TaskListsViewModel::filteredTaskListsVariant() const
@@ -343,7 +350,7 @@ void TaskListsViewModel::createTaskList(TaskList list)
     TaskUndoActions::registerTaskListCreation(list, this);
 }
 
-void TaskListsViewModel::createQuickTaskList(const std::optional<QUuid> &parentListId)
+QUuid TaskListsViewModel::createQuickTaskList(const std::optional<QUuid> &parentListId)
 {
     const auto nameTaken = [this](const QString &name) {
         return std::any_of(taskLists().cbegin(), taskLists().cend(),
@@ -356,13 +363,19 @@ void TaskListsViewModel::createQuickTaskList(const std::optional<QUuid> &parentL
     const QString color
         = getAvailableColorForTaskList(std::nullopt).value_or(leastUsedPaletteColor(taskLists()));
 
-    createTaskList(TaskList::create(name, std::nullopt, QStringLiteral("checklist"), color,
-        nextSortOrder(), parentListId, std::nullopt, false));
+    TaskList list = TaskList::create(name, std::nullopt, QStringLiteral("checklist"), color,
+        nextSortOrder(), parentListId, std::nullopt, false);
+    // Marked before it is added, so the views filter it in as it arrives.
+    if (!m_searchText.isEmpty())
+        m_listMadeDuringSearch = list.id;
+    const QUuid id = list.id;
+    createTaskList(std::move(list));
+    return id;
 }
 
-void TaskListsViewModel::createQuickTaskList(const QString &parentListId)
+QString TaskListsViewModel::createQuickTaskList(const QString &parentListId)
 {
-    createQuickTaskList(optionalUuid(parentListId));
+    return uuidText(createQuickTaskList(optionalUuid(parentListId)));
 }
 
 void TaskListsViewModel::updateTaskList(const TaskList &list)

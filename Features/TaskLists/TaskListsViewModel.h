@@ -79,6 +79,10 @@ public:
 
     // --- queries --------------------------------------------------------------------------------
     QList<TaskList> filteredTaskLists() const;
+    // Whether the search field lets this list show: its name or description holds the text,
+    // or it was made during this search.
+    bool matchesSearch(const TaskList &list) const;
+    std::optional<QUuid> listMadeDuringSearch() const { return m_listMadeDuringSearch; }
     QSet<QString> usedColors() const;
     std::optional<QString> getAvailableColorForTaskList(
         const std::optional<QUuid> &editingId) const;
@@ -98,9 +102,11 @@ public:
 
     // --- changes --------------------------------------------------------------------------------
     void createTaskList(TaskList list);
-    void createQuickTaskList(const std::optional<QUuid> &parentListId);
+    // A list made while a search is under way is shown until the search changes, whether or
+    // not its name matches: the user sees what they made. Answers the new list's id.
+    QUuid createQuickTaskList(const std::optional<QUuid> &parentListId);
     // parentListId "" for a top-level list.
-    Q_INVOKABLE void createQuickTaskList(const QString &parentListId);
+    Q_INVOKABLE QString createQuickTaskList(const QString &parentListId);
     void updateTaskList(const TaskList &list);
     // changes holds "id" and the fields to replace (name, color, icon, ...; see
     // TaskListGadget::edited); false when the list is not loaded or a change cannot be used.
@@ -179,6 +185,7 @@ private:
     std::optional<TaskList> m_selectedList;
     std::optional<QUuid> m_selectedTaskListId;
     QString m_searchText;
+    std::optional<QUuid> m_listMadeDuringSearch;
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;
     QStringList m_cachedAvailableColors;

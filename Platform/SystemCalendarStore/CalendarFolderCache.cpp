@@ -11,6 +11,10 @@
 #include <QRegularExpression>
 
 
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -60,6 +64,19 @@ std::optional<QByteArray> readWithStamp(const QString &path, FileStamp &stamp)
     }
     ::close(fd);
     return content;
+}
+
+// A writer killed before its rename leaves its temporary behind; once that process is gone
+// nobody will finish the job.
+bool isStaleTemporary(const char *name)
+{
+    const char *infix = name[0] == '.' ? std::strstr(name, kTemporaryInfix) : nullptr;
+    if (!infix)
+        return false;
+    char *end = nullptr;
+    const long pid = std::strtol(infix + std::strlen(kTemporaryInfix), &end, 10);
+    return pid > 0 && *end == '-' && pid != long(::getpid()) && ::kill(pid_t(pid), 0) != 0
+        && errno == ESRCH;
 }
 
 QString readSmallFile(const QString &path)
@@ -280,6 +297,8 @@ void CalendarFolderCache::refreshFolder(const QString &calendar, Folder &folder)
         // Read directly: the file type comes with the entry, so listing costs no stat.
         if (DIR *entries = ::opendir(QFile::encodeName(path).constData())) {
             while (const dirent *entry = ::readdir(entries)) {
+                if (!folder.swept && isStaleTemporary(entry->d_name))
+                    ::unlinkat(::dirfd(entries), entry->d_name, 0);
                 const qsizetype length = qsizetype(qstrlen(entry->d_name));
                 if (length < 5 || entry->d_name[0] == '.'
                     || qstrcmp(entry->d_name + length - 4, ".ics") != 0
@@ -289,6 +308,7 @@ void CalendarFolderCache::refreshFolder(const QString &calendar, Folder &folder)
                 refreshFile(calendar, prefix + QFile::decodeName(entry->d_name));
             }
             ::closedir(entries);
+            folder.swept = true;
         }
         for (auto it = m_files.lower_bound(prefix);
              it != m_files.end() && it->first.startsWith(prefix);) {
@@ -437,14 +457,10 @@ QString CalendarFolderCache::freePath(const QString &calendar, const QString &ui
     return path;
 }
 
-void CalendarFolderCache::store(const QString &path, const QString &calendar)
+void CalendarFolderCache::store(CachedFile file)
 {
-    CachedFile file;
-    file.path = path;
-    file.calendarIdentifier = calendar;
-    file.stamp = stampOf(path).value_or(FileStamp {});
+    file.stamp = stampOf(file.path).value_or(FileStamp {});
     file.seen = m_generation;
-    readInto(file, m_libicalNs);
     put(std::move(file));
 }
 

@@ -61,9 +61,10 @@ public:
     Found find(const QString &calendar, const QString &uid);
     // A file name for a new event in that calendar, never one in use.
     QString freePath(const QString &calendar, const QString &uid) const;
-    // The file was just written: read it into the cache at once, so a rewrite within the
-    // file system's timestamp granularity is never mistaken for "unchanged".
-    void store(const QString &path, const QString &calendar);
+    // The file was just written with the text `file` was read from: it takes the file's
+    // place at once, so a rewrite within the file system's timestamp granularity is never
+    // mistaken for "unchanged".
+    void store(CachedFile file);
     void forget(const QString &path);
 
     qint64 &libicalNanoseconds() { return m_libicalNs; }
@@ -79,6 +80,7 @@ private:
     {
         int watch = -1;
         bool fullScan = true; // every file is checked on the next refresh
+        bool swept = false; // temporaries of killed writers cleared away
         QSet<QString> changed; // names the kernel reported since the last refresh
     };
 

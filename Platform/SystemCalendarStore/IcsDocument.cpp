@@ -20,6 +20,24 @@ QByteArray valueOf(const QByteArray &unfoldedLine)
 
 } // namespace
 
+bool isZoneName(const QByteArray &name)
+{
+    return name.startsWith("VTIMEZONE");
+}
+
+qsizetype componentsClosedBy(const QList<QByteArray> &open, bool isBegin, const QByteArray &name)
+{
+    if (!isBegin) {
+        const qsizetype at = open.lastIndexOf(name);
+        return at < 0 ? -1 : open.size() - at;
+    }
+    static const QList<QByteArray> members {"VEVENT", "VTODO", "VJOURNAL", "VFREEBUSY"};
+    if (!members.contains(name) && !isZoneName(name))
+        return 0;
+    const qsizetype calendar = open.lastIndexOf("VCALENDAR");
+    return open.size() - (calendar < 0 ? 0 : calendar + 1);
+}
+
 qsizetype contentLineEnd(const QByteArray &data, qsizetype from, bool *folded)
 {
     qsizetype to = from;
@@ -59,6 +77,11 @@ IcsDocument IcsDocument::parse(const QByteArray &data)
 {
     IcsDocument document;
     QList<std::shared_ptr<IcsComponent>> open;
+    QList<QByteArray> openNames;
+    const auto close = [&](qsizetype count) {
+        open.remove(open.size() - count, count);
+        openNames.remove(openNames.size() - count, count);
+    };
     auto add = [&](IcsEntry entry) {
         if (open.isEmpty())
             document.top.append(std::move(entry));
@@ -72,15 +95,20 @@ IcsDocument IcsDocument::parse(const QByteArray &data)
         from = to;
         const QByteArray line = unfold(raw);
         const QByteArray name = nameOf(line);
+        const qsizetype closed
+            = name == "BEGIN" || name == "END" ? componentsClosedBy(openNames, name == "BEGIN", valueOf(line)) : 0;
         if (name == "BEGIN") {
+            // Components closed without their END line keep it missing, as the file has it.
+            close(closed);
             auto component = std::make_shared<IcsComponent>();
             component->name = valueOf(line);
             component->begin = raw;
             add({{}, {}, component});
             open.append(component);
-        } else if (name == "END" && !open.isEmpty() && valueOf(line) == open.last()->name) {
-            open.last()->end = raw;
-            open.removeLast();
+            openNames.append(component->name);
+        } else if (name == "END" && closed > 0) {
+            open[open.size() - closed]->end = raw;
+            close(closed);
         } else {
             add({name, raw, nullptr});
         }
@@ -88,15 +116,33 @@ IcsDocument IcsDocument::parse(const QByteArray &data)
     return document;
 }
 
+namespace {
+
+QByteArray textOf(const IcsComponent &component, bool forLibical)
+{
+    QByteArray result = component.begin;
+    for (const IcsEntry &entry : component.entries) {
+        if (entry.component)
+            result += textOf(*entry.component, forLibical);
+        else if (!forLibical || entry.raw.size() <= kLongestLibicalLine)
+            result += entry.raw;
+    }
+    if (!component.end.isEmpty() && !result.endsWith('\n'))
+        result += "\r\n";
+    result += component.end;
+    return result;
+}
+
+} // namespace
+
 QByteArray IcsComponent::text() const
 {
-    QByteArray result = begin;
-    for (const IcsEntry &entry : entries)
-        result += entry.component ? entry.component->text() : entry.raw;
-    if (!end.isEmpty() && !result.endsWith('\n'))
-        result += "\r\n";
-    result += end;
-    return result;
+    return textOf(*this, false);
+}
+
+QByteArray IcsComponent::textForLibical() const
+{
+    return textOf(*this, true);
 }
 
 std::optional<QByteArray> IcsComponent::unfolded(const QByteArray &propertyName) const

@@ -12,6 +12,10 @@ namespace ics {
 
 struct IcsComponent;
 
+// Longer content lines are left out of what libical parses, which takes seconds on them; the
+// file keeps them as they are.
+inline constexpr qsizetype kLongestLibicalLine = 1 << 20;
+
 // One content line as it stands in the file (continuation lines and line ends included), or
 // one nested component.
 struct IcsEntry
@@ -29,6 +33,8 @@ struct IcsComponent
     QList<IcsEntry> entries;
 
     QByteArray text() const;
+    // The text without the lines longer than libical handles.
+    QByteArray textForLibical() const;
     // The unfolded text of the first property with this name.
     std::optional<QByteArray> unfolded(const QByteArray &name) const;
     QList<std::shared_ptr<IcsComponent>> children(const QByteArray &name) const;
@@ -45,6 +51,17 @@ struct IcsDocument
     // The VCALENDAR, or the bare component of a file without one.
     std::shared_ptr<IcsComponent> calendar() const;
 };
+
+// How the components of a damaged file are told apart, the same for reading and writing: an
+// END closes the innermost open component of its name and every one inside it, and an END no
+// open component has closes nothing; a BEGIN of a calendar's own member (an event, a zone)
+// closes every open component but the VCALENDAR, as those nest in nothing else; whatever is
+// open at the end of the text ends there. Gives how many of the open components (innermost
+// last) the BEGIN or END line of `name` closes, -1 for an END that closes none.
+qsizetype componentsClosedBy(const QList<QByteArray> &open, bool isBegin, const QByteArray &name);
+// A zone block, also one whose BEGIN line is damaged after the name ("VTIMEZONE0"), which
+// libical still reads as a zone.
+bool isZoneName(const QByteArray &name);
 
 QByteArray unfold(const QByteArray &raw);
 // Where the content line starting at `from` ends: past its physical line and every

@@ -3,6 +3,7 @@
 #include "Models/UuidText.h"
 #include "Platform/SystemCalendarStore/IcsDocument.h"
 #include "Platform/SystemCalendarStore/RecurrenceExpansion.h"
+#include "Utilities/WallClockTime.h"
 
 #include <QFile>
 #include <QHash>
@@ -12,9 +13,6 @@
 namespace ics {
 
 namespace {
-
-// Longer content lines are left out of what libical parses, which takes seconds on them.
-constexpr qsizetype kLongestLibicalLine = 1 << 20;
 
 QString participantParameter(icalproperty *property, icalparameter_kind kind)
 {
@@ -77,7 +75,7 @@ std::optional<QDateTime> scannedTime(const QByteArray &line)
     if (!date.isValid())
         return std::nullopt;
     if (value.size() == 8)
-        return QDateTime(date, QTime(0, 0), Qt::LocalTime);
+        return localWallClockTime(date, QTime(0, 0));
     const bool isUtc = value.size() == 16 && value.endsWith('Z');
     if ((value.size() != 15 && !isUtc) || value[8] != 'T')
         return std::nullopt;
@@ -87,11 +85,11 @@ std::optional<QDateTime> scannedTime(const QByteArray &line)
     if (isUtc)
         return QDateTime(date, time, Qt::UTC);
     if (tzid.isEmpty())
-        return QDateTime(date, time, Qt::LocalTime);
+        return localWallClockTime(date, time);
     const QTimeZone zone = zoneNamed(tzid);
     if (!zone.isValid())
         return std::nullopt;
-    return QDateTime(date, time, zone);
+    return wallClockTime(date, time, zone);
 }
 
 // The task-block marks; a list identifier that is not a UUID is dropped, never guessed at.
@@ -212,14 +210,7 @@ std::optional<DecodedEvent> decodeEvent(
         decoded.endContext = decoded.startContext;
         decoded.wallDuration = event.isAllDay ? 1 : 0;
     }
-    if (event.isAllDay) {
-        event.endDate = event.startDate.addDays(decoded.wallDuration);
-    } else if (decoded.endInStartZone) {
-        event.endDate = toDateTime(
-            fromNaive(naive(start).addSecs(decoded.wallDuration), false), decoded.endContext);
-    } else {
-        event.endDate = event.startDate.addMSecs(decoded.exactDuration);
-    }
+    event.endDate = occurrenceEnd(decoded, start, event.startDate);
 
     event.title = text(icalcomponent_get_summary(vevent));
     event.notes = text(icalcomponent_get_description(vevent));
@@ -247,8 +238,11 @@ QDateTime occurrenceEnd(
         return startDate.addDays(series.wallDuration);
     if (!series.endInStartZone)
         return startDate.addMSecs(series.exactDuration);
-    return toDateTime(
+    const QDateTime end = toDateTime(
         fromNaive(naive(start).addSecs(series.wallDuration), false), series.endContext);
+    // A start the clock skipped moves later than its end may (02:30 to 03:00 on a night that
+    // jumps from 02:00 to 03:00): the event then keeps its length.
+    return end < startDate ? startDate.addSecs(series.wallDuration) : end;
 }
 
 
@@ -323,14 +317,40 @@ QByteArray leadingBlanks(QByteArrayView line)
 QByteArray textForLibical(
     const QByteArray &data, const QString &path, QList<QByteArray> &summaryBlanks)
 {
-    int depthInEvent = 0; // 1 directly inside a VEVENT
     QByteArray result;
     result.reserve(data.size());
     bool sawCalendar = false;
     bool sawComponent = false;
+    QList<QByteArray> open; // innermost last
+    qsizetype zoneDepth = -1; // where in `open` the zone block being judged is
     qsizetype zoneFrom = -1;
     QByteArray zoneId;
     bool zoneRefused = false;
+    // Closes the innermost `count` components; all but the last of them lack their END line
+    // in the file (the last too unless `lastEnd` is that line), and libical gets one.
+    const auto close = [&](qsizetype count, QByteArrayView lastEnd) {
+        for (qsizetype i = 0; i < count; ++i) {
+            const QByteArray name = open.takeLast();
+            if (!result.isEmpty() && !result.endsWith('\n'))
+                result += "\r\n";
+            if (i + 1 < count || lastEnd.isEmpty())
+                result += "END:" + name + "\r\n";
+            else
+                result.append(lastEnd);
+            if (open.size() != zoneDepth)
+                continue;
+            const bool known = zoneNamed(zoneId).isValid();
+            if (zoneRefused && !known) {
+                qCWarning(lcSystemCalendar).noquote()
+                    << "Refusing the time zone" << QString::fromUtf8(zoneId) << "of" << path
+                    << "(its rules repeat more often than monthly or can never apply); its times"
+                    << "are read as local";
+            }
+            if (known || zoneRefused)
+                result.truncate(zoneFrom);
+            zoneDepth = -1;
+        }
+    };
     for (qsizetype from = 0; from < data.size();) {
         const ContentLine content = contentLineAt(data, from);
         from = content.to;
@@ -342,48 +362,43 @@ QByteArray textForLibical(
                 << "(kept in the file)";
             continue;
         }
+        const QByteArrayView raw(data.constData() + content.from, content.to - content.from);
+        if (named(line, nameEnd, "END")) {
+            const qsizetype closed
+                = componentsClosedBy(open, false, valueText(line, nameEnd).toUpper());
+            // An END that closes nothing is no END to libical either, which would close the
+            // innermost component with it.
+            if (closed > 0)
+                close(closed, raw);
+            continue;
+        }
         if (named(line, nameEnd, "BEGIN")) {
             const QByteArray component = valueText(line, nameEnd).toUpper();
+            close(componentsClosedBy(open, true, component), {});
             if (!sawComponent)
                 sawCalendar = component == "VCALENDAR";
             sawComponent = true;
-            if (component == "VEVENT") {
-                depthInEvent = 1;
+            if (component == "VEVENT")
                 summaryBlanks.append(QByteArray());
-            } else if (depthInEvent > 0) {
-                ++depthInEvent;
-            }
-            if (component == "VTIMEZONE" && zoneFrom < 0) {
+            if (isZoneName(component) && zoneDepth < 0) {
+                zoneDepth = open.size();
                 zoneFrom = result.size();
                 zoneId.clear();
                 zoneRefused = false;
             }
-        } else if (depthInEvent == 1 && named(line, nameEnd, "SUMMARY")
+            open.append(component);
+        } else if (!open.isEmpty() && open.last() == "VEVENT" && named(line, nameEnd, "SUMMARY")
             && summaryBlanks.last().isEmpty()) {
             summaryBlanks.last() = leadingBlanks(line);
-        } else if (zoneFrom >= 0 && named(line, nameEnd, "TZID") && zoneId.isEmpty()) {
+        } else if (zoneDepth >= 0 && named(line, nameEnd, "TZID") && zoneId.isEmpty()) {
             zoneId = valueText(line, nameEnd);
-        } else if (zoneFrom >= 0 && named(line, nameEnd, "RRULE")
+        } else if (zoneDepth >= 0 && named(line, nameEnd, "RRULE")
             && isRefusedZoneRule(valueText(line, nameEnd))) {
             zoneRefused = true;
         }
-        result.append(data.constData() + content.from, content.to - content.from);
-        if (depthInEvent > 0 && named(line, nameEnd, "END"))
-            --depthInEvent;
-        if (zoneFrom >= 0 && named(line, nameEnd, "END")
-            && valueText(line, nameEnd).toUpper() == "VTIMEZONE") {
-            const bool known = zoneNamed(zoneId).isValid();
-            if (zoneRefused && !known) {
-                qCWarning(lcSystemCalendar).noquote()
-                    << "Refusing the time zone" << QString::fromUtf8(zoneId) << "of" << path
-                    << "(its rules repeat more often than monthly or can never apply); its times"
-                    << "are read as local";
-            }
-            if (known || zoneRefused)
-                result.truncate(zoneFrom);
-            zoneFrom = -1;
-        }
+        result.append(raw.data(), raw.size());
     }
+    close(open.size(), {});
     if (sawComponent && !sawCalendar) {
         qCWarning(lcSystemCalendar).noquote()
             << "Reading calendar file without VCALENDAR as other programs do:" << path;
@@ -498,6 +513,11 @@ void readMaster(CachedSeries &series, icalcomponent *master, icalcomponent *vcal
                                              : std::numeric_limits<qint64>::max();
     series.masterStartMs = series.seriesStartMs;
     bool neverOccurs = false;
+    if (series.hasRule && canNeverMatch(series.rule)) {
+        qCWarning(lcSystemCalendar).noquote()
+            << "The rule of the series" << series.uid << "of" << file.path
+            << "can never match; only its start is shown";
+    }
     if (series.hasRule)
         placeStart(series, libicalNs, neverOccurs);
     if (neverOccurs) {
@@ -571,20 +591,15 @@ std::optional<CachedSeries> seriesOf(const SystemEvent &event, qint64 &libicalNs
         return std::nullopt;
     const QByteArray text = body.toUtf8();
     icalerror_clear_errno();
-    const icalrecurrencetype rule = icalrecurrencetype_from_string(text.constData());
-    const bool unreadable = rule.freq == ICAL_NO_RECURRENCE || icalerrno != ICAL_NO_ERROR;
+    CachedSeries series;
+    series.rule = ruleFromText(text.constData(), series.rscale);
+    const bool unreadable = series.rule.freq == ICAL_NO_RECURRENCE || icalerrno != ICAL_NO_ERROR;
     icalerror_clear_errno();
     if (unreadable)
         return std::nullopt;
-    CachedSeries series;
     series.uid = event.identifier;
     series.hasMaster = true;
     series.hasRule = true;
-    series.rule = rule;
-    if (rule.rscale) {
-        series.rscale = QByteArray(rule.rscale);
-        series.rule.rscale = series.rscale.data();
-    }
     DecodedEvent &master = series.master;
     master.event = event;
     const QDateTime end = event.endDate.isValid() ? event.endDate : event.startDate;
@@ -631,7 +646,8 @@ bool isRefusedZoneRule(const QByteArray &rule)
             return true;
     }
     icalerror_clear_errno();
-    const icalrecurrencetype parsed = icalrecurrencetype_from_string(upper.constData());
+    QByteArray rscale;
+    const icalrecurrencetype parsed = ruleFromText(upper.constData(), rscale);
     const bool unreadable = parsed.freq == ICAL_NO_RECURRENCE || icalerrno != ICAL_NO_ERROR;
     icalerror_clear_errno();
     return unreadable || canNeverMatch(parsed);
@@ -660,10 +676,16 @@ std::optional<QuickScan> quickScan(const QByteArray &data)
                 if (content.folded)
                     return std::nullopt;
                 zoneId = valueText(line, nameEnd);
-            } else if (is("END") && valueText(line, nameEnd).toUpper() == "VTIMEZONE") {
-                if (!zoneNamed(zoneId).isValid())
+            } else if (is("BEGIN") || is("END")) {
+                // Anything but a whole block of observances is left to the full read.
+                const QByteArray component = valueText(line, nameEnd).toUpper();
+                if (is("END") && component == "VTIMEZONE") {
+                    if (!zoneNamed(zoneId).isValid())
+                        return std::nullopt;
+                    inZone = false;
+                } else if (component != "STANDARD" && component != "DAYLIGHT") {
                     return std::nullopt;
-                inZone = false;
+                }
             }
             continue;
         }

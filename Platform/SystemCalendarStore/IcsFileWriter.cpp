@@ -6,6 +6,8 @@
 #include "Platform/SystemCalendarStore/IcsFileReader.h"
 #include "Platform/SystemCalendarStore/Libical.h"
 #include "Utilities/Clock.h"
+#include "Utilities/TimeZoneNames.h"
+#include "Utilities/WallClockTime.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -26,6 +28,7 @@
 namespace ics {
 
 const char *const kProductId = "-//Halvern//Tovrela//EN";
+const char *const kTemporaryInfix = ".tmp-";
 
 namespace {
 
@@ -201,7 +204,8 @@ void validate(const SystemEvent &event)
     if (!event.recurrenceRule.trimmed().isEmpty()) {
         const QByteArray body = ruleBody(event.recurrenceRule).toUtf8();
         icalerror_clear_errno();
-        const icalrecurrencetype rule = icalrecurrencetype_from_string(body.constData());
+        QByteArray rscale;
+        const icalrecurrencetype rule = ruleFromText(body.constData(), rscale);
         if (rule.freq == ICAL_NO_RECURRENCE || icalerrno != ICAL_NO_ERROR) {
             icalerror_clear_errno();
             throw SystemCalendarError(SystemCalendarError::Kind::invalidEvent,
@@ -218,8 +222,8 @@ void writeRule(icalcomponent *vevent, const SystemEvent &event, const SystemEven
     if (event.recurrenceRule.trimmed().isEmpty())
         return;
     const QByteArray body = ruleBody(event.recurrenceRule).toUtf8();
-    icalcomponent_add_property(
-        vevent, icalproperty_new_rrule(icalrecurrencetype_from_string(body.constData())));
+    QByteArray rscale;
+    icalcomponent_add_property(vevent, icalproperty_new_rrule(ruleFromText(body.constData(), rscale)));
 }
 
 QString ruleBody(const QString &recurrenceRule)
@@ -246,16 +250,22 @@ icalproperty *timeProperty(icalproperty_kind kind, const QDateTime &value, bool 
         t = fromNaive(QDateTime(value.date(), QTime(0, 0), Qt::UTC), true);
     } else {
         QDateTime local = value;
-        // Offset-only zones ("UTC+01:00") mean nothing to other programs: those become UTC.
+        // Zones tzdata names, by any of its names, keep their name; offset-only zones
+        // ("UTC+01:00") and POSIX rules mean nothing to other programs: those become UTC.
         if (value.timeSpec() == Qt::TimeZone && value.timeZone().id() != "UTC"
-            && QTimeZone::isTimeZoneIdAvailable(value.timeZone().id())) {
+            && !TimeZoneNames::canonical(value.timeZone().id()).isEmpty()) {
             tzid = value.timeZone().id();
-        } else if (value.timeSpec() == Qt::LocalTime) {
+        } else if (value.timeSpec() == Qt::LocalTime
+            && !TimeZoneNames::canonical(QTimeZone::systemTimeZoneId()).isEmpty()) {
             tzid = QTimeZone::systemTimeZoneId();
             local = value.toTimeZone(QTimeZone::systemTimeZone());
         } else {
             local = value.toUTC();
         }
+        // The second pass through an hour the clock repeats has no wall-clock text of its own
+        // (01:30 means the first): it is written in UTC.
+        if (!tzid.isEmpty() && wallClockTime(local.date(), local.time(), local.timeZone()) != value)
+            tzid.clear();
         if (tzid.isEmpty() || tzid == "UTC") {
             local = value.toUTC();
             tzid.clear();
@@ -363,7 +373,8 @@ void writeAtomically(const QString &path, const QByteArray &data)
 {
     // Through a temporary beside the file, renamed over it. The temporary is made 0600
     // (mkostemp), so neither it nor a new file is ever readable by others for a moment; a
-    // file that exists keeps its mode.
+    // file that exists keeps its mode. It is hidden and carries the writer's process id, so
+    // one left by a writer that was killed is known for the store's own and cleared away.
     const QByteArray target = QFile::encodeName(path);
     const auto failed = [&path](int error) {
         return SystemCalendarError(SystemCalendarError::Kind::writeFailed,
@@ -371,7 +382,9 @@ void writeAtomically(const QString &path, const QByteArray &data)
     };
     struct stat existing;
     const bool exists = ::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
-    QByteArray temporary = target + ".XXXXXX";
+    const QFileInfo info(path);
+    QByteArray temporary = QFile::encodeName(info.path() + u"/."_qs + info.fileName())
+        + kTemporaryInfix + QByteArray::number(::getpid()) + "-XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         throw failed(errno);
@@ -439,13 +452,96 @@ QSet<QByteArray> usedZoneIds(icalcomponent *component)
     return ids;
 }
 
-icalcomponent *zoneComponent(const QByteArray &tzid)
+// The earliest wall-clock time the events name, as naive fields: where a zone's history needs
+// to begin. Invalid when no event names a time.
+QDateTime earliestTime(icalcomponent *vcalendar)
 {
-    icaltimezone *zone = icaltimezone_get_builtin_timezone(tzid.constData());
-    icalcomponent *definition = zone ? icaltimezone_get_component(zone) : nullptr;
+    QDateTime earliest;
+    for (icalcomponent *vevent
+         = icalcomponent_get_first_component(vcalendar, ICAL_VEVENT_COMPONENT);
+         vevent; vevent = icalcomponent_get_next_component(vcalendar, ICAL_VEVENT_COMPONENT)) {
+        for (icalproperty *property = icalcomponent_get_first_property(vevent, ICAL_ANY_PROPERTY);
+             property; property = icalcomponent_get_next_property(vevent, ICAL_ANY_PROPERTY)) {
+            icaltimetype time = icaltime_null_time();
+            switch (icalproperty_isa(property)) {
+            case ICAL_DTSTART_PROPERTY: time = icalproperty_get_dtstart(property); break;
+            case ICAL_RECURRENCEID_PROPERTY: time = icalproperty_get_recurrenceid(property); break;
+            case ICAL_RDATE_PROPERTY: {
+                const icaldatetimeperiodtype value = icalproperty_get_rdate(property);
+                time = icaltime_is_null_time(value.time) ? value.period.start : value.time;
+                break;
+            }
+            default: continue;
+            }
+            if (icaltime_is_null_time(time) || !icaltime_is_valid_time(time))
+                continue;
+            const QDateTime fields = naive(time);
+            if (fields.isValid() && (!earliest.isValid() || fields < earliest))
+                earliest = fields;
+        }
+    }
+    return earliest;
+}
+
+// The last time an observance of a zone begins, as naive fields; invalid when it goes on.
+QDateTime lastOnset(icalcomponent *observance)
+{
+    if (icalproperty *rule = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY)) {
+        const icaltimetype until = icalproperty_get_rrule(rule).until;
+        return icaltime_is_null_time(until) ? QDateTime() : naive(until);
+    }
+    QDateTime last = naive(icalcomponent_get_dtstart(observance));
+    for (icalproperty *rdate = icalcomponent_get_first_property(observance, ICAL_RDATE_PROPERTY);
+         rdate; rdate = icalcomponent_get_next_property(observance, ICAL_RDATE_PROPERTY)) {
+        last = std::max(last, naive(icalproperty_get_rdate(rdate).time));
+    }
+    return last;
+}
+
+// Leaves out the observances that ended before `since`, but the last of them, which is still
+// in force then.
+void dropHistoryBefore(icalcomponent *zone, const QDateTime &since)
+{
+    QList<icalcomponent *> ended;
+    icalcomponent *inForce = nullptr;
+    QDateTime inForceOnset;
+    for (icalcomponent *observance = icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT);
+         observance; observance = icalcomponent_get_next_component(zone, ICAL_ANY_COMPONENT)) {
+        const QDateTime last = lastOnset(observance);
+        if (!last.isValid() || last >= since)
+            continue;
+        ended.append(observance);
+        if (!inForce || last > inForceOnset) {
+            inForce = observance;
+            inForceOnset = last;
+        }
+    }
+    for (icalcomponent *observance : std::as_const(ended)) {
+        if (observance == inForce)
+            continue;
+        icalcomponent_remove_component(zone, observance);
+        icalcomponent_free(observance);
+    }
+}
+
+icalcomponent *zoneComponent(const QByteArray &tzid, const QDateTime &since)
+{
+    icalcomponent *definition = nullptr;
+    // libical knows "GMT" only as its UTC, which it does not define: the zone the name links
+    // to is defined under the file's name.
+    for (const QByteArray &name : {tzid, TimeZoneNames::canonical(tzid)}) {
+        icaltimezone *zone
+            = name.isEmpty() ? nullptr : icaltimezone_get_builtin_timezone(name.constData());
+        definition = zone ? icaltimezone_get_component(zone) : nullptr;
+        if (definition)
+            break;
+    }
     if (!definition)
         return nullptr;
     icalcomponent *copy = icalcomponent_new_clone(definition);
+    // A day early, so the fields' zone never matters.
+    if (since.isValid())
+        dropHistoryBefore(copy, since.addDays(-1));
     // libical names its built-in zones with a prefix; the file's TZID parameters use the
     // plain name, and so must the definition.
     if (icalproperty *name = icalcomponent_get_first_property(copy, ICAL_TZID_PROPERTY))
@@ -455,11 +551,11 @@ icalcomponent *zoneComponent(const QByteArray &tzid)
     return copy;
 }
 
-QByteArray zoneDefinitions(const QList<QByteArray> &tzids)
+QByteArray zoneDefinitions(const QList<QByteArray> &tzids, const QDateTime &since)
 {
     QByteArray text;
     for (const QByteArray &tzid : tzids) {
-        if (icalcomponent *zone = zoneComponent(tzid)) {
+        if (icalcomponent *zone = zoneComponent(tzid, since)) {
             text += propertyTextOfComponent(zone);
             icalcomponent_free(zone);
         }
@@ -473,6 +569,7 @@ void addZoneDefinitions(icalcomponent *vcalendar)
 {
     QList<QByteArray> ids = usedZoneIds(vcalendar).values();
     std::sort(ids.begin(), ids.end());
+    const QDateTime since = earliestTime(vcalendar);
     icalcomponent *first = icalcomponent_get_first_component(vcalendar, ICAL_ANY_COMPONENT);
     QList<icalcomponent *> rest;
     // Zones go before the events, as other programs write them.
@@ -482,7 +579,7 @@ void addZoneDefinitions(icalcomponent *vcalendar)
         first = icalcomponent_get_first_component(vcalendar, ICAL_ANY_COMPONENT);
     }
     for (const QByteArray &tzid : ids) {
-        if (icalcomponent *zone = zoneComponent(tzid))
+        if (icalcomponent *zone = zoneComponent(tzid, since))
             icalcomponent_add_component(vcalendar, zone);
     }
     for (icalcomponent *component : rest)
@@ -535,10 +632,11 @@ QList<QByteArray> alarmTexts(icalcomponent *vevent)
     return texts;
 }
 
-// The component alone, as libical reads it.
+// The component alone, as libical reads it. A line too long for libical is kept out: it is
+// no property the store edits, and the file keeps it as it is.
 icalcomponent *parsedComponent(const IcsComponent &component)
 {
-    const QByteArray text = component.text();
+    const QByteArray text = component.textForLibical();
     icalcomponent *parsed = icalparser_parse_string(text.constData());
     if (parsed && icalcomponent_isa(parsed) == ICAL_XROOT_COMPONENT) {
         icalcomponent *inner = icalcomponent_get_first_component(parsed, ICAL_ANY_COMPONENT);
@@ -648,9 +746,9 @@ EditableCalendar EditableCalendar::from(const IcsDocument &document)
         parts.append(calendar);
     }
     for (const std::shared_ptr<IcsComponent> &part : parts) {
-        if (part->name != "VEVENT" && part->name != "VTIMEZONE")
+        if (part->name != "VEVENT" && !isZoneName(part->name))
             continue;
-        if (part->name == "VTIMEZONE") {
+        if (isZoneName(part->name)) {
             // Zones the system knows, and refused ones, are not needed to write times.
             const QByteArray tzid = part->unfolded("TZID").value_or(QByteArray()).mid(5);
             bool refused = false;
@@ -762,7 +860,8 @@ QByteArray EditableCalendar::text() const
         }
         result += calendar->begin;
         // Every zone the events name is defined in the file, as other programs expect.
-        const QByteArray zones = inLineEnding(zoneDefinitions(missingZones()), bareLineFeeds);
+        const QByteArray zones = inLineEnding(
+            zoneDefinitions(missingZones(), earliestTime(vcalendar.get())), bareLineFeeds);
         bool zonesWritten = zones.isEmpty();
         for (const IcsEntry &inner : calendar->entries) {
             if (inner.component && !zonesWritten) {
@@ -814,7 +913,7 @@ QByteArray EditableCalendar::textOf(const QString &uid) const
         for (const auto &zone : calendar->children("VTIMEZONE"))
             result += zone->text();
     }
-    result += zoneDefinitions(missingZones());
+    result += zoneDefinitions(missingZones(), earliestTime(vcalendar.get()));
     const QByteArray utf8 = uid.toUtf8();
     for (size_t i = 0; i < size_t(events.size()); ++i) {
         if (utf8 == icalcomponent_get_uid(events[qsizetype(i)].second))
@@ -837,6 +936,56 @@ bool EditableCalendar::holdsOtherComponents() const
             return true;
     }
     return icalcomponent_get_first_component(vcalendar.get(), ICAL_VEVENT_COMPONENT);
+}
+
+QList<SavedComponent> savedComponents(
+    icalcomponent *vcalendar, const QString &uid, const QString &calendar)
+{
+    QList<SavedComponent> saved;
+    const QByteArray utf8 = uid.toUtf8();
+    for (icalcomponent *vevent = icalcomponent_get_first_component(vcalendar, ICAL_VEVENT_COMPONENT);
+         vevent; vevent = icalcomponent_get_next_component(vcalendar, ICAL_VEVENT_COMPONENT)) {
+        if (utf8 != icalcomponent_get_uid(vevent))
+            continue;
+        const std::optional<DecodedEvent> decoded = decodeEvent(vevent, vcalendar, calendar);
+        if (!decoded)
+            continue;
+        SavedComponent component;
+        if (icalproperty *id = icalcomponent_get_first_property(vevent, ICAL_RECURRENCEID_PROPERTY)) {
+            const icaltimetype time = icalproperty_get_recurrenceid(id);
+            component.replaces = instantKey(toDateTime(time, contextOf(id, time, vcalendar)));
+        }
+        component.start = decoded->event.startDate;
+        component.end = decoded->event.endDate;
+        component.title = decoded->event.title;
+        saved.append(component);
+    }
+    return saved;
+}
+
+void checkReadBack(const CachedFile &file, const QString &uid, const QList<SavedComponent> &saved)
+{
+    const CachedSeries *series = file.unreadable ? nullptr : file.seriesFor(uid);
+    const auto readBack = [series](const SavedComponent &component) -> const SystemEvent * {
+        if (!component.replaces)
+            return series->hasMaster ? &series->master.event : nullptr;
+        const auto found = series->overrides.find(*component.replaces);
+        return found == series->overrides.end() ? nullptr : &found->second.event;
+    };
+    bool took = series ? qsizetype(series->overrides.size()) + (series->hasMaster ? 1 : 0)
+            == saved.size()
+                       : saved.isEmpty();
+    for (qsizetype i = 0; took && i < saved.size(); ++i) {
+        const SystemEvent *event = readBack(saved[i]);
+        // Leading blanks of a title are the file's, which libical drops.
+        took = event && event->startDate == saved[i].start && event->endDate == saved[i].end
+            && event->title.trimmed() == saved[i].title.trimmed();
+    }
+    if (!took) {
+        throw SystemCalendarError(SystemCalendarError::Kind::writeFailed,
+            u"The change cannot be saved: "_qs + file.path
+                + u" would not read back as written (the file is damaged and kept as it is)"_qs);
+    }
 }
 
 QByteArray propertyTextOfComponent(icalcomponent *component)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/SystemCalendarStore/CachedFile.h"
 #include "Platform/SystemCalendarStore/DecodedEvent.h"
 #include "Platform/SystemCalendarStore/IcsDocument.h"
 #include "Platform/SystemCalendarStore/Libical.h"
@@ -7,6 +8,7 @@
 #include <QList>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -40,8 +42,10 @@ void writeRule(icalcomponent *vevent, const SystemEvent &event, const SystemEven
 
 QString sanitisedFileStem(const QString &uid);
 QByteArray serialised(icalcomponent *vcalendar, qint64 &libicalNs);
-// Throws writeFailed. New files are 0600; a file that exists keeps its mode.
+// Throws writeFailed. New files are 0600; a file that exists keeps its mode. The temporary is
+// ".<name>.tmp-<writer's pid>-<six characters>" beside the file.
 void writeAtomically(const QString &path, const QByteArray &data);
+extern const char *const kTemporaryInfix;
 void writeSmallFile(const QString &path, const QString &content);
 void removeFileFromDisk(const QString &path);
 
@@ -64,6 +68,21 @@ struct EditableCalendar
     // The TZIDs the events name that no VTIMEZONE of the file defines.
     QList<QByteArray> missingZones() const;
 };
+
+// What a save must read back: the events of one UID as the edited model holds them, each
+// by its start and title.
+struct SavedComponent
+{
+    std::optional<qint64> replaces; // the occurrence a changed occurrence replaces
+    QDateTime start;
+    QDateTime end;
+    QString title;
+};
+QList<SavedComponent> savedComponents(
+    icalcomponent *vcalendar, const QString &uid, const QString &calendar);
+// Throws writeFailed when the text read back into `file` lacks one of them or holds others.
+void checkReadBack(
+    const CachedFile &file, const QString &uid, const QList<SavedComponent> &saved);
 
 QByteArray rewrittenComponent(
     const IcsComponent &component, icalcomponent *original, icalcomponent *edited);

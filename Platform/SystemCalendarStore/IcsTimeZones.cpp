@@ -1,5 +1,8 @@
 #include "Platform/SystemCalendarStore/IcsTimeZones.h"
 
+#include "Utilities/TimeZoneNames.h"
+#include "Utilities/WallClockTime.h"
+
 #include <QHash>
 #include <QList>
 
@@ -12,10 +15,8 @@ QTimeZone zoneNamed(const QByteArray &tzid)
     const auto found = known.constFind(tzid);
     if (found != known.constEnd())
         return *found;
-    QTimeZone zone;
-    if (QTimeZone::isTimeZoneIdAvailable(tzid)) {
-        zone = QTimeZone(tzid);
-    } else {
+    QTimeZone zone = TimeZoneNames::zone(tzid);
+    if (!zone.isValid()) {
         // Some programs prefix IANA names ("/mozilla.org/20050126_1/Europe/Berlin",
         // "/freeassociation.sourceforge.net/Tzfile/Europe/Berlin"); others use Windows names.
         const QList<QByteArray> parts = tzid.split('/');
@@ -23,8 +24,7 @@ QTimeZone zoneNamed(const QByteArray &tzid)
             if (parts.size() < take)
                 continue;
             const QByteArray tail = parts.mid(parts.size() - take).join('/');
-            if (QTimeZone::isTimeZoneIdAvailable(tail))
-                zone = QTimeZone(tail);
+            zone = TimeZoneNames::zone(tail);
         }
         if (!zone.isValid()) {
             const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(tzid);
@@ -74,10 +74,10 @@ QTime timeOf(const icaltimetype &time)
 QDateTime toDateTime(const icaltimetype &time, const TimeContext &context)
 {
     if (time.is_date)
-        return QDateTime(dateOf(time), QTime(0, 0), Qt::LocalTime);
+        return localWallClockTime(dateOf(time), QTime(0, 0));
     switch (context.kind) {
     case TimeContext::Kind::utc: return QDateTime(dateOf(time), timeOf(time), Qt::UTC);
-    case TimeContext::Kind::zone: return QDateTime(dateOf(time), timeOf(time), context.zone);
+    case TimeContext::Kind::zone: return wallClockTime(dateOf(time), timeOf(time), context.zone);
     case TimeContext::Kind::embeddedZone: {
         icaltimetype local = time;
         local.zone = context.embedded;
@@ -86,7 +86,7 @@ QDateTime toDateTime(const icaltimetype &time, const TimeContext &context)
     }
     case TimeContext::Kind::floating: break;
     }
-    return QDateTime(dateOf(time), timeOf(time), Qt::LocalTime);
+    return localWallClockTime(dateOf(time), timeOf(time));
 }
 
 icaltimetype fromNaive(const QDateTime &value, bool isDate)

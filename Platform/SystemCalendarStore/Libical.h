@@ -4,6 +4,7 @@
 
 #include <libical/ical.h>
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
 
@@ -39,6 +40,17 @@ private:
 // taskListIdentifier).
 inline constexpr const char *kTaskBlockProperty = "X-TOVRELA-TASK-BLOCK";
 inline constexpr const char *kTaskListIdProperty = "X-TOVRELA-TASK-LIST-ID";
+
+// A rule read from its text. libical hands RSCALE over as a string for the caller to free:
+// it is copied into `rscale`, which the rule then points at.
+inline icalrecurrencetype ruleFromText(const char *value, QByteArray &rscale)
+{
+    icalrecurrencetype rule = icalrecurrencetype_from_string(value);
+    rscale = QByteArray(rule.rscale);
+    icalmemory_free_buffer(rule.rscale);
+    rule.rscale = rscale.isNull() ? nullptr : rscale.data();
+    return rule;
+}
 
 inline QString text(const char *value)
 {

@@ -167,13 +167,17 @@ bool canNeverMatch(const icalrecurrencetype &rule)
     const bool monthly = rule.freq == ICAL_MONTHLY_RECURRENCE
         || (rule.freq == ICAL_YEARLY_RECURRENCE && anyMonth);
     const int weekdayLimit = monthly ? 5 : 53;
+    // A numbered weekday ("1SU") counts within a month or a year, so a finer rule has none;
+    // libical searches such a rule for minutes, or for ever, within one step.
+    const bool numberedWeekdays
+        = rule.freq == ICAL_MONTHLY_RECURRENCE || rule.freq == ICAL_YEARLY_RECURRENCE;
     const bool valid = each(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE,
                            [&](short day) { return inRange(day, longestMonth); })
         && each(rule.by_year_day, ICAL_BY_YEARDAY_SIZE, [&](short day) { return inRange(day, 366); })
         && each(rule.by_week_no, ICAL_BY_WEEKNO_SIZE, [&](short week) { return inRange(week, 53); })
         && each(rule.by_day, ICAL_BY_DAY_SIZE, [&](short day) {
                const int position = icalrecurrencetype_day_position(day);
-               return position == 0 || inRange(position, weekdayLimit);
+               return position == 0 || (numberedWeekdays && inRange(position, weekdayLimit));
            })
         && each(rule.by_hour, ICAL_BY_HOUR_SIZE, [](short hour) { return hour >= 0 && hour < 24; })
         && each(rule.by_minute, ICAL_BY_MINUTE_SIZE,

@@ -1,5 +1,6 @@
 #include "Platform/SystemCalendarStore/SeriesEdits.h"
 
+#include "Platform/SystemCalendarError.h"
 #include "Platform/SystemCalendarStore/IcsFileWriter.h"
 
 #include <QList>
@@ -58,6 +59,17 @@ void shiftSeriesBounds(icalcomponent *vcalendar, icalcomponent *master, const QS
     });
 }
 
+// An event the store listed but its file's editable copy lacks (a VEVENT libical cannot
+// read alone) is refused, so nothing is edited on nothing.
+icalcomponent *editedMaster(icalcomponent *vcalendar, const QString &uid)
+{
+    icalcomponent *master = masterComponent(vcalendar, uid);
+    if (!master)
+        throw SystemCalendarError(SystemCalendarError::Kind::writeFailed,
+            u"The event cannot be changed: its file does not hold it in a form that can be edited"_qs);
+    return master;
+}
+
 void removeComponents(icalcomponent *vcalendar, const QList<icalcomponent *> &components)
 {
     for (icalcomponent *vevent : components) {
@@ -112,7 +124,7 @@ void changeOccurrence(
     if (!changed && !existing.hasMaster)
         return;
     if (!changed) {
-        changed = icalcomponent_new_clone(masterComponent(vcalendar, existing.uid));
+        changed = icalcomponent_new_clone(editedMaster(vcalendar, existing.uid));
         removeProperties(changed, ICAL_RRULE_PROPERTY);
         removeProperties(changed, ICAL_RDATE_PROPERTY);
         removeProperties(changed, ICAL_EXDATE_PROPERTY);
@@ -128,7 +140,7 @@ void changeOccurrence(
 void changeSeries(icalcomponent *vcalendar, const CachedSeries &existing,
     const SystemEvent &event, bool isOccurrence)
 {
-    icalcomponent *master = masterComponent(vcalendar, existing.uid);
+    icalcomponent *master = editedMaster(vcalendar, existing.uid);
     const SystemEvent &before = existing.master.event;
     SystemEvent series = event;
     qint64 shift = 0;
@@ -159,7 +171,7 @@ void changeSeries(icalcomponent *vcalendar, const CachedSeries &existing,
 void removeOccurrences(icalcomponent *vcalendar, const CachedSeries &existing,
     const QDateTime &occurrence, bool andLater)
 {
-    icalcomponent *master = masterComponent(vcalendar, existing.uid);
+    icalcomponent *master = editedMaster(vcalendar, existing.uid);
     QList<icalcomponent *> dropped;
     forEachOverride(vcalendar, existing.uid, [&](icalcomponent *vevent, const QDateTime &original) {
         if (original == occurrence || (andLater && original > occurrence))

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimeZone>
@@ -234,8 +235,9 @@ private Q_SLOTS:
         QTest::newRow("weekly with until") << weekly;
 
         SystemEvent newYork = timed;
-        newYork.startDate
-            = QDateTime(QDate(2025, 11, 2), QTime(1, 30), QTimeZone("America/New_York"));
+        // 01:30 of the night the clock goes back, the first time: what the written 01:30 means.
+        newYork.startDate = QDateTime(QDate(2025, 11, 2), QTime(5, 30), Qt::UTC)
+                                .toTimeZone(QTimeZone("America/New_York"));
         newYork.endDate = newYork.startDate.addSecs(3600);
         newYork.recurrenceRule = u"RRULE:FREQ=DAILY;COUNT=5"_qs;
         QTest::newRow("daily in New York") << newYork;
@@ -960,6 +962,36 @@ private Q_SLOTS:
         sameAsFresh();
     }
 
+    void temporariesOfKilledWritersAreClearedAway()
+    {
+        QProcess finished;
+        finished.start(u"sleep"_qs, {u"0"_qs});
+        QVERIFY(finished.waitForStarted());
+        const qint64 deadPid = finished.processId();
+        QVERIFY(finished.waitForFinished());
+        QVERIFY(SystemCalendarStore(m_root).requestAccess());
+        SystemEvent event;
+        event.title = u"Kept"_qs;
+        event.startDate = utc(2025, 3, 10, 9);
+        event.endDate = utc(2025, 3, 10, 10);
+        SystemCalendarStore(m_root).saveEvent(event);
+
+        const QString ofDeadWriter = u".%1.ics.tmp-%2-aB3dE9"_qs.arg(event.identifier).arg(deadPid);
+        // pid 1 runs as long as the system does: its writer may still be about to rename.
+        const QString ofLiveWriter = u".%1.ics.tmp-1-aB3dE9"_qs.arg(event.identifier);
+        const QString ofOtherProgram = event.identifier + u".ics.aB3dE9"_qs;
+        for (const QString &name : {ofDeadWriter, ofLiveWriter, ofOtherProgram})
+            writeAll(calendarFolder() + u'/' + name, "BEGIN:VCALENDAR\r\n");
+
+        SystemCalendarStore store(m_root);
+        QCOMPARE(store.events(utc(2025, 3, 10), utc(2025, 3, 11)).size(), 1);
+        QStringList kept {ofLiveWriter, u"displayname"_qs, event.identifier + u".ics"_qs, ofOtherProgram};
+        kept.sort();
+        QStringList left = QDir(calendarFolder()).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QCOMPARE(left, kept);
+    }
+
     void eventsOutsideEarlierQueriesAreStillFound_data()
     {
         QTest::addColumn<QByteArray>("start");
@@ -1301,6 +1333,128 @@ private Q_SLOTS:
         // Read as local time, which is what a time without a usable zone means.
         QCOMPARE(events[0].startDate.timeSpec(), Qt::LocalTime);
         QCOMPARE(events[0].startDate.time(), QTime(9, 0));
+    }
+
+    // A damaged line in a zone block ends the block where the next event or the calendar
+    // begins or ends, so no damaged block makes libical expand a rule it would have refused.
+    void zoneBlocksCutShortAreJudgedToo_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::newRow("END cut to 9TIMEZONE") << QByteArray() << QByteArray();
+        QTest::newRow("END cut to VE") << QByteArray("END:9TIMEZONE") << QByteArray("END:VE");
+        QTest::newRow("no END") << QByteArray("END:9TIMEZONE\r\n") << QByteArray();
+        QTest::newRow("damaged BEGIN") << QByteArray("BEGIN:VTIMEZONE\r\n")
+                                       << QByteArray("BEGIN:VTIMEZONE0\r\n");
+    }
+
+    void zoneBlocksCutShortAreJudgedToo()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QByteArray text = fixture(u"zone-every-minute-cut-short.ics"_qs);
+        if (!from.isEmpty())
+            text.replace(from, to);
+        writeAll(folder() + u"/tick.ics"_qs, text);
+        SystemCalendarStore store(m_root);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Refusing the time zone Tick"_qs));
+        const QList<SystemEvent> events = store.events(utc(2025, 3, 9), utc(2025, 3, 12));
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0].startDate.timeSpec(), Qt::LocalTime);
+        QCOMPARE(events[0].startDate.time(), QTime(9, 0));
+        QCOMPARE(events[0].endDate.time(), QTime(10, 0));
+    }
+
+    // Tovrela's own file in Europe/Berlin with one line of its zone block damaged: the event
+    // reads right, so an edit must be written where it is read, or be refused.
+    void editsOfAFileWithADamagedZoneBlockTake_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::newRow("no END:STANDARD") << QByteArray("END:STANDARD\r\n") << QByteArray();
+        QTest::newRow("no END:DAYLIGHT") << QByteArray("END:DAYLIGHT\r\n") << QByteArray();
+        QTest::newRow("END cut short") << QByteArray("END:VTIMEZONE") << QByteArray("END:9TIMEZONE");
+        QTest::newRow("no END:VTIMEZONE") << QByteArray("END:VTIMEZONE\r\n") << QByteArray();
+        QTest::newRow("damaged BEGIN")
+            << QByteArray("BEGIN:VTIMEZONE\r\n") << QByteArray("BEGIN:VTIMEZONE0\r\n");
+    }
+
+    void editsOfAFileWithADamagedZoneBlockTake()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QVERIFY(SystemCalendarStore(m_root).requestAccess());
+        SystemEvent made;
+        made.title = u"Meeting"_qs;
+        made.startDate = berlin(2025, 3, 10, 9);
+        made.endDate = berlin(2025, 3, 10, 10);
+        SystemCalendarStore(m_root).saveEvent(made);
+        const QString path = calendarFolder() + u'/' + made.identifier + u".ics"_qs;
+        QByteArray text = readAll(path);
+        QVERIFY(text.contains("BEGIN:VTIMEZONE") && text.contains(from));
+        text.replace(text.indexOf(from), from.size(), to);
+        writeAll(path, text);
+
+        for (const QString &title : {u"Moved"_qs, u"Moved again"_qs}) {
+            SystemCalendarStore store(m_root);
+            std::optional<SystemEvent> event = store.event(made.identifier);
+            QVERIFY(event);
+            QCOMPARE(event->startDate, berlin(2025, 3, 10, 9));
+            event->title = title;
+            event->startDate = event->startDate.addSecs(3600);
+            event->endDate = event->endDate.addSecs(3600);
+            store.saveEvent(*event);
+            const std::optional<SystemEvent> reread = SystemCalendarStore(m_root).event(made.identifier);
+            QVERIFY(reread);
+            QCOMPARE(reread->title, title);
+            QCOMPARE(reread->startDate, event->startDate);
+            QCOMPARE(readAll(path).count("END:VCALENDAR"), 1);
+            // Put back for the next round, so each edit starts from the same start.
+            event->startDate = berlin(2025, 3, 10, 9);
+            event->endDate = berlin(2025, 3, 10, 10);
+            store.saveEvent(*event);
+        }
+        // The damage stays as the file has it: the store writes only what it changed.
+        if (!to.isEmpty())
+            QVERIFY(readAll(path).contains(to));
+    }
+
+    // RFC 5545 numbers weekdays within a month or a year only; finer rules with them match
+    // nothing, and libical would search them for minutes.
+    void numberedWeekdaysBelowMonthlyNeverMatch_data()
+    {
+        QTest::addColumn<QByteArray>("rule");
+        QTest::newRow("daily, as found") << QByteArray();
+        QTest::newRow("weekly") << QByteArray("FREQ=WEEKLY;BYDAY=1SU");
+        QTest::newRow("hourly") << QByteArray("FREQ=HOURLY;BYDAY=-1MO");
+        QTest::newRow("minutely") << QByteArray("FREQ=MINUTELY;BYDAY=1SU");
+        QTest::newRow("secondly") << QByteArray("FREQ=SECONDLY;BYDAY=2TU");
+    }
+
+    void numberedWeekdaysBelowMonthlyNeverMatch()
+    {
+        QFETCH(QByteArray, rule);
+        QByteArray text = fixture(u"daily-rule-with-numbered-weekday.ics"_qs);
+        if (!rule.isEmpty())
+            text.replace("FREQ=DAILY;BYDAY=1SU;BYHOUR=1,2,3;BYMINUTE=1,2", rule);
+        writeAll(folder() + u"/sunday.ics"_qs, text);
+        SystemCalendarStore store(m_root);
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(u"rule of the series first-sunday-daily@example.org .*never match"_qs));
+        const QList<SystemEvent> events = store.events(
+            QDateTime(QDate(1997, 9, 1), QTime(0, 0)), QDateTime(QDate(1998, 1, 1), QTime(0, 0)));
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events[0].startDate, QDateTime(QDate(1997, 9, 2), QTime(9, 0)));
+    }
+
+    // libical hands over a rule's RSCALE for its caller to free; a zone rule with one is read
+    // at every refresh.
+    void aZoneRuleWithRscaleIsRead()
+    {
+        install(u"zone-rule-with-rscale.ics"_qs);
+        SystemCalendarStore store(m_root);
+        QCOMPARE(described(store.events(utc(2025, 3, 9), utc(2025, 3, 12))),
+            QStringList({u"2025-03-10T08:00:00Z 2025-03-10T09:00:00Z Other scale"_qs}));
     }
 
     void aKnownZoneUsesTheSystemZoneData()

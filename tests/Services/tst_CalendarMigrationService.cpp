@@ -6,6 +6,7 @@
 #include "tests/fakes/FakeGoogleCalendar.h"
 #include "tests/fakes/FakeGoogleServer.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/support/QuickRetryPolicy.h"
 #include "tests/support/RecordBuilders.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -74,8 +75,7 @@ private Q_SLOTS:
         m_service = std::make_unique<CalendarMigrationService>(*m_storage,
             [this] {
                 auto *google = new GoogleCalendarService([this] { return m_token; }, m_calendar->baseURL());
-                // Pauses of a few milliseconds between the retries of a failed create.
-                google->setRetryPolicy({4, 0.005, 0.02});
+                google->setRetryPolicy(quickRetryPolicy());
                 return google;
             }());
         QObject::connect(m_service.get(), &CalendarMigrationService::migrationStatusChanged,

@@ -8,9 +8,12 @@
 #include "Services/SyncService.h"
 #include "Utilities/Clock.h"
 #include "tests/fakes/GoogleTestSession.h"
+#include "tests/support/QuickRetryPolicy.h"
 #include "tests/support/RecordBuilders.h"
 
 #include <QSignalSpy>
+
+#include <memory>
 
 namespace {
 
@@ -36,15 +39,18 @@ class tst_GmailService : public QObject
 
     std::unique_ptr<GoogleTestSession> m_session;
 
-    GmailService gmail()
+    std::unique_ptr<GmailService> gmail()
     {
-        return GmailService(m_session->manager.get(), m_session->server.gmailBaseURL());
+        auto service = std::make_unique<GmailService>(
+            m_session->manager.get(), m_session->server.gmailBaseURL());
+        service->setRetryPolicy(quickRetryPolicy());
+        return service;
     }
 
     QList<EmailThread> fetch(std::optional<QString> query = std::nullopt)
     {
-        GmailService service = gmail();
-        return QCoro::waitFor(service.fetchMessages(query, 50));
+        const auto service = gmail();
+        return QCoro::waitFor(service->fetchMessages(query, 50));
     }
 
     // QCoro::waitFor never returns for a task that throws before its first suspension, so
@@ -72,8 +78,8 @@ class tst_GmailService : public QObject
 
     std::optional<GmailError> fetchError(GmailService *service = nullptr)
     {
-        GmailService own = gmail();
-        return QCoro::waitFor(tryFetch(service ? service : &own));
+        const auto own = gmail();
+        return QCoro::waitFor(tryFetch(service ? service : own.get()));
     }
 
 private Q_SLOTS:
@@ -98,8 +104,8 @@ private Q_SLOTS:
         QCoro::waitFor(m_session->manager->signOut());
         m_session->server.clearRequests();
         QVERIFY(fetchError()->kind() == GmailError::Kind::notAuthenticated);
-        GmailService service = gmail();
-        QVERIFY(!QCoro::waitFor(tryAuthenticate(&service)));
+        const auto service = gmail();
+        QVERIFY(!QCoro::waitFor(tryAuthenticate(service.get())));
         QVERIFY(m_session->server.requestsTo("/gmail").isEmpty());
         QVERIFY(m_session->consoleLines.contains("❌ Gmail Sync: No access token available"));
     }

@@ -3,7 +3,10 @@
 #include "Utilities/ColorTheme.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QProcess>
 #include <QTimeZone>
+
+#include <ctime>
 
 namespace {
 
@@ -511,6 +514,51 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, given);
         QFETCH(QString, name);
         QCOMPARE(googleTimeZoneName(given), name);
+    }
+
+    // A zone the system gives by its rules, or by a tzdata name without a region: the user's
+    // country's zone, else the regional one of that name, not the first name keeping the clock.
+    void zoneNamesFromTheSystemRule_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QByteArray>("rule");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("EST5EDT") << u"C"_qs << QByteArray("EST5EDT") << u"America/New_York"_qs;
+        QTest::newRow("NZ") << u"C"_qs << QByteArray("NZ") << u"Pacific/Auckland"_qs;
+        QTest::newRow("CET rule in Germany")
+            << u"de_DE"_qs << QByteArray("CET-1CEST") << u"Europe/Berlin"_qs;
+        QTest::newRow("CET rule with its dates in Germany")
+            << u"de_DE"_qs << QByteArray("CET-1CEST,M3.5.0,M10.5.0/3") << u"Europe/Berlin"_qs;
+        QTest::newRow("EST5EDT in the US")
+            << u"en_US"_qs << QByteArray("EST5EDT") << u"America/New_York"_qs;
+    }
+
+    void zoneNamesFromTheSystemRule()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QByteArray, rule);
+        QFETCH(QString, name);
+        if (QLocale::system().name() != locale) {
+            // The system locale is read once per process: this row runs in one of its own.
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(u"LC_ALL"_qs, locale == u"C" ? locale : locale + u".UTF-8"_qs);
+            child.setProcessEnvironment(environment);
+            child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(QTest::currentTestFunction()) + u':'
+                    + QString::fromLatin1(QTest::currentDataTag())});
+            QVERIFY(child.waitForFinished(30000));
+            QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
+            return;
+        }
+        const QByteArray before = qgetenv("TZ");
+        qputenv("TZ", rule);
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            qputenv("TZ", before);
+            tzset();
+        });
+        QCOMPARE(googleTimeZoneName(std::nullopt), name);
     }
 
     void theGoogleTimeText()

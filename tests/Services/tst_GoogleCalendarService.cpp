@@ -7,6 +7,7 @@
 #include "tests/fakes/FakeGoogleCalendar.h"
 #include "tests/fakes/FakeGoogleServer.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/support/QuickRetryPolicy.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QJsonArray>
@@ -162,8 +163,7 @@ private Q_SLOTS:
             ++m_refreshes;
             co_return m_refreshWorks;
         });
-        // Pauses of a few milliseconds instead of seconds.
-        m_service->setRetryPolicy({4, 0.005, 0.02});
+        m_service->setRetryPolicy(quickRetryPolicy());
         // The server-side copy of the event the update and delete rows act on.
         QJsonObject stored = timedEvent(QStringLiteral("Stored"),
             QStringLiteral("2026-01-01T10:00:00Z"), QStringLiteral("2026-01-01T11:00:00Z"));

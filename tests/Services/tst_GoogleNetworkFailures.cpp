@@ -10,6 +10,7 @@
 #include "Services/TransportError.h"
 #include "tests/fakes/FakeGoogleCalendar.h"
 #include "tests/fakes/GoogleTestSession.h"
+#include "tests/support/QuickRetryPolicy.h"
 #include "tests/support/RecordBuilders.h"
 #include "tests/support/AwaitTask.h"
 
@@ -82,8 +83,8 @@ struct Rig
           calendarService([this] { return std::optional<QString>(calendar.accessToken); },
               calendar.baseURL())
     {
-        // Pauses of milliseconds; Retry-After is still waited for as Google asks.
-        calendarService.setRetryPolicy({4, 0.005, 0.02});
+        // Retry-After is still waited for as Google asks.
+        calendarService.setRetryPolicy(quickRetryPolicy());
         calendar.calendars = {QJsonObject {{QStringLiteral("id"), calendarId},
             {QStringLiteral("summary"), QStringLiteral("Ada")},
             {QStringLiteral("timeZone"), QStringLiteral("Europe/Berlin")},
@@ -106,7 +107,7 @@ struct Rig
                 qFatal("the sign-in against the fake server failed");
             m_gmail = std::make_unique<GmailService>(
                 session.manager.get(), session.server.gmailBaseURL());
-            m_gmail->setRetryPolicy({4, 0.005, 0.02});
+            m_gmail->setRetryPolicy(quickRetryPolicy());
         }
         return *m_gmail;
     }

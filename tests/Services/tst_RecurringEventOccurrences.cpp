@@ -4,8 +4,11 @@
 #include "Utilities/Console.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimeZone>
+
+#include <ctime>
 
 // Repeating events kept on this machine are expanded by the system calendar store's own code:
 // each occurrence with its own identity and the series' id, and a change from an occurrence
@@ -103,6 +106,50 @@ private Q_SLOTS:
         const QList<CalendarEvent> later = RecurringEventOccurrences::occurrences(
             series, found.last().startTime, inBerlin(2025, 4, 9, 0));
         QCOMPARE(later.first().id, found.last().id);
+    }
+
+    // An offline or local series at 02:30 meets the night the clock skips or repeats that time:
+    // that occurrence is 03:30 summer time, or the first 02:30.
+    void aTimeTheClockSkipsOrRepeats_data()
+    {
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<std::optional<QString>>("zone");
+        QTest::addColumn<QStringList>("startsInUtc");
+        const QStringList spring {
+            "2025-03-29T01:30:00Z", "2025-03-30T01:30:00Z", "2025-03-31T00:30:00Z"};
+        const QStringList autumn {
+            "2025-10-25T00:30:00Z", "2025-10-26T00:30:00Z", "2025-10-27T01:30:00Z"};
+        QTest::newRow("spring, in its zone")
+            << QDate(2025, 3, 29) << std::optional<QString>(u"Europe/Berlin"_qs) << spring;
+        QTest::newRow("spring, local") << QDate(2025, 3, 29) << std::optional<QString>() << spring;
+        QTest::newRow("autumn, in its zone")
+            << QDate(2025, 10, 25) << std::optional<QString>(u"Europe/Berlin"_qs) << autumn;
+        QTest::newRow("autumn, local") << QDate(2025, 10, 25) << std::optional<QString>() << autumn;
+    }
+
+    void aTimeTheClockSkipsOrRepeats()
+    {
+        QFETCH(QDate, first);
+        QFETCH(std::optional<QString>, zone);
+        QFETCH(QStringList, startsInUtc);
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const auto restore = qScopeGuard([] {
+            qunsetenv("TZ");
+            tzset();
+        });
+        CalendarEvent series = weekly(u"FREQ=DAILY;COUNT=3"_qs);
+        series.startTime = Date::fromDateTime(QDateTime(first, QTime(2, 30), berlin));
+        series.endTime = Date::fromDateTime(QDateTime(first, QTime(3, 0), berlin));
+        series.timeZone = zone;
+        QStringList starts;
+        for (const CalendarEvent &occurrence :
+            RecurringEventOccurrences::occurrences(series, series.startTime,
+                Date::fromDateTime(QDateTime(first.addDays(5), QTime(0, 0), berlin)))) {
+            QVERIFY(occurrence.endTime >= occurrence.startTime);
+            starts.append(occurrence.startTime.toDateTime().toUTC().toString(Qt::ISODate));
+        }
+        QCOMPARE(starts, startsInUtc);
     }
 
     void eventsWithoutARuleStayAsTheyAre()

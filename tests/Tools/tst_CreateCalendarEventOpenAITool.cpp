@@ -130,6 +130,14 @@ private Q_SLOTS:
         ok("all members",
             R"({"title":"  Dentist ","startTime":"2025-01-10T10:30:00","duration":"0:45","color":"#3788d8","description":"Bring the card\nand the form"})",
             "2025-01-10T09:30:00Z", "2025-01-10T10:15:00Z");
+        // Read as calendar programs read them: in the offset before the change, and the first
+        // of the two instants.
+        ok("skipped by the clock change",
+            R"({"title":"A","startTime":"2025-03-30T02:30:00","duration":"1:00"})",
+            "2025-03-30T01:30:00Z", "2025-03-30T02:30:00Z");
+        ok("repeated by the clock change",
+            R"({"title":"A","startTime":"2025-10-26T02:30:00","duration":"1:00"})",
+            "2025-10-26T00:30:00Z", "2025-10-26T01:30:00Z");
         ok("nulls for the optional ones",
             R"({"title":"Swim","startTime":"2025-08-01T06:00:00","duration":"2:15","color":null,"description":null,"unknown":5})",
             "2025-08-01T04:00:00Z", "2025-08-01T06:15:00Z");
@@ -162,10 +170,9 @@ private Q_SLOTS:
             QStringLiteral("argument \"startTime\" is not a calendar date"));
         refused("hour 24", R"({"title":"A","startTime":"2025-07-27T24:00:00","duration":"1:00"})",
             QStringLiteral("argument \"startTime\" is not a time of day"));
-        refused("year out of range", R"({"title":"A","startTime":"0001-01-01T10:00:00","duration":"1:00"})",
+        refused("year out of range",
+            R"({"title":"A","startTime":"0001-01-01T10:00:00","duration":"1:00"})",
             QStringLiteral("argument \"startTime\" must lie between the years 1900 and 2100"));
-        refused("skipped by the clock change", R"({"title":"A","startTime":"2025-03-30T02:30:00","duration":"1:00"})",
-            QStringLiteral("argument \"startTime\" does not exist in the local time zone"));
         refused("duration in minutes", R"({"title":"A","startTime":"2025-07-27T14:00:00","duration":"90"})",
             QStringLiteral("argument \"duration\" must have the form H:MM"));
         refused("duration with a sign", R"({"title":"A","startTime":"2025-07-27T14:00:00","duration":"-1:00"})",

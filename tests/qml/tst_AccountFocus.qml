@@ -54,7 +54,10 @@ TestCase {
         compare(content.currentScreen, "account")
         const screen = findChild(content, "screen")
         tryVerify(() => screen.item instanceof AccountView)
-        waitForRendering(screen.item)
+        // The rail's screen switch drew no new frame; the screen's layout is what the focus
+        // chain needs.
+        tryVerify(() => screen.item.width > 0 && screen.item.height > 0)
+        waitForItemPolished(screen.item)
         return screen.item
     }
 

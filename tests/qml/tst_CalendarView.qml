@@ -116,6 +116,28 @@ TestCase {
         return findChild(screen, "calendarTitle").text
     }
 
+    // A title in a right-to-left script leaves the row in order: the time first, at the row's
+    // start, and the title beside it, drawn from there in its own direction.
+    function test_aRightToLeftTitleKeepsTheTimeFirst() {
+        const fixture = makeFixture(false)
+        const rtl = "اجتماع الفريق 🎉 Party"
+        fixture.addOfflineEvent(rtl, 23, 14, 60, false, "")
+        fixture.addSampleEvents()
+        const screen = makeScreen(fixture)
+        const row = line(screen, rtl)
+        const time = findChild(row, "eventLineTime")
+        const title = findChild(row, "eventLineTitle")
+        verify(time && title, "the time and the title are texts of their own")
+        compare(time.text.replace(/\s/g, " "), "2:00 PM")
+        verify(time.visible)
+        verify(time.x < 10)
+        verify(title.x >= time.x + time.width)
+        compare(title.text, rtl)
+        // Right-to-left text would hug the row's far end by itself.
+        compare(title.effectiveHorizontalAlignment, Text.AlignLeft)
+        verify(title.contentWidth <= title.width)
+    }
+
     function test_monthGridShowsTheMonthAndItsEvents() {
         const fixture = makeFixture(true)
         const screen = makeScreen(fixture)
@@ -256,7 +278,8 @@ TestCase {
         verify(findChild(screen, "syncedCapsule").visible)
         verify(findChild(screen, "offlineBanner").visible)
         compare(findChild(screen, "offlineText").text, "Offline Mode - Events stored locally")
-        verify(findChild(screen, "bannerSignInButton").visible)
+        // Without a user the banner is its icon and text alone.
+        verify(findChild(screen, "bannerSignInButton") === null)
         verify(!findChild(screen, "bannerSyncButton").visible)
 
         // An event made here waits for an upload.

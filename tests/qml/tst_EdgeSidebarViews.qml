@@ -94,6 +94,17 @@ Item {
             compare(findNamed(pane, "emptyHint").text, "Enable Calendar or Task Lists to see content")
         }
 
+        function test_theTaskListsLabelFlipsItsSwitch() {
+            const pane = createTemporaryObject(paneComponent, root)
+            const label = findNamed(pane, "taskListsLabel")
+            mouseClick(label)
+            verify(pane.showTaskLists)
+            verify(findNamed(pane, "taskListsSwitch").checked)
+            verify(findNamed(pane, "splitStack").visible)
+            mouseClick(label)
+            verify(!pane.showTaskLists)
+        }
+
         function test_theSplitFillsTheBody() {
             const pane = createTemporaryObject(paneComponent, root)
             pane.showTaskLists = true
@@ -401,9 +412,21 @@ Item {
             compare(SidebarSettings.edgeToggleEnabled, true)
         }
 
-        function test_theShortcutIsShownAsStored() {
+        function test_aCardsLabelFlipsItsSwitch() {
             const section = createTemporaryObject(sectionComponent, root)
-            compare(findNamed(section, "shortcutText").text, "cmd+shift+s")
+            mouseClick(findNamed(section, "autoHideLabel"))
+            compare(SidebarSettings.autoHide, true)
+            verify(findNamed(section, "autoHideSwitch").checked)
+            verify(findNamed(section, "hideAfterRow").visible)
+            mouseClick(findNamed(section, "autoHideLabel"))
+            compare(SidebarSettings.autoHide, false)
+        }
+
+        // The stored text keeps its own words; the card shows this desktop's.
+        function test_theShortcutIsShownInThisDesktopsWords() {
+            const section = createTemporaryObject(sectionComponent, root)
+            compare(findNamed(section, "shortcutText").text, "Ctrl+Shift+S")
+            compare(SidebarSettings.keyboardShortcut, "cmd+shift+s")
         }
     }
 }

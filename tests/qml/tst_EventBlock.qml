@@ -161,6 +161,19 @@ TestCase {
         verify(!shows(block, "liftShadow"))
     }
 
+    // The block travels with the pointer; its label and the drop mark both give where it lands.
+    function test_aMovedBlockShowsTheTimesItLandsAt() {
+        const block = makeBlock({timeRange: "10:00 AM - 12:00 PM"})
+        mousePress(block, 70, 50)
+        mouseMove(block, 70, 80)
+        mouseMove(block, 70, 110)
+        verify(block.isDragging)
+        compare(findChild(block, "dropTime").text, "11:00 AM")
+        compare(findChild(block, "blockTime").text, "11:00 AM - 1:00 PM")
+        mouseRelease(block, 70, 110)
+        compare(findChild(block, "blockTime").text, "10:00 AM - 12:00 PM")
+    }
+
     function test_aSelectedBlockGlows() {
         const block = makeBlock()
         verify(!shows(block, "selectionGlow"))

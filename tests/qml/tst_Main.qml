@@ -99,7 +99,7 @@ TestCase {
                                              { appViewModels: root, visible: true })
         const content = findChild(window.contentItem, "content")
         tryVerify(() => content.item instanceof ContentView, 3000)
-        waitForRendering(window.contentItem)
+        waitForItemPolished(content.item)
         window.requestActivate()
         tryCompare(window, "active", true)
 

@@ -623,6 +623,43 @@ TestCase {
         compare(findChild(node, "activeCount").text, "2 active")
     }
 
+    // The outline's lines tint under the pointer (a list more than a task), and a list opens
+    // and closes with a short fade.
+    function test_outlineHoverAndDisclosure() {
+        const view = createScreen([{ name: "Home", tasks: ["Garden", "Tidy"] }])
+        const home = columnNamed(view, "Home")
+        home.columnViewModel.toggleSubList(home.columnViewModel.taskItems.get(0).id, true,
+                                           view.viewModel)
+        tryVerify(() => view.findListId("Garden") !== "")
+        wait(50)
+        tryCompare(view.viewModel, "isLoading", false)
+        view.showNestedMode = true
+        view.nestedViewMode = "Outline"
+        const outline = view.presentation
+        const node = findChild(outline, "outlineList_Home")
+        // The list's own line comes first in its node.
+        const row = node.children[0]
+        compare(findChild(node, "disclosureChevron").size, 10)
+        mouseMove(row, row.width / 2, row.height / 2)
+        tryVerify(() => Math.abs(row.color.a - 0.3) < 0.01, 1000, "a hovered list's tint")
+
+        const expansion = findChild(node, "outlineExpansion")
+        mouseClick(findChild(node, "disclosure"))
+        verify(expansion.opacity < 1)
+        tryCompare(expansion, "opacity", 1)
+        waitForRendering(outline)
+        const line = findChild(outline, "outlineTask_Tidy")
+        verify(line)
+        mouseMove(line, line.width / 2, line.height / 2)
+        tryVerify(() => Math.abs(line.color.a - 0.2) < 0.01, 1000, "a hovered task's tint")
+        compare(row.color.a, 0)
+
+        mouseClick(findChild(node, "disclosure"))
+        // Closing fades the lines out before they go.
+        verify(findChild(outline, "outlineTask_Tidy") !== null)
+        tryVerify(() => findChild(outline, "outlineTask_Tidy") === null)
+    }
+
     function test_newListRecolourAndDuplicateFromTheBoard() {
         const view = createScreen([{ name: "Work", tasks: ["A"] }])
         mouseClick(findChild(view, "newListButton"))
@@ -834,6 +871,40 @@ TestCase {
         keyClick(Qt.Key_Return)
         tryCompare(view.presentation, "columnCount", 3)
         compare(boardNames(view), ["Work", "New List", "New List 1"])
+    }
+
+    // A list made during a search shows, with its name field open, until the search changes.
+    function test_theAddListTileUnderASearch() {
+        const view = createScreen([{ name: "Work", tasks: [] }, { name: "Home", tasks: [] }])
+        view.searchText = "wor"
+        tryCompare(view.presentation, "columnCount", 1)
+        mouseClick(findChild(view.presentation, "addListColumn"))
+        tryCompare(view.presentation, "columnCount", 2)
+        compare(boardNames(view), ["Work", "New List"])
+        const column = columnNamed(view, "New List")
+        verify(column.visible)
+        tryVerify(() => column.isEditingName)
+        tryVerify(() => findChild(column, "listNameField").activeFocus)
+        findChild(column, "listNameField").selectAll()
+        typeText("Errands")
+        keyClick(Qt.Key_Return)
+        compare(boardNames(view), ["Work", "Errands"])
+        compare(view.content, "presentation")
+        // The search's own matches only, once it changes.
+        view.searchText = "wo"
+        tryCompare(view.presentation, "columnCount", 1)
+        view.searchText = ""
+        tryCompare(view.presentation, "columnCount", 3)
+    }
+
+    // A search that matches nothing: a list made then is shown instead of the placeholder.
+    function test_aNewListUnderASearchWithoutMatches() {
+        const view = createScreen([{ name: "Work", tasks: [] }])
+        view.searchText = "zzz"
+        compare(view.content, "noResults")
+        mouseClick(findChild(view, "newListButton"))
+        tryCompare(view, "content", "presentation")
+        compare(boardNames(view), ["New List"])
     }
 
     // The rows show the task's property chips on the board and in the nested columns and

@@ -222,7 +222,7 @@ TestCase {
         rows.positionViewAtEnd()
         waitForRendering(table)
         rows.positionViewAtEnd()
-        waitForRendering(table)
+        waitForItemPolished(rows)
         wait(Qt.styleHints.mouseDoubleClickInterval + 50)
         mouseClick(findChild(table, "newTaskButton"), 50, 22)
         tryVerify(() => findChild(table, "newTaskField") !== null, 1000, "the field opens again")

@@ -84,6 +84,9 @@ TestCase {
         verify(content.item instanceof LoadingView)
         waitForRendering(window.contentItem)
         tryVerify(() => content.item instanceof ContentView, 3000)
-        waitForRendering(window.contentItem)
+        // The main content may have been drawn while the loader was awaited; a frame asked for
+        // draws it again rather than waiting for one that nothing asks for.
+        window.update()
+        verify(waitForRendering(window.contentItem))
     }
 }

@@ -102,6 +102,13 @@ TestCase {
         return found
     }
 
+    // A block the grid drew already makes no new frame to wait for: its place is what the
+    // pointer needs.
+    function waitForPlaced(block) {
+        tryVerify(() => block.width > 0 && block.height > 0)
+        waitForItemPolished(block)
+    }
+
     function test_pressDragReleaseCreatesANewEventOnQuarterHours() {
         const page = makePage()
         page.showColorPicker = false
@@ -255,7 +262,7 @@ TestCase {
         showMinute(page, 600)
         let block = null
         tryVerify(() => (block = blockOf(page, event.id)) !== null, 3000)
-        waitForRendering(block)
+        waitForPlaced(block)
         // Down 31 points: a half hour later, the hour kept.
         mousePress(block, 20, 20)
         mouseMove(block, 20, 35)
@@ -306,7 +313,7 @@ TestCase {
         showMinute(page, 600)
         let block = null
         tryVerify(() => (block = blockOf(page, event.id)) !== null, 3000)
-        waitForRendering(block)
+        waitForPlaced(block)
         const manager = page.popoverManager
 
         mouseDoubleClickSequence(block, 30, 30)
@@ -332,7 +339,7 @@ TestCase {
         showMinute(page, 600)
         let block = null
         tryVerify(() => (block = blockOf(page, event.id)) !== null, 3000)
-        waitForRendering(block)
+        waitForPlaced(block)
         mouseClick(block, 30, 30)
         tryCompare(page.popoverManager, "activePopoverId", event.id, 2000)
         let title = null
@@ -361,7 +368,7 @@ TestCase {
 
         // Opened again, only the title edited: still weekly.
         tryVerify(() => (block = blockOf(page, event.id)) !== null, 3000)
-        waitForRendering(block)
+        waitForPlaced(block)
         mouseClick(block, 30, 30)
         tryCompare(page.popoverManager, "activePopoverId", event.id, 2000)
         tryVerify(() => (title = findChild(Overlay.overlay, "popoverTitle")) !== null && title.visible, 2000)

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
-#include <QTest>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <exception>
 #include <optional>
 #include <type_traits>
 
 // Runs a coroutine to its end inside the test's event loop and hands back its result, or
-// rethrows what it threw (QCoro::waitFor loses exceptions).
+// rethrows what it threw (QCoro::waitFor loses exceptions). The loop wakes when the coroutine
+// ends, not at the next poll: a test awaiting many short tasks never sleeps between them.
 namespace AwaitTaskDetail {
 
 template<typename T>
@@ -17,6 +20,7 @@ struct Outcome
     std::optional<T> value;
     std::exception_ptr error;
     bool done = false;
+    QEventLoop *loop = nullptr;
 };
 
 template<>
@@ -24,6 +28,7 @@ struct Outcome<void>
 {
     std::exception_ptr error;
     bool done = false;
+    QEventLoop *loop = nullptr;
 };
 
 template<typename T>
@@ -38,6 +43,8 @@ QCoro::Task<void> drive(QCoro::Task<T> task, Outcome<T> *outcome)
         outcome->error = std::current_exception();
     }
     outcome->done = true;
+    if (outcome->loop)
+        outcome->loop->quit();
 }
 
 } // namespace AwaitTaskDetail
@@ -45,10 +52,20 @@ QCoro::Task<void> drive(QCoro::Task<T> task, Outcome<T> *outcome)
 template<typename T>
 T awaitTask(QCoro::Task<T> task, int timeoutMilliseconds = 30000)
 {
+    QEventLoop loop;
     AwaitTaskDetail::Outcome<T> outcome;
+    outcome.loop = &loop;
     AwaitTaskDetail::drive(std::move(task), &outcome);
-    if (!QTest::qWaitFor([&outcome] { return outcome.done; }, timeoutMilliseconds))
-        qFatal("a coroutine did not finish in time");
+    // A quit asked for before the loop runs is lost, so a coroutine that ended without
+    // suspending is not waited for at all.
+    if (!outcome.done) {
+        QTimer::singleShot(timeoutMilliseconds, &loop, [&loop] { loop.exit(1); });
+        if (loop.exec() != 0)
+            qFatal("a coroutine did not finish in time");
+    }
+    outcome.loop = nullptr;
+    // As the polling wait did: what was handed to deleteLater meanwhile is gone afterwards.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     if constexpr (!std::is_void_v<T>)

@@ -18,6 +18,7 @@
 #include "tests/fakes/GoogleTestSession.h"
 #include "tests/support/AwaitTask.h"
 #include "tests/support/HeldReplyProxy.h"
+#include "tests/support/QuickRetryPolicy.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -129,8 +130,7 @@ struct Online
         GoogleAuthManager *manager = session.manager.get();
         auto *service = new GoogleCalendarService([manager] { return manager->accessToken(); },
             proxy.url(QStringLiteral("/calendar/v3")).toString());
-        // Retries after server errors and rate limits a few milliseconds apart.
-        service->setRetryPolicy({4, 0.005, 0.02});
+        service->setRetryPolicy(quickRetryPolicy());
         return service;
     }
 

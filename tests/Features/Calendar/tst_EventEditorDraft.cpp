@@ -186,6 +186,40 @@ private Q_SLOTS:
         QVERIFY(!draft.changesWholeSeries());
     }
 
+    // Before Save, each editor says which occurrences the save changes.
+    void theSeriesNoteSaysWhatASaveChanges_data()
+    {
+        QTest::addColumn<QString>("calendarId");
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("recurringEventId");
+        QTest::addColumn<QString>("note");
+        const QString every = QStringLiteral("This event repeats: changes apply to every occurrence.");
+        const QString one = QStringLiteral("This event repeats: changes apply to this occurrence only.");
+        QTest::newRow("an offline series") << "local-offline-calendar" << "FREQ=WEEKLY" << "" << every;
+        QTest::newRow("a local series") << "local" << "FREQ=DAILY;COUNT=3" << "" << every;
+        QTest::newRow("an occurrence of a calendar file's series")
+            << "/calendars/work" << "RRULE:FREQ=WEEKLY;BYDAY=TU" << "" << one;
+        QTest::newRow("an instance of a Google series") << "primary" << "" << "abc123" << one;
+        QTest::newRow("a calendar file's single event") << "/calendars/work" << "" << "" << "";
+        QTest::newRow("a single offline event") << "local-offline-calendar" << "" << "" << "";
+    }
+
+    void theSeriesNoteSaysWhatASaveChanges()
+    {
+        QFETCH(QString, calendarId);
+        QFETCH(QString, rule);
+        QFETCH(QString, recurringEventId);
+        QFETCH(QString, note);
+        CalendarEvent event = weeklyTaskBlock();
+        event.calendarId = calendarId;
+        event.recurrenceRule = rule.isEmpty() ? std::nullopt : std::optional<QString>(rule);
+        if (!recurringEventId.isEmpty())
+            event.recurringEventId = recurringEventId;
+        EventEditorDraft draft;
+        draft.loadEvent(event, {});
+        QCOMPARE(draft.seriesNote(), note);
+    }
+
     void newRecurrenceFromTheDefaults()
     {
         CalendarEvent event = weeklyTaskBlock();

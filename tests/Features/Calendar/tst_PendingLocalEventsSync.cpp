@@ -16,6 +16,7 @@
 #include "tests/fakes/GoogleTestSession.h"
 #include "tests/support/AwaitTask.h"
 #include "tests/support/HeldReplyProxy.h"
+#include "tests/support/QuickRetryPolicy.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QJsonObject>
@@ -89,7 +90,7 @@ struct SignedIn
         GoogleAuthManager *manager = session.manager.get();
         auto *google = new GoogleCalendarService([manager] { return manager->accessToken(); },
             proxy.url(QStringLiteral("/calendar/v3")).toString());
-        google->setRetryPolicy({4, 0.005, 0.02});
+        google->setRetryPolicy(quickRetryPolicy());
         return google;
     }
 

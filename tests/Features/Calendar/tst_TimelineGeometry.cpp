@@ -1,5 +1,6 @@
 #include "Features/Calendar/AllDayLayout.h"
 #include "Features/Calendar/TimelineGeometry.h"
+#include "Features/Calendar/TimelineMath.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -172,13 +173,40 @@ private Q_SLOTS:
         QCOMPARE(TimelineGeometry::dayTimelineInitialOffset(false, 14, 60.0, 400.0, false), 0.0);
     }
 
-    void hourLabels()
+    // The week page and the day timeline (the sidebar's) write an hour the same way: the
+    // user's locale's short time.
+    void bothTimelinesLabelAnHourAlike_data()
     {
-        QCOMPARE(TimelineGeometry::hourLabel(0), QStringLiteral("12 am"));
-        QCOMPARE(TimelineGeometry::hourLabel(11), QStringLiteral("11 am"));
-        QCOMPARE(TimelineGeometry::hourLabel(12), QStringLiteral("12 pm"));
-        QCOMPARE(TimelineGeometry::hourLabel(13), QStringLiteral("1 pm"));
-        QCOMPARE(TimelineGeometry::hourLabel(23), QStringLiteral("11 pm"));
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<QString>("label");
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
+        QTest::newRow("US midnight") << us << 0 << "12:00 AM";
+        QTest::newRow("US noon") << us << 12 << "12:00 PM";
+        QTest::newRow("US afternoon") << us << 15 << "3:00 PM";
+        QTest::newRow("UK afternoon") << uk << 15 << "15:00";
+        QTest::newRow("German morning") << QLocale(QLocale::German, QLocale::Germany) << 9 << "09:00";
+        QTest::newRow("C locale, without seconds") << QLocale::c() << 23 << "23:00";
+    }
+
+    void bothTimelinesLabelAnHourAlike()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(int, hour);
+        QFETCH(QString, label);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        // Some locale data put a narrow or no-break space before the day period.
+        const auto plain = [](QString text) {
+            return text.replace(QChar(0x202F), u' ').replace(QChar(0x00A0), u' ');
+        };
+        TimelineMath math;
+        const QString week = math.hourLabel(hour);
+        const QString day = math.hourTimeLabel(hour, false);
+        QLocale::setDefault(before);
+        QCOMPARE(plain(week), label);
+        QCOMPARE(plain(day), label);
     }
 
     void weekPreview()

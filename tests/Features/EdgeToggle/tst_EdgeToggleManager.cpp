@@ -45,6 +45,18 @@ class tst_EdgeToggleManager : public QObject
             surface->finishAll();
     }
 
+    // The tabs installed, display A's sidebar shown and display B's shown and hidden again.
+    void installShownOnAHiddenOnB()
+    {
+        manager->install();
+        manager->handleTabTap(displayA.id);
+        settle(displayA.id);
+        manager->handleTabTap(displayB.id);
+        settle(displayB.id);
+        manager->handleTabTap(displayB.id);
+        settle(displayB.id);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -298,13 +310,7 @@ private Q_SLOTS:
 
     void aWorkspaceSwitchBringsForwardOnlyWhatIsShown()
     {
-        manager->install();
-        manager->handleTabTap(displayA.id);
-        settle(displayA.id);
-        manager->handleTabTap(displayB.id);
-        settle(displayB.id);
-        manager->handleTabTap(displayB.id);
-        settle(displayB.id);
+        installShownOnAHiddenOnB();
         const int frontA = sidebarSurface(displayA.id)->orderFrontCount;
         const int frontB = sidebarSurface(displayB.id)->orderFrontCount;
         const int tabFront = tabSurface(displayB.id)->orderFrontCount;
@@ -389,6 +395,31 @@ private Q_SLOTS:
         manager->reinstall();
         QVERIFY(manager->tabDisplayIds().isEmpty());
         QVERIFY(!EdgeToggleManager::isEnabled());
+    }
+
+    // What the user set up in a sidebar (its switches, the list it shows) lives in its panel:
+    // moving the tabs to the other edge moves the panels along instead of making new ones.
+    void aNewEdgeKeepsEachSidebarAndMovesIt()
+    {
+        installShownOnAHiddenOnB();
+        SidebarWindow *shown = manager->sidebar(displayA.id);
+        SidebarWindow *hidden = manager->sidebar(displayB.id);
+        QVERIFY(shown && hidden);
+
+        SidebarSettings::shared().setEdgePosition(QStringLiteral("right"));
+        manager->reinstall();
+        QCOMPARE(manager->sidebar(displayA.id), shown);
+        QCOMPARE(manager->sidebar(displayB.id), hidden);
+        QVERIFY(!sidebarSurface(displayA.id)->closed);
+        QCOMPARE(shown->edge(), QStringLiteral("right"));
+        QCOMPARE(manager->state(displayA.id), State::compact);
+        QCOMPARE(shown->frame().right(), displayA.frame.right());
+        QCOMPARE(manager->state(displayB.id), State::hidden);
+        // The hidden one waits beyond the new edge and slides in from there.
+        QCOMPARE(hidden->frame().left(), displayB.frame.right());
+        manager->handleTabTap(displayB.id);
+        settle(displayB.id);
+        QCOMPARE(hidden->frame().right(), displayB.frame.right());
     }
 
     void everySettingsCallOpensAnotherWindow()

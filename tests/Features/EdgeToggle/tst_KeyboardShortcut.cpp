@@ -70,6 +70,25 @@ private Q_SLOTS:
                      Qt::KeyboardModifiers(modifiers), KeyboardShortcut::keyText(key)),
             matches);
     }
+
+    void shownInThisDesktopsWords_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the default") << "cmd+shift+s" << "Ctrl+Shift+S";
+        QTest::newRow("option is Alt") << "opt+cmd+k" << "Ctrl+Alt+K";
+        QTest::newRow("upper-case words") << "CMD+Shift+S" << "Ctrl+Shift+S";
+        QTest::newRow("a digit") << "cmd+1" << "Ctrl+1";
+        QTest::newRow("no key: as stored") << "cmd+shift+" << "cmd+shift+";
+        QTest::newRow("an unknown word: as stored") << "cmd+hyper" << "cmd+hyper";
+    }
+
+    void shownInThisDesktopsWords()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QCOMPARE(KeyboardShortcut::displayText(stored), shown);
+    }
 };
 
 TOVRELA_TEST_MAIN(tst_KeyboardShortcut)

@@ -10,16 +10,15 @@
 #include "Services/Persistence/StoreFile.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
+#include "tests/support/PrivateMounts.h"
 #include "tests/support/StorageFixtures.h"
 #include "tests/support/TaskStoreFixture.h"
-#include "tests/support/TestEnvironment.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -281,17 +280,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    TestEnvironment::ensureIsolated();
-    // Before any thread starts: the mounts below stay inside this process.
-    privateMounts = ::unshare(CLONE_NEWNS) == 0
-        && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    QGuiApplication app(argc, argv);
-    TestEnvironment::prepareApplication();
-    tst_StorageFaults tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+TOVRELA_TEST_MAIN_WITH_PRIVATE_MOUNTS(tst_StorageFaults, privateMounts)
 
 #include "tst_StorageFaults.moc"
