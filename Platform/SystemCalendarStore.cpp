@@ -14,6 +14,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <vector>
 
 using namespace ics;
 
@@ -47,27 +48,26 @@ struct SystemCalendarStore::Private
     QList<Answer> answers;
     static constexpr qsizetype kAnswersKept = 4;
 
-    // The occurrences of these files in the range, in the answer's order: by start, then by
-    // file, then as the file gives them. False when the query reached its limit of work.
-    bool expandFiles(const QList<QString> &paths, const QDateTime &from, const QDateTime &to,
-        Answer &into)
+    // The occurrences of these files (in path order) in the range, in the answer's order: by
+    // start, then by file, then as the file gives them. False when the query reached its
+    // limit of work.
+    bool expandFiles(const std::vector<CachedFile *> &files, const QDateTime &from,
+        const QDateTime &to, Answer &into)
     {
         const qint64 fromMs = from.toMSecsSinceEpoch();
         const qint64 toMs = to.toMSecsSinceEpoch();
         std::vector<std::pair<std::pair<qint64, QString>, SystemEvent>> found;
         ExpansionBudget budget;
-        for (const QString &path : paths) {
-            const auto file = cache.files().find(path);
-            if (file == cache.files().end()
-                || !overlapsMs(file->second.spanStartMs, file->second.spanEndMs, fromMs, toMs))
+        for (CachedFile *file : files) {
+            if (!overlapsMs(file->spanStartMs, file->spanEndMs, fromMs, toMs))
                 continue;
-            cache.ensureParsed(file->second);
+            cache.ensureParsed(*file);
             Found occurrences;
-            for (const CachedSeries &series : file->second.series)
+            for (const CachedSeries &series : file->series)
                 expand(series, from, to, fromMs, toMs, occurrences, budget,
                     cache.libicalNanoseconds());
             for (auto &[start, event] : occurrences)
-                found.push_back({{start, path}, std::move(event)});
+                found.push_back({{start, file->path}, std::move(event)});
         }
         if (budget.exhausted()) {
             qCWarning(ics::lcSystemCalendar).noquote()
@@ -92,13 +92,18 @@ struct SystemCalendarStore::Private
             return false;
         QList<QString> paths(changed->cbegin(), changed->cend());
         std::sort(paths.begin(), paths.end());
+        std::vector<CachedFile *> files;
+        for (const QString &path : std::as_const(paths)) {
+            const auto file = cache.files().find(path);
+            if (file != cache.files().end())
+                files.push_back(&file->second);
+        }
         Answer fresh;
-        if (!expandFiles(paths, from, to, fresh))
+        if (!expandFiles(files, from, to, fresh))
             return false;
         // The events of unchanged files, merged with the changed files' new ones; between
-        // equal starts the file's path decides, as in a query over every file.
-        // The events are moved over; only when a caller still holds the old answer are they
-        // copied once.
+        // equal starts the file's path decides, as in a query over every file. The events are
+        // moved over: only when a caller still holds the old answer are they copied, once.
         Answer merged {answer.fromMs, answer.toMs, cache.changeCount(), {}, {}, true};
         QList<SystemEvent> kept = std::move(answer.events);
         merged.events.reserve(kept.size() + fresh.events.size());
@@ -254,11 +259,11 @@ QList<SystemEvent> SystemCalendarStore::events(const QDateTime &from, const QDat
         break;
     }
     Private::Answer answer {fromMs, toMs, d->cache.changeCount(), {}, {}, true};
-    QList<QString> paths;
-    paths.reserve(qsizetype(d->cache.files().size()));
-    for (const auto &[path, file] : d->cache.files())
-        paths.append(path);
-    answer.complete = d->expandFiles(paths, from, to, answer);
+    std::vector<CachedFile *> files;
+    files.reserve(d->cache.files().size());
+    for (auto &[path, file] : d->cache.files())
+        files.push_back(&file);
+    answer.complete = d->expandFiles(files, from, to, answer);
     if (d->answers.size() >= Private::kAnswersKept)
         d->answers.removeFirst();
     d->answers.append(std::move(answer));

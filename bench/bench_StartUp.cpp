@@ -5,6 +5,8 @@
 // loaded machine. Needs an X display (DISPLAY) with a window manager, and xdotool; the program
 // is TOVRELA_BENCH_PROGRAM (build/tovrela beside this benchmark's build folder by default).
 
+#include "BenchMemory.h"
+
 #include "Models/CalendarEvent.h"
 #include "Services/LocalCalendarStorage.h"
 #include "Utilities/Console.h"
@@ -101,18 +103,6 @@ bool windowShown(qint64 pid)
     return search.exitCode() == 0 && !search.readAllStandardOutput().trimmed().isEmpty();
 }
 
-double residentMegabytes(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
-
 struct Start
 {
     double mappedMs = -1;
@@ -141,7 +131,7 @@ Start startOnce(const Home &home)
     }
     // Past the loading screen's steps, nothing more to do.
     QThread::sleep(4);
-    result.idleMegabytes = residentMegabytes(process.processId());
+    result.idleMegabytes = BenchMemory::residentMegabytes(QString::number(process.processId()));
     process.terminate();
     if (!process.waitForFinished(10000)) {
         process.kill();
