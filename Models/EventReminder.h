@@ -32,6 +32,9 @@ struct EventReminder
 
 size_t qHash(const EventReminder &reminder, size_t seed = 0);
 
+// Google Calendar refuses an event with more reminders of its own ("Too many reminders").
+inline constexpr int googleReminderLimit = 5;
+
 template<>
 struct JsonCoding<EventReminder>
 {

@@ -329,13 +329,16 @@ QCoro::Task<GoogleSignInClient::Answer> GoogleSignInClient::signIn(
         if (!received && !raw->received) {
             raw->done = true;
             pending->server->close();
-            const qint64 minutes = qint64(std::ceil(limit / 60.0));
+            // In seconds under a minute: a short limit set for a test or a kiosk reads as set.
+            const bool inSeconds = limit < 60;
+            const qint64 count = qint64(std::ceil(inSeconds ? limit : limit / 60.0));
+            const QString unit = inSeconds ? QStringLiteral("second") : QStringLiteral("minute");
             co_return Answer {std::nullopt,
                 makeError(-6,
                     QStringLiteral("The sign-in timed out: the browser did not come back within %1 "
                                    "%2. Please try again.")
-                        .arg(minutes)
-                        .arg(minutes == 1 ? QStringLiteral("minute") : QStringLiteral("minutes")))};
+                        .arg(count)
+                        .arg(count == 1 ? unit : unit + u's'))};
         }
         redirect = received ? *received : *raw->received;
     }

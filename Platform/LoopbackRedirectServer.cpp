@@ -22,7 +22,7 @@ QByteArray page(int status, const QByteArray &reason, const QString &message)
 }
 
 // What the browser shows once the redirect is taken: the page says what Google answered, so a
-// refused sign-in never reads as a completed one.
+// refused or unfinished sign-in never reads as a completed one.
 QString acceptedMessage(const QUrl &redirect)
 {
     const QString error
@@ -34,7 +34,9 @@ QString acceptedMessage(const QUrl &redirect)
         return QStringLiteral("Sign-in was not completed: Google answered \"%1\". You can close "
                               "this window and return to Tovrela.")
             .arg(error.left(64));
-    return QStringLiteral("Sign-in complete. You can close this window and return to Tovrela.");
+    // The code is exchanged for tokens only after this page is sent: Tovrela says how that ends.
+    return QStringLiteral("Google answered. Tovrela is finishing the sign-in; you can close this "
+                          "window and return to Tovrela.");
 }
 
 } // namespace

@@ -401,7 +401,8 @@ void SystemCalendarStore::saveEvent(SystemEvent &event, Span span)
     event.calendarIdentifier = target.identifier;
 }
 
-void SystemCalendarStore::removeEvent(const SystemEvent &event, Span span)
+std::optional<SystemCalendarStore::RemovedEvent> SystemCalendarStore::removeEvent(
+    const SystemEvent &event, Span span)
 {
     d->cache.refresh();
     CalendarFolderCache::Found existing = d->cache.find(event.calendarIdentifier, event.identifier);
@@ -418,22 +419,50 @@ void SystemCalendarStore::removeEvent(const SystemEvent &event, Span span)
     const CachedSeries series = *existing.series;
     const QDateTime occurrence = event.occurrenceDate;
     EditableCalendar editable = d->editable(path);
+    std::optional<RemovedEvent> removed;
     if (!series.hasMaster) {
         removeOverride(editable.vcalendar.get(), series.uid,
             occurrence.isValid() ? occurrence
                                  : series.overrides.begin()->second.event.occurrenceDate);
     } else if (!series.isRecurring() || !occurrence.isValid()
         || (span == Span::futureEvents && occurrence <= series.master.event.startDate)) {
+        removed = RemovedEvent {calendar, series.uid, path, editable.textOf(series.uid), false};
+        const QByteArray fileText = editable.text();
         removeSeries(editable.vcalendar.get(), series.uid);
+        if (!editable.holdsOtherComponents()) {
+            removed->text = fileText;
+            removed->wholeFile = true;
+        }
     } else {
         removeOccurrences(editable.vcalendar.get(), series, occurrence, span == Span::futureEvents);
     }
     if (!editable.holdsOtherComponents()) {
         d->removeFile(path);
-        return;
+        return removed;
     }
     d->writeFile(path, calendar, editable.text(), series.uid,
         savedComponents(editable.vcalendar.get(), series.uid, calendar));
+    return removed;
+}
+
+void SystemCalendarStore::restoreEvent(const RemovedEvent &removed)
+{
+    d->cache.refresh();
+    if (d->cache.find(removed.calendarIdentifier, removed.identifier))
+        return;
+    const std::optional<SystemCalendar> target = calendar(removed.calendarIdentifier);
+    if (!target)
+        throw SystemCalendarError(SystemCalendarError::Kind::notFound,
+            u"The event's calendar is gone: "_qs + removed.calendarIdentifier);
+    if (!target->allowsContentModifications)
+        throw SystemCalendarError(SystemCalendarError::Kind::readOnly,
+            u"The calendar cannot be written: "_qs + target->title);
+    const QString path = removed.wholeFile && !QFileInfo::exists(removed.path)
+        ? removed.path
+        : d->cache.freePath(removed.calendarIdentifier, removed.identifier);
+    const EditableCalendar restored = EditableCalendar::from(IcsDocument::parse(removed.text));
+    d->writeFile(path, removed.calendarIdentifier, removed.text, removed.identifier,
+        savedComponents(restored.vcalendar.get(), removed.identifier, removed.calendarIdentifier));
 }
 
 qint64 SystemCalendarStore::libicalNanoseconds() const

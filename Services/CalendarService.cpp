@@ -73,6 +73,14 @@ QString versionOf(const SystemEvent &event)
     return QString::number(quint64(hash), 16);
 }
 
+// What the removals of whole events took away, by the id of the removed event, so that an undo
+// brings back the same event rather than a copy under a new UID.
+QHash<QUuid, SystemCalendarStore::RemovedEvent> &removedEvents()
+{
+    static QHash<QUuid, SystemCalendarStore::RemovedEvent> removed;
+    return removed;
+}
+
 // Each event as this program read it, under the version it was read with: the copy an edit
 // started from, so that only what the user changed since is written.
 QHash<QString, CalendarEvent> &readCopies()
@@ -159,13 +167,6 @@ QString ruleLine(const std::optional<QString> &rule)
 const QString taskBlockKey = QStringLiteral("isTaskBlock");
 const QString taskListKey = QStringLiteral("taskListId");
 
-std::optional<QString> taskMark(const CalendarEvent &event, const QString &key)
-{
-    if (!event.metadata || !event.metadata->contains(key))
-        return std::nullopt;
-    return event.metadata->value(key);
-}
-
 // The task-block entries of an event's metadata as the store keeps them; a list identifier
 // that is no UUID cannot be stored and is left out.
 void setMarks(SystemEvent &target, const CalendarEvent &event)
@@ -236,6 +237,12 @@ void setTimes(SystemEvent &target, const CalendarEvent &event, const QTimeZone &
     target.startDate = event.startTime.toDateTime().toTimeZone(zone);
     target.endDate = event.endTime.toDateTime().toTimeZone(zone);
 }
+
+// The members the store keeps for an event an update changes.
+constexpr CalendarEventFields storedFields = CalendarEventFields(CalendarEventField::title)
+    | CalendarEventField::description | CalendarEventField::location | CalendarEventField::start
+    | CalendarEventField::end | CalendarEventField::allDay | CalendarEventField::timeZone
+    | CalendarEventField::marks | CalendarEventField::reminders;
 
 // The zone a stored event's times are written in when it moves.
 QTimeZone storedZone(const SystemEvent &event)
@@ -532,60 +539,118 @@ QCoro::Task<bool> CalendarService::changeStoredEvent(CalendarEvent event, Stored
     co_return true;
 }
 
-QCoro::Task<bool> CalendarService::updateEvent(CalendarEvent event, std::optional<CalendarEvent> base)
+QCoro::Task<bool> CalendarService::updateEvent(
+    CalendarEvent event, std::optional<CalendarEvent> base, EventUpdateReport *report)
 {
     // What the user changed is measured from the copy the edit started from; everything else
     // stays as the file has it now, whoever wrote it meanwhile.
     const std::optional<CalendarEvent> from = base ? base : readCopy(event);
-    const StoredChange change = [event, from](SystemCalendarStore &store, SystemEvent &found) {
+    auto outcome = std::make_shared<EventUpdateReport>();
+    const StoredChange change = [event, from, outcome](
+                                    SystemCalendarStore &store, SystemEvent &found) {
         // Without the starting copy, only an edit of the file's current version can be
         // written, and then as a whole.
         if (!from && event.etag && *event.etag != versionOf(found))
             throw SystemCalendarError(SystemCalendarError::Kind::writeFailed,
                 QStringLiteral("The event was changed elsewhere; reload it and edit it again."));
-        const bool whole = !from;
-        const CalendarEvent start = from ? *from : CalendarEvent();
-        const bool untitled = event.title == u"(No Title)" && found.title.isEmpty();
-        if ((whole || event.title != start.title) && !untitled)
-            found.title = event.title;
-        if (whole || event.description.value_or(QString()) != start.description.value_or(QString()))
-            found.notes = event.description.value_or(QString());
-        if (whole || event.location.value_or(QString()) != start.location.value_or(QString()))
-            found.location = event.location.value_or(QString());
-        if (whole || taskMark(event, taskBlockKey) != taskMark(start, taskBlockKey)
-            || taskMark(event, taskListKey) != taskMark(start, taskListKey))
-            setMarks(found, event);
-        if (whole || event.reminders != start.reminders)
-            setReminders(found, event);
-        const bool moved = event.isAllDay != start.isAllDay || event.startTime != start.startTime
-            || event.endTime != start.endTime || event.timeZone != start.timeZone;
-        if (whole || moved) {
-            const SystemEvent before = found;
-            setTimes(found, event, storedZone(found));
-            if (found.isAllDay == before.isAllDay && found.startDate == before.startDate
-                && found.endDate == before.endDate) {
-                // Unmoved: a floating time stays floating, a zone of the file's own stays.
-                found.startDate = before.startDate;
-                found.endDate = before.endDate;
-            }
+        CalendarEventFields mine = storedFields;
+        CalendarEventFields kept;
+        if (from) {
+            mine = changedFields(*from, event) & storedFields;
+            // A member changed in the file since the edit's copy was read keeps the file's
+            // value; where the user changed it to something else, the user is told.
+            const CalendarEvent current
+                = toCalendarEvent(found, store.calendar(found.calendarIdentifier));
+            kept = conflictingFields(*from, event, current) & storedFields;
+            mine &= ~(changedFields(*from, current) | kept);
         }
+        const SystemEvent before = found;
+        const bool untitled = event.title == u"(No Title)" && found.title.isEmpty();
+        if (mine.testFlag(CalendarEventField::title) && !untitled)
+            found.title = event.title;
+        if (mine.testFlag(CalendarEventField::description))
+            found.notes = event.description.value_or(QString());
+        if (mine.testFlag(CalendarEventField::location))
+            found.location = event.location.value_or(QString());
+        if (mine.testFlag(CalendarEventField::marks))
+            setMarks(found, event);
+        if (mine.testFlag(CalendarEventField::reminders))
+            setReminders(found, event);
+        if (mine & eventTimeFields) {
+            SystemEvent timed = found;
+            setTimes(timed, event, storedZone(found));
+            // Start and end are set apart, so lengthening an event keeps a start moved
+            // elsewhere; an unmoved time stays as written (floating, or in the file's zone).
+            const bool toggled = timed.isAllDay != before.isAllDay;
+            const auto moved = [toggled](const QDateTime &now, const QDateTime &was) {
+                return now != was || (toggled && !SystemEvent::sameDateTime(now, was));
+            };
+            found.isAllDay = timed.isAllDay;
+            if ((toggled || mine.testFlag(CalendarEventField::start))
+                && moved(timed.startDate, before.startDate))
+                found.startDate = timed.startDate;
+            if ((toggled || mine.testFlag(CalendarEventField::end))
+                && moved(timed.endDate, before.endDate))
+                found.endDate = timed.endDate;
+            if (found.endDate < found.startDate)
+                found.endDate = found.startDate;
+        }
+        outcome->notApplied = kept;
+        // Nothing differs from the file: no write, so no new stamp, sequence or changed
+        // occurrence either.
+        if (found == before)
+            return;
+        outcome->applied = mine;
         store.saveEvent(found, SystemCalendarStore::Span::thisEvent);
     };
     QCoro::Task<bool> task = changeStoredEvent(event, change);
-    co_return co_await task;
+    const bool updated = co_await task;
+    if (report)
+        *report = *outcome;
+    co_return updated;
 }
 
 QCoro::Task<bool> CalendarService::deleteEvent(CalendarEvent event)
 {
     QPointer<CalendarService> self(this);
-    const StoredChange change = [](SystemCalendarStore &store, SystemEvent &found) {
-        store.removeEvent(found, SystemCalendarStore::Span::thisEvent);
+    auto removed = std::make_shared<std::optional<SystemCalendarStore::RemovedEvent>>();
+    const StoredChange change = [removed](SystemCalendarStore &store, SystemEvent &found) {
+        *removed = store.removeEvent(found, SystemCalendarStore::Span::thisEvent);
     };
     QCoro::Task<bool> task = changeStoredEvent(event, change);
-    const bool removed = co_await task;
-    if (removed && self)
+    const bool done = co_await task;
+    if (done && self) {
         references().remove(event.id);
-    co_return removed;
+        if (*removed)
+            removedEvents().insert(event.id, **removed);
+    }
+    co_return done;
+}
+
+QCoro::Task<bool> CalendarService::restoreEvent(CalendarEvent event)
+{
+    QPointer<CalendarService> self(this);
+    const auto found = removedEvents().constFind(event.id);
+    if (found == removedEvents().constEnd()) {
+        QCoro::Task<bool> creation = createEvent(event);
+        co_return co_await creation;
+    }
+    const SystemCalendarStore::RemovedEvent removed = *found;
+    QCoro::Task<void> access = requireAccess();
+    co_await access;
+    if (!self)
+        co_return false;
+    const auto work = [removed](SystemCalendarStore &store) {
+        store.restoreEvent(removed);
+        return true;
+    };
+    QCoro::Task<bool> task = onStoreThread<bool>(work);
+    const bool restored = co_await task;
+    if (!self)
+        co_return restored;
+    removedEvents().remove(event.id);
+    references().insert(event.id, {removed.calendarIdentifier, removed.identifier, QDateTime()});
+    co_return restored;
 }
 
 QCoro::Task<QList<DateInterval>> CalendarService::findAvailableSlots(

@@ -3,6 +3,7 @@
 #include "Models/Calendar.h"
 #include "Models/CalendarEvent.h"
 #include "Services/DateInterval.h"
+#include "Services/EventUpdateReport.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -46,10 +47,15 @@ public:
     QCoro::Task<bool> createEvent(CalendarEvent event);
     // Writes only what changed from `base` (the copy the edit started from; without it, the
     // copy read under the event's etag) onto the stored event as it is now, so changes another
-    // program made meanwhile stay. An event removed elsewhere is notFound, never made again.
-    QCoro::Task<bool> updateEvent(
-        CalendarEvent event, std::optional<CalendarEvent> base = std::nullopt);
+    // program made meanwhile stay, also where the user changed the same member (the report
+    // names those); nothing is written when nothing differs. An event removed elsewhere is
+    // notFound, never made again.
+    QCoro::Task<bool> updateEvent(CalendarEvent event,
+        std::optional<CalendarEvent> base = std::nullopt, EventUpdateReport *report = nullptr);
     QCoro::Task<bool> deleteEvent(CalendarEvent event);
+    // Brings back an event this process deleted as it was: the same UID in the same calendar and
+    // file. Any other event (deleted by an earlier run, or one occurrence) is created anew.
+    QCoro::Task<bool> restoreEvent(CalendarEvent event);
     // Every calendar's events overlapping [from, to), recurring series expanded.
     QCoro::Task<QList<CalendarEvent>> getEventsForDateRange(Date from, Date to);
 

@@ -496,6 +496,34 @@ boost::json::array editedRecurrence(
     return lines;
 }
 
+// The reminders as edited, with the overrides Google holds whose method this program does not
+// show (the retired "sms"): the user never saw them, so never removed them. They are kept while
+// Google's limit leaves room beside the user's own.
+boost::json::value editedReminders(
+    const boost::json::value *edited, const boost::json::value *current)
+{
+    // Back to the calendar's defaults: Google refuses overrides beside useDefault true.
+    if (!edited || !edited->is_object())
+        return boost::json::object {{"useDefault", true}, {"overrides", nullptr}};
+    boost::json::object reminders = edited->get_object();
+    boost::json::array *overrides = reminders["overrides"].if_array();
+    const boost::json::object *held = current ? current->if_object() : nullptr;
+    const boost::json::value *heldOverrides = held ? held->if_contains("overrides") : nullptr;
+    if (!overrides || !heldOverrides || !heldOverrides->is_array())
+        return reminders;
+    for (const boost::json::value &entry : heldOverrides->get_array()) {
+        const boost::json::object *reminder = entry.if_object();
+        const boost::json::value *method = reminder ? reminder->if_contains("method") : nullptr;
+        const boost::json::string *name = method ? method->if_string() : nullptr;
+        if (!name || fromRawValue<ReminderMethod>(QString::fromUtf8(name->data(), qsizetype(name->size()))))
+            continue;
+        if (overrides->size() >= std::size_t(googleReminderLimit))
+            break;
+        overrides->push_back(entry);
+    }
+    return reminders;
+}
+
 } // namespace
 
 boost::json::object googleEventPatch(
@@ -518,7 +546,11 @@ boost::json::object googleEventPatch(
     }
     if (differs(before, after, "recurrence"))
         patch["recurrence"] = editedRecurrence(member(after, "recurrence"), member(current, "recurrence"));
-    if (differs(before, after, "start") || differs(before, after, "end")) {
+    // Start and end are members of their own: lengthening an event sends its end only, so a
+    // new start set elsewhere stays.
+    const bool startDiffers = differs(before, after, "start");
+    const bool endDiffers = differs(before, after, "end");
+    if (startDiffers || endDiffers) {
         boost::json::object start = after.at("start").as_object();
         boost::json::object end = after.at("end").as_object();
         // A PATCH merges the times member by member: the member a timed or all-day event does
@@ -531,7 +563,8 @@ boost::json::object googleEventPatch(
                 (*side)["date"] = nullptr;
             }
         }
-        patch["start"] = std::move(start);
+        if (startDiffers)
+            patch["start"] = std::move(start);
         // An event that ends in another zone than it starts (a flight) keeps its end zone
         // unless the user chose a new zone.
         const boost::json::value *currentEnd = member(current, "end");
@@ -541,14 +574,11 @@ boost::json::object googleEventPatch(
         if (endZone && end.at("dateTime").is_string()
             && googleTimeZoneName(stored.timeZone) == googleTimeZoneName(edited.timeZone))
             end["timeZone"] = *endZone;
-        patch["end"] = std::move(end);
+        if (endDiffers)
+            patch["end"] = std::move(end);
     }
-    if (differs(before, after, "reminders")) {
-        // Back to the calendar's defaults: Google refuses overrides beside useDefault true.
-        const boost::json::value *value = member(after, "reminders");
-        patch["reminders"] = value ? *value
-                                   : boost::json::object {{"useDefault", true}, {"overrides", nullptr}};
-    }
+    if (differs(before, after, "reminders"))
+        patch["reminders"] = editedReminders(member(after, "reminders"), member(current, "reminders"));
     if (differs(before, after, "attendees"))
         patch["attendees"] = mergedAttendees(member(after, "attendees"), member(current, "attendees"));
     if (differs(before, after, "extendedProperties")) {
@@ -575,6 +605,34 @@ boost::json::object googleEventPatch(
         patch["extendedProperties"] = boost::json::object {{"private", std::move(markers)}};
     }
     return patch;
+}
+
+QList<std::string_view> googleMembersOf(CalendarEventFields fields)
+{
+    static const std::pair<CalendarEventField, std::string_view> members[] = {
+        {CalendarEventField::title, "summary"},
+        {CalendarEventField::description, "description"},
+        {CalendarEventField::location, "location"},
+        {CalendarEventField::start, "start"},
+        {CalendarEventField::end, "end"},
+        {CalendarEventField::allDay, "start"},
+        {CalendarEventField::allDay, "end"},
+        {CalendarEventField::timeZone, "start"},
+        {CalendarEventField::timeZone, "end"},
+        {CalendarEventField::recurrence, "recurrence"},
+        {CalendarEventField::attendees, "attendees"},
+        {CalendarEventField::status, "status"},
+        {CalendarEventField::visibility, "visibility"},
+        {CalendarEventField::color, "colorId"},
+        {CalendarEventField::marks, "extendedProperties"},
+        {CalendarEventField::reminders, "reminders"},
+    };
+    QList<std::string_view> result;
+    for (const auto &[field, member] : members) {
+        if (fields.testFlag(field) && !result.contains(member))
+            result.append(member);
+    }
+    return result;
 }
 
 // --- JSON ---------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "Models/Calendar.h"
 #include "Models/CalendarEvent.h"
+#include "Models/CalendarEventField.h"
 #include "Models/EventAttendee.h"
 #include "Models/JSONCoding.h"
 
@@ -15,6 +16,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <string_view>
 
 // --- read from responses ----------------------------------------------------------------
 
@@ -184,6 +186,9 @@ QString googleTimeZoneName(const std::optional<QString> &preferred = std::nullop
 // survive; an empty object means nothing changed.
 boost::json::object googleEventPatch(
     const CalendarEvent &stored, const CalendarEvent &edited, const boost::json::object &current);
+
+// The members of Google's event resource that carry these fields in a patch.
+QList<std::string_view> googleMembersOf(CalendarEventFields fields);
 
 template<>
 struct JsonCoding<GoogleCalendarItem>

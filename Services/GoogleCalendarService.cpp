@@ -452,6 +452,10 @@ QCoro::Task<bool> GoogleCalendarService::createEvent(CalendarEvent event, QStrin
         const Response existing = co_await perform(read);
         if (!self)
             co_return false;
+        // Only Google's word that the event is gone means it was deleted; any other failure of
+        // the read says what it was.
+        if (!isSuccess(existing.status) && existing.status != 404 && existing.status != 410)
+            throw failure(existing, Purpose::saving);
         const std::optional<StoredEvent> stored
             = isSuccess(existing.status) ? readStored(existing.body, calendarId) : std::nullopt;
         if (!stored || stored->event.status == EventStatus::cancelled)
@@ -472,9 +476,10 @@ QCoro::Task<bool> GoogleCalendarService::createEvent(CalendarEvent event, QStrin
     co_return true;
 }
 
-QCoro::Task<bool> GoogleCalendarService::updateEvent(
-    CalendarEvent event, QString calendarId, std::optional<CalendarEvent> base)
+QCoro::Task<bool> GoogleCalendarService::updateEvent(CalendarEvent event, QString calendarId,
+    std::optional<CalendarEvent> base, EventUpdateReport *report)
 {
+    EventUpdateReport outcome;
     QPointer<GoogleCalendarService> self(this);
     if (!currentAccessToken())
         throw CalendarError::googleNotSignedIn();
@@ -492,8 +497,12 @@ QCoro::Task<bool> GoogleCalendarService::updateEvent(
         if (!from)
             from = seen->event;
     }
+    // Only a copy read from Google during this update tells what changed there: a copy seen
+    // before may be older than the starting copy (an undo starts from the edit it takes back).
+    bool readNow = false;
     for (int attempt = 0; attempt < maxConflictRetries; ++attempt) {
         if (!against) {
+            readNow = true;
             const Call read {"GET", url, Purpose::saving, {}, {}};
             const Response current = co_await perform(read);
             if (!self)
@@ -512,9 +521,24 @@ QCoro::Task<bool> GoogleCalendarService::updateEvent(
                     QStringLiteral("The event was changed elsewhere; reload it and edit it again."));
             from = against->event;
         }
-        const boost::json::object patch = googleEventPatch(*from, event, against->raw);
-        if (patch.empty())
+        // Members changed at Google since the starting copy keep Google's value; where the
+        // user changed one of them to something else, the report says so.
+        const CalendarEventFields mine = changedFields(*from, event);
+        const CalendarEventFields theirs
+            = readNow ? changedFields(*from, against->event) : CalendarEventFields();
+        const CalendarEventFields kept
+            = readNow ? conflictingFields(*from, event, against->event) : CalendarEventFields();
+        outcome.notApplied = kept;
+        outcome.applied = mine & ~(theirs | kept);
+        boost::json::object patch = googleEventPatch(*from, event, against->raw);
+        for (const std::string_view key : googleMembersOf((mine & theirs) | kept))
+            patch.erase(key);
+        if (patch.empty()) {
+            outcome.applied = {};
+            if (report)
+                *report = outcome;
             co_return true;
+        }
         QByteArray etag;
         if (against->event.etag)
             etag = against->event.etag->toUtf8();
@@ -531,6 +555,8 @@ QCoro::Task<bool> GoogleCalendarService::updateEvent(
         if (!isSuccess(saved.status))
             throw failure(saved, Purpose::saving);
         readStored(saved.body, calendarId);
+        if (report)
+            *report = outcome;
         co_return true;
     }
     throw serviceError(412,

@@ -4,6 +4,7 @@
 #include "Models/CalendarEvent.h"
 #include "Models/Date.h"
 #include "Services/CalendarError.h"
+#include "Services/EventUpdateReport.h"
 #include "Services/GoogleHTTPClient.h"
 
 #include <boost/json/object.hpp>
@@ -63,9 +64,11 @@ public:
     QCoro::Task<bool> createEvent(CalendarEvent event, QString calendarId);
     // Sends only what changed from `base` (the copy the edit started from; without it, the
     // copy read under the event's etag) to `event`, under that copy's etag; when Google has a
-    // newer version (412), the same changes go onto the version it has.
+    // newer version (412), the same changes go onto the version it has, except the members
+    // changed there meanwhile: those keep Google's value (the report names the ones the user
+    // changed too). Nothing is sent when nothing differs.
     QCoro::Task<bool> updateEvent(CalendarEvent event, QString calendarId,
-        std::optional<CalendarEvent> base = std::nullopt);
+        std::optional<CalendarEvent> base = std::nullopt, EventUpdateReport *report = nullptr);
     // Already gone (410) counts as deleted.
     QCoro::Task<bool> deleteEvent(CalendarEvent event, QString calendarId);
     // One stored event as Google has it now; nothing when it cannot be shown (cancelled).

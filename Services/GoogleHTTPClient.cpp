@@ -4,12 +4,14 @@
 #include "Utilities/Clock.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QLocale>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include <boost/json.hpp>
@@ -23,12 +25,55 @@ namespace {
 // Marks a reply this client ended itself, so that is not taken for a time-out.
 constexpr const char *cancelledProperty = "tovrelaCancelled";
 
-// Real time, not the program's clock: this waits for a server, and tests shorten it through
-// the retry policy (and a short Retry-After) instead.
+// Back-off pauses are seconds at most and run in real time (tests shorten them through the retry
+// policy). Waits Google asked for can be minutes: they run on the program's clock, so tests move
+// through them without sleeping.
 QCoro::Task<void> pause(double seconds)
 {
     const auto duration = std::chrono::milliseconds(qint64(std::ceil(seconds * 1000.0)));
     co_await QCoro::sleepFor(duration);
+}
+
+QCoro::Task<void> waitOnClock(double seconds)
+{
+    ClockTimer timer;
+    timer.setSingleShot(true);
+    timer.start(seconds);
+    co_await qCoro(&timer, &ClockTimer::timeout);
+}
+
+// An HTTP date in any of the three forms HTTP allows: "Sun, 06 Nov 1994 08:49:37 GMT",
+// "Sunday, 06-Nov-94 08:49:37 GMT" and "Sun Nov  6 08:49:37 1994". Qt's RFC 2822 reading
+// refuses the first, which is the one servers send.
+std::optional<QDateTime> httpDate(const QString &text)
+{
+    static const QRegularExpression dayFirst(QStringLiteral(
+        R"(^(?:[A-Za-z]+, *)?(\d{1,2})[ -]([A-Za-z]{3})[ -](\d{4}|\d{2}) (\d{2}):(\d{2}):(\d{2}) GMT$)"));
+    static const QRegularExpression monthFirst(QStringLiteral(
+        R"(^[A-Za-z]{3} ([A-Za-z]{3}) +(\d{1,2}) (\d{2}):(\d{2}):(\d{2}) (\d{4})$)"));
+    static const QStringList months {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug",
+        "sep", "oct", "nov", "dec"};
+    QString day, month, year, hour, minute, second;
+    if (const QRegularExpressionMatch match = dayFirst.match(text); match.hasMatch()) {
+        day = match.captured(1), month = match.captured(2), year = match.captured(3);
+        hour = match.captured(4), minute = match.captured(5), second = match.captured(6);
+    } else if (const QRegularExpressionMatch other = monthFirst.match(text); other.hasMatch()) {
+        month = other.captured(1), day = other.captured(2), hour = other.captured(3);
+        minute = other.captured(4), second = other.captured(5), year = other.captured(6);
+    } else {
+        return std::nullopt;
+    }
+    const qsizetype monthIndex = months.indexOf(month.toLower());
+    if (monthIndex < 0)
+        return std::nullopt;
+    int fullYear = year.toInt();
+    if (year.size() == 2)
+        fullYear += fullYear < 70 ? 2000 : 1900;
+    const QDateTime when(QDate(fullYear, int(monthIndex) + 1, day.toInt()),
+        QTime(hour.toInt(), minute.toInt(), second.toInt()), Qt::UTC);
+    if (!when.isValid())
+        return std::nullopt;
+    return when;
 }
 
 // Retry-After holds seconds or an HTTP date.
@@ -41,10 +86,40 @@ double retryAfterSeconds(const QByteArray &value)
     const double seconds = text.toDouble(&isNumber);
     if (isNumber)
         return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
-    const QDateTime when = QDateTime::fromString(QString::fromLatin1(text), Qt::RFC2822Date);
-    if (!when.isValid())
+    const std::optional<QDateTime> when = httpDate(QString::fromLatin1(text));
+    if (!when)
         return 0;
-    return std::max(0.0, Date::fromDateTime(when).timeIntervalSince(Clock::now()));
+    return std::max(0.0, Date::fromDateTime(*when).timeIntervalSince(Clock::now()));
+}
+
+// When Google takes requests again, per origin: one answer's Retry-After holds for every
+// client of the process that talks to that host (the calendar reloads, the mail poll).
+QHash<QString, Date> &hostWaits()
+{
+    static QHash<QString, Date> waits;
+    return waits;
+}
+
+QString originOf(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
+        | QUrl::RemoveUserInfo).toString();
+}
+
+void holdHost(const QUrl &url, const Date &until)
+{
+    Date &held = hostWaits()[originOf(url)];
+    if (held < until)
+        held = until;
+}
+
+// Until when Google asked the URL's host to be left alone; nothing once that has passed.
+std::optional<Date> hostWait(const QUrl &url)
+{
+    const auto found = hostWaits().constFind(originOf(url));
+    if (found == hostWaits().cend() || !(Clock::now() < *found))
+        return std::nullopt;
+    return *found;
 }
 
 } // namespace
@@ -204,15 +279,38 @@ QCoro::Task<GoogleHTTPClient::Response> GoogleHTTPClient::send(
     co_return response;
 }
 
+void GoogleHTTPClient::forgetHostWaits()
+{
+    hostWaits().clear();
+}
+
 QCoro::Task<GoogleHTTPClient::Response> GoogleHTTPClient::perform(Request call)
 {
     QPointer<GoogleHTTPClient> self(this);
     bool refreshed = false;
     int retries = 0;
+    // Every pause of this request together, so one request never waits past the bound.
+    double waited = 0;
+    std::optional<Response> last;
     for (;;) {
         const std::optional<QString> token = currentAccessToken();
         if (!token)
             co_return Response {};
+        if (const std::optional<Date> until = hostWait(call.url)) {
+            const double remaining = until->timeIntervalSince(Clock::now());
+            if (waited + remaining > m_retryPolicy.longestRetryAfterSeconds) {
+                // Not sent: asking earlier would only be turned down again.
+                Response deferred = last.value_or(Response {429, {}, remaining, std::nullopt});
+                deferred.retryNotBefore = *until;
+                co_return deferred;
+            }
+            waited += remaining;
+            co_await waitOnClock(remaining);
+            if (!self)
+                throw TransportError(
+                    int(QNetworkReply::OperationCanceledError), cancelledDescription());
+            continue;
+        }
         Response response = co_await send(call, token);
         if (!self)
             throw TransportError(int(QNetworkReply::OperationCanceledError), cancelledDescription());
@@ -231,20 +329,27 @@ QCoro::Task<GoogleHTTPClient::Response> GoogleHTTPClient::perform(Request call)
                 continue;
             co_return response;
         }
+        const Date now = Clock::now();
+        if (response.status >= 400 && response.retryAfterSeconds > 0)
+            holdHost(call.url, now.addingTimeInterval(response.retryAfterSeconds));
         const bool passing = isRateLimited(response.status, response.body)
             || (call.repeatable && isTransientServerError(response.status));
-        if (response.status >= 400
-            && response.retryAfterSeconds > m_retryPolicy.longestRetryAfterSeconds) {
-            // Not waited for: asking earlier would only be turned down again.
-            response.retryNotBefore = Clock::now().addingTimeInterval(response.retryAfterSeconds);
+        if (!passing || retries >= m_retryPolicy.retries) {
+            if (response.status >= 400 && response.retryAfterSeconds > 0
+                && waited + response.retryAfterSeconds > m_retryPolicy.longestRetryAfterSeconds)
+                response.retryNotBefore = now.addingTimeInterval(response.retryAfterSeconds);
             co_return response;
         }
-        if (!passing || retries >= m_retryPolicy.retries)
-            co_return response;
-        const double wait = std::max(backoffSeconds(retries), response.retryAfterSeconds);
         ++retries;
-        co_await pause(wait);
-        if (!self)
-            throw TransportError(int(QNetworkReply::OperationCanceledError), cancelledDescription());
+        // With a Retry-After, the host's wait at the top of the loop is the pause.
+        if (response.retryAfterSeconds <= 0) {
+            const double backoff = backoffSeconds(retries - 1);
+            waited += backoff;
+            co_await pause(backoff);
+            if (!self)
+                throw TransportError(
+                    int(QNetworkReply::OperationCanceledError), cancelledDescription());
+        }
+        last = std::move(response);
     }
 }

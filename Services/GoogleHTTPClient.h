@@ -25,9 +25,11 @@ class QNetworkReply;
 // - perform() reads the access token right before each attempt, refreshes it once after a 401,
 //   and sends again after rate limits (429, 403 with a rate-limit reason) and, for requests that
 //   are safe to repeat, after 500/502/503/504: a bounded number of times, with exponential
-//   back-off and jitter, or as long as Google's Retry-After asks when that is within the bound.
-//   A longer Retry-After is not waited for: the answer comes back at once with the time from
-//   which Google takes requests again.
+//   back-off and jitter, or as long as Google's Retry-After asks.
+// - A Retry-After (seconds or an HTTP date) holds for the whole host: every later request to it,
+//   from any client, waits until then. One request waits at most longestRetryAfterSeconds in
+//   all; past that the answer comes back at once with the time from which Google takes
+//   requests again, and a request sent while that time is still ahead is not sent at all.
 class GoogleHTTPClient : public QObject
 {
     Q_OBJECT
@@ -60,7 +62,7 @@ public:
         int retries = 4;
         double firstPauseSeconds = 1.0;
         double longestPauseSeconds = 32.0;
-        // The longest Retry-After waited for.
+        // The longest one request waits in all (Retry-After and back-off together).
         double longestRetryAfterSeconds = 300.0;
     };
 
@@ -99,6 +101,9 @@ public:
     QCoro::Task<Response> perform(Request request);
     // Ends every request in flight with the cancelled TransportError.
     void cancelAll();
+
+    // For tests: every host is free again.
+    static void forgetHostWaits();
 
 private:
     std::optional<QString> currentAccessToken() const;

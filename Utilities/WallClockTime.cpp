@@ -4,27 +4,23 @@ namespace {
 
 constexpr qint64 kDayMs = 24 * 3600 * 1000;
 
-// `offsetAt` gives the zone's offset in seconds at an instant (ms since the epoch); `at` makes
-// the result for an instant.
+// `qt` is Qt's reading, `offsetAt` the zone's offset in seconds at an instant (ms since the
+// epoch), `at` the result for an instant.
 template<typename OffsetAt, typename At>
-QDateTime resolved(QDate date, QTime time, OffsetAt offsetAt, At at)
+QDateTime resolved(const QDateTime &qt, QDate date, QTime time, OffsetAt offsetAt, At at)
 {
     if (!date.isValid() || !time.isValid())
         return {};
     const qint64 wall = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
-    // Offsets lie within a day of UTC, so these two are in force before and after any change
-    // near the reading.
+    // Offsets lie within a day of UTC, so this one is in force before any change near the
+    // reading. Qt's reading in that offset is the ordinary case, and the first of two.
     const qint64 before = offsetAt(wall - kDayMs) * 1000LL;
-    const qint64 after = offsetAt(wall + kDayMs) * 1000LL;
-    if (before == after)
+    if (qt.isValid() && qt.offsetFromUtc() * 1000LL == before)
+        return qt;
+    // In the gap, or Qt took the second pass through a repeated hour.
+    if (!qt.isValid() || offsetAt(wall - before) * 1000LL == before)
         return at(wall - before);
-    const bool beforeHolds = offsetAt(wall - before) * 1000LL == before;
-    const bool afterHolds = offsetAt(wall - after) * 1000LL == after;
-    // Only the later offset fits: the reading lies after the change. Otherwise it lies before
-    // it, in the repeated hour (first instant) or in the gap (offset before the change).
-    if (afterHolds && !beforeHolds)
-        return at(wall - after);
-    return at(wall - before);
+    return qt;
 }
 
 } // namespace
@@ -39,7 +35,7 @@ QDateTime wallClockTime(QDate date, QTime time, const QTimeZone &zone)
     const auto at = [&zone](qint64 ms) {
         return QDateTime::fromMSecsSinceEpoch(ms, zone);
     };
-    return resolved(date, time, offsetAt, at);
+    return resolved(QDateTime(date, time, zone), date, time, offsetAt, at);
 }
 
 QDateTime localWallClockTime(QDate date, QTime time)
@@ -50,5 +46,5 @@ QDateTime localWallClockTime(QDate date, QTime time)
     const auto at = [](qint64 ms) {
         return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
     };
-    return resolved(date, time, offsetAt, at);
+    return resolved(QDateTime(date, time, Qt::LocalTime), date, time, offsetAt, at);
 }

@@ -36,4 +36,14 @@ QString idText(const QUuid &id)
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
+QString notAppliedMessage(CalendarEventFields fields)
+{
+    QStringList names = fieldNames(fields);
+    const QString last = names.takeLast();
+    const QString listed = names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return QStringLiteral("Your change to the %1 was not applied: it was changed elsewhere "
+                          "meanwhile, and that change was kept.")
+        .arg(listed);
+}
+
 } // namespace CalendarMessages

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/CalendarEventField.h"
+
 #include <QString>
 #include <QUuid>
 
@@ -15,5 +17,8 @@ bool isCalendarError(const std::exception &error);
 bool isAccessDenied(const std::exception &error);
 void detail(const QString &line);
 QString idText(const QUuid &id);
+// Tells the user which of their changes were not applied because the same members had been
+// changed elsewhere meanwhile.
+QString notAppliedMessage(CalendarEventFields fields);
 
 } // namespace CalendarMessages

@@ -2,16 +2,10 @@
 
 #include "Features/Calendar/CalendarListModel.h"
 #include "Features/Calendar/CalendarVisibilityStore.h"
+#include "Features/Calendar/EventBlockContent.h"
 #include "Services/CalendarMigrationService.h"
-#include "Services/LocalCalendarServiceOffline.h"
 
 #include <algorithm>
-
-namespace {
-
-const QString localCalendar = QStringLiteral("local");
-
-} // namespace
 
 CalendarSelection::CalendarSelection(CalendarVisibilityStore *store, QObject *parent)
     : QObject(parent), m_store(store), m_model(new CalendarListModel(this)),
@@ -102,13 +96,8 @@ std::optional<Calendar> CalendarSelection::calendarWithId(const std::optional<QS
 
 bool CalendarSelection::isOwnEvent(const CalendarEvent &event) const
 {
-    if (event.calendarId == localCalendar
-        || event.calendarId == LocalCalendarServiceOffline::calendarIdentifier())
-        return true;
-    const std::optional<Calendar> calendar = calendarWithId(event.calendarId);
-    return calendar
-        && (calendar->accessRole == CalendarAccessRole::owner
-            || calendar->accessRole == CalendarAccessRole::writer);
+    // The one rule, so the task blocks and the day's layout never disagree about an event.
+    return EventBlockContent::isOwnEvent(event, calendars());
 }
 
 std::optional<QString> CalendarSelection::googleTargetForLocalEvents() const

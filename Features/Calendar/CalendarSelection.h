@@ -50,7 +50,8 @@ public:
     std::optional<Choice> fillEmpty();
 
     std::optional<Calendar> calendarWithId(const std::optional<QString> &id) const;
-    // An event of the program's own (local or offline) or of a calendar the user may write to.
+    // An event of the program's own (local or offline) or of a calendar the user may write to,
+    // not organised by someone else: EventBlockContent::isOwnEvent over these calendars.
     bool isOwnEvent(const CalendarEvent &event) const;
     // The Google calendar local events are uploaded to: the primary Google calendar, else the
     // first one the user can write to; none when no such calendar is loaded.

@@ -55,26 +55,34 @@ FocusScope {
         if (isWeekView) viewModel.nextWeek(); else viewModel.nextMonth()
     }
 
+    // An open editor owns the event and mode it was opened with: a click, a drag or Ctrl+N
+    // elsewhere opens nothing over it, so Save writes what the editor shows.
+    function openEditor(mode, event) {
+        if (showingEventEditor)
+            return
+        eventEditingMode = { mode: mode, event: event }
+    }
     function handleEventCreated(event) {
-        eventEditingMode = { mode: "create", event: event }
+        openEditor("create", event)
     }
     function handleEventTapped(event) {
-        eventEditingMode = { mode: "edit", event: event }
+        openEditor("edit", event)
     }
     // Deletes at once; the toast offers the undo once the deletion went through.
     function handleEventDeletion(event) {
         viewModel.deleteEventWithUndo(event.id)
     }
     function handleDayTapped(date) {
-        eventEditingMode = { mode: "create",
-                             event: viewModel.newEvent(date, new Date(date.getTime() + 3600000)) }
+        openEditor("create", viewModel.newEvent(date, new Date(date.getTime() + 3600000)))
     }
     function addEventAtNextHour() {
+        if (showingEventEditor)
+            return
         const start = new Date(viewModel.today.getTime() + 3600000)
         start.setMinutes(0, 0, 0)
         const event = viewModel.newEvent(start, new Date(start.getTime() + 3600000))
         if (eventEditorComponent)
-            eventEditingMode = { mode: "create", event: event }
+            openEditor("create", event)
         else
             viewModel.addEvent(event)
     }
@@ -290,9 +298,12 @@ FocusScope {
         z: 2
         active: screen.showingEventEditor && screen.eventEditorComponent !== null
         sourceComponent: screen.eventEditorComponent
+        // The mode the editor was opened with; its save goes by this one.
+        property string openedMode: ""
         onLoaded: {
+            openedMode = screen.eventEditingMode.mode
             if (item.hasOwnProperty("mode"))
-                item.mode = screen.eventEditingMode.mode
+                item.mode = openedMode
             if (item.hasOwnProperty("event"))
                 item.event = screen.eventEditingMode.event
         }
@@ -300,7 +311,7 @@ FocusScope {
             target: eventEditorHost.item
             ignoreUnknownSignals: true
             function onSaved(event) {
-                if (screen.eventEditingMode && screen.eventEditingMode.mode === "edit")
+                if (eventEditorHost.openedMode === "edit")
                     screen.viewModel.updateEvent(event, true)
                 else
                     screen.viewModel.addEvent(event)

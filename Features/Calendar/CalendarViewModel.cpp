@@ -160,6 +160,7 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
     connect(m_refreshTimer, &ClockTimer::timeout, this, &CalendarViewModel::refresh);
     m_refreshTimer->start();
 
+    m_sessionAccount = signedInAccount();
     if (m_authManager) {
         // Delivered on a later turn of the main loop, like every other session observer.
         connect(m_authManager, &GoogleAuthManager::userChanged, this,
@@ -551,8 +552,29 @@ void CalendarViewModel::refresh()
 }
 // --- session -------------------------------------------------------------------------------------
 
+std::optional<QString> CalendarViewModel::signedInAccount() const
+{
+    if (!isSignedIn() || !m_authManager->user())
+        return std::nullopt;
+    const std::optional<GoogleUser::Profile> &profile = m_authManager->user()->profile;
+    return profile ? profile->email : QString();
+}
+
 void CalendarViewModel::userDidChange()
 {
+    // A refreshed token (or a new grant of scopes) for the same account is the same session:
+    // loads under way go on and store what they bring back. Only calendars that could not load
+    // before (for want of a token) are asked for now.
+    const std::optional<QString> account = signedInAccount();
+    if (account == m_sessionAccount) {
+        const QList<Calendar> &shown = calendars();
+        const bool googleLoaded = std::any_of(shown.cbegin(), shown.cend(),
+            [](const Calendar &calendar) { return calendar.googleCalendarId.has_value(); });
+        if (account && !m_isLoading && !googleLoaded)
+            loadCalendars();
+        return;
+    }
+    m_sessionAccount = account;
     // A load started for the previous session must not store what it brings back.
     ++m_sessionGeneration;
     if (isSignedIn()) {
@@ -586,11 +608,22 @@ void CalendarViewModel::loadCalendars()
     if (m_isLoading) {
         Console::print(
             QStringLiteral("🔍 DEBUG: Already loading calendars, skipping duplicate call"));
+        // The load under way may belong to a session that has ended since: this one runs after.
+        m_calendarLoadAsked = true;
         return;
     }
     // Set before the task starts, so a second call in the same turn is refused.
     setLoading(true);
-    start(runLoadCalendars());
+    start(runLoadCalendarsInTurn());
+}
+
+QCoro::Task<void> CalendarViewModel::runLoadCalendarsInTurn()
+{
+    QPointer<CalendarViewModel> self(this);
+    auto loading = runLoadCalendars();
+    co_await std::move(loading);
+    if (self && std::exchange(self->m_calendarLoadAsked, false))
+        self->loadCalendars();
 }
 
 QCoro::Task<void> CalendarViewModel::runLoadCalendars()
@@ -718,7 +751,11 @@ QCoro::Task<void> CalendarViewModel::loadCalendarsQuietly()
 void CalendarViewModel::fillEmptySelection(bool announce)
 {
     const std::optional<CalendarSelection::Choice> choice = m_selection->fillEmpty();
-    if (!choice || !announce)
+    if (!choice)
+        return;
+    // The cache was filled for the selection before, as after a toggle.
+    clearEventCache();
+    if (!announce)
         return;
     Console::print(choice->primary ? QStringLiteral("🔍 DEBUG: Auto-selected primary calendar")
                                    : QStringLiteral("🔍 DEBUG: Auto-selected first calendar"));

@@ -395,9 +395,13 @@ private:
     // Drops the cache and loads the shown range again (after a change at a back end).
     QCoro::Task<void> reloadAfterChange();
     QCoro::Task<void> runLoadCalendars();
+    // runLoadCalendars(), then the load asked for while it ran.
+    QCoro::Task<void> runLoadCalendarsInTurn();
     QCoro::Task<void> loadCalendarsQuietly();
     // The offline calendar as the one shown, its events not read yet.
     void showOfflineCalendar();
+    // Who is signed in ("" when Google did not say); nothing when no one is.
+    std::optional<QString> signedInAccount() const;
     QCoro::Task<void> loadOfflineEvents(Date from, Date to);
     QString describeGoogleFailure(const std::exception &error) const;
     void fillEmptySelection(bool announce);
@@ -445,8 +449,12 @@ private:
     bool m_isOfflineMode = false;
     bool m_showTasksInCalendar = true;
 
-    // Bumped when the session changes, so a load that outlives it stores nothing.
+    // Bumped when the session changes, so a load that outlives it stores nothing. A refreshed
+    // token for the same account is the same session.
     int m_sessionGeneration = 0;
+    std::optional<QString> m_sessionAccount;
+    // A calendar load was asked for while one ran (maybe for the session before).
+    bool m_calendarLoadAsked = false;
     // Bumped when a load starts, so only the newest load stores its answer.
     int m_loadGeneration = 0;
     ClockTimer *m_refreshTimer = nullptr;

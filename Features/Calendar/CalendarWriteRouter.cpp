@@ -7,6 +7,7 @@
 #include "Features/Calendar/EventUndoActions.h"
 #include "Features/Calendar/PendingLocalEvents.h"
 #include "Features/Calendar/TaskBlockScheduler.h"
+#include "Models/CalendarEventField.h"
 #include "Services/AppUndoManager.h"
 #include "Services/CalendarService.h"
 #include "Services/CalendarUndoManager.h"
@@ -74,6 +75,14 @@ QCoro::Task<bool> CalendarWriteRouter::createEvent(CalendarEvent event)
 QCoro::Task<bool> CalendarWriteRouter::updateEvent(
     CalendarEvent event, bool registerUndo, std::optional<CalendarEvent> base)
 {
+    auto update = performUpdate(std::move(event), registerUndo, std::move(base));
+    const Update result = co_await std::move(update);
+    co_return result != Update::failed;
+}
+
+QCoro::Task<CalendarWriteRouter::Update> CalendarWriteRouter::performUpdate(
+    CalendarEvent event, bool registerUndo, std::optional<CalendarEvent> base)
+{
     QPointer<CalendarWriteRouter> self(this);
     // A local event is changed as stored now, so one the other window made is found too.
     if (event.calendarId == localCalendar)
@@ -91,6 +100,10 @@ QCoro::Task<bool> CalendarWriteRouter::updateEvent(
                 oldCopy = loaded;
         }
     }
+    // A save that changes nothing writes nothing, on any back end, and is no undo step.
+    const std::optional<CalendarEvent> startedFrom = series || !base ? oldCopy : base;
+    if (startedFrom && !changedFields(*startedFrom, event))
+        co_return Update::unchanged;
     const auto finish = [&] {
         m_context.taskBlocks->eventChanged(oldCopy, event);
         if (registerUndo && oldCopy)
@@ -103,51 +116,58 @@ QCoro::Task<bool> CalendarWriteRouter::updateEvent(
         const auto found = std::find_if(list.begin(), list.end(),
             [&event](const CalendarEvent &local) { return local.id == event.id; });
         if (found == list.end())
-            co_return false;
+            co_return Update::failed;
         event.updated = Clock::now();
         *found = event;
         m_context.localEvents->commit(list);
         finish();
-        co_return true;
+        co_return Update::written;
     }
 
     if (!signedIn()) {
         auto update = m_context.offline->updateLocalEvent(event);
         const bool updated = co_await std::move(update);
         if (!self || !updated)
-            co_return false;
+            co_return Update::failed;
         auto reload = m_context.reloadOffline();
         co_await std::move(reload);
         if (self)
             finish();
-        co_return true;
+        co_return Update::written;
     }
 
     const std::optional<Calendar> calendar = m_context.selection->calendarWithId(event.calendarId);
     if (!calendar)
-        co_return false;
+        co_return Update::failed;
     bool updated = false;
+    EventUpdateReport report;
     try {
         if (calendar->googleCalendarId) {
             const QString calendarId = *event.calendarId;
-            auto update = m_context.google->updateEvent(event, calendarId, base);
+            auto update = m_context.google->updateEvent(event, calendarId, base, &report);
             updated = co_await std::move(update);
         } else {
-            auto update = m_context.system->updateEvent(event, base);
+            auto update = m_context.system->updateEvent(event, base, &report);
             updated = co_await std::move(update);
         }
     } catch (const std::exception &error) {
         if (self)
             m_context.showError(QStringLiteral("Failed to update event: ") + describe(error));
-        co_return false;
+        co_return Update::failed;
     }
     if (!self || !updated)
-        co_return false;
+        co_return Update::failed;
+    if (report.notApplied)
+        m_context.showError(notAppliedMessage(report.notApplied));
+    // Nothing of the user's was written (it already held, or was changed there meanwhile):
+    // nothing to show again and nothing to undo.
+    if (!report.applied)
+        co_return Update::unchanged;
     auto reload = m_context.reloadOnline();
     co_await std::move(reload);
     if (self)
         finish();
-    co_return true;
+    co_return Update::written;
 }
 
 QCoro::Task<bool> CalendarWriteRouter::deleteEvent(CalendarEvent event)
@@ -271,10 +291,12 @@ QCoro::Task<bool> CalendarWriteRouter::retime(CalendarEvent event, Date newStart
     // lie at other distances from its start and no longer be found by the occurrence's
     // identity, so the undo holds the series' own times.
     const std::optional<CalendarEvent> series = storedSeriesOf(event);
-    auto update = updateEvent(changed, false);
-    const bool updated = co_await std::move(update);
-    if (!self || !updated)
+    auto update = performUpdate(changed, false, std::nullopt);
+    const Update result = co_await std::move(update);
+    if (!self || result == Update::failed)
         co_return false;
+    if (result == Update::unchanged)
+        co_return true;
     if (series) {
         const CalendarEvent after = RecurringEventOccurrences::appliedToSeries(*series, changed);
         EventUndoActions::registerEventMove(
@@ -367,8 +389,8 @@ QCoro::Task<bool> CalendarWriteRouter::performRestore(CalendarEvent event)
             }
             co_return true;
         }
-        auto creation = m_context.system->createEvent(event);
-        created = co_await std::move(creation);
+        auto restoring = m_context.system->restoreEvent(event);
+        created = co_await std::move(restoring);
     } catch (const std::exception &error) {
         if (self) {
             m_restoreFailure = describe(error);

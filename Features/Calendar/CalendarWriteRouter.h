@@ -87,6 +87,11 @@ Q_SIGNALS:
     void operationFinished(const QString &operation, const QUuid &id, bool success);
 
 private:
+    // What an update came to: nothing of the user's needed writing (or all of it was kept as
+    // changed elsewhere), so there is nothing to undo; written; or failed.
+    enum class Update { failed, unchanged, written };
+    QCoro::Task<Update> performUpdate(
+        CalendarEvent event, bool registerUndo, std::optional<CalendarEvent> base);
     // The deletion and the restoration themselves, without undo records.
     QCoro::Task<bool> performDeletion(CalendarEvent event);
     QCoro::Task<bool> performRestore(CalendarEvent event);

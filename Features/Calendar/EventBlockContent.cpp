@@ -1,15 +1,18 @@
 #include "Features/Calendar/EventBlockContent.h"
 
 #include "Features/Calendar/TimelineGeometry.h"
+#include "Services/LocalCalendarServiceOffline.h"
 #include "Utilities/AppColorScheme.h"
 
 #include <QCryptographicHash>
 
 bool EventBlockContent::isOwnEvent(const CalendarEvent &event, const QList<Calendar> &calendars)
 {
-    const QString calendarId = event.calendarId.value_or(QString());
-    if (!event.calendarId || calendarId == QStringLiteral("local")
-        || calendarId == QStringLiteral("local-offline-calendar"))
+    if (!event.calendarId)
+        return false;
+    const QString &calendarId = *event.calendarId;
+    if (calendarId == QStringLiteral("local")
+        || calendarId == LocalCalendarServiceOffline::calendarIdentifier())
         return true;
     if (event.organizer && event.organizer->email.compare(calendarId, Qt::CaseInsensitive) != 0)
         return false;

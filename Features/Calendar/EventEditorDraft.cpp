@@ -111,8 +111,10 @@ void EventEditorDraft::loadEvent(const CalendarEvent &event, const QList<Calenda
         m_allDayDays = int(std::max<qint64>(days + 1, 1));
         m_endDate = m_startDate.addDays(m_allDayDays - 1);
     }
+    m_loadedTimes = {m_startDate, m_endDate, m_isAllDay};
     m_selectedCalendarId = event.calendarId.value_or(QString());
     m_selectedColor = event.color.value_or(ColorTheme::defaultCategoryColorHex());
+    m_loadedColor = m_selectedColor;
     m_calendarChoices = calendarChoicesFor(calendars, m_selectedCalendarId);
     m_isRecurring = event.recurrenceRule.has_value();
     m_recurrenceTouched = false;
@@ -364,6 +366,22 @@ bool EventEditorDraft::timesAreValid(Date start, Date end)
     return true;
 }
 
+void EventEditorDraft::keepUntouched(CalendarEvent &event) const
+{
+    if (!m_original)
+        return;
+    // What the editor shows of the times, the zone and the colour is derived from the event;
+    // written back untouched it would change what the user did not (an all-day end, a zone
+    // the event had, no colour of its own), so a save without changes writes nothing.
+    if (LoadedTimes {m_startDate, m_endDate, m_isAllDay} == m_loadedTimes) {
+        event.startTime = m_original->startTime;
+        event.endTime = m_original->endTime;
+        event.timeZone = m_original->timeZone;
+    }
+    if (m_selectedColor == m_loadedColor)
+        event.color = m_original->color;
+}
+
 std::optional<CalendarEvent> EventEditorDraft::panelEvent()
 {
     const QString title = m_title.trimmed();
@@ -394,6 +412,7 @@ std::optional<CalendarEvent> EventEditorDraft::panelEvent()
         return std::nullopt;
     event.updated = now;
     event.color = m_selectedColor;
+    keepUntouched(event);
     setError(QString());
     return event;
 }
@@ -440,6 +459,7 @@ std::optional<CalendarEvent> EventEditorDraft::popoverEvent()
     }
     event.updated = Clock::now();
     event.color = m_selectedColor;
+    keepUntouched(event);
     setError(QString());
     return event;
 }

@@ -130,6 +130,8 @@ private:
     std::pair<Date, Date> allDaySpan(int days) const;
     std::optional<CalendarEvent> baseEvent();
     bool timesAreValid(Date start, Date end);
+    // Puts back the original's times, zone and colour where the user left them as loaded.
+    void keepUntouched(CalendarEvent &event) const;
 
     std::optional<CalendarEvent> m_original;
     QString m_title;
@@ -143,6 +145,16 @@ private:
     QVariantList m_calendarChoices;
     // Days an all-day event spans, kept when only its start date is edited.
     int m_allDayDays = 1;
+    // The times and colour as the editor showed them when the event was loaded.
+    struct LoadedTimes
+    {
+        QDateTime start;
+        QDateTime end;
+        bool allDay = false;
+        bool operator==(const LoadedTimes &) const = default;
+    };
+    LoadedTimes m_loadedTimes;
+    QString m_loadedColor;
 
     bool m_isRecurring = false;
     bool m_recurrenceTouched = false;

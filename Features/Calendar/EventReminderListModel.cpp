@@ -13,6 +13,8 @@ void EventReminderListModel::setReminders(const QList<EventReminder> &reminders)
 void EventReminderListModel::add()
 {
     const int row = int(m_reminders.size());
+    if (row >= googleReminderLimit)
+        return;
     beginInsertRows(QModelIndex(), row, row);
     m_reminders.append(EventReminder {ReminderMethod::popup, 10});
     endInsertRows();

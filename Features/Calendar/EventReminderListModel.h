@@ -15,9 +15,13 @@ class EventReminderListModel : public QAbstractListModel
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the event editor's draft")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+    Q_PROPERTY(int maximumCount READ maximumCount CONSTANT)
 
 public:
     enum Role { MethodRole = Qt::UserRole + 1, MinutesRole };
+
+    // Google's limit, for every event: any of them may end up there by migration.
+    static int maximumCount() { return googleReminderLimit; }
 
     explicit EventReminderListModel(QObject *parent = nullptr);
 
@@ -25,7 +29,7 @@ public:
     void setReminders(const QList<EventReminder> &reminders);
     QList<EventReminder> reminders() const { return m_reminders; }
 
-    // A notification 10 minutes before, appended.
+    // A notification 10 minutes before, appended while there are fewer than maximumCount.
     Q_INVOKABLE void add();
     Q_INVOKABLE void remove(int row);
     // "popup" or "email"; anything else is ignored.

@@ -25,6 +25,8 @@ ScrollView {
             AbstractButton {
                 objectName: "addReminder"
                 Accessible.name: "Add reminder"
+                enabled: tab.draft.reminders.count < tab.draft.reminders.maximumCount
+                opacity: enabled ? 1 : 0.4
                 contentItem: SymbolImage { name: "plus.circle"; size: 16; color: Theme.accent }
                 onClicked: tab.draft.reminders.add()
             }
@@ -68,6 +70,15 @@ ScrollView {
                     onClicked: tab.draft.reminders.remove(row.index)
                 }
             }
+        }
+        Text {
+            objectName: "reminderLimit"
+            visible: tab.draft.reminders.count >= tab.draft.reminders.maximumCount
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            text: "An event can have at most " + tab.draft.reminders.maximumCount
+                + " reminders: Google Calendar refuses more."
+            color: Theme.secondaryText
         }
         Text {
             objectName: "noReminders"

@@ -237,6 +237,9 @@ private Q_SLOTS:
         moved.endTime = local(2026, 1, 7, 16);
         moved.title = u"Review (moved)"_qs;
         QVERIFY(awaitTask(m_service->updateEvent(moved)));
+        // Moved on again from the copy read after that move.
+        moved = load().value(1);
+        QCOMPARE(moved.id, first[1].id);
         moved.startTime = local(2026, 1, 9, 8);
         moved.endTime = local(2026, 1, 9, 9);
         QVERIFY(awaitTask(m_service->updateEvent(moved)));
@@ -445,6 +448,7 @@ private Q_SLOTS:
         QVERIFY(awaitTask(m_service->updateEvent(read)));
         QCOMPARE(readBack().reminders, read.reminders);
 
+        read = readBack();
         read.reminders = QList<EventReminder>();
         QVERIFY(awaitTask(m_service->updateEvent(read)));
         QCOMPARE(readBack().reminders, std::nullopt);

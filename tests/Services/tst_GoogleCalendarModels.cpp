@@ -485,6 +485,44 @@ private Q_SLOTS:
             std::string(R"({"useDefault":true,"overrides":null})"));
     }
 
+    void aPatchOfRemindersKeepsOnesThisProgramDoesNotShow_data()
+    {
+        QTest::addColumn<int>("own");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("one added: the sms one stays")
+            << 2
+            << QByteArray(R"({"useDefault":false,"overrides":[{"method":"popup","minutes":10},)"
+                          R"({"method":"email","minutes":30},{"method":"sms","minutes":5}]})");
+        QTest::newRow("all removed: the sms one stays")
+            << 0 << QByteArray(R"({"useDefault":false,"overrides":[{"method":"sms","minutes":5}]})");
+        // Google refuses a sixth.
+        QTest::newRow("five of the user's own leave no room for it")
+            << 5
+            << QByteArray(R"({"useDefault":false,"overrides":[{"method":"popup","minutes":10},)"
+                          R"({"method":"email","minutes":30},{"method":"email","minutes":30},)"
+                          R"({"method":"email","minutes":30},{"method":"email","minutes":30}]})");
+    }
+
+    void aPatchOfRemindersKeepsOnesThisProgramDoesNotShow()
+    {
+        QFETCH(int, own);
+        QFETCH(QByteArray, expected);
+        const boost::json::object current = boost::json::parse(
+            R"({"reminders":{"useDefault":false,"overrides":[{"method":"sms","minutes":5},)"
+            R"({"method":"popup","minutes":10}]}})").as_object();
+        CalendarEvent stored = timedEvent();
+        // As read from that event: the sms reminder is not among them.
+        stored.reminders = QList<EventReminder> {{ReminderMethod::popup, 10}};
+        CalendarEvent edited = stored;
+        edited.reminders->clear();
+        for (int i = 0; i < own; ++i)
+            edited.reminders->append(i == 0 ? EventReminder {ReminderMethod::popup, 10}
+                                            : EventReminder {ReminderMethod::email, 30});
+        QCOMPARE(QByteArray::fromStdString(
+                     boost::json::serialize(googleEventPatch(stored, edited, current).at("reminders"))),
+            expected);
+    }
+
     void untitledEventsAreWrittenUntitled()
     {
         CalendarEvent event = timedEvent();

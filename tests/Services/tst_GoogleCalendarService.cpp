@@ -335,7 +335,8 @@ private Q_SLOTS:
         QTest::newRow("renamed") << "title" << QStringList {"summary"};
         QTest::newRow("guest added") << "guest" << QStringList {"attendees"};
         QTest::newRow("marked as a task block") << "block" << QStringList {"extendedProperties"};
-        QTest::newRow("zone given as a Windows name") << "zone" << QStringList {"end", "start"};
+        // The Windows name is the zone the event has: only the start moved, so only it is sent.
+        QTest::newRow("zone given as a Windows name") << "zone" << QStringList {"start"};
     }
 
     void anEditKeepsWhatItDoesNotEdit()

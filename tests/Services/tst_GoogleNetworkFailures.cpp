@@ -7,12 +7,14 @@
 #include "Services/GmailService.h"
 #include "Services/GoogleCalendarModels.h"
 #include "Services/GoogleCalendarService.h"
+#include "Services/GoogleHTTPClient.h"
 #include "Services/TransportError.h"
 #include "tests/fakes/FakeGoogleCalendar.h"
 #include "tests/fakes/GoogleTestSession.h"
 #include "tests/support/QuickRetryPolicy.h"
 #include "tests/support/RecordBuilders.h"
 #include "tests/support/AwaitTask.h"
+#include "Utilities/Clock.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -62,6 +64,16 @@ Date at(const char *text)
     return Date::fromDateTime(QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate));
 }
 
+// A new event of an hour on 5 January 2026.
+CalendarEvent launch()
+{
+    CalendarEvent event;
+    event.title = QStringLiteral("Launch");
+    event.startTime = at("2026-01-05T09:00:00Z");
+    event.endTime = at("2026-01-05T10:00:00Z");
+    return event;
+}
+
 Thread mailThread(const QString &id, qint64 millis, const QString &subject)
 {
     Thread t;
@@ -92,12 +104,12 @@ struct Rig
         calendar.addEvent(calendarId, timedEvent(QStringLiteral("Standup")));
     }
 
-    QList<CalendarEvent> events()
+    // The events of January 2026.
+    QCoro::Task<QList<CalendarEvent>> fetchingEvents()
     {
-        return awaitTask(
-            calendarService.fetchEvents(calendarId, at("2026-01-01T00:00:00Z"), at("2026-02-01T00:00:00Z")),
-            10000);
+        return calendarService.fetchEvents(calendarId, at("2026-01-01T00:00:00Z"), at("2026-02-01T00:00:00Z"));
     }
+    QList<CalendarEvent> events() { return awaitTask(fetchingEvents(), 10000); }
 
     // Signs in for real and makes the mail client of that session.
     GmailService &gmail()
@@ -163,6 +175,40 @@ std::optional<Error> failureOf(Call call)
     return std::nullopt;
 }
 
+// A call started on the program's clock, stopped at the present moment.
+template<typename T>
+std::shared_ptr<AwaitTaskDetail::Outcome<T>> startedOnProgramClock(QCoro::Task<T> task)
+{
+    if (!Clock::isManual())
+        Clock::setManual(Date::fromDateTime(QDateTime::currentDateTimeUtc()));
+    auto outcome = std::make_shared<AwaitTaskDetail::Outcome<T>>();
+    AwaitTaskDetail::drive(std::move(task), outcome.get());
+    return outcome;
+}
+
+// Moves the program's clock on in steps of ten seconds while the call is not done, for at most
+// `seconds`; the call's result, or what it threw.
+template<typename T>
+T finishedOnProgramClock(AwaitTaskDetail::Outcome<T> &outcome, double seconds = 900)
+{
+    for (double moved = 0; !QTest::qWaitFor([&] { return outcome.done; }, 20); moved += 10) {
+        if (moved >= seconds)
+            qFatal("a call did not finish on the program's clock");
+        Clock::advance(10);
+    }
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*outcome.value);
+}
+
+QByteArray httpDate(const Date &when)
+{
+    return QLocale::c()
+        .toString(when.toDateTime().toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
+        .toLatin1();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Scenario)
@@ -174,6 +220,7 @@ class tst_GoogleNetworkFailures : public QObject
 private Q_SLOTS:
     void init()
     {
+        GoogleHTTPClient::forgetHostWaits();
         GoogleTestSession::clearKeychain();
         // An answer that never comes ends after half a second here, not after a minute.
         QSettings().setValue(QStringLiteral("GoogleRequestTimeoutSeconds"), 0.5);
@@ -181,6 +228,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        Clock::reset();
         QSettings().remove(QStringLiteral("GoogleRequestTimeoutSeconds"));
         QSettings().remove(QStringLiteral("GoogleSignInBrowserTimeLimitSeconds"));
         GoogleTestSession::clearKeychain();
@@ -265,6 +313,81 @@ private Q_SLOTS:
             QCOMPARE(r.session.server.faultedCount(), 1);
         });
 
+        QTest::newRow("Retry-After 120 is waited for on the program's clock") << Scenario([](Rig &r) {
+            Fault limited = fault("GET", eventsPath, 429);
+            limited.retryAfter = "120";
+            r.session.server.addFault(limited);
+            const Date start = Date::fromDateTime(QDateTime::currentDateTimeUtc());
+            Clock::setManual(start);
+            auto outcome = startedOnProgramClock(r.fetchingEvents());
+            QCOMPARE(finishedOnProgramClock(*outcome).size(), 1);
+            QVERIFY(Clock::now().timeIntervalSince(start) >= 120);
+            QCOMPARE(r.session.server.faultedCount(), 1);
+        });
+        QTest::newRow("Retry-After 120 on every answer: one request waits the bound in all") << Scenario([](Rig &r) {
+            Fault limited = fault("GET", eventsPath, 429, -1);
+            limited.retryAfter = "120";
+            r.session.server.addFault(limited);
+            auto outcome = startedOnProgramClock(r.fetchingEvents());
+            const auto error = failureOf<CalendarError>([&] { finishedOnProgramClock(*outcome); });
+            QVERIFY(error);
+            QVERIFY2(error->errorDescription().contains(u"about 2 minutes"),
+                qPrintable(error->errorDescription()));
+            // Two waits of 120 s fit in the bound of 300 s; a third does not.
+            QCOMPARE(r.session.server.faultedCount(), 3);
+        });
+        QTest::newRow("Retry-After as an HTTP date within the bound is waited for") << Scenario([](Rig &r) {
+            Clock::setManual(Date::fromDateTime(QDateTime::currentDateTimeUtc()));
+            Fault limited = fault("GET", eventsPath, 503);
+            limited.retryAfter = httpDate(Clock::now().addingTimeInterval(60));
+            r.session.server.addFault(limited);
+            const Date start = Clock::now();
+            auto outcome = startedOnProgramClock(r.fetchingEvents());
+            QCOMPARE(finishedOnProgramClock(*outcome).size(), 1);
+            QVERIFY(Clock::now().timeIntervalSince(start) >= 59);
+        });
+        QTest::newRow("Retry-After as an HTTP date beyond the bound says when") << Scenario([](Rig &r) {
+            Clock::setManual(Date::fromDateTime(QDateTime::currentDateTimeUtc()));
+            Fault limited = fault("GET", eventsPath, 429, -1);
+            limited.retryAfter = httpDate(Clock::now().addingTimeInterval(3600));
+            r.session.server.addFault(limited);
+            const auto error = failureOf<CalendarError>([&] { r.events(); });
+            QVERIFY(error);
+            QVERIFY2(error->errorDescription().contains(u"about 60 minutes"),
+                qPrintable(error->errorDescription()));
+            QCOMPARE(r.session.server.faultedCount(), 1);
+        });
+        QTest::newRow("a wait beyond the bound holds for every later request until it ends") << Scenario([](Rig &r) {
+            Clock::setManual(Date::fromDateTime(QDateTime::currentDateTimeUtc()));
+            Fault limited = fault("GET", eventsPath, 429);
+            limited.retryAfter = "3600";
+            r.session.server.addFault(limited);
+            QVERIFY(failureOf<CalendarError>([&] { r.events(); }));
+            const qsizetype sent = r.session.server.requests().size();
+            Clock::advance(1800);
+            const auto later = failureOf<CalendarError>(
+                [&] { awaitTask(r.calendarService.fetchCalendars(), 10000); });
+            QVERIFY(later);
+            QVERIFY2(later->errorDescription().contains(u"about 30 minutes"),
+                qPrintable(later->errorDescription()));
+            QCOMPARE(r.session.server.requests().size(), sent);
+            Clock::advance(1800);
+            QCOMPARE(awaitTask(r.calendarService.fetchCalendars(), 10000).size(), 1);
+        });
+        QTest::newRow("a wait within the bound holds for the next request too") << Scenario([](Rig &r) {
+            Fault limited = fault("GET", eventsPath, 429);
+            limited.retryAfter = "120";
+            r.session.server.addFault(limited);
+            auto events = startedOnProgramClock(r.fetchingEvents());
+            QVERIFY(QTest::qWaitFor([&] { return r.session.server.faultedCount() == 1; }, 5000));
+            QTest::qWait(100);
+            auto calendars = startedOnProgramClock(r.calendarService.fetchCalendars());
+            QTest::qWait(200);
+            QVERIFY(r.session.server.requestsTo(QStringLiteral("/calendar/v3/users/me/calendarList")).isEmpty());
+            QCOMPARE(finishedOnProgramClock(*calendars).size(), 1);
+            QCOMPARE(finishedOnProgramClock(*events).size(), 1);
+        });
+
         // --- slow answers -----------------------------------------------------------------------
         QTest::newRow("a calendar that never answers: Google did not answer in time") << Scenario([](Rig &r) {
             Fault silent = fault("GET", eventsPath, 0);
@@ -291,8 +414,9 @@ private Q_SLOTS:
             r.session.followRedirects = false; // the user never finishes in the browser
             QVERIFY(!r.session.signIn());
             QCOMPARE(r.session.manager->authState(), GoogleAuthManager::AuthState::signInFailed);
-            QVERIFY2(r.session.manager->lastError().value_or(QString()).contains(u"timed out"),
-                qPrintable(r.session.manager->lastError().value_or(QString())));
+            const QString error = r.session.manager->lastError().value_or(QString());
+            QVERIFY2(error.contains(u"timed out"), qPrintable(error));
+            QVERIFY2(error.contains(u"within 1 second.") && !error.contains(u"minute"), qPrintable(error));
         });
         QTest::newRow("sign-in: Cancel ends the token exchange") << Scenario([](Rig &r) {
             // Long enough that only the cancel can end it within the row.
@@ -452,6 +576,37 @@ private Q_SLOTS:
             QCOMPARE(named.offsetFromUtc(QDateTime(QDate(2026, 7, 15), QTime(12, 0), QTimeZone::utc())), 7200);
         });
 
+        // --- refused saves -----------------------------------------------------------------------
+        QTest::newRow("six reminders of its own: Google refuses the save") << Scenario([](Rig &r) {
+            CalendarEvent event = launch();
+            event.reminders = QList<EventReminder>();
+            for (int minutes = 5; minutes <= 30; minutes += 5)
+                event.reminders->append({ReminderMethod::popup, minutes});
+            const auto error = failureOf<CalendarError>(
+                [&] { awaitTask(r.calendarService.createEvent(event, calendarId), 10000); });
+            QVERIFY(error);
+            QVERIFY2(error->errorDescription().contains(u"Too many reminders"),
+                qPrintable(error->errorDescription()));
+            QCOMPARE(r.calendar.eventsOf(calendarId).size(), 1);
+            event.reminders->removeLast();
+            QVERIFY(awaitTask(r.calendarService.createEvent(event, calendarId), 10000));
+            QCOMPARE(r.calendar.eventsOf(calendarId).size(), 2);
+        });
+
+        QTest::newRow("a create found made before whose read fails says why") << Scenario([](Rig &r) {
+            CalendarEvent event = launch();
+            QVERIFY(awaitTask(r.calendarService.createEvent(event, calendarId), 10000));
+            // Sent again: 409, and the read of the one made before is refused.
+            r.session.server.addFault(fault("GET", eventsPath + u'/', 403));
+            const auto error = failureOf<CalendarError>(
+                [&] { awaitTask(r.calendarService.createEvent(event, calendarId), 10000); });
+            QVERIFY(error);
+            QVERIFY2(!error->errorDescription().contains(u"deleted since"),
+                qPrintable(error->errorDescription()));
+            QCOMPARE(error->underlyingError()->code, 403);
+            QCOMPARE(r.calendar.eventsOf(calendarId).size(), 2);
+        });
+
         // --- wording --------------------------------------------------------------------------
         QTest::newRow("a refused consent does not read as completed in the browser") << Scenario([](Rig &r) {
             r.session.server.denyConsent = true;
@@ -461,6 +616,18 @@ private Q_SLOTS:
             const QString page = r.consentPage();
             QVERIFY2(page.contains(u"not completed"), qPrintable(page));
             QVERIFY(!page.contains(u"Sign-in complete"));
+        });
+        QTest::newRow("the browser's page does not claim a sign-in still being finished") << Scenario([](Rig &r) {
+            r.session.server.failTokenRequests(10, 400);
+            r.session.followRedirects = false;
+            r.session.manager->signIn(&r.session);
+            QVERIFY(QTest::qWaitFor([&] { return !r.session.openedURLs.isEmpty(); }, 5000));
+            const QString page = r.consentPage();
+            QVERIFY2(page.contains(u"finishing the sign-in"), qPrintable(page));
+            QVERIFY(!page.contains(u"complete"));
+            QVERIFY(QTest::qWaitFor([&] {
+                return r.session.manager->authState() == GoogleAuthManager::AuthState::signInFailed;
+            }, 10000));
         });
         QTest::newRow("a code Google rejects says so") << Scenario([](Rig &r) {
             r.session.followRedirects = false;

@@ -159,7 +159,8 @@ std::optional<Response> FakeGoogleCalendar::check(const Request &request)
 {
     const QByteArray token = request.bearerToken();
     const QString issued = m_server.lastIssuedAccessToken();
-    if (token.isEmpty() || (token != accessToken.toUtf8() && token != issued.toUtf8()))
+    const bool issuedAndHeld = token == issued.toUtf8() && m_server.acceptsAccessToken(token);
+    if (token.isEmpty() || (token != accessToken.toUtf8() && !issuedAndHeld))
         return Response::json(errorBody(401, QStringLiteral("Invalid Credentials")), 401);
     for (Failure &failure : m_failures) {
         if (failure.method != request.method || failure.remaining == 0)
@@ -273,6 +274,11 @@ std::optional<Response> FakeGoogleCalendar::invalidBody(const QJsonObject &event
                                       QStringLiteral("invalid")),
                 400);
     }
+    // Google holds at most five reminders of an event's own.
+    if (event.value(u"reminders").toObject().value(u"overrides").toArray().size() > 5)
+        return Response::json(errorBody(400, QStringLiteral("Too many reminders"),
+                                  QStringLiteral("invalid")),
+            400);
     if (instant(event.value(u"end").toObject()) < instant(event.value(u"start").toObject()))
         return Response::json(errorBody(400, QStringLiteral("The specified time range is empty."),
                                   QStringLiteral("timeRangeEmpty")),

@@ -15,8 +15,10 @@
 // 410 for an event deleted before, and failures on demand with Google's error bodies. A start
 // or end must hold exactly one of date and dateTime (after a PATCH has been merged in); an
 // insert may choose its id (base32hex, 5 to 1024 characters), and one already taken, by a live
-// or a deleted event, is 409.
-// Requests must carry `accessToken` (or the token the fake's OAuth side issued last).
+// or a deleted event, is 409. More than five reminder overrides are refused ("Too many
+// reminders").
+// Requests must carry `accessToken` (or the token the fake's OAuth side issued last, while that
+// side still takes it).
 class FakeGoogleCalendar
 {
 public:

@@ -190,6 +190,8 @@ FakeGoogleServer::Response FakeGoogleServer::issueTokens(
     ++m_serial;
     m_lastAccessToken = QStringLiteral("fake-access-%1").arg(m_serial);
     m_accessTokens.append(m_lastAccessToken);
+    if (m_firstAccessToken.isEmpty())
+        m_firstAccessToken = m_lastAccessToken;
     QJsonObject body {{"access_token", m_lastAccessToken}, {"expires_in", tokenLifetime},
         {"token_type", "Bearer"}, {"scope", (grantedScopes ? *grantedScopes : scopes).join(u' ')}};
     if (withRefreshToken) {
@@ -203,6 +205,13 @@ FakeGoogleServer::Response FakeGoogleServer::issueTokens(
 bool FakeGoogleServer::isValidAccessToken(const QByteArray &token) const
 {
     return !token.isEmpty() && m_accessTokens.contains(QString::fromUtf8(token));
+}
+
+bool FakeGoogleServer::acceptsAccessToken(const QByteArray &token) const
+{
+    if (refuseFirstAccessToken && QString::fromUtf8(token) == m_firstAccessToken)
+        return false;
+    return isValidAccessToken(token);
 }
 
 void FakeGoogleServer::installOAuthRoutes()
@@ -402,7 +411,7 @@ QByteArray FakeGoogleServer::detailJsonFor(const Thread &thread, const QUrlQuery
 void FakeGoogleServer::installGmailRoutes()
 {
     addRoute("GET", QStringLiteral("/gmail/v1/users/me/threads"), [this](const Request &request) {
-        if (!isValidAccessToken(request.bearerToken()))
+        if (!acceptsAccessToken(request.bearerToken()))
             return Response::json(errorBody(401, QStringLiteral("Invalid Credentials")), 401);
         if (threadListStatus != 200)
             return Response::json(
@@ -426,7 +435,7 @@ void FakeGoogleServer::installGmailRoutes()
 
     addRoute("GET", QStringLiteral("/gmail/v1/users/me/threads/([^/]+)"),
         [this](const Request &request) {
-            if (!isValidAccessToken(request.bearerToken()))
+            if (!acceptsAccessToken(request.bearerToken()))
                 return Response::json(errorBody(401,
                                           QStringLiteral("Request had invalid authentication "
                                                          "credentials.")),

@@ -113,6 +113,12 @@ public:
     void revokeRefreshTokens() { m_revoked = true; }
     // Google stops accepting an access token before its time (revoked elsewhere).
     void rejectAccessToken(const QString &token) { m_accessTokens.removeAll(token); }
+    // The first access token issued is turned down by the Calendar and Gmail APIs (401), as
+    // one revoked right after it was issued; userinfo still takes it, so the sign-in completes
+    // and the first API request has to refresh.
+    bool refuseFirstAccessToken = false;
+    // What the Calendar and Gmail APIs take.
+    bool acceptsAccessToken(const QByteArray &token) const;
     int tokenRequestCount() const { return m_tokenRequests; }
     int refreshGrantCount() const { return m_refreshGrants; }
     QString lastIssuedAccessToken() const { return m_lastAccessToken; }
@@ -188,6 +194,7 @@ private:
     QHash<QString, QStringList> m_refreshTokens;
     QStringList m_accessTokens;
     QString m_lastAccessToken;
+    QString m_firstAccessToken;
     int m_failuresLeft = 0;
     int m_failureStatus = 503;
     bool m_revoked = false;

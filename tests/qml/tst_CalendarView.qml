@@ -42,6 +42,18 @@ TestCase {
         }
     }
 
+    // The main window's screen: both the week page and the editor.
+    Component {
+        id: fullScreenComponent
+
+        CalendarView {
+            width: testCase.width
+            height: testCase.height
+            eventEditorComponent: EventEditingView { viewModel: testCase.editorViewModel }
+            weekPageComponent: WeekCalendarView { showColorPicker: false }
+        }
+    }
+
     Component {
         id: weekScreenComponent
 
@@ -416,6 +428,61 @@ TestCase {
         compare(screen.eventEditingMode.mode, "create")
         compare(screen.eventEditingMode.event.startTime.getHours(), 9)
         compare(screen.eventEditingMode.event.startTime.getDate(), 18)
+    }
+
+    // While the editor edits an event, a click on a day, Ctrl+N or a drag on the week page
+    // opens nothing over it: Save changes that event once, adds none, and is undone as the
+    // update it was.
+    function test_anOpenEditorKeepsItsEvent_data() {
+        return [{ tag: "day click" }, { tag: "Ctrl+N" }, { tag: "week-page drag" }]
+    }
+
+    function test_anOpenEditorKeepsItsEvent(data) {
+        const fixture = makeFixture(false)
+        fixture.addOfflineEvent("Lunch", 25, 12, 60, false, "")
+        fixture.addOfflineEvent("Retro", 26, 15, 30, false, "")
+        editorViewModel = fixture.viewModel
+        const screen = createTemporaryObject(fullScreenComponent, testCase,
+                                             { viewModel: fixture.viewModel, auth: fixture.auth,
+                                               isWeekView: false })
+        screens.push(screen)
+        screen.forceActiveFocus()
+        waitForRendering(screen)
+        const before = fixture.offlineTitles().length
+        mouseClick(line(screen, "Lunch"))
+        const panel = editor(screen)
+        verify(panel.isEditing)
+        const field = findChild(panel, "panelTitle")
+        tryCompare(field, "text", "Lunch")
+        retitle(field, "Brunch")
+        compare(field.text, "Brunch")
+
+        if (data.tag === "day click") {
+            // A day beside the editor, on its empty part.
+            const day = cell(screen, "2026-03-07")
+            verify(!panel.contains(panel.mapFromItem(day, 60, 60)))
+            mouseClick(day, 60, 60)
+        } else if (data.tag === "Ctrl+N") {
+            keySequence("Ctrl+N")
+        } else {
+            // The week page behind the editor ends a drag on an empty slot.
+            screen.isWeekView = true
+            const page = findChild(screen, "weekPageHost").item
+            tryVerify(() => page !== null)
+            page.eventCreated(fixture.viewModel.newEvent(new Date(2026, 2, 24, 14),
+                                                         new Date(2026, 2, 24, 15)))
+        }
+        wait(50)
+        compare(screen.eventEditingMode.mode, "edit")
+        compare(editor(screen), panel)
+        verify(panel.isEditing)
+        mouseClick(findChild(panel, "panelSave"))
+        tryVerify(() => !screen.showingEventEditor)
+        tryVerify(() => fixture.offlineTitles().indexOf("Brunch") >= 0)
+        compare(fixture.offlineTitles().length, before)
+        compare(fixture.offlineTitles().indexOf("Lunch"), -1)
+        compare(fixture.viewModel.localEventsModel.count, 0)
+        compare(AppUndoManager.undoMessage, "Update Event: Brunch")
     }
 
     function test_theDrawerTakesItsClicksAndKeys() {

@@ -252,4 +252,28 @@ TestCase {
         compare(findChild(reminderRow(popover, 1), "reminderMethod").displayText, "Email")
         verify(!findChild(popover.contentItem, "noReminders").visible)
     }
+
+    // Google takes at most five reminders of an event's own; the tab stops there and says why.
+    function test_remindersStopAtFiveAndSayWhy() {
+        const host = makeHost(900, 700)
+        mouseClick(host.block, 30, 30)
+        tryCompare(manager, "activePopoverId", host.event.id, 2000)
+        let popover = null
+        tryVerify(() => (popover = host.block.popoverPopup) !== null && popover.opened, 2000)
+        const add = openRemindersTab(popover)
+        const limit = findChild(popover.contentItem, "reminderLimit")
+        verify(!limit.visible)
+        for (let i = 0; i < 6; ++i)
+            mouseClick(add)
+        tryVerify(() => reminderRow(popover, 4) !== null)
+        wait(50)
+        verify(reminderRow(popover, 5) === null)
+        verify(!add.enabled)
+        verify(limit.visible)
+        verify(limit.text.indexOf("Google Calendar") >= 0, limit.text)
+
+        mouseClick(findChild(reminderRow(popover, 0), "removeReminder"))
+        tryVerify(() => add.enabled)
+        verify(!limit.visible)
+    }
 }

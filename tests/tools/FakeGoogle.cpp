@@ -1,9 +1,10 @@
 // The fake Google server as a program of its own, for using Tovrela by hand against it: OAuth,
 // userinfo, Calendar v3 and Gmail v1 on 127.0.0.1, optionally failing every other API request
-// with a 503. It writes the endpoint settings of the program whose HOME/XDG folders it runs
+// with a 503, or turning down the first access token it issues, so the first API request has to
+// refresh it. It writes the endpoint settings of the program whose HOME/XDG folders it runs
 // with, prints the client id and secret to start Tovrela with, and serves until killed.
 //
-//     tovrela-fake-google [--fail-every-other]
+//     tovrela-fake-google [--fail-every-other] [--refuse-first-token]
 
 #include "Utilities/AppPaths.h"
 #include "tests/fakes/FakeGoogleCalendar.h"
@@ -38,6 +39,7 @@ int main(int argc, char *argv[])
     const bool flaky = app.arguments().contains(QStringLiteral("--fail-every-other"));
 
     FakeGoogleServer server;
+    server.refuseFirstAccessToken = app.arguments().contains(QStringLiteral("--refuse-first-token"));
     FakeGoogleCalendar calendar(server);
     const QString primary = server.profileEmail;
     calendar.calendars = {
@@ -96,8 +98,8 @@ int main(int argc, char *argv[])
     std::fflush(stdout);
     // What Google holds now, and how many requests failed on purpose.
     const auto report = [&server, &calendar] {
-        std::printf("requests %lld, failed on purpose %d\n", qlonglong(server.requests().size()),
-            server.faultedCount());
+        std::printf("requests %lld, failed on purpose %d, refresh grants %d\n",
+            qlonglong(server.requests().size()), server.faultedCount(), server.refreshGrantCount());
         for (const QJsonObject &entry : std::as_const(calendar.calendars)) {
             const QString id = entry.value(u"id").toString();
             for (const QJsonObject &event : calendar.eventsOf(id))

@@ -1,6 +1,7 @@
 #include "Features/Calendar/CalendarListModel.h"
 #include "Features/Calendar/CalendarSelection.h"
 #include "Features/Calendar/CalendarVisibilityStore.h"
+#include "Features/Calendar/EventBlockContent.h"
 #include "Services/LocalCalendarServiceOffline.h"
 
 #include <QSettings>
@@ -86,19 +87,25 @@ private Q_SLOTS:
     void ownEvents_data()
     {
         QTest::addColumn<QString>("calendarId");
+        QTest::addColumn<QString>("organizer");
         QTest::addColumn<bool>("own");
-        QTest::newRow("made here") << "local" << true;
-        QTest::newRow("offline") << LocalCalendarServiceOffline::calendarIdentifier() << true;
-        QTest::newRow("owner") << "me@example.com" << true;
-        QTest::newRow("writer") << "b-work" << true;
-        QTest::newRow("subscribed") << "a-holidays" << false;
-        QTest::newRow("unknown calendar") << "someone-else" << false;
-        QTest::newRow("no calendar") << QString() << false;
+        QTest::newRow("made here") << "local" << "" << true;
+        QTest::newRow("offline") << LocalCalendarServiceOffline::calendarIdentifier() << "" << true;
+        QTest::newRow("owner") << "me@example.com" << "" << true;
+        QTest::newRow("organised by the owner") << "me@example.com" << "me@example.com" << true;
+        QTest::newRow("writer") << "b-work" << "" << true;
+        QTest::newRow("invitation in a writable calendar")
+            << "me@example.com" << "boss@example.com" << false;
+        QTest::newRow("subscribed") << "a-holidays" << "" << false;
+        QTest::newRow("unknown calendar") << "someone-else" << "" << false;
+        QTest::newRow("no calendar") << QString() << "" << false;
     }
 
+    // The task blocks and the day's layout ask the same question; both get this answer.
     void ownEvents()
     {
         QFETCH(QString, calendarId);
+        QFETCH(QString, organizer);
         QFETCH(bool, own);
         CalendarVisibilityStore store;
         CalendarSelection selection(&store);
@@ -106,7 +113,10 @@ private Q_SLOTS:
         CalendarEvent event;
         if (!calendarId.isEmpty())
             event.calendarId = calendarId;
+        if (!organizer.isEmpty())
+            event.organizer = EventAttendee {organizer, std::nullopt, AttendeeResponse::accepted, false, true};
         QCOMPARE(selection.isOwnEvent(event), own);
+        QCOMPARE(EventBlockContent::isOwnEvent(event, someCalendars), own);
     }
 
     void uploadTargets()

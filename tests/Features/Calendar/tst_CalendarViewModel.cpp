@@ -369,6 +369,11 @@ private Q_SLOTS:
         QCOMPARE(local(after.startTime).mid(11), start);
         QCOMPARE(local(after.endTime).mid(11), end);
         QVERIFY(after.isTaskBlock());
+        // Rounded back onto the event's own times, a resize changes nothing: no undo step.
+        if (start == from && end == to) {
+            QVERIFY(AppUndoManager::shared().undoStackNames().isEmpty());
+            return;
+        }
         QCOMPARE(AppUndoManager::shared().undoStackNames(), QStringList {"Move Event: Focus"});
         awaitTask(AppUndoManager::shared().undo());
         const CalendarEvent back = fixture.storage.loadLocalEvents().first();

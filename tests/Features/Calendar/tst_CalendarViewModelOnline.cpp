@@ -92,6 +92,19 @@ std::optional<CalendarEvent> withTitle(const QList<CalendarEvent> &events, const
     return std::nullopt;
 }
 
+// Every .ics file of a calendar folder with its bytes.
+QHash<QString, QByteArray> icsFiles(const QString &path)
+{
+    QHash<QString, QByteArray> contents;
+    const QDir folder(path);
+    for (const QString &name : folder.entryList({QStringLiteral("*.ics")}, QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            contents.insert(name, file.readAll());
+    }
+    return contents;
+}
+
 // Every operation started without an awaiting caller (start-up loads, session switches,
 // the QML entry points) has ended. Waits on the outcome, never for a fixed time.
 bool everyOperationEnded()
@@ -130,6 +143,10 @@ struct Online
         GoogleAuthManager *manager = session.manager.get();
         auto *service = new GoogleCalendarService([manager] { return manager->accessToken(); },
             proxy.url(QStringLiteral("/calendar/v3")).toString());
+        // As the program's own service: a token Google turns down is refreshed once.
+        service->setTokenRefresher([manager](QString rejected) {
+            return manager->refreshRejectedToken(std::move(rejected));
+        });
         service->setRetryPolicy(quickRetryPolicy());
         return service;
     }
@@ -169,7 +186,8 @@ struct Online
         return {systemEvent, offlineEvent};
     }
 
-    std::unique_ptr<CalendarViewModel> makeViewModel()
+    // Settled: its start-up loads have ended.
+    std::unique_ptr<CalendarViewModel> makeViewModel(bool settled = true)
     {
         CalendarViewModel::Dependencies dependencies;
         dependencies.authManager = session.manager.get();
@@ -186,7 +204,8 @@ struct Online
         // does when it appears.
         if (!viewModel->isSignedIn())
             viewModel->startLoadEvents();
-        settle(*viewModel);
+        if (settled)
+            settle(*viewModel);
         return viewModel;
     }
 
@@ -643,6 +662,202 @@ private Q_SLOTS:
                     .isEmpty());
     }
 
+    // Another device or program changes the very member the user changes too (the title both
+    // times; a move there while the user lengthens the event here): the other side's value
+    // stays, the user is told which change was not applied, and there is nothing to undo.
+    void aChangeOfTheSameMemberOnBothSidesKeepsTheOtherSide_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("conflict");
+        for (const char *kind : {"google", "system"}) {
+            for (const char *conflict : {"title/title", "end/move"})
+                QTest::addRow("%s %s", kind, conflict)
+                    << QString::fromLatin1(kind) << QString::fromLatin1(conflict);
+        }
+    }
+
+    void aChangeOfTheSameMemberOnBothSidesKeepsTheOtherSide()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, conflict);
+        Online &o = *m_online;
+        const bool google = kind == u"google";
+        const bool titles = conflict == u"title/title";
+        if (google) {
+            o.google.addEvent(work, googleEvent("Plan", today(9)));
+        } else {
+            CalendarEvent plan = makeEvent("Plan", today(9));
+            plan.calendarId = o.systemCalendarId;
+            awaitTask(o.system().createEvent(plan));
+        }
+        o.visibility.setVisibleIDs({work, o.systemCalendarId});
+        QVERIFY(o.session.signIn());
+        auto viewModel = o.makeViewModel();
+        const std::optional<CalendarEvent> first = withTitle(viewModel->events(), "Plan");
+        QVERIFY(first);
+        AppUndoManager::shared().resetForTesting();
+
+        // Elsewhere: a phone, or another program writing the calendars folder.
+        if (google) {
+            o.google.changeEvent(work, *first->googleEventId,
+                titles ? QJsonObject {{QStringLiteral("summary"), QStringLiteral("Plan (phone)")}}
+                       : QJsonObject {{QStringLiteral("start"),
+                                          QJsonObject {{QStringLiteral("dateTime"), iso(today(14))}}},
+                           {QStringLiteral("end"),
+                               QJsonObject {{QStringLiteral("dateTime"), iso(today(15))}}}});
+        } else {
+            CalendarEvent there = *withTitle(o.systemEvents(), "Plan");
+            if (titles) {
+                there.title = QStringLiteral("Plan (phone)");
+            } else {
+                there.startTime = today(14);
+                there.endTime = today(15);
+            }
+            QVERIFY(awaitTask(o.system().updateEvent(there)));
+        }
+
+        // Here, from the copy read before.
+        if (titles) {
+            CalendarEvent renamed = *first;
+            renamed.title = QStringLiteral("Plan B");
+            QVERIFY(awaitTask(viewModel->updateEvent(renamed, true)));
+        } else {
+            QVERIFY(awaitTask(viewModel->resizeEvent(*first, first->startTime, today(10, 30))));
+        }
+        const QList<CalendarEvent> all = google
+            ? awaitTask(GoogleCalendarService([&o] { return o.session.manager->accessToken(); },
+                  o.google.baseURL())
+                            .fetchEvents(work, today(0), today(0).addingTimeInterval(86400)))
+            : o.systemEvents();
+        QCOMPARE(all.size(), 1);
+        if (titles) {
+            QCOMPARE(all.first().title, QStringLiteral("Plan (phone)"));
+        } else {
+            QCOMPARE(all.first().title, QStringLiteral("Plan"));
+            QCOMPARE(all.first().startTime, today(14));
+            QCOMPARE(all.first().endTime, today(15));
+        }
+        QVERIFY(viewModel->errorMessage());
+        QCOMPARE(*viewModel->errorMessage(),
+            QStringLiteral("Your change to the %1 was not applied: it was changed elsewhere "
+                           "meanwhile, and that change was kept.")
+                .arg(titles ? u"title"_qs : u"end"_qs));
+        QVERIFY(AppUndoManager::shared().undoStackNames().isEmpty());
+    }
+
+    // A save from the editor that changes nothing writes nothing on any back end: no request
+    // to Google, no file written (so no new stamp or sequence, no changed occurrence, no end
+    // rewritten), and no undo step.
+    void aSaveThatChangesNothingWritesNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("popover");
+        for (const char *kind : {"google", "system", "system all-day", "system occurrence"}) {
+            QTest::addRow("%s, edit panel", kind) << QString::fromLatin1(kind) << false;
+            QTest::addRow("%s, popover", kind) << QString::fromLatin1(kind) << true;
+        }
+    }
+
+    void aSaveThatChangesNothingWritesNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, popover);
+        Online &o = *m_online;
+        if (kind == u"google") {
+            o.google.addEvent(work, googleEvent("Plan", today(9)));
+        } else {
+            CalendarEvent plan = makeEvent("Plan", today(9));
+            plan.calendarId = o.systemCalendarId;
+            if (kind == u"system all-day") {
+                plan.isAllDay = true;
+                plan.startTime = Date::fromDateTime(QDate(2026, 3, 25).startOfDay());
+                plan.endTime = Date::fromDateTime(QDate(2026, 3, 26).startOfDay());
+            }
+            if (kind == u"system occurrence")
+                plan.recurrenceRule = QStringLiteral("FREQ=DAILY;COUNT=5");
+            awaitTask(o.system().createEvent(plan));
+        }
+        o.visibility.setVisibleIDs({work, o.systemCalendarId});
+        QVERIFY(o.session.signIn());
+        auto viewModel = o.makeViewModel();
+        const QString folder = o.calendarsPath() + u'/' + o.systemCalendarId;
+        const QHash<QString, QByteArray> before = icsFiles(folder);
+        AppUndoManager::shared().resetForTesting();
+
+        // An occurrence: the series' second day.
+        const Date start = kind == u"system occurrence" ? today(9).addingTimeInterval(86400) : today(9);
+        std::optional<CalendarEvent> shown;
+        for (const CalendarEvent &event : viewModel->events()) {
+            if (event.title == u"Plan" && (event.isAllDay || event.startTime == start))
+                shown = event;
+        }
+        QVERIFY(shown);
+        EventEditorDraft draft;
+        draft.loadEvent(*shown, viewModel->calendars());
+        const std::optional<CalendarEvent> saved = popover ? draft.popoverEvent() : draft.panelEvent();
+        QVERIFY(saved);
+        QVERIFY(awaitTask(viewModel->updateEvent(*saved, true)));
+
+        QCOMPARE(o.google.requestCount("PATCH"), 0);
+        QCOMPARE(o.google.requestCount("PUT"), 0);
+        QCOMPARE(icsFiles(folder), before);
+        QVERIFY(AppUndoManager::shared().undoStackNames().isEmpty());
+        QVERIFY(!viewModel->errorMessage());
+    }
+
+    // Undo of a deletion brings back the same event: in the calendars folder the same file,
+    // byte for byte, so the same UID; the same id in the offline store and among the events
+    // made here.
+    void anUndoneDeletionKeepsTheEventsIdentity_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("system") << u"system"_qs;
+        QTest::newRow("offline") << u"offline"_qs;
+        QTest::newRow("local") << u"local"_qs;
+    }
+
+    void anUndoneDeletionKeepsTheEventsIdentity()
+    {
+        QFETCH(QString, kind);
+        Online &o = *m_online;
+        const QString folder = o.calendarsPath() + u'/' + o.systemCalendarId;
+        if (kind == u"system") {
+            CalendarEvent plan = makeEvent("Plan", today(9));
+            plan.calendarId = o.systemCalendarId;
+            awaitTask(o.system().createEvent(plan));
+            o.visibility.setVisibleIDs({o.systemCalendarId});
+            QVERIFY(o.session.signIn());
+        } else if (kind == u"offline") {
+            awaitTask(o.offline.createLocalEvent(makeEvent("Plan", today(9))));
+        }
+        auto viewModel = o.makeViewModel();
+        if (kind == u"local")
+            QVERIFY(awaitTask(viewModel->createEvent(makeEvent("Plan", today(9)))));
+        const auto current = [&]() -> std::optional<CalendarEvent> {
+            if (kind == u"local")
+                return withTitle(viewModel->localEvents(), "Plan");
+            if (kind == u"offline")
+                return withTitle(o.storage.loadLocalEvents(), "Plan");
+            return withTitle(viewModel->events(), "Plan");
+        };
+        const std::optional<CalendarEvent> made = current();
+        QVERIFY(made);
+        const QHash<QString, QByteArray> before = icsFiles(folder);
+        AppUndoManager::shared().resetForTesting();
+
+        QVERIFY(awaitTask(viewModel->deleteEvent(*made)));
+        QVERIFY(!current());
+        awaitTask(AppUndoManager::shared().undo());
+        QVERIFY(everyOperationEnded());
+        const std::optional<CalendarEvent> back = current();
+        QVERIFY(back);
+        QCOMPARE(back->id, made->id);
+        QCOMPARE(icsFiles(folder), before);
+        if (kind == u"system")
+            QCOMPARE(before.size(), 1);
+        QVERIFY(!viewModel->errorMessage());
+    }
+
     // Google stored an event but its answer never arrived: the next sync finds each event
     // made, and Google holds one copy of every event.
     void aSyncWhoseAnswersAreLostMakesEachEventOnce_data()
@@ -841,6 +1056,58 @@ private Q_SLOTS:
         QVERIFY(viewModel->eventCache().isEmpty());
         QVERIFY(!viewModel->errorMessage());
         QCOMPARE(viewModel->calendars().size(), 1);
+    }
+
+    void aSessionChangeDuringTheFirstLoadEndsLoaded_data()
+    {
+        QTest::addColumn<QString>("change");
+        // Google turns the first token down: the calendar list refreshes it and asks again.
+        QTest::newRow("the token is refreshed") << QStringLiteral("refresh");
+        QTest::newRow("signed out and in again") << QStringLiteral("sign-in again");
+        // The week is loaded while only the offline calendar is chosen, before the primary
+        // calendar is chosen for the new session.
+        QTest::newRow("the week opened while signing in") << QStringLiteral("open the week");
+    }
+
+    void aSessionChangeDuringTheFirstLoadEndsLoaded()
+    {
+        QFETCH(QString, change);
+        Online &o = *m_online;
+        o.google.addEvent(work, googleEvent("Standup", today(9)));
+        o.visibility.setVisibleIDs({work});
+        std::unique_ptr<CalendarViewModel> viewModel;
+        if (change == u"refresh") {
+            QVERIFY(o.session.signIn());
+            const int grants = o.session.server.refreshGrantCount();
+            o.session.server.rejectAccessToken(*o.session.manager->accessToken());
+            viewModel = o.makeViewModel();
+            QCOMPARE(o.session.server.refreshGrantCount(), grants + 1);
+        } else if (change == u"sign-in again") {
+            QVERIFY(o.session.signIn());
+            o.proxy.holding = true;
+            viewModel = o.makeViewModel(false);
+            QVERIFY(o.proxy.waitForHeld(1));
+            awaitTask(o.session.manager->signOut());
+            QTRY_VERIFY(viewModel->isOfflineMode());
+            QVERIFY(o.session.signIn());
+            QTRY_VERIFY(!viewModel->isOfflineMode());
+        } else {
+            viewModel = o.makeViewModel();
+            QVERIFY(viewModel->isOfflineMode());
+            o.proxy.holding = true;
+            QVERIFY(o.session.signIn());
+            QVERIFY(o.proxy.waitForHeld(1));
+            awaitTask(viewModel->loadEvents());
+        }
+        o.proxy.holding = false;
+        o.proxy.releaseAll();
+        QVERIFY(everyOperationEnded());
+        QVERIFY(!viewModel->isLoading());
+        QCOMPARE(viewModel->calendars().size(), 3);
+        QVERIFY(viewModel->calendars().first().googleCalendarId);
+        QCOMPARE(titles(viewModel->events()), QStringList {"Standup"});
+        QVERIFY(!o.session.server.requestsTo(QStringLiteral("/calendar/v3/calendars/")).isEmpty());
+        QVERIFY2(!viewModel->errorMessage(), qPrintable(viewModel->errorMessage().value_or(QString())));
     }
 
     void theNewestOfTwoRacingLoadsDecides()
