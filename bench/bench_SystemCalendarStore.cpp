@@ -5,6 +5,7 @@
 // and recurrence iterator; "rssMiB" the resident memory the store adds with its cache;
 // "peakMiB" the process's peak (meaningful when one benchmark runs alone, --benchmark_filter).
 // And a warm store's next query after another program changed one file of 30,000.
+// Below them, files that once stalled the store, each beside a plain twin.
 #include "Platform/SystemCalendarStore.h"
 
 #include "bench/BenchCalendarFolder.h"
@@ -22,6 +23,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -183,6 +185,104 @@ BENCHMARK(BM_WarmExpandOtherMonths)->Arg(5000)->Arg(50000)->Unit(benchmark::kMil
 BENCHMARK(BM_WarmExpandOtherMonthsZoneBlocks)
     ->Arg(5000)
     ->Arg(50000)
+    ->Unit(benchmark::kMillisecond);
+
+// Files that once stalled the store, each beside a plain twin of about the same size: a zone
+// block cut short whose rule repeats every minute (libical expanded it), a daily rule with a
+// numbered weekday (libical searched it within one step), and an event in a file with a 5 MiB
+// line, saved (libical parsed the line twice). Each is read, or saved, by a new store in a
+// folder of its own.
+enum class Strange { cutShortZone, plainZone, numberedWeekday, plainRule, hugeLine, manyLines };
+
+QByteArray strangeFile(Strange kind)
+{
+    const QByteArray head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Example//Bench//EN\r\n";
+    switch (kind) {
+    case Strange::cutShortZone:
+    case Strange::plainZone: {
+        const bool cut = kind == Strange::cutShortZone;
+        return head + "BEGIN:VTIMEZONE\r\nTZID:Tick\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+            + (cut ? "RRULE:FREQ=MINUTELY\r\n" : "RRULE:FREQ=YEARLY\r\n")
+            + "TZOFFSETFROM:+0000\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\n"
+            + (cut ? "END:9TIMEZONE\r\n" : "END:VTIMEZONE\r\n")
+            + "BEGIN:VEVENT\r\nUID:strange@example.org\r\nDTSTAMP:20250101T000000Z\r\n"
+              "DTSTART;TZID=Tick:20250310T090000\r\nDTEND;TZID=Tick:20250310T100000\r\n"
+              "SUMMARY:Tick\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    }
+    case Strange::numberedWeekday:
+    case Strange::plainRule:
+        return head + "BEGIN:VEVENT\r\nUID:strange@example.org\r\nDTSTAMP:19970101T000000Z\r\n"
+            + "DTSTART:19970902T090000\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY;"
+            + (kind == Strange::numberedWeekday ? "BYDAY=1SU" : "BYDAY=SU")
+            + ";BYHOUR=1,2,3;BYMINUTE=1,2\r\nSUMMARY:Sunday\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    case Strange::hugeLine:
+    case Strange::manyLines: {
+        QByteArray text = head
+            + "BEGIN:VEVENT\r\nUID:strange@example.org\r\nDTSTAMP:20250101T000000Z\r\n"
+              "DTSTART:20250310T090000Z\r\nDTEND:20250310T100000Z\r\nSUMMARY:Huge\r\n";
+        constexpr int size = 5 << 20;
+        if (kind == Strange::hugeLine) {
+            text += "ATTACH;VALUE=BINARY;ENCODING=BASE64:" + QByteArray(size, 'A') + "\r\n";
+        } else {
+            const QByteArray line = "X-FILLER:" + QByteArray(64, 'A') + "\r\n";
+            for (int i = 0; i < size / line.size(); ++i)
+                text += line;
+        }
+        return text + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    }
+    }
+    return {};
+}
+
+QString strangeFolder(Strange kind)
+{
+    static std::map<Strange, std::unique_ptr<QTemporaryDir>> folders;
+    auto &folder = folders[kind];
+    if (!folder) {
+        folder = std::make_unique<QTemporaryDir>();
+        const QString calendar = folder->path() + QStringLiteral("/calendars/personal");
+        QDir().mkpath(calendar);
+        QFile file(calendar + QStringLiteral("/strange.ics"));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(strangeFile(kind));
+    }
+    return folder->path() + QStringLiteral("/calendars");
+}
+
+void BM_ReadStrangeFile(benchmark::State &state)
+{
+    const auto kind = Strange(state.range(0));
+    const bool old = kind == Strange::numberedWeekday || kind == Strange::plainRule;
+    const QDateTime from(QDate(old ? 1997 : 2025, old ? 9 : 3, 1), QTime(0, 0), Qt::UTC);
+    for (auto _ : state) {
+        SystemCalendarStore store(strangeFolder(kind));
+        const QList<SystemEvent> events = store.events(from, from.addMonths(1));
+        benchmark::DoNotOptimize(events);
+    }
+}
+
+void BM_SaveStrangeFile(benchmark::State &state)
+{
+    SystemCalendarStore store(strangeFolder(Strange(state.range(0))));
+    std::optional<SystemEvent> event = store.event(QStringLiteral("strange@example.org"));
+    int round = 0;
+    for (auto _ : state) {
+        event->title = QStringLiteral("Saved %1").arg(++round);
+        store.saveEvent(*event);
+    }
+}
+
+BENCHMARK(BM_ReadStrangeFile)
+    ->ArgName("file")
+    ->Arg(int(Strange::cutShortZone))
+    ->Arg(int(Strange::plainZone))
+    ->Arg(int(Strange::numberedWeekday))
+    ->Arg(int(Strange::plainRule))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveStrangeFile)
+    ->ArgName("file")
+    ->Arg(int(Strange::hugeLine))
+    ->Arg(int(Strange::manyLines))
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -158,20 +158,25 @@ void EdgeToggleManager::install()
         Q_EMIT isInstalledChanged();
 }
 
+void EdgeToggleManager::closeTabs()
+{
+    const auto tabs = std::exchange(m_tabs, {});
+    for (EdgeTabWindow *tab : tabs) {
+        tab->close();
+        tab->deleteLater();
+    }
+}
+
 void EdgeToggleManager::uninstall()
 {
     const bool before = isInstalled();
-    const auto tabs = std::exchange(m_tabs, {});
+    closeTabs();
     const auto sidebars = std::exchange(m_sidebars, {});
-    for (EdgeTabWindow *tab : tabs)
-        tab->close();
-    for (SidebarWindow *sidebar : sidebars)
-        sidebar->close();
     // Deleted later: an uninstall may come from a control inside one of these windows.
-    for (EdgeTabWindow *tab : tabs)
-        tab->deleteLater();
-    for (SidebarWindow *sidebar : sidebars)
+    for (SidebarWindow *sidebar : sidebars) {
+        sidebar->close();
         sidebar->deleteLater();
+    }
     const bool wasShown = !m_states.isEmpty();
     m_states.clear();
     if (wasShown)
@@ -189,11 +194,7 @@ void EdgeToggleManager::reinstall()
         return;
     // The sidebars stay: what the user set up in one (its switches, the list it shows) lives
     // in its panel. They follow the tabs to the stored edge.
-    const auto tabs = std::exchange(m_tabs, {});
-    for (EdgeTabWindow *tab : tabs) {
-        tab->close();
-        tab->deleteLater();
-    }
+    closeTabs();
     const QString edge = SidebarSettings::edgePosition();
     for (SidebarWindow *sidebar : std::as_const(m_sidebars))
         sidebar->setEdge(edge);

@@ -104,6 +104,8 @@ private:
     explicit EdgeToggleManager(std::unique_ptr<Owned> owned);
 
     void installTab(const DisplayInfo &display);
+    // Closes and forgets every tab; deleted later, as a click in one may have asked for it.
+    void closeTabs();
     void showCompactSidebar(const DisplayInfo &display);
     SidebarWindow *createSidebarWindow(const DisplayInfo &display);
     void setupKeyboardShortcut();

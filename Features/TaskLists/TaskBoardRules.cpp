@@ -43,13 +43,13 @@ TaskBoardRules::TaskBoardRules(QObject *parent) : QObject(parent)
 
 QList<TaskList> TaskBoardRules::scopedLists(const QList<TaskList> &lists,
     const std::optional<QUuid> &rootId, const QString &search,
-    const std::optional<QUuid> &madeDuringSearch)
+    const QSet<QUuid> &madeDuringSearch)
 {
     QList<TaskList> result;
     for (const TaskList &list : lists) {
         if (list.parentListId != rootId)
             continue;
-        if (!search.isEmpty() && list.id != madeDuringSearch
+        if (!search.isEmpty() && !madeDuringSearch.contains(list.id)
             && !list.name.contains(search, Qt::CaseInsensitive)
             && !list.description.value_or(QString()).contains(search, Qt::CaseInsensitive))
             continue;
@@ -60,7 +60,7 @@ QList<TaskList> TaskBoardRules::scopedLists(const QList<TaskList> &lists,
 
 QString TaskBoardRules::screenContent(bool isLoading, const std::optional<QUuid> &rootId,
     const QList<TaskList> &lists, const QString &search,
-    const std::optional<QUuid> &madeDuringSearch)
+    const QSet<QUuid> &madeDuringSearch)
 {
     // A reload (after a sub-list conversion, say) keeps what is shown: the placeholder would
     // tear down the presentation and the place the user had reached in it.
@@ -92,7 +92,7 @@ QString TaskBoardRules::screenContent(TaskListsViewModel *viewModel, const QStri
     if (!rootId.isEmpty() && !root)
         root = QUuid();
     return screenContent(viewModel->isLoading(), root, viewModel->taskLists(), search,
-        search == viewModel->searchText() ? viewModel->listMadeDuringSearch() : std::nullopt);
+        search == viewModel->searchText() ? viewModel->listsMadeDuringSearch() : QSet<QUuid>());
 }
 
 QList<TaskList> TaskBoardRules::breadcrumbAncestors(

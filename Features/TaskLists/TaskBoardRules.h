@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -29,16 +30,16 @@ public:
 
     // --- the screen -------------------------------------------------------------------------
     // The lists in the screen's scope (top-level ones, or the root's children) whose name or
-    // description contains the search text as typed, case-insensitively, and the list made
+    // description contains the search text as typed, case-insensitively, and the lists made
     // during this search; stored order.
     static QList<TaskList> scopedLists(const QList<TaskList> &lists,
         const std::optional<QUuid> &rootId, const QString &search,
-        const std::optional<QUuid> &madeDuringSearch = std::nullopt);
+        const QSet<QUuid> &madeDuringSearch = {});
     // "loading" (only while nothing is loaded yet), "missingRoot" (empty state that clears the
     // root), "noResults", "rooted", "empty" or "presentation".
     static QString screenContent(bool isLoading, const std::optional<QUuid> &rootId,
         const QList<TaskList> &lists, const QString &search,
-        const std::optional<QUuid> &madeDuringSearch = std::nullopt);
+        const QSet<QUuid> &madeDuringSearch = {});
     // The last two arguments are only there so a QML binding reads it again when they change.
     Q_INVOKABLE QString screenContent(TaskListsViewModel *viewModel, const QString &rootId,
         const QString &search, bool isLoading, int listsRevision) const;

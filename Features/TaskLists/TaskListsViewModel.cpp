@@ -64,7 +64,7 @@ void TaskListsViewModel::setSearchText(const QString &text)
     if (m_searchText == text)
         return;
     m_searchText = text;
-    m_listMadeDuringSearch.reset();
+    m_listsMadeDuringSearch.clear();
     Q_EMIT searchTextChanged();
     Q_EMIT filteredTaskListsChanged();
 }
@@ -222,7 +222,7 @@ QList<TaskList> TaskListsViewModel::filteredTaskLists() const
 
 bool TaskListsViewModel::matchesSearch(const TaskList &list) const
 {
-    return m_searchText.isEmpty() || list.id == m_listMadeDuringSearch
+    return m_searchText.isEmpty() || m_listsMadeDuringSearch.contains(list.id)
         || list.name.contains(m_searchText, Qt::CaseInsensitive)
         || list.description.value_or(QString()).contains(m_searchText, Qt::CaseInsensitive);
 }
@@ -367,7 +367,7 @@ QUuid TaskListsViewModel::createQuickTaskList(const std::optional<QUuid> &parent
         nextSortOrder(), parentListId, std::nullopt, false);
     // Marked before it is added, so the views filter it in as it arrives.
     if (!m_searchText.isEmpty())
-        m_listMadeDuringSearch = list.id;
+        m_listsMadeDuringSearch.insert(list.id);
     const QUuid id = list.id;
     createTaskList(std::move(list));
     return id;

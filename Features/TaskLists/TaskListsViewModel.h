@@ -82,7 +82,7 @@ public:
     // Whether the search field lets this list show: its name or description holds the text,
     // or it was made during this search.
     bool matchesSearch(const TaskList &list) const;
-    std::optional<QUuid> listMadeDuringSearch() const { return m_listMadeDuringSearch; }
+    QSet<QUuid> listsMadeDuringSearch() const { return m_listsMadeDuringSearch; }
     QSet<QString> usedColors() const;
     std::optional<QString> getAvailableColorForTaskList(
         const std::optional<QUuid> &editingId) const;
@@ -102,7 +102,7 @@ public:
 
     // --- changes --------------------------------------------------------------------------------
     void createTaskList(TaskList list);
-    // A list made while a search is under way is shown until the search changes, whether or
+    // Lists made while a search is under way are shown until the search changes, whether or
     // not its name matches: the user sees what they made. Answers the new list's id.
     QUuid createQuickTaskList(const std::optional<QUuid> &parentListId);
     // parentListId "" for a top-level list.
@@ -185,7 +185,7 @@ private:
     std::optional<TaskList> m_selectedList;
     std::optional<QUuid> m_selectedTaskListId;
     QString m_searchText;
-    std::optional<QUuid> m_listMadeDuringSearch;
+    QSet<QUuid> m_listsMadeDuringSearch;
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;
     QStringList m_cachedAvailableColors;

@@ -890,11 +890,15 @@ TestCase {
         keyClick(Qt.Key_Return)
         compare(boardNames(view), ["Work", "Errands"])
         compare(view.content, "presentation")
+        // A second one joins the first.
+        mouseClick(findChild(view.presentation, "addListColumn"))
+        tryCompare(view.presentation, "columnCount", 3)
+        compare(boardNames(view), ["Work", "Errands", "New List"])
         // The search's own matches only, once it changes.
         view.searchText = "wo"
         tryCompare(view.presentation, "columnCount", 1)
         view.searchText = ""
-        tryCompare(view.presentation, "columnCount", 3)
+        tryCompare(view.presentation, "columnCount", 4)
     }
 
     // A search that matches nothing: a list made then is shown instead of the placeholder.
