@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/Date.h"
+#include "Utilities/Date.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/RawValueEnum.h"
+#include "Utilities/RawValueEnum.h"
 
 // An attendee's answer, in Google Calendar's words.
 enum class AttendeeResponse { needsAction, declined, tentative, accepted };

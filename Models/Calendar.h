@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Models/CalendarAccessRole.h"
-#include "Models/Date.h"
 #include "Models/JSONCodingDeclarations.h"
+#include "Utilities/Date.h"
 
 #include <QColor>
 #include <QString>

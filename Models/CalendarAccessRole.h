@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/RawValueEnum.h"
+#include "Utilities/RawValueEnum.h"
 
 // What the user may do in a calendar, in Google Calendar's words.
 enum class CalendarAccessRole { freeBusyReader, reader, writer, owner };

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Models/Date.h"
 #include "Models/EventAttendee.h"
 #include "Models/EventReminder.h"
 #include "Models/EventStatus.h"
 #include "Models/EventVisibility.h"
 #include "Models/JSONCodingDeclarations.h"
+#include "Utilities/Date.h"
 
 #include <QHash>
 #include <QList>

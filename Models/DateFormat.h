@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/RawValueEnum.h"
+#include "Utilities/RawValueEnum.h"
 
 enum class DateFormat {
     dateOnly,

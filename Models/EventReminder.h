@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/JSONCodingDeclarations.h"
-#include "Models/RawValueEnum.h"
+#include "Utilities/RawValueEnum.h"
 
 // How the user wants to be reminded of an event, in Google Calendar's words (which are also
 // what the stored form says). iCalendar's DISPLAY alarm is a popup, its EMAIL alarm an email.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/RawValueEnum.h"
+#include "Utilities/RawValueEnum.h"
 
 // An event's confirmation state, in Google Calendar's words.
 enum class EventStatus { confirmed, tentative, cancelled };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/RawValueEnum.h"
+#include "Utilities/RawValueEnum.h"
 
 // An event's visibility to others, in Google Calendar's words. Three of the words are C++
 // keywords, so those cases carry a trailing underscore; the stored texts are the plain words.

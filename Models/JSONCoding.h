@@ -9,7 +9,7 @@
 // coding path in error messages). JSONEncoder and JSONDecoder are the entry points that turn
 // records into bytes and back.
 
-#include "Models/Date.h"
+#include "Utilities/Date.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Models/Date.h"
 #include "Models/JSONCodingDeclarations.h"
+#include "Utilities/Date.h"
 
 #include <QString>
 #include <QStringList>

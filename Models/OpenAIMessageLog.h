@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Models/Date.h"
 #include "Models/JSONCodingDeclarations.h"
-#include "Models/RawValueEnum.h"
+#include "Utilities/Date.h"
+#include "Utilities/RawValueEnum.h"
 
 #include <QString>
 

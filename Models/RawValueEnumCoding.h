@@ -3,7 +3,7 @@
 // The JSON form of an enumeration with stored texts: its raw text, read back exactly.
 
 #include "Models/JSONCoding.h"
-#include "Models/RawValueEnum.h"
+#include "Utilities/RawValueEnum.h"
 
 template<RawValueEnum E>
 struct JsonCoding<E>

@@ -4,8 +4,8 @@
 // into infinity; such a value has no JSON form to be written back in, so a record holding one
 // is refused when it is read instead of failing later, when it is saved.
 
-#include "Models/Date.h"
 #include "Models/JSONCoding.h"
+#include "Utilities/Date.h"
 
 #include <cmath>
 #include <optional>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Models/Date.h"
 #include "Models/JSONCodingDeclarations.h"
 #include "Models/PropertyValue.h"
 #include "Models/PropertyValueMap.h"
 #include "Models/TaskItemTags.h"
 #include "Models/TaskPriority.h"
 #include "Models/TaskStatus.h"
+#include "Utilities/Date.h"
 
 #include <QByteArray>
 #include <QString>

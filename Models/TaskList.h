@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Models/Date.h"
 #include "Models/ExpandNestedMode.h"
 #include "Models/FilterConfiguration.h"
 #include "Models/JSONCodingDeclarations.h"
@@ -8,6 +7,7 @@
 #include "Models/SortConfiguration.h"
 #include "Models/TagDefinition.h"
 #include "Models/ViewConfiguration.h"
+#include "Utilities/Date.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Models/Date.h"
 #include "Models/JSONCodingDeclarations.h"
 #include "Models/OpenAIMessageLog.h"
 #include "Models/ToolStatus.h"
+#include "Utilities/Date.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/RawValueEnum.h"
+#include "Utilities/RawValueEnum.h"
 
 // The state of one assistant tool run.
 enum class ToolStatus { pending, success, failure };

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Models/Date.h"
 #include "Platform/SystemCalendar.h"
 #include "Platform/SystemEvent.h"
+#include "Utilities/Date.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Models/Date.h"
 #include "Models/JSONCoding.h"
-#include "Models/RawValueEnum.h"
 #include "Models/TaskItem.h"
+#include "Utilities/Date.h"
+#include "Utilities/RawValueEnum.h"
 
 #include <QString>
 #include <QUuid>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/RawValueEnum.h"
+#include "Utilities/RawValueEnum.h"
 
 // The calendar pages a user can open by default.
 enum class CalendarViewType { day, week, month };

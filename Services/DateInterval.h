@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/Date.h"
+#include "Utilities/Date.h"
 
 // A span of time from start to end.
 struct DateInterval

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Models/Date.h"
 #include "Models/JSONCoding.h"
 #include "Models/TaskItem.h"
 #include "Models/TaskList.h"
 #include "Services/ArchivedTask.h"
 #include "Utilities/Clock.h"
+#include "Utilities/Date.h"
 
 #include <QList>
 #include <QObject>

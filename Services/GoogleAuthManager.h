@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Models/Date.h"
 #include "Platform/GoogleSignInClient.h"
 #include "Platform/GoogleUser.h"
+#include "Utilities/Date.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

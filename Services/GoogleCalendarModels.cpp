@@ -2,8 +2,8 @@
 
 #include "Models/AllDaySpan.h"
 #include "Models/JSONCoding.h"
-#include "Models/RawValueEnum.h"
 #include "Utilities/ColorTheme.h"
+#include "Utilities/RawValueEnum.h"
 #include "Utilities/TimeZoneNames.h"
 
 #include <QFile>

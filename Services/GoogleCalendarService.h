@@ -2,10 +2,10 @@
 
 #include "Models/Calendar.h"
 #include "Models/CalendarEvent.h"
-#include "Models/Date.h"
 #include "Services/CalendarError.h"
 #include "Services/EventUpdateReport.h"
 #include "Services/GoogleHTTPClient.h"
+#include "Utilities/Date.h"
 
 #include <boost/json/object.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Models/CalendarEvent.h"
-#include "Models/Date.h"
 #include "Services/Persistence/OfflineStoreFile.h"
+#include "Utilities/Date.h"
 
 #include <QList>
 #include <QObject>

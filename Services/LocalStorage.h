@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Models/IdealBlock.h"
-#include "Models/RawValueEnum.h"
 #include "Models/TaskItem.h"
 #include "Models/TaskList.h"
 #include "Services/Persistence/ChatStorage.h"
+#include "Utilities/RawValueEnum.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Models/JSONCoding.h"
-#include "Models/RawValueEnum.h"
 #include "Utilities/LogCategories.h"
+#include "Utilities/RawValueEnum.h"
 
 #include <QString>
 #include <QUrl>

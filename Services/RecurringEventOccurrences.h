@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/CalendarEvent.h"
-#include "Models/Date.h"
+#include "Utilities/Date.h"
 
 #include <QList>
 #include <QUuid>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Models/Date.h"
 #include "Models/TaskItem.h"
 #include "Models/TaskList.h"
+#include "Utilities/Date.h"
 
 #include <QUuid>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Models/Date.h"
 #include "Services/SyncError.h"
+#include "Utilities/Date.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

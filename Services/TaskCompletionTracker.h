@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Models/Date.h"
 #include "Models/JSONCoding.h"
 #include "Models/TaskItem.h"
 #include "Models/TaskList.h"
 #include "Models/TaskPriority.h"
+#include "Utilities/Date.h"
 
 #include <QList>
 #include <QMap>

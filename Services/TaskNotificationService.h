@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Models/Date.h"
 #include "Models/JSONCoding.h"
 #include "Platform/DesktopNotificationCenter.h"
 #include "Platform/UserNotificationCenterDelegate.h"
 #include "Services/TaskCompletionTracker.h"
+#include "Utilities/Date.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Models/CalendarEvent.h"
-#include "Models/Date.h"
 #include "Models/TaskItem.h"
 #include "Models/TaskList.h"
 #include "Services/ScheduledTask.h"
+#include "Utilities/Date.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/RawValueEnum.h"
+#include "Utilities/RawValueEnum.h"
 
 // How much the debug log prints, from least to most.
 enum class VerbosityLevel { minimal, standard, detailed, verbose };

@@ -5,7 +5,7 @@
 // system time zone, both read afresh on each call. The overloads with a UserCalendar exist for
 // callers and tests that pin both. Where no date can be built the input comes back unchanged.
 
-#include "Models/Date.h"
+#include "Utilities/Date.h"
 
 #include <QLocale>
 #include <QTimeZone>

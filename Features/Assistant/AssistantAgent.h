@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Models/Date.h"
 #include "Models/JSONCoding.h"
-#include "Models/RawValueEnum.h"
 #include "Models/ToolExecution.h"
 #include "Tools/ToolDescriptor.h"
+#include "Utilities/Date.h"
+#include "Utilities/RawValueEnum.h"
 
 #include <QHash>
 #include <QList>

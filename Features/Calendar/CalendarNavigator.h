@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Features/Calendar/CalendarRange.h"
-#include "Models/Date.h"
+#include "Utilities/Date.h"
 #include "Utilities/DateFunctions.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/Date.h"
+#include "Utilities/Date.h"
 
 // A span of time from its first moment up to, not including, end.
 struct CalendarRange

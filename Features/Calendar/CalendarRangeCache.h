@@ -2,7 +2,7 @@
 
 #include "Features/Calendar/CalendarRange.h"
 #include "Models/CalendarEvent.h"
-#include "Models/Date.h"
+#include "Utilities/Date.h"
 
 #include <QHash>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "Models/Calendar.h"
 #include "Models/CalendarEvent.h"
-#include "Models/Date.h"
+#include "Utilities/Date.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -9,7 +9,7 @@
 #include "Services/CalendarEventOperations.h"
 #include "Models/Calendar.h"
 #include "Models/CalendarEvent.h"
-#include "Models/Date.h"
+#include "Utilities/Date.h"
 #include "Utilities/DateFunctions.h"
 
 #include <QCoro/QCoroTask>

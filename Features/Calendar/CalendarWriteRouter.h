@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Models/CalendarEvent.h"
-#include "Models/Date.h"
 #include "Services/CalendarEventOperations.h"
+#include "Utilities/Date.h"
 #include "Utilities/DateFunctions.h"
 
 #include <QCoro/QCoroTask>

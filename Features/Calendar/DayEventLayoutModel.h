@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Features/Calendar/EventOverlapCalculator.h"
 #include "Features/Calendar/EventRowsModel.h"
 #include "Models/CalendarEvent.h"
-#include "Utilities/EventOverlapCalculator.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/Date.h"
+#include "Utilities/Date.h"
 #include "Utilities/DateFunctions.h"
 
 #include <QPointF>

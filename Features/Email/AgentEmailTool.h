@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Models/Date.h"
 #include "Models/EmailThread.h"
 #include "Services/GmailService.h"
+#include "Utilities/Date.h"
 
 #include <QCoro/QCoroTask>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Features/IdealWeek/IdealBlockPreview.h"
-#include "Models/Date.h"
+#include "Utilities/Date.h"
 #include "Utilities/DragCreationSpan.h"
 
 #include <QObject>

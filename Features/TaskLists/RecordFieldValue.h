@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Models/Date.h"
-#include "Models/RawValueEnum.h"
 #include "Models/UuidText.h"
+#include "Utilities/Date.h"
+#include "Utilities/RawValueEnum.h"
 
 #include <QDateTime>
 #include <QSet>

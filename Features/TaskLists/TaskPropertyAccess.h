@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Models/Date.h"
 #include "Models/PropertyDefinition.h"
 #include "Models/TaskItem.h"
+#include "Utilities/Date.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Models/Date.h"
 #include "Services/Persistence/FetchRequest.h"
+#include "Utilities/Date.h"
 
 #include <QString>
 #include <QUuid>

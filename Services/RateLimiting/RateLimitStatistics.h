@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/Date.h"
+#include "Utilities/Date.h"
 
 // What a bucket holds at the moment it is asked, refilling included, and what it has answered
 // since it was made or last reset.

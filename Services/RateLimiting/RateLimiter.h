@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Models/Date.h"
 #include "Services/RateLimiting/RateLimitResult.h"
 #include "Services/RateLimiting/RateLimitStatistics.h"
+#include "Utilities/Date.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

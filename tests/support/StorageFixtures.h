@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Models/Date.h"
 #include "Models/TaskItem.h"
 #include "Models/TaskList.h"
 #include "Utilities/AppPaths.h"
+#include "Utilities/Date.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "Utilities/EventOverlapCalculator.h"
+#include "Features/Calendar/EventOverlapCalculator.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QTimeZone>

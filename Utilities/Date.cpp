@@ -1,4 +1,4 @@
-#include "Models/Date.h"
+#include "Utilities/Date.h"
 
 #include <QTimeZone>
 
