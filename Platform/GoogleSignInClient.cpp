@@ -2,10 +2,10 @@
 
 #include "Platform/Keychain.h"
 #include "Platform/LoopbackRedirectServer.h"
-#include "Services/TransportError.h"
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Console.h"
+#include "Utilities/TransportError.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCryptographicHash>

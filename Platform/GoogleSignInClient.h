@@ -2,7 +2,7 @@
 
 #include "Platform/GoogleSignInError.h"
 #include "Platform/GoogleUser.h"
-#include "Services/GoogleHTTPClient.h"
+#include "Utilities/GoogleHTTPClient.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>

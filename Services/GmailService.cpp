@@ -4,9 +4,9 @@
 #include "Services/GmailError.h"
 #include "Services/GmailThreadListResponse.h"
 #include "Services/GoogleAuthManager.h"
-#include "Services/TransportError.h"
 #include "Utilities/Console.h"
 #include "Utilities/LogCategories.h"
+#include "Utilities/TransportError.h"
 
 #include <QRegularExpression>
 #include <QSettings>

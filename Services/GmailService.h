@@ -2,7 +2,7 @@
 
 #include "Models/EmailThread.h"
 #include "Services/GmailError.h"
-#include "Services/GoogleHTTPClient.h"
+#include "Utilities/GoogleHTTPClient.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -4,8 +4,8 @@
 #include "Models/CalendarEvent.h"
 #include "Services/CalendarError.h"
 #include "Services/EventUpdateReport.h"
-#include "Services/GoogleHTTPClient.h"
 #include "Utilities/Date.h"
+#include "Utilities/GoogleHTTPClient.h"
 
 #include <boost/json/object.hpp>
 

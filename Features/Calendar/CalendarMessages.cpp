@@ -1,8 +1,8 @@
 #include "Features/Calendar/CalendarMessages.h"
 
 #include "Services/CalendarError.h"
-#include "Services/TransportError.h"
 #include "Utilities/LogCategories.h"
+#include "Utilities/TransportError.h"
 
 namespace CalendarMessages {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/GoogleHTTPClient.h"
+#include "Utilities/GoogleHTTPClient.h"
 
 // The client's own number of retries after server errors and rate limits, a few milliseconds
 // apart instead of seconds, so a row that fails on purpose does not wait through the back-off.

@@ -1,4 +1,5 @@
 #include "Features/Calendar/EventBlockDrag.h"
+#include "tests/support/TestDates.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -7,9 +8,7 @@ const UserCalendar berlin{Qt::Monday, QTimeZone("Europe/Berlin")};
 
 Date at(const QString &text)
 {
-    QDateTime dateTime = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm"));
-    dateTime.setTimeZone(berlin.timeZone);
-    return Date::fromDateTime(dateTime);
+    return TestDates::at(text, berlin.timeZone);
 }
 
 QString shown(Date date)

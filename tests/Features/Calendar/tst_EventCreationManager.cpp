@@ -1,16 +1,13 @@
 #include "Features/Calendar/EventCreationManager.h"
 #include "Features/Calendar/TaskListEventCreationManager.h"
+#include "tests/support/TestDates.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QSignalSpy>
 
 namespace {
 
-Date at(const QString &text)
-{
-    return Date::fromDateTime(
-        QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-}
+using TestDates::at;
 
 QString shown(Date date)
 {

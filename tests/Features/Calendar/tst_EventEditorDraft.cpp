@@ -4,16 +4,14 @@
 #include "Features/Calendar/EventEditorDraft.h"
 #include "Services/RecurringEventOccurrences.h"
 #include "Utilities/Clock.h"
+#include "tests/support/TestDates.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QSignalSpy>
 
 namespace {
 
-Date at(const QString &text)
-{
-    return Date::fromDateTime(QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm")));
-}
+using TestDates::at;
 
 QString shown(Date date)
 {

@@ -4,6 +4,7 @@
 #include "tests/fakes/FakeGoogleCalendar.h"
 #include "tests/fakes/FakeGoogleServer.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/support/TestDates.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QJsonArray>
@@ -16,9 +17,7 @@ const QTimeZone berlin("Europe/Berlin");
 
 Date at(const QString &text)
 {
-    QDateTime dateTime = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm"));
-    dateTime.setTimeZone(berlin);
-    return Date::fromDateTime(dateTime);
+    return TestDates::at(text, berlin);
 }
 
 using Controls = RecurrenceRuleBuilder::Controls;

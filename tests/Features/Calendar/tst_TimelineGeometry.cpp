@@ -1,6 +1,7 @@
 #include "Features/Calendar/AllDayLayout.h"
 #include "Features/Calendar/TimelineGeometry.h"
 #include "Features/Calendar/TimelineMath.h"
+#include "tests/support/TestDates.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -9,9 +10,7 @@ const UserCalendar berlin{Qt::Monday, QTimeZone("Europe/Berlin")};
 
 Date at(const QString &text)
 {
-    QDateTime dateTime = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    dateTime.setTimeZone(berlin.timeZone);
-    return Date::fromDateTime(dateTime);
+    return TestDates::at(text, berlin.timeZone);
 }
 
 QString shown(Date date)

@@ -1,7 +1,7 @@
-#include "Services/GoogleHTTPClient.h"
+#include "Utilities/GoogleHTTPClient.h"
 
-#include "Services/TransportError.h"
 #include "Utilities/Clock.h"
+#include "Utilities/TransportError.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
