@@ -135,31 +135,33 @@ CalendarEvent JsonCoding<CalendarEvent>::decode(
     const boost::json::value &value, const CodingContext &context)
 {
     const JsonObjectReader reader(value, context);
-    CalendarEvent event;
-    event.id = reader.required<QUuid>("id");
-    event.googleEventId = reader.optional<QString>("googleEventId");
-    event.calendarId = reader.optional<QString>("calendarId");
-    event.title = reader.required<QString>("title");
-    event.description = reader.optional<QString>("description");
-    event.location = reader.optional<QString>("location");
-    event.startTime = RecordDecoding::requiredDate(reader, "startTime");
-    event.endTime = RecordDecoding::requiredDate(reader, "endTime");
-    event.isAllDay = reader.required<bool>("isAllDay");
-    event.timeZone = reader.optional<QString>("timeZone");
-    event.recurrenceRule = reader.optional<QString>("recurrenceRule");
-    event.recurringEventId = reader.optional<QString>("recurringEventId");
-    event.organizer = reader.optional<EventAttendee>("organizer");
-    event.attendees = reader.required<QList<EventAttendee>>("attendees");
-    event.status = reader.required<EventStatus>("status");
-    event.visibility = reader.required<EventVisibility>("visibility");
-    event.created = RecordDecoding::optionalDate(reader, "created");
-    event.updated = RecordDecoding::optionalDate(reader, "updated");
-    event.etag = reader.optional<QString>("etag");
-    event.color = reader.optional<QString>("color");
-    event.metadata = reader.optional<QHash<QString, QString>>("metadata");
-    event.isLocalOnly = reader.required<bool>("isLocalOnly");
-    event.needsMigration = reader.required<bool>("needsMigration");
-    event.localId = reader.optional<QString>("localId");
-    event.reminders = reader.optional<QList<EventReminder>>("reminders");
-    return event;
+    // Every member from the record, in declaration order: a default-made event would first
+    // draw a random id, which costs more than the rest of a large store's decoding.
+    return CalendarEvent {
+        .id = reader.required<QUuid>("id"),
+        .googleEventId = reader.optional<QString>("googleEventId"),
+        .calendarId = reader.optional<QString>("calendarId"),
+        .title = reader.required<QString>("title"),
+        .description = reader.optional<QString>("description"),
+        .location = reader.optional<QString>("location"),
+        .startTime = RecordDecoding::requiredDate(reader, "startTime"),
+        .endTime = RecordDecoding::requiredDate(reader, "endTime"),
+        .isAllDay = reader.required<bool>("isAllDay"),
+        .timeZone = reader.optional<QString>("timeZone"),
+        .recurrenceRule = reader.optional<QString>("recurrenceRule"),
+        .recurringEventId = reader.optional<QString>("recurringEventId"),
+        .organizer = reader.optional<EventAttendee>("organizer"),
+        .attendees = reader.required<QList<EventAttendee>>("attendees"),
+        .status = reader.required<EventStatus>("status"),
+        .visibility = reader.required<EventVisibility>("visibility"),
+        .created = RecordDecoding::optionalDate(reader, "created"),
+        .updated = RecordDecoding::optionalDate(reader, "updated"),
+        .etag = reader.optional<QString>("etag"),
+        .color = reader.optional<QString>("color"),
+        .metadata = reader.optional<QHash<QString, QString>>("metadata"),
+        .isLocalOnly = reader.required<bool>("isLocalOnly"),
+        .needsMigration = reader.required<bool>("needsMigration"),
+        .localId = reader.optional<QString>("localId"),
+        .reminders = reader.optional<QList<EventReminder>>("reminders"),
+    };
 }

@@ -14,6 +14,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <vector>
 
 using namespace ics;
 
@@ -29,17 +30,103 @@ struct SystemCalendarStore::Private
 
     CalendarFolderCache cache;
 
-    // The answers to the last queries, kept while nothing in the folders changes: a view
-    // asks for the same range again and again.
+    // The answers to the last queries: a view asks for the same range again and again. A
+    // change in the folders is brought into an answer file by file, so it costs what the
+    // changed files hold, not what the folder holds.
     struct Answer
     {
         qint64 fromMs = 0;
         qint64 toMs = 0;
         quint64 changes = 0;
         QList<SystemEvent> events;
+        // Beside each event: its start and its file, the order of the events.
+        std::vector<std::pair<qint64, QString>> keys;
+        // False when the query reached its limit of work: then only a query over every file
+        // says what a change does to it.
+        bool complete = true;
     };
     QList<Answer> answers;
     static constexpr qsizetype kAnswersKept = 4;
+
+    // The occurrences of these files (in path order) in the range, in the answer's order: by
+    // start, then by file, then as the file gives them. False when the query reached its
+    // limit of work.
+    bool expandFiles(const std::vector<CachedFile *> &files, const QDateTime &from,
+        const QDateTime &to, Answer &into)
+    {
+        const qint64 fromMs = from.toMSecsSinceEpoch();
+        const qint64 toMs = to.toMSecsSinceEpoch();
+        std::vector<std::pair<std::pair<qint64, QString>, SystemEvent>> found;
+        ExpansionBudget budget;
+        for (CachedFile *file : files) {
+            if (!overlapsMs(file->spanStartMs, file->spanEndMs, fromMs, toMs))
+                continue;
+            cache.ensureParsed(*file);
+            Found occurrences;
+            for (const CachedSeries &series : file->series)
+                expand(series, from, to, fromMs, toMs, occurrences, budget,
+                    cache.libicalNanoseconds());
+            for (auto &[start, event] : occurrences)
+                found.push_back({{start, file->path}, std::move(event)});
+        }
+        if (budget.exhausted()) {
+            qCWarning(ics::lcSystemCalendar).noquote()
+                << "A calendar query reached its limit of work; some occurrences are not shown";
+        }
+        std::stable_sort(found.begin(), found.end(),
+            [](const auto &a, const auto &b) { return a.first.first < b.first.first; });
+        into.events.reserve(qsizetype(found.size()));
+        into.keys.reserve(found.size());
+        for (auto &[key, event] : found) {
+            into.keys.push_back(std::move(key));
+            into.events.append(std::move(event));
+        }
+        return !budget.exhausted();
+    }
+
+    // The answer with the changes since it was given; false when it must be made anew.
+    bool bringUpToDate(Answer &answer, const QDateTime &from, const QDateTime &to)
+    {
+        const std::optional<QSet<QString>> changed = cache.changedSince(answer.changes);
+        if (!answer.complete || !changed)
+            return false;
+        QList<QString> paths(changed->cbegin(), changed->cend());
+        std::sort(paths.begin(), paths.end());
+        std::vector<CachedFile *> files;
+        for (const QString &path : std::as_const(paths)) {
+            const auto file = cache.files().find(path);
+            if (file != cache.files().end())
+                files.push_back(&file->second);
+        }
+        Answer fresh;
+        if (!expandFiles(files, from, to, fresh))
+            return false;
+        // The events of unchanged files, merged with the changed files' new ones; between
+        // equal starts the file's path decides, as in a query over every file. The events are
+        // moved over: only when a caller still holds the old answer are they copied, once.
+        Answer merged {answer.fromMs, answer.toMs, cache.changeCount(), {}, {}, true};
+        QList<SystemEvent> kept = std::move(answer.events);
+        merged.events.reserve(kept.size() + fresh.events.size());
+        merged.keys.reserve(answer.keys.size() + fresh.keys.size());
+        std::size_t next = 0;
+        const auto takeFreshBefore = [&](const std::pair<qint64, QString> *key) {
+            while (next < fresh.keys.size() && (!key || fresh.keys[next] < *key)) {
+                merged.keys.push_back(std::move(fresh.keys[next]));
+                merged.events.append(std::move(fresh.events[qsizetype(next)]));
+                ++next;
+            }
+        };
+        for (std::size_t i = 0; i < answer.keys.size(); ++i) {
+            if (std::binary_search(paths.cbegin(), paths.cend(), answer.keys[i].second))
+                continue;
+            takeFreshBefore(&answer.keys[i]);
+            merged.keys.push_back(std::move(answer.keys[i]));
+            merged.events.append(std::move(kept[qsizetype(i)]));
+        }
+        takeFreshBefore(nullptr);
+        answer = std::move(merged);
+        return true;
+    }
 
     // The text is read back before it is written: a save whose change would not read back
     // (a damaged file read otherwise than it was edited) says so and writes nothing.
@@ -162,34 +249,25 @@ QList<SystemEvent> SystemCalendarStore::events(const QDateTime &from, const QDat
     d->cache.refresh();
     const qint64 fromMs = from.toMSecsSinceEpoch();
     const qint64 toMs = to.toMSecsSinceEpoch();
-    for (const Private::Answer &answer : std::as_const(d->answers)) {
-        if (answer.fromMs == fromMs && answer.toMs == toMs
-            && answer.changes == d->cache.changeCount())
-            return answer.events;
-    }
-    Found found;
-    ExpansionBudget budget;
-    for (auto &[path, file] : d->cache.files()) {
-        if (!overlapsMs(file.spanStartMs, file.spanEndMs, fromMs, toMs))
+    for (qsizetype i = 0; i < d->answers.size(); ++i) {
+        Private::Answer &answer = d->answers[i];
+        if (answer.fromMs != fromMs || answer.toMs != toMs)
             continue;
-        d->cache.ensureParsed(file);
-        for (const CachedSeries &series : file.series)
-            expand(series, from, to, fromMs, toMs, found, budget, d->cache.libicalNanoseconds());
+        if (answer.changes == d->cache.changeCount() || d->bringUpToDate(answer, from, to))
+            return answer.events;
+        d->answers.removeAt(i);
+        break;
     }
-    if (budget.exhausted()) {
-        qCWarning(ics::lcSystemCalendar).noquote()
-            << "A calendar query reached its limit of work; some occurrences are not shown";
-    }
-    std::stable_sort(
-        found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    QList<SystemEvent> result;
-    result.reserve(qsizetype(found.size()));
-    for (auto &entry : found)
-        result.append(std::move(entry.second));
+    Private::Answer answer {fromMs, toMs, d->cache.changeCount(), {}, {}, true};
+    std::vector<CachedFile *> files;
+    files.reserve(d->cache.files().size());
+    for (auto &[path, file] : d->cache.files())
+        files.push_back(&file);
+    answer.complete = d->expandFiles(files, from, to, answer);
     if (d->answers.size() >= Private::kAnswersKept)
         d->answers.removeFirst();
-    d->answers.append({fromMs, toMs, d->cache.changeCount(), result});
-    return result;
+    d->answers.append(std::move(answer));
+    return d->answers.constLast().events;
 }
 
 std::optional<SystemEvent> SystemCalendarStore::event(const QString &identifier)

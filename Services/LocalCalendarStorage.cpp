@@ -80,6 +80,14 @@ bool LocalCalendarStorage::writeEvents(
     return file.write(data, error);
 }
 
+void LocalCalendarStorage::keep(const QList<CalendarEvent> &events)
+{
+    m_eventsCache = events;
+    m_cacheTimestamp = Clock::now();
+    m_migrationCount = std::count_if(events.cbegin(), events.cend(),
+        [](const CalendarEvent &event) { return event.needsMigration; });
+}
+
 QList<CalendarEvent> LocalCalendarStorage::loadLocalEvents()
 {
     if (m_eventsCache && m_cacheTimestamp
@@ -89,6 +97,7 @@ QList<CalendarEvent> LocalCalendarStorage::loadLocalEvents()
         if (!m_reportedMissingFile)
             Console::print(QStringLiteral("📁 No local events file found"));
         m_reportedMissingFile = true;
+        m_migrationCount = 0;
         return {};
     }
     m_reportedMissingFile = false;
@@ -96,10 +105,11 @@ QList<CalendarEvent> LocalCalendarStorage::loadLocalEvents()
     const std::optional<QList<CalendarEvent>> events = readEvents(m_eventsFile, &error);
     if (!events) {
         Console::print(QStringLiteral("❌ Failed to load local events: ") + error);
+        // Read as empty, as every reader takes it.
+        m_migrationCount = 0;
         return {};
     }
-    m_eventsCache = *events;
-    m_cacheTimestamp = Clock::now();
+    keep(*events);
     Console::print(QStringLiteral("✅ Loaded %1 local events from storage").arg(events->size()));
     return *events;
 }
@@ -120,8 +130,7 @@ bool LocalCalendarStorage::saveLocalEvents(const QList<CalendarEvent> &events)
     StorageStatus::shared().reportNotice(m_eventsFile.path(), QString());
     StorageStatus::shared().reportSaved(m_eventsFile.path());
     m_reportedMissingFile = false;
-    m_eventsCache = events;
-    m_cacheTimestamp = Clock::now();
+    keep(events);
     Console::print(QStringLiteral("✅ Saved %1 local events to storage").arg(events.size()));
     return true;
 }

@@ -45,6 +45,10 @@ public:
     // Removes every event with that id; false when there was none or the write failed.
     bool removeLocalEvent(const QUuid &id);
 
+    // How many stored events have needsMigration set, kept from the last read or write of the
+    // store, so asking costs nothing; none before the store was first read.
+    std::optional<qsizetype> migrationCount() const { return m_migrationCount; }
+
     // Copies every stored event (whatever its needsMigration) into the pending file.
     bool markEventsForMigration();
     QList<CalendarEvent> getEventsPendingMigration();
@@ -54,11 +58,13 @@ public:
 private:
     std::optional<QList<CalendarEvent>> readEvents(OfflineStoreFile &file, QString *error);
     bool writeEvents(OfflineStoreFile &file, const QList<CalendarEvent> &events, QString *error);
+    void keep(const QList<CalendarEvent> &events);
 
     OfflineStoreFile m_eventsFile;
     OfflineStoreFile m_pendingFile;
     std::optional<QList<CalendarEvent>> m_eventsCache;
     std::optional<Date> m_cacheTimestamp;
+    std::optional<qsizetype> m_migrationCount;
     // The missing file is reported once, not at every read that finds it still missing (the
     // screens ask for the offline events again and again).
     bool m_reportedMissingFile = false;

@@ -14,6 +14,8 @@
 // The plain grids answer the same actions with Repeaters over lists of blocks (or, for the
 // month, of the lines of each day) they are handed.
 
+#include "BenchMemory.h"
+
 #include "App/AppViewModels.h"
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Services/LocalCalendarStorage.h"
@@ -49,17 +51,7 @@ int eventCount()
     return asked > 0 ? asked : 5000;
 }
 
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
+using BenchMemory::residentMegabytes;
 
 // The process's one data set: a temporary HOME whose offline store holds the events.
 struct DataSet
@@ -581,7 +573,7 @@ void monthSwitch(benchmark::State &state)
     month = QDate(month.year(), month.month(), 1);
     // The first event of the month's first day that has one, as its cell's line.
     const auto showsMonth = [&] {
-        const QList<CalendarEvent> found = DataSet::shared().between(month, month.addMonths(1));
+        const QList<CalendarEvent> &found = DataSet::shared().expected(month, month.addMonths(1));
         if (found.isEmpty())
             return true;
         return screen.showsItemNamed(QStringLiteral("eventLine_") + found.first().title);

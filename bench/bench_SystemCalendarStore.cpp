@@ -4,6 +4,7 @@
 // calendars have them. Counters: "libical" is the share of the time spent in libical's parser
 // and recurrence iterator; "rssMiB" the resident memory the store adds with its cache;
 // "peakMiB" the process's peak (meaningful when one benchmark runs alone, --benchmark_filter).
+// And a warm store's next query after another program changed one file of 30,000.
 // Below them, files that once stalled the store, each beside a plain twin.
 #include "Platform/SystemCalendarStore.h"
 
@@ -120,6 +121,34 @@ void warmExpandOtherMonths(benchmark::State &state, bool withZones)
         benchmark::DoNotOptimize(events);
     }
 }
+
+// Another program rewrites one file of a warm store (a new title, one file after another),
+// and the month is asked for again: the query takes in that file alone.
+void BM_OneFileChangedThenMonth(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const QString root = calendarsFolder(count, false);
+    SystemCalendarStore store(root);
+    store.events(monthStart, monthStart.addMonths(1));
+    int changes = 0;
+    for (auto _ : state) {
+        const int index = (changes++ * 7919) % count;
+        QFile file(root + QStringLiteral("/personal/bench-%1@tovrela.ics").arg(index));
+        QByteArray text = BenchCalendarFolder::eventFile(index, false);
+        text.replace("SUMMARY:Event number", "SUMMARY:Changed event number");
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+            state.SkipWithError("the file could not be written");
+            return;
+        }
+        file.close();
+        QElapsedTimer timer;
+        timer.start();
+        const QList<SystemEvent> events = store.events(monthStart, monthStart.addMonths(1));
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        benchmark::DoNotOptimize(events);
+    }
+}
+BENCHMARK(BM_OneFileChangedThenMonth)->Arg(30000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ColdReadAndExpandMonth(benchmark::State &state)
 {

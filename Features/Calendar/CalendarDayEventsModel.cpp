@@ -5,6 +5,8 @@
 #include "Models/UuidText.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 CalendarDayEventsModel::CalendarDayEventsModel(QObject *parent) : EventRowsModel(parent) { }
 
@@ -56,8 +58,14 @@ void CalendarDayEventsModel::reload()
         events = m_viewModel->eventsFor(Date::fromDateTime(m_date));
     // The day's query lists the loaded events before the ones made here (and those an undo
     // brought back); the lines read as the day goes, and the first ones are those shown.
-    std::stable_sort(events.begin(), events.end(),
-        [](const CalendarEvent &a, const CalendarEvent &b) { return a.startTime < b.startTime; });
+    // Their places are sorted rather than the events, which are large to move, and only the
+    // lines shown are taken.
+    std::vector<qsizetype> order(std::size_t(events.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&all = std::as_const(events)](qsizetype a,
+                                                     qsizetype b) {
+        return all[a].startTime < all[b].startTime;
+    });
     const int total = int(events.size());
     QList<CalendarDayEventRow> rows;
     qsizetype shown = events.size();
@@ -65,7 +73,7 @@ void CalendarDayEventsModel::reload()
         shown = std::max(0, m_maxLines - 1);
     rows.reserve(shown);
     for (qsizetype i = 0; i < shown; ++i)
-        rows.append(CalendarDayEventRow {std::move(events[i])});
+        rows.append(CalendarDayEventRow {std::move(events[order[std::size_t(i)]])});
     const int before = count();
     applyRows(std::move(rows), {});
     if (count() != before)

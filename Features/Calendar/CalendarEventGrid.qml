@@ -37,28 +37,31 @@ Item {
         model: layout
 
         EventView {
-            required property var model
+            // Filled and kept current from the layout's roles of the same names, as in the
+            // week's day columns.
+            required property real blockX
+            required property real blockY
+            required property real blockWidth
+            required property real blockHeight
+            required property string color
+            required property bool isHappening
+            required property int column
+            required timeRange
+            required location
+            required isRecurring
+            required status
+            required isLocal
+            required isTaskBlock
+            required accessibilityLabel
+            required totalColumns
 
-            x: eventGrid.hourLabelWidth + model.blockX
-            y: model.blockY
-            width: model.blockWidth
-            height: model.blockHeight
-            event: model.event
-            eventId: model.eventId
-            title: model.title
-            blockColor: model.color
-            startTime: model.startTime
-            endTime: model.endTime
-            timeRange: model.timeRange
-            location: model.location
-            isRecurring: model.isRecurring
-            status: model.status
-            isLocal: model.isLocal
-            isTaskBlock: model.isTaskBlock
-            accessibilityLabel: model.accessibilityLabel
-            isHappeningNow: model.isHappening
-            columnIndex: model.column
-            totalColumns: model.totalColumns
+            x: eventGrid.hourLabelWidth + blockX
+            y: blockY
+            width: blockWidth
+            height: blockHeight
+            blockColor: color
+            isHappeningNow: isHappening
+            columnIndex: column
             hourHeight: eventGrid.hourHeight
             multiDay: false
             popoverManager: eventGrid.popoverManager

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -18,9 +19,23 @@ namespace {
 
 QList<CalendarEvent> sortedByStart(QList<CalendarEvent> events)
 {
-    std::stable_sort(events.begin(), events.end(),
-        [](const CalendarEvent &a, const CalendarEvent &b) { return a.startTime < b.startTime; });
-    return events;
+    const auto earlier = [](const CalendarEvent &a, const CalendarEvent &b) {
+        return a.startTime < b.startTime;
+    };
+    if (std::is_sorted(events.cbegin(), events.cend(), earlier))
+        return events;
+    // The positions are sorted, not the events: an event is large to move about.
+    std::vector<qsizetype> order(std::size_t(events.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&all = std::as_const(events)](qsizetype a,
+                                                     qsizetype b) {
+        return all[a].startTime < all[b].startTime;
+    });
+    QList<CalendarEvent> sorted;
+    sorted.reserve(events.size());
+    for (const qsizetype at : order)
+        sorted.append(std::move(events[at]));
+    return sorted;
 }
 
 } // namespace

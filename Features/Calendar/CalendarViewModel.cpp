@@ -16,6 +16,7 @@
 #include "Services/GoogleAuthManager.h"
 #include "Services/GoogleCalendarService.h"
 #include "Services/LocalCalendarServiceOffline.h"
+#include "Services/LocalCalendarStorage.h"
 #include "Services/TaskSchedulingService.h"
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
@@ -169,7 +170,9 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
         loadCalendars();
     } else {
         setOfflineMode(true);
-        loadOfflineCalendar();
+        // Its events are read once a view asks for the range it shows: the window may open on
+        // another screen, and the offline store can be large.
+        showOfflineCalendar();
     }
 }
 
@@ -324,8 +327,9 @@ void CalendarViewModel::shownEventsDidChange()
         return;
     }
     Q_EMIT shownEventsChanged();
-    const int pending
-        = int(localEvents().size() + m_localOfflineService->getEventsForMigration().size());
+    // The offline store keeps its own count: nothing is decoded or copied for it here.
+    const int pending = int(localEvents().size()
+        + m_localOfflineService->storage().migrationCount().value_or(0));
     if (pending != m_pendingUploadCount) {
         m_pendingUploadCount = pending;
         Q_EMIT pendingUploadCountChanged();
@@ -760,11 +764,16 @@ void CalendarViewModel::fillEmptySelection(bool announce)
 
 void CalendarViewModel::loadOfflineCalendar()
 {
+    showOfflineCalendar();
+    start(loadOfflineEvents());
+}
+
+void CalendarViewModel::showOfflineCalendar()
+{
     Console::print(QStringLiteral("📱 Loading offline calendar"));
     const Calendar offline = m_localOfflineService->getLocalCalendar();
     setCalendars({offline});
     setSelectedCalendars({offline.id});
-    start(loadOfflineEvents());
 }
 
 QCoro::Task<void> CalendarViewModel::loadOfflineEvents()

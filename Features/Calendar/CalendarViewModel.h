@@ -398,6 +398,8 @@ private:
     // runLoadCalendars(), then the load asked for while it ran.
     QCoro::Task<void> runLoadCalendarsInTurn();
     QCoro::Task<void> loadCalendarsQuietly();
+    // The offline calendar as the one shown, its events not read yet.
+    void showOfflineCalendar();
     // Who is signed in ("" when Google did not say); nothing when no one is.
     std::optional<QString> signedInAccount() const;
     QCoro::Task<void> loadOfflineEvents(Date from, Date to);

@@ -5,7 +5,7 @@ import Tovrela
 // overlap, one point per minute. Parts of the column without a block let presses through to
 // the grid's drag layer underneath.
 Item {
-    id: column
+    id: dayColumn
 
     property date date
     property CalendarViewModel viewModel
@@ -25,10 +25,10 @@ Item {
     DayEventLayoutModel {
         id: layout
 
-        viewModel: column.viewModel
-        taskListsViewModel: column.taskListsViewModel
-        date: column.date
-        availableWidth: column.width
+        viewModel: dayColumn.viewModel
+        taskListsViewModel: dayColumn.taskListsViewModel
+        date: dayColumn.date
+        availableWidth: dayColumn.width
         hourHeight: TimelineMath.hourHeight
         wholeMinutes: true
     }
@@ -37,41 +37,45 @@ Item {
         model: layout
 
         EventView {
-            required property var model
+            // The layout's roles fill these (and EventView's own properties of the same names)
+            // and keep them current as the repeater's model changes, with no binding to run
+            // when a new week refills the blocks.
+            required property real blockX
+            required property real blockY
+            required property real blockWidth
+            required property real blockHeight
+            required property string color
+            required property bool isHappening
+            required property int column
+            required timeRange
+            required location
+            required isRecurring
+            required status
+            required isLocal
+            required isTaskBlock
+            required accessibilityLabel
+            required totalColumns
 
-            onIsDraggingChanged: column.movingBlocks += isDragging ? 1 : -1
-            Component.onDestruction: if (isDragging) column.movingBlocks -= 1
+            onIsDraggingChanged: dayColumn.movingBlocks += isDragging ? 1 : -1
+            Component.onDestruction: if (isDragging) dayColumn.movingBlocks -= 1
 
-            x: model.blockX
-            y: model.blockY
-            width: model.blockWidth
-            height: model.blockHeight
-            event: model.event
-            eventId: model.eventId
-            title: model.title
-            blockColor: model.color
-            startTime: model.startTime
-            endTime: model.endTime
-            timeRange: model.timeRange
-            location: model.location
-            isRecurring: model.isRecurring
-            status: model.status
-            isLocal: model.isLocal
-            isTaskBlock: model.isTaskBlock
-            accessibilityLabel: model.accessibilityLabel
-            isHappeningNow: model.isHappening
-            columnIndex: model.column
-            totalColumns: model.totalColumns
+            x: blockX
+            y: blockY
+            width: blockWidth
+            height: blockHeight
+            blockColor: color
+            isHappeningNow: isHappening
+            columnIndex: column
             hourHeight: TimelineMath.hourHeight
             multiDay: true
-            popoverManager: column.popoverManager
-            viewModel: column.viewModel
+            popoverManager: dayColumn.popoverManager
+            viewModel: dayColumn.viewModel
 
-            onEventMoved: (id, start) => column.eventMoved(id, start)
-            onEventResized: (id, start, end) => column.eventResized(id, start, end)
-            onEventTapped: e => column.eventTapped(e)
-            onEventDeleted: e => column.eventDeleted(e)
-            onEventUpdated: e => column.eventUpdated(e)
+            onEventMoved: (id, start) => dayColumn.eventMoved(id, start)
+            onEventResized: (id, start, end) => dayColumn.eventResized(id, start, end)
+            onEventTapped: e => dayColumn.eventTapped(e)
+            onEventDeleted: e => dayColumn.eventDeleted(e)
+            onEventUpdated: e => dayColumn.eventUpdated(e)
         }
     }
 }

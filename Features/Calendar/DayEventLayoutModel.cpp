@@ -106,6 +106,9 @@ QList<CalendarEvent> DayEventLayoutModel::dayEvents() const
 
 void DayEventLayoutModel::reload()
 {
+    // Read once per change rather than at every role a block reads: finding the system's zone
+    // asks the file system.
+    m_zone = UserCalendar::current().timeZone;
     const QList<CalendarEvent> events = dayEvents();
     const auto columns = EventOverlapCalculator::calculate(events);
     QList<TaskList> lists
@@ -180,13 +183,12 @@ QVariant DayEventLayoutModel::data(const QModelIndex &index, int role) const
         return {};
     const Block &block = m_rows.at(index.row());
     const CalendarEvent &event = block.event;
-    // Most roles need no zone, and finding the system's zone is not free.
-    const auto zone = [] { return UserCalendar::current().timeZone; };
+    const QTimeZone &zone = m_zone;
     switch (role) {
     case EventIdRole: return uuidText(event.id);
     case TitleRole: return event.title;
-    case StartTimeRole: return event.startTime.toDateTime().toTimeZone(zone());
-    case EndTimeRole: return event.endTime.toDateTime().toTimeZone(zone());
+    case StartTimeRole: return event.startTime.toDateTime().toTimeZone(zone);
+    case EndTimeRole: return event.endTime.toDateTime().toTimeZone(zone);
     case LocationRole: return event.location ? QVariant(*event.location) : QVariant();
     case ColorRole: return EventBlockContent::colorHex(event);
     case CalendarIdRole: return event.calendarId.value_or(QString());
@@ -195,9 +197,9 @@ QVariant DayEventLayoutModel::data(const QModelIndex &index, int role) const
     case IsTaskBlockRole: return block.isTaskBlock;
     case TaskListIdRole: return block.taskListId ? uuidText(*block.taskListId) : QString();
     case IsLocalRole: return EventBlockContent::showsLocalMark(event);
-    case TimeRangeRole: return EventBlockContent::timeRange(event, zone());
+    case TimeRangeRole: return EventBlockContent::timeRange(event, zone);
     case AccessibilityLabelRole:
-        return EventBlockContent::accessibilityLabel(event, Clock::now(), zone());
+        return EventBlockContent::accessibilityLabel(event, Clock::now(), zone);
     case IsHappeningRole: return event.isHappening();
     case XRole: return block.x;
     case YRole: return block.y;

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QTimeZone>
 #include <QtQml/qqmlregistration.h>
 
 class CalendarViewModel;
@@ -132,4 +133,6 @@ private:
     double m_hourHeight = 60.0;
     bool m_wholeMinutes = true;
     QList<CalendarEvent> m_ownEvents;
+    // The zone the rows' times are shown in, as of the last reload.
+    QTimeZone m_zone;
 };

@@ -223,16 +223,6 @@ Item {
         y: block.dragOffset.y
         width: block.width
         height: Math.max(block.height, 20)
-        scale: block.isDragging ? 1.02 : 1.0
-
-        Behavior on scale { SpringAnimation { spring: 3; damping: 0.7 } }
-
-        // The marks of a lifted or selected block, made only while it is one.
-        Loader {
-            anchors.fill: parent
-            active: block.isLifted || block.isShowingPopover
-            sourceComponent: liftMarks
-        }
 
         Rectangle {
             id: fill
@@ -243,8 +233,10 @@ Item {
             radius: 6
             color: TimelineMath.fade(block.baseColor, block.isTaskBlock ? 0.15 : 0.9)
             border.width: block.isShowingPopover ? 3 : block.isLifted ? 2 : (block.isTaskBlock ? 1 : 0)
+            // Without a border (most blocks) its colour is not worked out.
             border.color: block.isShowingPopover ? "white"
-                : block.isLifted ? Theme.accent : TimelineMath.fade(block.baseColor, 0.3)
+                : block.isLifted ? Theme.accent
+                : block.isTaskBlock ? TimelineMath.fade(block.baseColor, 0.3) : "transparent"
         }
 
         // A task block: its header and the tasks packed into it.
@@ -379,16 +371,51 @@ Item {
         }
     }
 
-    // Where a drag would put the block, made while one is under way.
-    Loader {
-        active: block.isLifted
-        sourceComponent: dragPreviews
+    // The lift: the block grows a little while it is moved, on a spring, and the marks of a
+    // lifted or selected block and the previews of where a drag puts it. All of it is made the
+    // first time the block is lifted or selected, and kept.
+    property QtObject liftSpring: null
+    property Item liftMarksItem: null
+    property Item dragPreviewsItem: null
+
+    function makeLiftParts() {
+        if (liftMarksItem)
+            return
+        liftSpring = liftSpringComponent.createObject(block)
+        liftMarksItem = liftMarks.createObject(body)
+        dragPreviewsItem = dragPreviews.createObject(block)
+    }
+    onIsLiftedChanged: if (isLifted) makeLiftParts()
+    onIsDraggingChanged: {
+        if (isDragging)
+            makeLiftParts()
+        if (!liftSpring)
+            return
+        // Retargeted while it runs, so it keeps its speed, as a behaviour would.
+        liftSpring.to = isDragging ? 1.02 : 1.0
+        if (!liftSpring.running)
+            liftSpring.start()
+    }
+
+    Component {
+        id: liftSpringComponent
+
+        SpringAnimation {
+            target: body
+            property: "scale"
+            spring: 3
+            damping: 0.7
+        }
     }
 
     Component {
         id: liftMarks
 
         Item {
+            // Under the block's fill and text, as the first of its parts.
+            z: -1
+            anchors.fill: parent
+
             // Lifted while dragged or resized: a soft shadow two points below.
             Rectangle {
                 objectName: "liftShadow"
@@ -713,10 +740,12 @@ Item {
     }
 
     onIsShowingPopoverChanged: {
-        if (isShowingPopover)
+        if (isShowingPopover) {
+            makeLiftParts()
             openPopover()
-        else
+        } else {
             closePopover()
+        }
     }
     // A block that goes (its event deleted, moved to another day, another week shown) takes
     // its popover with it.

@@ -210,8 +210,11 @@ void CalendarFolderCache::ensureParsed(CachedFile &file)
 {
     if (!file.deferred)
         return;
+    // Indexed by the UID the scan found; the parse almost always finds just that one.
+    unindex(file);
     file.deferred = false;
     readInto(file, m_libicalNs);
+    index(file);
 }
 
 // What the kernel reported since the last refresh, folder by folder; a lost report (the
@@ -250,14 +253,14 @@ void CalendarFolderCache::readChanges()
     }
 }
 
-bool CalendarFolderCache::refreshFile(const QString &calendar, const QString &path)
+void CalendarFolderCache::refreshFile(const QString &calendar, const QString &path)
 {
     auto existing = m_files.find(path);
     if (existing != m_files.end()) {
         const std::optional<FileStamp> stamp = stampOf(path);
         if (stamp && existing->second.stamp == *stamp) {
             existing->second.seen = m_generation;
-            return false;
+            return;
         }
     }
     // A new or changed file: its stamp and its text from one open.
@@ -267,17 +270,15 @@ bool CalendarFolderCache::refreshFile(const QString &calendar, const QString &pa
     file.seen = m_generation;
     std::optional<QByteArray> content = readWithStamp(path, file.stamp);
     if (!content) {
-        if (existing == m_files.end())
-            return false;
-        m_files.erase(existing);
-        return true;
+        if (existing != m_files.end())
+            erase(existing);
+        return;
     }
     scanOrParse(file, *content);
-    m_files.insert_or_assign(path, std::move(file));
-    return true;
+    put(std::move(file));
 }
 
-bool CalendarFolderCache::refreshFolder(const QString &calendar, Folder &folder)
+void CalendarFolderCache::refreshFolder(const QString &calendar, Folder &folder)
 {
     const QString path = m_root + u'/' + calendar;
     if (folder.watch < 0 && m_notifier >= 0) {
@@ -289,7 +290,6 @@ bool CalendarFolderCache::refreshFolder(const QString &calendar, Folder &folder)
             m_calendarByWatch.insert(folder.watch, calendar);
         folder.fullScan = true;
     }
-    bool changed = false;
     if (folder.fullScan || folder.watch < 0) {
         folder.fullScan = false;
         folder.changed.clear();
@@ -305,7 +305,7 @@ bool CalendarFolderCache::refreshFolder(const QString &calendar, Folder &folder)
                     || (entry->d_type != DT_REG && entry->d_type != DT_LNK
                         && entry->d_type != DT_UNKNOWN))
                     continue;
-                changed = refreshFile(calendar, prefix + QFile::decodeName(entry->d_name)) || changed;
+                refreshFile(calendar, prefix + QFile::decodeName(entry->d_name));
             }
             ::closedir(entries);
             folder.swept = true;
@@ -313,20 +313,18 @@ bool CalendarFolderCache::refreshFolder(const QString &calendar, Folder &folder)
         for (auto it = m_files.lower_bound(prefix);
              it != m_files.end() && it->first.startsWith(prefix);) {
             if (it->second.seen != m_generation && it->second.calendarIdentifier == calendar) {
-                it = m_files.erase(it);
-                changed = true;
+                it = erase(it);
             } else {
                 ++it;
             }
         }
-        return changed;
+        return;
     }
     const QSet<QString> names = std::exchange(folder.changed, {});
     for (const QString &name : names) {
         if (name.endsWith(u".ics"_qs) && !name.contains(u'/'))
-            changed = refreshFile(calendar, path + u'/' + name) || changed;
+            refreshFile(calendar, path + u'/' + name);
     }
-    return changed;
 }
 
 void CalendarFolderCache::refresh()
@@ -334,7 +332,6 @@ void CalendarFolderCache::refresh()
     ensureRoot();
     ++m_generation;
     readChanges();
-    bool changed = false;
     const QStringList calendars = calendarFolders();
     const QSet<QString> present(calendars.cbegin(), calendars.cend());
     for (auto it = m_folders.begin(); it != m_folders.end();) {
@@ -342,7 +339,6 @@ void CalendarFolderCache::refresh()
             ++it;
             continue;
         }
-        changed = true;
         if (it->watch >= 0) {
             inotify_rm_watch(m_notifier, it->watch);
             m_calendarByWatch.remove(it->watch);
@@ -353,8 +349,7 @@ void CalendarFolderCache::refresh()
         // Files of calendar folders that went away go with them.
         for (auto it = m_files.begin(); it != m_files.end();) {
             if (!present.contains(it->second.calendarIdentifier)) {
-                it = m_files.erase(it);
-                changed = true;
+                it = erase(it);
             } else {
                 ++it;
             }
@@ -362,31 +357,86 @@ void CalendarFolderCache::refresh()
         m_calendars = calendars;
     }
     for (const QString &calendar : calendars)
-        changed = refreshFolder(calendar, m_folders[calendar]) || changed;
-    if (changed)
-        rebuildIndex();
+        refreshFolder(calendar, m_folders[calendar]);
 }
 
-void CalendarFolderCache::rebuildIndex()
+void CalendarFolderCache::put(CachedFile file)
+{
+    const QString path = file.path;
+    auto existing = m_files.find(path);
+    if (existing != m_files.end()) {
+        unindex(existing->second);
+        existing->second = std::move(file);
+    } else {
+        existing = m_files.emplace(path, std::move(file)).first;
+    }
+    index(existing->second);
+    noteChange(path);
+}
+
+std::map<QString, CachedFile>::iterator CalendarFolderCache::erase(
+    std::map<QString, CachedFile>::iterator file)
+{
+    unindex(file->second);
+    noteChange(file->first);
+    return m_files.erase(file);
+}
+
+void CalendarFolderCache::index(const CachedFile &file)
+{
+    if (file.deferred) {
+        m_pathsByUid[file.scannedUid].append(file.path);
+        return;
+    }
+    for (const CachedSeries &series : file.series) {
+        QStringList &paths = m_pathsByUid[series.uid];
+        if (!paths.contains(file.path))
+            paths.append(file.path);
+    }
+}
+
+void CalendarFolderCache::unindex(const CachedFile &file)
+{
+    const auto drop = [this, &file](const QString &uid) {
+        const auto paths = m_pathsByUid.find(uid);
+        if (paths == m_pathsByUid.end())
+            return;
+        paths->removeAll(file.path);
+        if (paths->isEmpty())
+            m_pathsByUid.erase(paths);
+    };
+    if (file.deferred) {
+        drop(file.scannedUid);
+        return;
+    }
+    for (const CachedSeries &series : file.series)
+        drop(series.uid);
+}
+
+void CalendarFolderCache::noteChange(const QString &path)
 {
     ++m_changes;
-    m_pathsByUid.clear();
-    for (const auto &[path, file] : m_files) {
-        if (file.deferred) {
-            m_pathsByUid[file.scannedUid].append(path);
-            continue;
-        }
-        for (const CachedSeries &series : file.series)
-            m_pathsByUid[series.uid].append(path);
-    }
+    m_changedPaths.push_back(path);
+    if (m_changedPaths.size() > kChangesLogged)
+        m_changedPaths.pop_front();
+}
+
+std::optional<QSet<QString>> CalendarFolderCache::changedSince(quint64 count) const
+{
+    if (count > m_changes || m_changes - count > m_changedPaths.size())
+        return std::nullopt;
+    QSet<QString> paths;
+    for (auto it = m_changedPaths.cend() - qsizetype(m_changes - count); it != m_changedPaths.cend();
+         ++it)
+        paths.insert(*it);
+    return paths;
 }
 
 CalendarFolderCache::Found CalendarFolderCache::find(const QString &calendar, const QString &uid)
 {
-    const auto paths = m_pathsByUid.constFind(uid);
-    if (paths == m_pathsByUid.constEnd())
-        return {};
-    for (const QString &path : *paths) {
+    // A copy: parsing a file on the way may index it again.
+    const QStringList paths = m_pathsByUid.value(uid);
+    for (const QString &path : paths) {
         auto file = m_files.find(path);
         if (file == m_files.end()
             || (!calendar.isEmpty() && file->second.calendarIdentifier != calendar))
@@ -411,15 +461,14 @@ void CalendarFolderCache::store(CachedFile file)
 {
     file.stamp = stampOf(file.path).value_or(FileStamp {});
     file.seen = m_generation;
-    const QString path = file.path;
-    m_files.insert_or_assign(path, std::move(file));
-    rebuildIndex();
+    put(std::move(file));
 }
 
 void CalendarFolderCache::forget(const QString &path)
 {
-    if (m_files.erase(path) > 0)
-        rebuildIndex();
+    const auto file = m_files.find(path);
+    if (file != m_files.end())
+        erase(file);
 }
 
 } // namespace ics

@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <map>
+#include <optional>
 
 namespace ics {
 
@@ -66,8 +68,12 @@ public:
     void forget(const QString &path);
 
     qint64 &libicalNanoseconds() { return m_libicalNs; }
-    // Grows with every change the cache takes in: equal counts mean equal contents.
+    // Grows with every file the cache takes in, changes or drops: equal counts mean equal
+    // contents.
     quint64 changeCount() const { return m_changes; }
+    // The files changed since the cache stood at that count; none when it changed too much
+    // since to say (the caller then starts over).
+    std::optional<QSet<QString>> changedSince(quint64 count) const;
 
 private:
     struct Folder
@@ -80,9 +86,15 @@ private:
 
     void scanOrParse(CachedFile &file, const QByteArray &content);
     void readChanges();
-    bool refreshFolder(const QString &calendar, Folder &folder);
-    bool refreshFile(const QString &calendar, const QString &path);
-    void rebuildIndex();
+    void refreshFolder(const QString &calendar, Folder &folder);
+    void refreshFile(const QString &calendar, const QString &path);
+    // Every change of a file goes through these two, which keep the index by UID and the log
+    // of changes: a change costs in proportion to the file, not to the folder.
+    void put(CachedFile file);
+    std::map<QString, CachedFile>::iterator erase(std::map<QString, CachedFile>::iterator file);
+    void index(const CachedFile &file);
+    void unindex(const CachedFile &file);
+    void noteChange(const QString &path);
 
     QString m_root;
     mutable QString m_defaultIdentifier; // null until read from its file
@@ -95,6 +107,9 @@ private:
     qint64 m_libicalNs = 0;
     quint64 m_generation = 0;
     quint64 m_changes = 0;
+    // The paths of the last changes, the newest last; the oldest go once it is full.
+    std::deque<QString> m_changedPaths;
+    static constexpr std::size_t kChangesLogged = 4096;
 };
 
 } // namespace ics

@@ -905,6 +905,63 @@ private Q_SLOTS:
         QVERIFY(!store.event(u"weekly-count@example.com"_qs));
     }
 
+    // A warm store takes in changes file by file; what it answers is what a store reading the
+    // folder anew answers, order included (equal starts in other files, a series, moves to
+    // earlier and later, a file removed, a store's own save).
+    void changesTakenInFileByFileAnswerAsAFreshRead()
+    {
+        const auto single = [](const QByteArray &uid, const QByteArray &start, const QByteArray &title) {
+            return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nBEGIN:VEVENT\r\nUID:" + uid
+                + "\r\nDTSTAMP:20250101T000000Z\r\nDTSTART:" + start + "\r\nDTEND:" + start.left(9)
+                + "235900Z\r\nSUMMARY:" + title + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        };
+        SystemCalendarStore store(m_root);
+        QVERIFY(store.requestAccess());
+        const QDateTime from = utc(2025, 1, 1);
+        const QDateTime to = utc(2025, 2, 1);
+        const auto describeAll = [](const QList<SystemEvent> &events) {
+            QStringList lines;
+            for (const SystemEvent &event : events)
+                lines.append(describe(event));
+            return lines;
+        };
+        const auto sameAsFresh = [&] {
+            const QStringList warm = describeAll(store.events(from, to));
+            QCOMPARE(warm, describeAll(SystemCalendarStore(m_root).events(from, to)));
+        };
+        writeAll(calendarFolder() + u"/b.ics"_qs, single("b", "20250110T090000Z", "B"));
+        writeAll(calendarFolder() + u"/d.ics"_qs, single("d", "20250110T090000Z", "D"));
+        QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/weekly-count.ics"),
+            calendarFolder() + u"/lesson.ics"_qs));
+        sameAsFresh();
+
+        // Same start as B and D, between them by name; then moved before and after them.
+        writeAll(calendarFolder() + u"/c.ics"_qs, single("c", "20250110T090000Z", "C"));
+        sameAsFresh();
+        writeAll(calendarFolder() + u"/c.ics"_qs, single("c", "20250103T090000Z", "C earlier"));
+        sameAsFresh();
+        writeAll(calendarFolder() + u"/a.ics"_qs, single("a", "20250120T090000Z", "A later"));
+        writeAll(calendarFolder() + u"/c.ics"_qs, single("c", "20250125T090000Z", "C later"));
+        sameAsFresh();
+        QVERIFY(QFile::remove(calendarFolder() + u"/d.ics"_qs));
+        sameAsFresh();
+        // Out of the range, and back.
+        writeAll(calendarFolder() + u"/b.ics"_qs, single("b", "20250310T090000Z", "B in March"));
+        sameAsFresh();
+        writeAll(calendarFolder() + u"/b.ics"_qs, single("b", "20250110T090000Z", "B again"));
+        sameAsFresh();
+        // The store's own save, and its removal.
+        SystemEvent made;
+        made.title = u"Made here"_qs;
+        made.startDate = utc(2025, 1, 10, 9);
+        made.endDate = utc(2025, 1, 10, 10);
+        store.saveEvent(made);
+        sameAsFresh();
+        QCOMPARE(store.events(from, to).size(), 7);
+        store.removeEvent(made);
+        sameAsFresh();
+    }
+
     void temporariesOfKilledWritersAreClearedAway()
     {
         QProcess finished;

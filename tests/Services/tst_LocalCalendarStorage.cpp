@@ -293,6 +293,35 @@ private Q_SLOTS:
         QVERIFY(m_lines.contains(u"📤 Found 2 events pending migration"_qs));
     }
 
+    // The count of events waiting for migration follows every read and write of the store, and
+    // asking for it never reads the file: it is unknown until the store was first read.
+    void theMigrationCountIsKeptWithTheStore()
+    {
+        CalendarEvent waiting = makeEvent(u"Waiting"_qs, startOfTest);
+        waiting.needsMigration = true;
+        CalendarEvent synced = makeEvent(u"Synced"_qs, startOfTest);
+        QVERIFY(LocalCalendarStorage(m_dir->path()).saveLocalEvents({waiting, synced}));
+
+        QCOMPARE(m_storage->migrationCount(), std::nullopt);
+        m_storage->loadLocalEvents();
+        QCOMPARE(m_storage->migrationCount(), 1);
+
+        CalendarEvent second = makeEvent(u"Second"_qs, startOfTest);
+        second.needsMigration = true;
+        QVERIFY(m_storage->addLocalEvent(second));
+        QCOMPARE(m_storage->migrationCount(), 2);
+        QVERIFY(m_storage->removeLocalEvent(waiting.id));
+        QCOMPARE(m_storage->migrationCount(), 1);
+        QVERIFY(m_storage->clearMigratedEvents({second.id}));
+        QCOMPARE(m_storage->migrationCount(), 0);
+
+        // An unreadable store reads as empty, and so counts none.
+        writeAll(m_dir->filePath(u"localCalendarEvents.json"_qs), "[{\"id\":");
+        LocalCalendarStorage unreadable(m_dir->path());
+        unreadable.loadLocalEvents();
+        QCOMPARE(unreadable.migrationCount(), 0);
+    }
+
     void markingAgainNeverOverwritesEventsAlreadyPending()
     {
         const CalendarEvent first = makeEvent(u"First"_qs, startOfTest);

@@ -24,7 +24,8 @@ OfflineCalendarFixture::OfflineCalendarFixture()
               [] { return std::optional<QString>(); }, QStringLiteral("http://127.0.0.1:9")))
 { }
 
-std::unique_ptr<CalendarViewModel> OfflineCalendarFixture::makeViewModel(UserCalendar calendar)
+std::unique_ptr<CalendarViewModel> OfflineCalendarFixture::makeViewModel(
+    UserCalendar calendar, bool shown)
 {
     CalendarViewModel::Dependencies dependencies;
     dependencies.authManager = session.manager.get();
@@ -39,6 +40,8 @@ std::unique_ptr<CalendarViewModel> OfflineCalendarFixture::makeViewModel(UserCal
     dependencies.calendar = calendar;
     dependencies.localEventsFolder = localEventsFolder;
     auto viewModel = std::make_unique<CalendarViewModel>(dependencies);
+    if (shown)
+        viewModel->startLoadEvents();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     return viewModel;

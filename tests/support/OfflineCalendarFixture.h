@@ -32,7 +32,9 @@ struct OfflineCalendarFixture
 
     OfflineCalendarFixture();
 
-    std::unique_ptr<CalendarViewModel> makeViewModel(UserCalendar calendar);
+    // A window's view model; `shown`: a screen shows the calendar and asks for its range, as
+    // it does when it appears (a start alone reads no events).
+    std::unique_ptr<CalendarViewModel> makeViewModel(UserCalendar calendar, bool shown = true);
 
     QTemporaryDir dir;
     // Where the view models keep their local events: the fixture's own folder, or the

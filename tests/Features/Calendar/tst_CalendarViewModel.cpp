@@ -69,9 +69,9 @@ using RecordBuilders::titles;
 struct Fixture : OfflineCalendarFixture
 {
     std::unique_ptr<CalendarViewModel> makeViewModel(
-        UserCalendar calendar = {Qt::Monday, berlin})
+        UserCalendar calendar = {Qt::Monday, berlin}, bool shown = true)
     {
-        return OfflineCalendarFixture::makeViewModel(calendar);
+        return OfflineCalendarFixture::makeViewModel(calendar, shown);
     }
 };
 
@@ -141,6 +141,24 @@ private Q_SLOTS:
         restarted.setVisibleIDs({});
         QVERIFY(QSettings().contains(CalendarVisibilityStore::storageKey()));
         QVERIFY(CalendarVisibilityStore().visibleIDs().isEmpty());
+    }
+
+    // A start chooses the offline calendar but reads its events only once a view asks for
+    // the range it shows: the window may open on another screen, and the store can be large.
+    void aSignedOutStartReadsTheOfflineEventsOnlyWhenAViewAsks()
+    {
+        Fixture fixture;
+        awaitTask(fixture.offline.createLocalEvent(makeEvent("Dentist", at(2026, 3, 24, 9))));
+        auto viewModel = fixture.makeViewModel({Qt::Monday, berlin}, false);
+        QCOMPARE(viewModel->calendars().size(), 1);
+        QCOMPARE(fixture.visibility.visibleIDs(), QSet<QString> {"local-offline-calendar"});
+        QTest::qWait(50);
+        QVERIFY(viewModel->events().isEmpty());
+        QVERIFY(!viewModel->errorMessage());
+
+        viewModel->startLoadEvents();
+        QTRY_COMPARE(titles(viewModel->events()), QStringList {"Dentist"});
+        QCOMPARE(viewModel->pendingUploadCount(), 1);
     }
 
     void signedOutStartShowsTheOfflineCalendarWithoutAnError()

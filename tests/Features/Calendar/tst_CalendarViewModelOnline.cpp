@@ -222,6 +222,10 @@ struct Online
         dependencies.calendar = UserCalendar {Qt::Monday, QTimeZone("Europe/Berlin")};
         dependencies.localEventsFolder = dir.path();
         auto viewModel = std::make_unique<CalendarViewModel>(dependencies);
+        // Signed out, the offline events are read once a screen asks for its range, as one
+        // does when it appears.
+        if (!viewModel->isSignedIn())
+            viewModel->startLoadEvents();
         if (settled)
             settle(*viewModel);
         return viewModel;
