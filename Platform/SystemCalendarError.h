@@ -14,6 +14,7 @@ public:
         readOnly, // the calendar's folder cannot be written
         invalidEvent, // e.g. an end before the start, a rule libical cannot read
         writeFailed, // the file could not be written or removed
+        changedElsewhere, // the event's file changed since the copy being saved was read
     };
 
     SystemCalendarError(Kind kind, QString message)

@@ -22,10 +22,29 @@ namespace {
 
 const QString kDefaultCalendarTitle = QStringLiteral("Personal");
 
+// A file's stamp names the copy its events were read from: any write to it changes it.
+QByteArray versionOf(const CachedFile &file)
+{
+    return QByteArray::number(file.stamp.modifiedNs) + ':' + QByteArray::number(file.stamp.size)
+        + ':' + QByteArray::number(file.stamp.inode);
+}
+
+SystemEvent readFrom(const CachedFile &file, SystemEvent event)
+{
+    event.storedVersion = versionOf(file);
+    return event;
+}
+
 } // namespace
 
 struct SystemCalendarStore::Private
 {
+    QByteArray versionIn(const QString &calendar, const QString &uid)
+    {
+        const CalendarFolderCache::Found found = cache.find(calendar, uid);
+        return found ? versionOf(*found.file) : QByteArray();
+    }
+
     explicit Private(const QString &root) : cache(root) { }
 
     CalendarFolderCache cache;
@@ -283,8 +302,8 @@ std::optional<SystemEvent> SystemCalendarStore::event(
     if (!found)
         return std::nullopt;
     if (found.series->hasMaster)
-        return found.series->master.event;
-    return found.series->overrides.begin()->second.event;
+        return readFrom(*found.file, found.series->master.event);
+    return readFrom(*found.file, found.series->overrides.begin()->second.event);
 }
 
 std::optional<SystemEvent> SystemCalendarStore::occurrence(
@@ -303,7 +322,7 @@ std::optional<SystemEvent> SystemCalendarStore::occurrence(const QString &calend
     const CachedSeries &series = *found.series;
     const auto changed = series.overrides.find(instantKey(occurrenceDate));
     if (changed != series.overrides.end())
-        return changed->second.event;
+        return readFrom(*found.file, changed->second.event);
     if (!series.hasMaster || isExcluded(series, occurrenceDate))
         return std::nullopt;
     Found expanded;
@@ -314,7 +333,7 @@ std::optional<SystemEvent> SystemCalendarStore::occurrence(const QString &calend
     for (const auto &[start, event] : expanded) {
         if (event.occurrenceDate == occurrenceDate
             || (!event.occurrenceDate.isValid() && event.startDate == occurrenceDate))
-            return event;
+            return readFrom(*found.file, event);
     }
     return std::nullopt;
 }
@@ -339,6 +358,15 @@ void SystemCalendarStore::saveEvent(SystemEvent &event, Span span)
     if (!event.endDate.isValid())
         event.endDate = event.startDate;
 
+    if (!existing && !event.storedVersion.isEmpty())
+        throw SystemCalendarError(SystemCalendarError::Kind::notFound,
+            QStringLiteral("The event is no longer in the calendars folder: ")
+                + event.identifier);
+    if (existing && !event.storedVersion.isEmpty()
+        && event.storedVersion != versionOf(*existing.file))
+        throw SystemCalendarError(SystemCalendarError::Kind::changedElsewhere,
+            QStringLiteral("The event's file changed since it was read: ") + event.identifier);
+
     if (!existing) {
         if (event.identifier.isEmpty())
             event.identifier = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -357,6 +385,7 @@ void SystemCalendarStore::saveEvent(SystemEvent &event, Span span)
         d->writeFile(d->cache.freePath(target.identifier, event.identifier), target.identifier,
             serialised(vcalendar.get(), d->cache.libicalNanoseconds()), event.identifier,
             savedComponents(vcalendar.get(), event.identifier, target.identifier));
+        event.storedVersion = d->versionIn(target.identifier, event.identifier);
         return;
     }
 
@@ -386,6 +415,7 @@ void SystemCalendarStore::saveEvent(SystemEvent &event, Span span)
     if (!moving) {
         d->writeFile(sourcePath, sourceCalendar, editable.text(), series.uid, saved);
         event.calendarIdentifier = target.identifier;
+        event.storedVersion = d->versionIn(target.identifier, series.uid);
         return;
     }
     // Moving to another calendar: the event's components go to a file of their own there,
@@ -399,6 +429,7 @@ void SystemCalendarStore::saveEvent(SystemEvent &event, Span span)
     else
         d->removeFile(sourcePath);
     event.calendarIdentifier = target.identifier;
+    event.storedVersion = d->versionIn(target.identifier, series.uid);
 }
 
 std::optional<SystemCalendarStore::RemovedEvent> SystemCalendarStore::removeEvent(

@@ -66,12 +66,16 @@ public:
     std::optional<SystemEvent> occurrence(const QString &calendarIdentifier,
         const QString &identifier, const QDateTime &occurrenceDate);
 
-    // Creates the event when it has no identifier or none is stored under it (a new UID is
-    // set on `event`), otherwise changes the stored one, keeping every property this store
-    // does not know. An occurrence (occurrenceDate valid) of a series saved with thisEvent
+    // Creates the event when it was not read from this store and none is stored under its
+    // identifier (a new UID is set on `event` when it has none); otherwise writes every member
+    // `event` holds over the stored one, keeping every property this store does not know. So
+    // a change starts from a copy read from this store: a copy whose file changed since it
+    // was read (`storedVersion`) is refused, and so is one whose event was deleted since (an
+    // event deleted elsewhere is never made again). `event` then carries the saved version. An occurrence (occurrenceDate valid) of a series saved with thisEvent
     // becomes a changed occurrence; with futureEvents the series itself changes, shifted by
     // how far the occurrence moved. A calendar identifier naming no calendar means the
-    // default calendar. Throws invalidEvent, readOnly, notFound or writeFailed.
+    // default calendar. Throws invalidEvent, readOnly, notFound, changedElsewhere or
+    // writeFailed.
     void saveEvent(SystemEvent &event, Span span = Span::thisEvent);
 
     // What the removal of a whole event took away, so an undo brings back the very same

@@ -40,6 +40,10 @@ struct SystemEvent
     QString taskListIdentifier;
     // The VALARMs of the event, in file order.
     QList<SystemAlarm> alarms;
+    // Which stored copy of its file this event was read from (empty when it was not read
+    // from the store). A save refuses a copy whose file changed since, so a stale copy never
+    // writes its members over another program's; it is no part of the event's content.
+    QByteArray storedVersion;
 
     bool hasRecurrenceRules() const { return !recurrenceRule.isEmpty(); }
     // The IANA (or stored) time zone name of a timed event; empty for floating and all-day.

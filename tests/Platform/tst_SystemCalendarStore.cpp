@@ -683,6 +683,67 @@ private Q_SLOTS:
         QVERIFY(QDir(calendarFolder()).entryList({u"*.ics"_qs}, QDir::Files).isEmpty());
     }
 
+    // A save writes every member the copy holds, so only a copy of what is stored now may be
+    // saved: one read before another program changed the file, or of an event deleted since,
+    // would put back what that program did away with.
+    void aSaveOfACopyNoLongerStoredIsRefused_data()
+    {
+        QTest::addColumn<bool>("deleteIt");
+        QTest::newRow("the file changed since") << false;
+        QTest::newRow("the event was deleted since") << true;
+    }
+
+    void aSaveOfACopyNoLongerStoredIsRefused()
+    {
+        QFETCH(bool, deleteIt);
+        SystemCalendarStore store(m_root);
+        QVERIFY(store.requestAccess());
+        SystemEvent made;
+        made.title = u"Planning"_qs;
+        made.startDate = utc(2025, 3, 4, 9);
+        made.endDate = utc(2025, 3, 4, 10);
+        store.saveEvent(made);
+        // Saving the copy just saved again is fine: it carries the version it wrote.
+        made.location = u"Room 1"_qs;
+        store.saveEvent(made);
+        SystemEvent stale = *store.event(made.identifier);
+
+        const QStringList files = QDir(calendarFolder()).entryList({u"*.ics"_qs}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QString path = calendarFolder() + u'/' + files.first();
+        QByteArray elsewhere;
+        if (deleteIt) {
+            QVERIFY(QFile::remove(path));
+        } else {
+            elsewhere = readAll(path).replace("SUMMARY:Planning", "SUMMARY:Planning (moved)");
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(elsewhere);
+            file.close();
+        }
+
+        stale.title = u"Planning v2"_qs;
+        try {
+            store.saveEvent(stale);
+            QFAIL("a stale copy was saved");
+        } catch (const SystemCalendarError &error) {
+            QCOMPARE(error.kind(),
+                deleteIt ? SystemCalendarError::Kind::notFound
+                         : SystemCalendarError::Kind::changedElsewhere);
+        }
+        if (deleteIt) {
+            QVERIFY(QDir(calendarFolder()).entryList({u"*.ics"_qs}, QDir::Files).isEmpty());
+        } else {
+            QCOMPARE(readAll(path), elsewhere);
+            // A copy read again saves.
+            SystemEvent fresh = *store.event(made.identifier);
+            QCOMPARE(fresh.title, u"Planning (moved)"_qs);
+            fresh.notes = u"Agenda"_qs;
+            store.saveEvent(fresh);
+            QCOMPARE(store.event(made.identifier)->notes, u"Agenda"_qs);
+        }
+    }
+
     void savingAnOccurrenceMakesAChangedOccurrence()
     {
         QDir().mkpath(calendarFolder());
