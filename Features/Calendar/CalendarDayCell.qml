@@ -116,9 +116,10 @@ Rectangle {
                     id: lineTime
 
                     objectName: "eventLineTime"
+                    // Its own width: the text is empty for an all-day line. A width read from
+                    // `visible` loops while the grid is made hidden.
                     visible: !line.isAllDay
                     x: 6
-                    width: visible ? implicitWidth : 0
                     anchors.verticalCenter: parent.verticalCenter
                     text: line.isAllDay ? "" : TimelineMath.shortTime(line.startTime)
                     color: Theme.primaryText

@@ -430,6 +430,26 @@ TestCase {
         compare(screen.eventEditingMode.event.startTime.getDate(), 18)
     }
 
+    // The week page's blocks, task blocks among them, and a month grid first made after the
+    // screen opened on the week page lay out without a loop: the month line's time keeps its
+    // own width, hidden or shown.
+    function test_aMonthGridMadeAfterTheWeekPageLaysOutWithoutALoop() {
+        failOnWarning(/Binding loop/)
+        const fixture = makeFixture(true)
+        fixture.addOfflineEvent("Lunch", 25, 12, 60, false, "")
+        const screen = createTemporaryObject(fullScreenComponent, testCase,
+                                             { viewModel: fixture.viewModel, auth: fixture.auth,
+                                               isWeekView: true })
+        screens.push(screen)
+        waitForRendering(screen)
+        screen.isWeekView = false
+        const row = line(screen, "Lunch")
+        const time = findChild(row, "eventLineTime")
+        const title = findChild(row, "eventLineTitle")
+        tryVerify(() => time.visible && time.width > 0)
+        verify(title.x >= time.x + time.width)
+    }
+
     // While the editor edits an event, a click on a day, Ctrl+N or a drag on the week page
     // opens nothing over it: Save changes that event once, adds none, and is undone as the
     // update it was.
