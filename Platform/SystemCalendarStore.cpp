@@ -29,6 +29,12 @@ QByteArray versionOf(const CachedFile &file)
         + ':' + QByteArray::number(file.stamp.inode);
 }
 
+QByteArray readFileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 SystemEvent readFrom(const CachedFile &file, SystemEvent event)
 {
     event.storedVersion = versionOf(file);
@@ -451,13 +457,29 @@ std::optional<SystemCalendarStore::RemovedEvent> SystemCalendarStore::removeEven
     const QDateTime occurrence = event.occurrenceDate;
     EditableCalendar editable = d->editable(path);
     std::optional<RemovedEvent> removed;
+    const auto removal = [&](const QByteArray &text) {
+        RemovedEvent taken;
+        taken.calendarIdentifier = calendar;
+        taken.identifier = series.uid;
+        taken.path = path;
+        taken.text = text;
+        return taken;
+    };
+    const bool oneOccurrence = span == Span::thisEvent
+        && (!series.hasMaster || (series.isRecurring() && occurrence.isValid()));
+    if (oneOccurrence) {
+        removed = removal(readFileBytes(path));
+        removed->occurrenceDate = occurrence.isValid()
+            ? occurrence
+            : series.overrides.begin()->second.event.occurrenceDate;
+    }
     if (!series.hasMaster) {
         removeOverride(editable.vcalendar.get(), series.uid,
             occurrence.isValid() ? occurrence
                                  : series.overrides.begin()->second.event.occurrenceDate);
     } else if (!series.isRecurring() || !occurrence.isValid()
         || (span == Span::futureEvents && occurrence <= series.master.event.startDate)) {
-        removed = RemovedEvent {calendar, series.uid, path, editable.textOf(series.uid), false};
+        removed = removal(editable.textOf(series.uid));
         const QByteArray fileText = editable.text();
         removeSeries(editable.vcalendar.get(), series.uid);
         if (!editable.holdsOtherComponents()) {
@@ -471,14 +493,31 @@ std::optional<SystemCalendarStore::RemovedEvent> SystemCalendarStore::removeEven
         d->removeFile(path);
         return removed;
     }
-    d->writeFile(path, calendar, editable.text(), series.uid,
+    const QByteArray after = editable.text();
+    d->writeFile(path, calendar, after, series.uid,
         savedComponents(editable.vcalendar.get(), series.uid, calendar));
+    if (removed && removed->occurrenceDate.isValid())
+        removed->fileAfter = after;
     return removed;
 }
 
 void SystemCalendarStore::restoreEvent(const RemovedEvent &removed)
 {
     d->cache.refresh();
+    if (removed.occurrenceDate.isValid()) {
+        const bool asLeft = removed.fileAfter.isEmpty()
+            ? !QFileInfo::exists(removed.path)
+            : readFileBytes(removed.path) == removed.fileAfter;
+        if (!asLeft)
+            throw SystemCalendarError(SystemCalendarError::Kind::changedElsewhere,
+                QStringLiteral("The event's file changed since the occurrence was deleted: ")
+                    + removed.identifier);
+        const EditableCalendar restored = EditableCalendar::from(IcsDocument::parse(removed.text));
+        d->writeFile(removed.path, removed.calendarIdentifier, removed.text, removed.identifier,
+            savedComponents(
+                restored.vcalendar.get(), removed.identifier, removed.calendarIdentifier));
+        return;
+    }
     if (d->cache.find(removed.calendarIdentifier, removed.identifier))
         return;
     const std::optional<SystemCalendar> target = calendar(removed.calendarIdentifier);

@@ -78,27 +78,36 @@ public:
     // writeFailed.
     void saveEvent(SystemEvent &event, Span span = Span::thisEvent);
 
-    // What the removal of a whole event took away, so an undo brings back the very same
-    // event: its UID in its calendar, in its file.
+    // What the removal of a whole event or of one occurrence took away, so an undo brings
+    // back the very same event: its UID in its calendar, in its file.
     struct RemovedEvent
     {
         QString calendarIdentifier;
         QString identifier; // UID
         QString path;
         // The whole file when the removal removed it, else a VCALENDAR of the event's own
-        // components (the file held other events too).
+        // components (the file held other events too); for an occurrence, the whole file as
+        // it was before.
         QByteArray text;
         bool wholeFile = false;
+        // For one occurrence taken out of its series: its start in the series, and the file
+        // as the removal left it (empty when it removed the file).
+        QDateTime occurrenceDate;
+        QByteArray fileAfter;
     };
 
     // Removes the occurrence (an EXDATE for thisEvent, the series cut short before it for
     // futureEvents) or, for a single event or the first occurrence with futureEvents, the
-    // whole event, and with it its file when nothing else is in it; what a whole removal took
-    // away is answered. Throws notFound, readOnly or writeFailed.
+    // whole event, and with it its file when nothing else is in it; what a whole removal or
+    // the removal of one occurrence (thisEvent) took away is answered. Throws notFound,
+    // readOnly or writeFailed.
     std::optional<RemovedEvent> removeEvent(const SystemEvent &event, Span span = Span::thisEvent);
     // Brings a removed event back as it was, in its own file again when that name is still
     // free (else in a new file of the same calendar). An event of that UID in the calendar now
-    // stays as it is. Throws notFound when the calendar is gone, readOnly or writeFailed.
+    // stays as it is. A removed occurrence comes back by writing its file as it was, only
+    // while the file is still as the removal left it (else changedElsewhere: another program's
+    // change is never undone with it). Throws notFound when the calendar is gone, readOnly,
+    // changedElsewhere or writeFailed.
     void restoreEvent(const RemovedEvent &removed);
 
     // Time spent inside libical (parsing, iterating, writing) since construction, for the

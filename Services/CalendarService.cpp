@@ -649,7 +649,8 @@ QCoro::Task<bool> CalendarService::restoreEvent(CalendarEvent event)
     if (!self)
         co_return restored;
     removedEvents().remove(event.id);
-    references().insert(event.id, {removed.calendarIdentifier, removed.identifier, QDateTime()});
+    references().insert(
+        event.id, {removed.calendarIdentifier, removed.identifier, removed.occurrenceDate});
     co_return restored;
 }
 

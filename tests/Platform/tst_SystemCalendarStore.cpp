@@ -744,6 +744,52 @@ private Q_SLOTS:
         }
     }
 
+    // An undone deletion of one occurrence brings the occurrence back into its own series, the
+    // file as it was, and never undoes what another program changed in the file since.
+    void anOccurrenceRemovedComesBackIntoItsSeries_data()
+    {
+        QTest::addColumn<bool>("changedSince");
+        QTest::newRow("the file as the removal left it") << false;
+        QTest::newRow("the file changed since") << true;
+    }
+
+    void anOccurrenceRemovedComesBackIntoItsSeries()
+    {
+        QFETCH(bool, changedSince);
+        QDir().mkpath(calendarFolder());
+        const QString path = calendarFolder() + u"/exdate.ics"_qs;
+        QVERIFY(QFile::copy(QFINDTESTDATA("../fixtures/recurrence/exdate.ics"), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray original = readAll(path);
+        SystemCalendarStore store(m_root);
+        QVERIFY(store.requestAccess());
+        const QList<SystemEvent> before = store.events(utc(2025, 1, 1), utc(2025, 2, 1));
+        QCOMPARE(before.size(), 2);
+
+        const std::optional<SystemCalendarStore::RemovedEvent> removed
+            = store.removeEvent(before[1], SystemCalendarStore::Span::thisEvent);
+        QVERIFY(removed.has_value());
+        QCOMPARE(removed->identifier, u"exdate@example.com"_qs);
+        QCOMPARE(store.events(utc(2025, 1, 1), utc(2025, 2, 1)).size(), 1);
+
+        if (changedSince) {
+            SystemEvent renamed = *store.event(u"exdate@example.com"_qs);
+            renamed.title = u"Choir rehearsal"_qs;
+            store.saveEvent(renamed);
+            const QByteArray elsewhere = readAll(path);
+            QVERIFY_THROWS_EXCEPTION(SystemCalendarError, store.restoreEvent(*removed));
+            QCOMPARE(readAll(path), elsewhere);
+            return;
+        }
+        store.restoreEvent(*removed);
+        QCOMPARE(readAll(path), original);
+        const QList<SystemEvent> after = SystemCalendarStore(m_root).events(utc(2025, 1, 1),
+            utc(2025, 2, 1));
+        QCOMPARE(after.size(), 2);
+        QCOMPARE(after[1].identifier, before[1].identifier);
+        QCOMPARE(after[1].occurrenceDate, before[1].occurrenceDate);
+    }
+
     void savingAnOccurrenceMakesAChangedOccurrence()
     {
         QDir().mkpath(calendarFolder());
