@@ -156,7 +156,11 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
                     session->setNeedsGoogleAuth(needs);
             }},
         this);
-    connect(m_router, &CalendarWriteRouter::operationFinished, this, &CalendarViewModel::report);
+    // The router tells of its deletions with undo and of its restorations.
+    connect(m_router, &CalendarWriteRouter::operationFinished, this,
+        [this](const QString &operation, const QUuid &id, bool success) {
+            report(operation == u"restore" ? Operation::restore : Operation::deletion, id, success);
+        });
 
     m_sync = new CalendarSync(
         CalendarSync::Context {
@@ -531,59 +535,39 @@ void CalendarViewModel::startLoadEvents()
 
 QCoro::Task<bool> CalendarViewModel::createEvent(CalendarEvent event)
 {
-    auto creation = m_router->createEvent(std::move(event));
-    const bool created = co_await std::move(creation);
-    co_return created;
-}
-
-QCoro::Task<void> CalendarViewModel::addEvent(CalendarEvent event)
-{
-    auto creation = m_router->createEvent(std::move(event));
-    co_await std::move(creation);
+    return m_router->createEvent(std::move(event));
 }
 
 QCoro::Task<bool> CalendarViewModel::updateEvent(
     CalendarEvent event, bool registerUndo, std::optional<CalendarEvent> base)
 {
-    auto update = m_router->updateEvent(std::move(event), registerUndo, std::move(base));
-    const bool updated = co_await std::move(update);
-    co_return updated;
+    return m_router->updateEvent(std::move(event), registerUndo, std::move(base));
 }
 
 QCoro::Task<bool> CalendarViewModel::deleteEvent(CalendarEvent event)
 {
-    auto deletion = m_router->deleteEvent(std::move(event));
-    const bool deleted = co_await std::move(deletion);
-    co_return deleted;
+    return m_router->deleteEvent(std::move(event));
 }
 
 QCoro::Task<bool> CalendarViewModel::moveEvent(CalendarEvent event, Date to)
 {
-    auto move = m_router->moveEvent(std::move(event), to);
-    const bool moved = co_await std::move(move);
-    co_return moved;
+    return m_router->moveEvent(std::move(event), to);
 }
 
 QCoro::Task<bool> CalendarViewModel::resizeEvent(
     CalendarEvent event, Date newStartTime, Date newEndTime)
 {
-    auto resize = m_router->resizeEvent(std::move(event), newStartTime, newEndTime);
-    const bool resized = co_await std::move(resize);
-    co_return resized;
+    return m_router->resizeEvent(std::move(event), newStartTime, newEndTime);
 }
 
 QCoro::Task<bool> CalendarViewModel::restoreDeletedEvent(CalendarEvent event)
 {
-    auto restore = m_router->restoreDeletedEvent(std::move(event));
-    const bool restored = co_await std::move(restore);
-    co_return restored;
+    return m_router->restoreDeletedEvent(std::move(event));
 }
 
 QCoro::Task<bool> CalendarViewModel::deleteEventWithUndo(CalendarEvent event)
 {
-    auto deletion = m_router->deleteEventWithUndo(std::move(event));
-    const bool deleted = co_await std::move(deletion);
-    co_return deleted;
+    return m_router->deleteEventWithUndo(std::move(event));
 }
 
 // --- task blocks ---------------------------------------------------------------------------------
@@ -638,19 +622,17 @@ bool CalendarViewModel::isOwnEvent(const CalendarEvent &event) const
 QCoro::Task<CalendarViewModel::EventCreationResult> CalendarViewModel::createEventAndSync(
     CalendarEvent event)
 {
-    auto creation = m_router->createEventAndSync(std::move(event));
-    const EventCreationResult result = co_await std::move(creation);
-    co_return result;
+    return m_router->createEventAndSync(std::move(event));
 }
 
 QCoro::Task<void> CalendarViewModel::syncToAllCalendars()
 {
-    co_await m_sync->syncToAllCalendars();
+    return m_sync->syncToAllCalendars();
 }
 
 QCoro::Task<void> CalendarViewModel::performFullSync()
 {
-    co_await m_sync->performFullSync();
+    return m_sync->performFullSync();
 }
 
 // --- QML entry points ----------------------------------------------------------------------------
@@ -679,15 +661,14 @@ QVariant CalendarViewModel::newEvent(const QDateTime &start, const QDateTime &en
     return CalendarEventGadget::toVariant(event);
 }
 
-void CalendarViewModel::report(const QString &operation, const QUuid &id, bool success)
+void CalendarViewModel::report(Operation operation, const QUuid &id, bool success)
 {
     Q_EMIT operationFinished(operation, idText(id), success);
 }
 
-void CalendarViewModel::startReported(
-    const QString &operation, const QUuid &id, QCoro::Task<bool> &&task)
+void CalendarViewModel::startReported(Operation operation, const QUuid &id, QCoro::Task<bool> &&task)
 {
-    start([](QPointer<CalendarViewModel> self, QString operation, QUuid id,
+    start([](QPointer<CalendarViewModel> self, Operation operation, QUuid id,
               QCoro::Task<bool> task) -> QCoro::Task<void> {
         const bool success = co_await std::move(task);
         if (self)
@@ -699,37 +680,37 @@ void CalendarViewModel::addEvent(const QVariant &value)
 {
     const std::optional<CalendarEvent> event = CalendarEventGadget::fromVariant(value);
     if (!event) {
-        report(QStringLiteral("add"), QUuid(), false);
+        report(Operation::add, QUuid(), false);
         return;
     }
-    startReported(QStringLiteral("add"), event->id, createEvent(*event));
+    startReported(Operation::add, event->id, createEvent(*event));
 }
 
 void CalendarViewModel::updateEvent(const QVariant &value, bool registerUndo)
 {
     const std::optional<CalendarEvent> event = CalendarEventGadget::fromVariant(value);
     if (!event || !findEvent(event->id)) {
-        report(QStringLiteral("update"), QUuid(), false);
+        report(Operation::update, QUuid(), false);
         return;
     }
-    startReported(QStringLiteral("update"), event->id, updateEvent(*event, registerUndo));
+    startReported(Operation::update, event->id, updateEvent(*event, registerUndo));
 }
 
 void CalendarViewModel::deleteEvent(const QString &eventId)
 {
     const std::optional<CalendarEvent> event = eventForId(eventId);
     if (!event) {
-        report(QStringLiteral("delete"), QUuid(), false);
+        report(Operation::deletion, QUuid(), false);
         return;
     }
-    startReported(QStringLiteral("delete"), event->id, deleteEvent(*event));
+    startReported(Operation::deletion, event->id, deleteEvent(*event));
 }
 
 void CalendarViewModel::deleteEventWithUndo(const QString &eventId)
 {
     const std::optional<CalendarEvent> event = eventForId(eventId);
     if (!event) {
-        report(QStringLiteral("delete"), QUuid(), false);
+        report(Operation::deletion, QUuid(), false);
         return;
     }
     // It reports "delete" itself, before the toast is offered.
@@ -742,10 +723,10 @@ void CalendarViewModel::moveEvent(const QString &eventId, const QDateTime &to)
 {
     const std::optional<CalendarEvent> event = eventForId(eventId);
     if (!event || !to.isValid()) {
-        report(QStringLiteral("move"), QUuid(), false);
+        report(Operation::move, QUuid(), false);
         return;
     }
-    startReported(QStringLiteral("move"), event->id, moveEvent(*event, Date::fromDateTime(to)));
+    startReported(Operation::move, event->id, moveEvent(*event, Date::fromDateTime(to)));
 }
 
 void CalendarViewModel::resizeEvent(
@@ -753,10 +734,10 @@ void CalendarViewModel::resizeEvent(
 {
     const std::optional<CalendarEvent> event = eventForId(eventId);
     if (!event || !newStartTime.isValid() || !newEndTime.isValid()) {
-        report(QStringLiteral("resize"), QUuid(), false);
+        report(Operation::resize, QUuid(), false);
         return;
     }
-    startReported(QStringLiteral("resize"), event->id,
+    startReported(Operation::resize, event->id,
         resizeEvent(*event, Date::fromDateTime(newStartTime), Date::fromDateTime(newEndTime)));
 }
 
@@ -764,10 +745,10 @@ void CalendarViewModel::createTaskBlockEvent(const QVariant &value, const QStrin
 {
     const std::optional<CalendarEvent> event = CalendarEventGadget::fromVariant(value);
     if (!event) {
-        report(QStringLiteral("createTaskBlock"), QUuid(), false);
+        report(Operation::createTaskBlock, QUuid(), false);
         return;
     }
-    startReported(QStringLiteral("createTaskBlock"), event->id,
+    startReported(Operation::createTaskBlock, event->id,
         createTaskBlockEvent(*event, parsedUuid(taskListId)));
 }
 
@@ -783,7 +764,7 @@ void CalendarViewModel::startSyncToAllCalendars()
     start([](QPointer<CalendarViewModel> self) -> QCoro::Task<void> {
         co_await self->syncToAllCalendars();
         if (self)
-            self->report(QStringLiteral("sync"), QUuid(),
+            self->report(Operation::sync, QUuid(),
                 self->syncStatus().kind == CalendarSyncStatus::Kind::completed);
     }(this));
 }
@@ -793,7 +774,7 @@ void CalendarViewModel::startFullSync()
     start([](QPointer<CalendarViewModel> self) -> QCoro::Task<void> {
         co_await self->performFullSync();
         if (self)
-            self->report(QStringLiteral("fullSync"), QUuid(),
+            self->report(Operation::fullSync, QUuid(),
                 self->syncStatus().kind == CalendarSyncStatus::Kind::completed);
     }(this));
 }

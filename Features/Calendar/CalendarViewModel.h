@@ -147,6 +147,9 @@ class CalendarViewModel : public CalendarEventOperations
 public:
     enum class SyncState { idle, syncing, completed, failed };
     Q_ENUM(SyncState)
+    // The operations the invokables start, as operationFinished names them.
+    enum class Operation { add, update, deletion, move, resize, createTaskBlock, sync, fullSync, restore };
+    Q_ENUM(Operation)
 
     // What createEventAndSync wrote and where it succeeded.
     using EventCreationResult = CalendarWriteRouter::CreationResult;
@@ -280,7 +283,6 @@ public:
 
     // --- writes (CalendarEventOperations) -------------------------------------------------------
     QCoro::Task<bool> createEvent(CalendarEvent event) override;
-    QCoro::Task<void> addEvent(CalendarEvent event);
     using CalendarEventOperations::updateEvent;
     QCoro::Task<bool> updateEvent(
         CalendarEvent event, bool registerUndo, std::optional<CalendarEvent> base) override;
@@ -351,9 +353,8 @@ Q_SIGNALS:
     void isSignedInChanged();
     void isSyncingChanged();
     void showTasksInCalendarChanged();
-    // operation: "add", "update", "delete", "move", "resize", "createTaskBlock", "sync",
-    // "fullSync", "restore".
-    void operationFinished(const QString &operation, const QString &eventId, bool success);
+    // eventId: upper-case UUID text; empty when the call named no known event.
+    void operationFinished(CalendarViewModel::Operation operation, const QString &eventId, bool success);
     // Emitted by loadScheduledTasks for each day of the week it has packed.
     void scheduledTasksNeeded(const QDateTime &day);
 
@@ -380,9 +381,9 @@ private:
 
     QVariantList dateList(const QList<Date> &dates) const;
     std::optional<CalendarEvent> eventForId(const QString &eventId) const;
-    void report(const QString &operation, const QUuid &id, bool success);
+    void report(Operation operation, const QUuid &id, bool success);
     // Starts one of the operations for QML and reports its answer as operation.
-    void startReported(const QString &operation, const QUuid &id, QCoro::Task<bool> &&task);
+    void startReported(Operation operation, const QUuid &id, QCoro::Task<bool> &&task);
     // Runs a task started from a slot or QML call and logs what it throws.
     void start(QCoro::Task<void> &&task) { m_session->start(std::move(task)); }
 
