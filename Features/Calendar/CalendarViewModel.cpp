@@ -4,6 +4,7 @@
 #include "Features/Calendar/CalendarEventListModel.h"
 #include "Features/Calendar/CalendarListModel.h"
 #include "Features/Calendar/CalendarMessages.h"
+#include "Features/Calendar/CalendarRangeDemand.h"
 #include "Features/Calendar/CalendarRangeLoader.h"
 #include "Features/Calendar/CalendarSelection.h"
 #include "Features/Calendar/CalendarSync.h"
@@ -92,6 +93,8 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
     m_eventsModel = new CalendarEventListModel(this);
     m_localEventsModel = new CalendarEventListModel(this);
     m_shownEventsModel = new CalendarEventListModel(this);
+    m_demand = new CalendarRangeDemand(m_navigator.calendar().timeZone, this);
+    connect(m_demand, &CalendarRangeDemand::spanChanged, this, [this] { start(reloadShown()); });
 
     m_selection = new CalendarSelection(visibilityStore, this);
     connect(m_selection, &CalendarSelection::calendarsChanged, this,
@@ -486,16 +489,22 @@ std::optional<CalendarEvent> CalendarViewModel::findEvent(const QUuid &id) const
 
 // --- navigation ----------------------------------------------------------------------------------
 
-// One navigation is one load of the shown span, which holds the week and the month grid, so
-// the views start none of their own. A load answered at once (offline, or from the cache) is in
-// place before the views hear of the new date: each day model is then built once, from its new
-// date and that day's events, and the notice of the new events that follows changes nothing.
+// One navigation is at most one load, of the span the views show on the new date. A load
+// answered at once (offline, or from the cache) is in place before the day models read their
+// new days: each is then built once, from its new date and that day's events.
 void CalendarViewModel::navigated()
 {
     {
         const QScopedValueRollback hold(m_holdingDayNotices, true);
-        start(reloadShown());
-        Q_EMIT currentDateChanged();
+        if (m_demand->span()) {
+            // The views declare their new days as they hear of the date; those are loaded
+            // then, and the views read them once, at the notice below.
+            m_demand->whileDatesChange([this] { Q_EMIT currentDateChanged(); });
+            m_dayNoticePending = true;
+        } else {
+            start(reloadShown());
+            Q_EMIT currentDateChanged();
+        }
     }
     if (std::exchange(m_dayNoticePending, false))
         shownEventsDidChange();
@@ -529,6 +538,11 @@ void CalendarViewModel::goToToday()
 {
     m_navigator.setCurrentDate(Clock::now());
     navigated();
+}
+
+CalendarViewModel::Range CalendarViewModel::shownSpan() const
+{
+    return m_demand->span().value_or(m_navigator.shownSpan());
 }
 
 QCoro::Task<void> CalendarViewModel::reloadShown()

@@ -30,6 +30,7 @@
 
 class CalendarEventListModel;
 class CalendarListModel;
+class CalendarRangeDemand;
 class CalendarRangeLoader;
 class CalendarSelection;
 class CalendarSync;
@@ -273,9 +274,12 @@ public:
     QCoro::Task<void> loadOfflineEvents();
     // The range a screen shows: online through loadEvents(from, to), offline the offline store.
     QCoro::Task<void> loadRange(Date from, Date to);
-    // For QML: start loadRange and return.
-    Q_INVOKABLE void startLoadRange(const QDateTime &from, const QDateTime &to);
-    Q_INVOKABLE void startLoadEvents();
+    // Start loadRange, or the load of the shown range, and return.
+    void startLoadRange(const QDateTime &from, const QDateTime &to);
+    void startLoadEvents();
+    // The days the views show: the day models declare theirs here, and the span covering
+    // them is what this view model loads.
+    CalendarRangeDemand *rangeDemand() const { return m_demand; }
     // Whether the event cache answers [from, to] now.
     bool isCacheValid() const;
     bool cacheCovers(Date from, Date to) const;
@@ -388,8 +392,9 @@ private:
 
     void userDidChange();
     void refresh();
-    // The weeks of the month grid around currentDate (which hold the shown week too).
-    Range shownSpan() const { return m_navigator.shownSpan(); }
+    // What the views declare they show; with no view, the weeks of the month grid around
+    // currentDate (which hold the shown week too).
+    Range shownSpan() const;
     // loadEvents() signed in, loadOfflineEvents() signed out.
     QCoro::Task<void> reloadShown();
     // Drops the cache and loads the shown range again (after a change at a back end).
@@ -431,6 +436,7 @@ private:
     CalendarSelection *m_selection = nullptr;
     PendingLocalEvents *m_localEvents = nullptr;
     std::unique_ptr<CalendarRangeLoader> m_loader;
+    CalendarRangeDemand *m_demand = nullptr;
     CalendarWriteRouter *m_router = nullptr;
     CalendarSync *m_sync = nullptr;
 
