@@ -1,11 +1,13 @@
 #include "Features/Calendar/CalendarRangeDemand.h"
 
+#include "Features/Calendar/CalendarNavigator.h"
+
 #include <QScopedValueRollback>
 
 #include <algorithm>
 
-CalendarRangeDemand::CalendarRangeDemand(QTimeZone zone, QObject *parent)
-    : QObject(parent), m_zone(std::move(zone))
+CalendarRangeDemand::CalendarRangeDemand(const CalendarNavigator &navigator, QObject *parent)
+    : QObject(parent), m_navigator(navigator)
 { }
 
 bool CalendarRangeDemand::declareDays(
@@ -15,13 +17,14 @@ bool CalendarRangeDemand::declareDays(
         withdraw(declarer);
         return !m_datesChanging;
     }
-    const QDateTime start = first.toTimeZone(m_zone).date().startOfDay(m_zone);
-    const QDateTime end = last.toTimeZone(m_zone).date().addDays(1).startOfDay(m_zone);
-    if (!start.isValid() || !end.isValid() || end <= start) {
+    const Date from = Date::fromDateTime(first);
+    const QDate lastDay = m_navigator.dayOf(Date::fromDateTime(last));
+    const CalendarRange range {m_navigator.dayStart(m_navigator.dayOf(from), from),
+        m_navigator.dayStart(lastDay.addDays(1), Date::fromDateTime(last))};
+    if (!(range.start < range.end)) {
         withdraw(declarer);
         return !m_datesChanging;
     }
-    const CalendarRange range {Date::fromDateTime(start), Date::fromDateTime(end)};
     const auto found = m_declarations.find(declarer);
     if (found != m_declarations.end()) {
         if (found->range == range)
@@ -60,6 +63,11 @@ std::optional<CalendarRange> CalendarRangeDemand::span() const
         covering->end = std::max(covering->end, declaration.range.end);
     }
     return covering;
+}
+
+CalendarRange CalendarRangeDemand::shownSpan() const
+{
+    return span().value_or(m_navigator.shownSpan());
 }
 
 void CalendarRangeDemand::whileDatesChange(const std::function<void()> &changeDates)

@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QObject>
-#include <QTimeZone>
 
 #include <functional>
 #include <optional>
@@ -16,13 +15,16 @@
 // event loop are announced together, so a page of 42 cells makes one load; a span that has not
 // changed since it was announced is not announced again. A model that goes, or that shows no
 // day, takes its days with it, so the next load no longer holds them for it.
+class CalendarNavigator;
+
 class CalendarRangeDemand : public QObject
 {
     Q_OBJECT
 
 public:
-    // zone: the calendar's, which tells where a day starts and ends.
-    explicit CalendarRangeDemand(QTimeZone zone, QObject *parent = nullptr);
+    // navigator: where the calendar is, which tells where a day starts and ends and what is
+    // shown while no view says.
+    explicit CalendarRangeDemand(const CalendarNavigator &navigator, QObject *parent = nullptr);
 
     // The days from the one of `first` to the one of `last`, both whole, in place of what
     // declarer declared before; an invalid date withdraws its declaration. True when the
@@ -32,6 +34,9 @@ public:
 
     // From the first declared moment to the last; none while nothing is declared.
     std::optional<CalendarRange> span() const;
+    // What to load: span(), or while no view declares anything (a view model without views)
+    // the navigator's shown span.
+    CalendarRange shownSpan() const;
 
     // Runs changeDates, which moves the views to other days, and announces what they declared
     // at once, so their new days are loaded before they read them.
@@ -54,7 +59,7 @@ private:
     void scheduleAnnouncement();
     void announce();
 
-    QTimeZone m_zone;
+    const CalendarNavigator &m_navigator;
     QHash<const QObject *, Declaration> m_declarations;
     std::optional<CalendarRange> m_announced;
     bool m_scheduled = false;

@@ -1,5 +1,6 @@
 #include "Features/Calendar/AllDayEventsModel.h"
 #include "Features/Calendar/CalendarDayEventsModel.h"
+#include "Features/Calendar/CalendarNavigator.h"
 #include "Features/Calendar/CalendarRangeDemand.h"
 #include "Features/Calendar/DayEventLayoutModel.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
@@ -99,7 +100,8 @@ private Q_SLOTS:
     // The room on its own: what it announces, and when.
     void oneTurnsDeclarationsAreAnnouncedOnce()
     {
-        CalendarRangeDemand demand(zone);
+        const CalendarNavigator navigator({Qt::Monday, zone}, at(18, 12));
+        CalendarRangeDemand demand(navigator);
         QSignalSpy announced(&demand, &CalendarRangeDemand::spanChanged);
         QObject week;
         QObject day;
@@ -131,6 +133,8 @@ private Q_SLOTS:
         demand.withdraw(&week);
         demand.withdraw(&strip);
         QCOMPARE(demand.span(), std::nullopt);
+        // With no view the navigator's span is the one shown.
+        QCOMPARE(demand.shownSpan(), navigator.shownSpan());
         QCoreApplication::processEvents();
         // Nothing left to load is not announced.
         QCOMPARE(announced.size(), 2);
