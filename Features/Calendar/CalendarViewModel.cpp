@@ -51,35 +51,45 @@ CalendarViewModel::CalendarViewModel(QObject *parent) : CalendarViewModel(Depend
 
 CalendarViewModel::CalendarViewModel(GoogleAuthManager *authManager, QObject *parent)
     : CalendarViewModel(
-        Dependencies {authManager, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {}, {}},
+        Dependencies {
+            .authManager = authManager,
+            .googleCalendarService = nullptr,
+            .localCalendarService = nullptr,
+            .localOfflineService = nullptr,
+            .migrationService = nullptr,
+            .visibilityStore = nullptr,
+            .undoManager = nullptr,
+            .calendar = std::nullopt,
+            .localEventsFolder = std::nullopt,
+        },
         parent)
 { }
 
 CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
-    : CalendarEventOperations(parent), m_dependencies(std::move(dependencies)),
-      m_navigator(m_dependencies.calendar.value_or(UserCalendar::current()), Clock::now()),
+    : CalendarEventOperations(parent),
+      m_navigator(dependencies.calendar.value_or(UserCalendar::current()), Clock::now()),
       m_index(m_navigator.calendar().timeZone)
 {
-    m_authManager = m_dependencies.authManager ? m_dependencies.authManager
-                                               : &GoogleAuthManager::shared();
-    m_googleCalendarService = m_dependencies.googleCalendarService
-        ? m_dependencies.googleCalendarService
+    GoogleAuthManager *authManager
+        = dependencies.authManager ? dependencies.authManager : &GoogleAuthManager::shared();
+    m_googleCalendarService = dependencies.googleCalendarService
+        ? dependencies.googleCalendarService
         : new GoogleCalendarService();
     m_googleCalendarService->setParent(this);
-    m_localCalendarService = m_dependencies.localCalendarService
-        ? m_dependencies.localCalendarService
+    m_localCalendarService = dependencies.localCalendarService
+        ? dependencies.localCalendarService
         : new CalendarService();
     m_localCalendarService->setParent(this);
-    m_localOfflineService = m_dependencies.localOfflineService
-        ? m_dependencies.localOfflineService
+    m_localOfflineService = dependencies.localOfflineService
+        ? dependencies.localOfflineService
         : &LocalCalendarServiceOffline::shared();
-    m_migrationService = m_dependencies.migrationService ? m_dependencies.migrationService
+    m_migrationService = dependencies.migrationService ? dependencies.migrationService
                                                          : &CalendarMigrationService::shared();
-    CalendarVisibilityStore *visibilityStore = m_dependencies.visibilityStore
-        ? m_dependencies.visibilityStore
+    CalendarVisibilityStore *visibilityStore = dependencies.visibilityStore
+        ? dependencies.visibilityStore
         : &CalendarVisibilityStore::shared();
     m_undoManager
-        = m_dependencies.undoManager ? m_dependencies.undoManager : &CalendarUndoManager::shared();
+        = dependencies.undoManager ? dependencies.undoManager : &CalendarUndoManager::shared();
 
     m_taskSchedulingService = new TaskSchedulingService(this);
     QPointer<CalendarViewModel> guarded(this);
@@ -102,13 +112,13 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
 
     // Events made before the last quit and not synced since.
     m_localEvents = new PendingLocalEvents(
-        m_dependencies.localEventsFolder.value_or(AppPaths::applicationSupportDirectory()), this);
+        dependencies.localEventsFolder.value_or(AppPaths::applicationSupportDirectory()), this);
     showLocalEvents();
     connect(m_localEvents, &PendingLocalEvents::changed, this, &CalendarViewModel::showLocalEvents);
 
     m_session = new CalendarSession(
         CalendarSession::Context {
-            .auth = m_authManager,
+            .auth = authManager,
             .google = m_googleCalendarService,
             .system = m_localCalendarService,
             .offline = m_localOfflineService,

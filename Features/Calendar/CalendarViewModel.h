@@ -392,8 +392,6 @@ private:
     // Runs a task started from a slot or QML call and logs what it throws.
     void start(QCoro::Task<void> &&task) { m_session->start(std::move(task)); }
 
-    Dependencies m_dependencies;
-    QPointer<GoogleAuthManager> m_authManager;
     GoogleCalendarService *m_googleCalendarService = nullptr;
     CalendarService *m_localCalendarService = nullptr;
     LocalCalendarServiceOffline *m_localOfflineService = nullptr;
