@@ -4,6 +4,7 @@
 #include "Features/Calendar/CalendarEventListModel.h"
 #include "Features/Calendar/CalendarListModel.h"
 #include "Features/Calendar/CalendarMessages.h"
+#include "Features/Calendar/CalendarRangeDemand.h"
 #include "Features/Calendar/CalendarSelection.h"
 #include "Features/Calendar/CalendarSync.h"
 #include "Features/Calendar/CalendarVisibilityStore.h"
@@ -50,35 +51,45 @@ CalendarViewModel::CalendarViewModel(QObject *parent) : CalendarViewModel(Depend
 
 CalendarViewModel::CalendarViewModel(GoogleAuthManager *authManager, QObject *parent)
     : CalendarViewModel(
-        Dependencies {authManager, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {}, {}},
+        Dependencies {
+            .authManager = authManager,
+            .googleCalendarService = nullptr,
+            .localCalendarService = nullptr,
+            .localOfflineService = nullptr,
+            .migrationService = nullptr,
+            .visibilityStore = nullptr,
+            .undoManager = nullptr,
+            .calendar = std::nullopt,
+            .localEventsFolder = std::nullopt,
+        },
         parent)
 { }
 
 CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
-    : CalendarEventOperations(parent), m_dependencies(std::move(dependencies)),
-      m_navigator(m_dependencies.calendar.value_or(UserCalendar::current()), Clock::now()),
+    : CalendarEventOperations(parent),
+      m_navigator(dependencies.calendar.value_or(UserCalendar::current()), Clock::now()),
       m_index(m_navigator.calendar().timeZone)
 {
-    m_authManager = m_dependencies.authManager ? m_dependencies.authManager
-                                               : &GoogleAuthManager::shared();
-    m_googleCalendarService = m_dependencies.googleCalendarService
-        ? m_dependencies.googleCalendarService
+    GoogleAuthManager *authManager
+        = dependencies.authManager ? dependencies.authManager : &GoogleAuthManager::shared();
+    m_googleCalendarService = dependencies.googleCalendarService
+        ? dependencies.googleCalendarService
         : new GoogleCalendarService();
     m_googleCalendarService->setParent(this);
-    m_localCalendarService = m_dependencies.localCalendarService
-        ? m_dependencies.localCalendarService
+    m_localCalendarService = dependencies.localCalendarService
+        ? dependencies.localCalendarService
         : new CalendarService();
     m_localCalendarService->setParent(this);
-    m_localOfflineService = m_dependencies.localOfflineService
-        ? m_dependencies.localOfflineService
+    m_localOfflineService = dependencies.localOfflineService
+        ? dependencies.localOfflineService
         : &LocalCalendarServiceOffline::shared();
-    m_migrationService = m_dependencies.migrationService ? m_dependencies.migrationService
+    m_migrationService = dependencies.migrationService ? dependencies.migrationService
                                                          : &CalendarMigrationService::shared();
-    CalendarVisibilityStore *visibilityStore = m_dependencies.visibilityStore
-        ? m_dependencies.visibilityStore
+    CalendarVisibilityStore *visibilityStore = dependencies.visibilityStore
+        ? dependencies.visibilityStore
         : &CalendarVisibilityStore::shared();
     m_undoManager
-        = m_dependencies.undoManager ? m_dependencies.undoManager : &CalendarUndoManager::shared();
+        = dependencies.undoManager ? dependencies.undoManager : &CalendarUndoManager::shared();
 
     m_taskSchedulingService = new TaskSchedulingService(this);
     QPointer<CalendarViewModel> guarded(this);
@@ -91,6 +102,7 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
     m_eventsModel = new CalendarEventListModel(this);
     m_localEventsModel = new CalendarEventListModel(this);
     m_shownEventsModel = new CalendarEventListModel(this);
+    m_demand = new CalendarRangeDemand(m_navigator, this);
 
     m_selection = new CalendarSelection(visibilityStore, this);
     connect(m_selection, &CalendarSelection::calendarsChanged, this,
@@ -100,13 +112,13 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
 
     // Events made before the last quit and not synced since.
     m_localEvents = new PendingLocalEvents(
-        m_dependencies.localEventsFolder.value_or(AppPaths::applicationSupportDirectory()), this);
+        dependencies.localEventsFolder.value_or(AppPaths::applicationSupportDirectory()), this);
     showLocalEvents();
     connect(m_localEvents, &PendingLocalEvents::changed, this, &CalendarViewModel::showLocalEvents);
 
     m_session = new CalendarSession(
         CalendarSession::Context {
-            .auth = m_authManager,
+            .auth = authManager,
             .google = m_googleCalendarService,
             .system = m_localCalendarService,
             .offline = m_localOfflineService,
@@ -114,9 +126,11 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
             .localEvents = m_localEvents,
             .cache = &m_cache,
             .index = &m_index,
-            .navigator = &m_navigator,
+            .demand = m_demand,
         },
         this);
+    connect(m_demand, &CalendarRangeDemand::spanChanged, this,
+        [this] { start(m_session->reloadShown()); });
     connect(m_session, &CalendarSession::eventsLoaded, this, &CalendarViewModel::setEvents);
     connect(m_session, &CalendarSession::isLoadingChanged, this,
         &CalendarViewModel::isLoadingChanged);
@@ -246,7 +260,7 @@ int CalendarViewModel::calendarCount() const
 
 void CalendarViewModel::setEvents(QList<CalendarEvent> events)
 {
-    const Range span = m_navigator.shownSpan();
+    const Range span = m_demand->shownSpan();
     m_index.setSpan(span.start, span.end);
     m_index.setLoaded(std::move(events));
     m_eventsModel->setEvents(m_index.loaded());
@@ -257,7 +271,7 @@ void CalendarViewModel::setEvents(QList<CalendarEvent> events)
 
 void CalendarViewModel::showLocalEvents()
 {
-    const Range span = m_navigator.shownSpan();
+    const Range span = m_demand->shownSpan();
     m_index.setSpan(span.start, span.end);
     m_index.setLocal(m_localEvents->events());
     m_localEventsModel->setEvents(m_index.local());
@@ -432,16 +446,22 @@ std::optional<CalendarEvent> CalendarViewModel::findEvent(const QUuid &id) const
 
 // --- navigation ----------------------------------------------------------------------------------
 
-// One navigation is one load of the shown span, which holds the week and the month grid, so
-// the views start none of their own. A load answered at once (offline, or from the cache) is in
-// place before the views hear of the new date: each day model is then built once, from its new
-// date and that day's events, and the notice of the new events that follows changes nothing.
+// One navigation is at most one load, of the span the views show on the new date. A load
+// answered at once (offline, or from the cache) is in place before the day models read their
+// new days: each is then built once, from its new date and that day's events.
 void CalendarViewModel::navigated()
 {
     {
         const QScopedValueRollback hold(m_holdingDayNotices, true);
-        start(m_session->reloadShown());
-        Q_EMIT currentDateChanged();
+        if (m_demand->span()) {
+            // The views declare their new days as they hear of the date; those are loaded
+            // then, and the views read them once, at the notice below.
+            m_demand->whileDatesChange([this] { Q_EMIT currentDateChanged(); });
+            m_dayNoticePending = true;
+        } else {
+            start(m_session->reloadShown());
+            Q_EMIT currentDateChanged();
+        }
     }
     if (std::exchange(m_dayNoticePending, false))
         shownEventsDidChange();

@@ -30,6 +30,7 @@
 
 class CalendarEventListModel;
 class CalendarListModel;
+class CalendarRangeDemand;
 class CalendarSelection;
 class CalendarSync;
 class PendingLocalEvents;
@@ -68,7 +69,8 @@ Q_MOC_INCLUDE("Features/Calendar/TaskBlockScheduler.h")
 //
 // It is a front over rooms of one job each, which it wires together and whose changes it
 // publishes: CalendarNavigator (dates, ranges, titles), CalendarEventIndex (the shown events by
-// day and id), CalendarRangeCache, CalendarSelection (the calendars and which are shown),
+// day and id), CalendarRangeCache, CalendarRangeDemand (the days the views show, which is what
+// is loaded), CalendarSelection (the calendars and which are shown),
 // CalendarSession (the Google session, what is loaded for it and the refresh), PendingLocalEvents
 // (the local events and their file), CalendarWriteRouter (each change to its back end, with its
 // undo record) and CalendarSync (upload and migration). The front publishes what the rooms
@@ -274,9 +276,12 @@ public:
     QCoro::Task<void> loadOfflineEvents() { return m_session->loadOfflineEvents(); }
     // The range a screen shows: online through loadEvents(from, to), offline the offline store.
     QCoro::Task<void> loadRange(Date from, Date to);
-    // For QML: start loadRange and return.
-    Q_INVOKABLE void startLoadRange(const QDateTime &from, const QDateTime &to);
-    Q_INVOKABLE void startLoadEvents();
+    // Start loadRange, or the load of the shown span, and return.
+    void startLoadRange(const QDateTime &from, const QDateTime &to);
+    void startLoadEvents();
+    // The days the views show: the day models declare theirs here, and the span covering
+    // them is what this view model loads.
+    CalendarRangeDemand *rangeDemand() const { return m_demand; }
     // Whether the event cache answers [from, to] now.
     bool isCacheValid() const;
     bool cacheCovers(Date from, Date to) const;
@@ -387,8 +392,6 @@ private:
     // Runs a task started from a slot or QML call and logs what it throws.
     void start(QCoro::Task<void> &&task) { m_session->start(std::move(task)); }
 
-    Dependencies m_dependencies;
-    QPointer<GoogleAuthManager> m_authManager;
     GoogleCalendarService *m_googleCalendarService = nullptr;
     CalendarService *m_localCalendarService = nullptr;
     LocalCalendarServiceOffline *m_localOfflineService = nullptr;
@@ -403,6 +406,7 @@ private:
     CalendarRangeCache m_cache {cacheExpirationInterval};
     CalendarSelection *m_selection = nullptr;
     PendingLocalEvents *m_localEvents = nullptr;
+    CalendarRangeDemand *m_demand = nullptr;
     CalendarSession *m_session = nullptr;
     CalendarWriteRouter *m_router = nullptr;
     CalendarSync *m_sync = nullptr;
