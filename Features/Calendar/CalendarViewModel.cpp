@@ -125,16 +125,26 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
     const auto isSignedIn = [guarded] { return guarded && guarded->isSignedIn(); };
 
     m_router = new CalendarWriteRouter(
-        CalendarWriteRouter::Context {m_googleCalendarService, m_localCalendarService,
-            m_localOfflineService, m_localEvents, m_selection, &m_index, &m_cache, m_taskBlocks,
-            m_undoManager, m_navigator.calendar(), isSignedIn, reloadOffline, reloadOnline,
-            showError,
-            [guarded](bool needs) {
-                if (guarded)
-                    guarded->setNeedsGoogleAuth(needs);
-            }},
+        CalendarWriteRouter::Context {
+            .google = m_googleCalendarService,
+            .system = m_localCalendarService,
+            .offline = m_localOfflineService,
+            .localEvents = m_localEvents,
+            .selection = m_selection,
+            .index = &m_index,
+            .cache = &m_cache,
+            .undoManager = m_undoManager,
+            .auth = m_authManager,
+            .calendar = m_navigator.calendar(),
+            .reloadOffline = reloadOffline,
+            .reloadOnline = reloadOnline,
+        },
         this);
     connect(m_router, &CalendarWriteRouter::operationFinished, this, &CalendarViewModel::report);
+    connect(m_router, &CalendarWriteRouter::failed, this, showError);
+    connect(m_router, &CalendarWriteRouter::needsSignIn, this, &CalendarViewModel::setNeedsGoogleAuth);
+    connect(m_router, &CalendarWriteRouter::eventWritten, m_taskBlocks,
+        &TaskBlockScheduler::eventChanged);
 
     m_sync = new CalendarSync(
         CalendarSync::Context {m_googleCalendarService, m_localCalendarService,
