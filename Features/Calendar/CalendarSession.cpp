@@ -2,8 +2,8 @@
 
 #include "Features/Calendar/CalendarEventIndex.h"
 #include "Features/Calendar/CalendarMessages.h"
-#include "Features/Calendar/CalendarNavigator.h"
 #include "Features/Calendar/CalendarRangeCache.h"
+#include "Features/Calendar/CalendarRangeDemand.h"
 #include "Features/Calendar/CalendarRangeLoader.h"
 #include "Features/Calendar/CalendarSelection.h"
 #include "Features/Calendar/PendingLocalEvents.h"
@@ -375,7 +375,7 @@ QCoro::Task<void> CalendarSession::reloadAfterChange()
 
 QCoro::Task<void> CalendarSession::loadOfflineEvents()
 {
-    const CalendarRange range = m_context.navigator->shownSpan();
+    const CalendarRange range = m_context.demand->shownSpan();
     return loadOfflineEvents(range.start, range.end);
 }
 
@@ -392,7 +392,7 @@ QCoro::Task<void> CalendarSession::loadOfflineEvents(Date from, Date to)
 
 QCoro::Task<void> CalendarSession::loadEvents()
 {
-    const CalendarRange range = m_context.navigator->shownSpan();
+    const CalendarRange range = m_context.demand->shownSpan();
     return loadEvents(range.start, range.end);
 }
 

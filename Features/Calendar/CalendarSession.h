@@ -15,8 +15,8 @@
 #include <optional>
 
 class CalendarEventIndex;
-class CalendarNavigator;
 class CalendarRangeCache;
+class CalendarRangeDemand;
 class CalendarRangeLoader;
 class CalendarSelection;
 class CalendarService;
@@ -50,7 +50,8 @@ public:
         PendingLocalEvents *localEvents = nullptr;
         CalendarRangeCache *cache = nullptr;
         const CalendarEventIndex *index = nullptr;
-        const CalendarNavigator *navigator = nullptr;
+        // What the views show, the shown span.
+        const CalendarRangeDemand *demand = nullptr;
     };
 
     static constexpr double refreshInterval = 300.0;

@@ -4,6 +4,7 @@
 #include "Features/Calendar/CalendarEventListModel.h"
 #include "Features/Calendar/CalendarListModel.h"
 #include "Features/Calendar/CalendarMessages.h"
+#include "Features/Calendar/CalendarRangeDemand.h"
 #include "Features/Calendar/CalendarSelection.h"
 #include "Features/Calendar/CalendarSync.h"
 #include "Features/Calendar/CalendarVisibilityStore.h"
@@ -50,35 +51,45 @@ CalendarViewModel::CalendarViewModel(QObject *parent) : CalendarViewModel(Depend
 
 CalendarViewModel::CalendarViewModel(GoogleAuthManager *authManager, QObject *parent)
     : CalendarViewModel(
-        Dependencies {authManager, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, {}, {}},
+        Dependencies {
+            .authManager = authManager,
+            .googleCalendarService = nullptr,
+            .localCalendarService = nullptr,
+            .localOfflineService = nullptr,
+            .migrationService = nullptr,
+            .visibilityStore = nullptr,
+            .undoManager = nullptr,
+            .calendar = std::nullopt,
+            .localEventsFolder = std::nullopt,
+        },
         parent)
 { }
 
 CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
-    : CalendarEventOperations(parent), m_dependencies(std::move(dependencies)),
-      m_navigator(m_dependencies.calendar.value_or(UserCalendar::current()), Clock::now()),
+    : CalendarEventOperations(parent),
+      m_navigator(dependencies.calendar.value_or(UserCalendar::current()), Clock::now()),
       m_index(m_navigator.calendar().timeZone)
 {
-    m_authManager = m_dependencies.authManager ? m_dependencies.authManager
-                                               : &GoogleAuthManager::shared();
-    m_googleCalendarService = m_dependencies.googleCalendarService
-        ? m_dependencies.googleCalendarService
+    GoogleAuthManager *authManager
+        = dependencies.authManager ? dependencies.authManager : &GoogleAuthManager::shared();
+    m_googleCalendarService = dependencies.googleCalendarService
+        ? dependencies.googleCalendarService
         : new GoogleCalendarService();
     m_googleCalendarService->setParent(this);
-    m_localCalendarService = m_dependencies.localCalendarService
-        ? m_dependencies.localCalendarService
+    m_localCalendarService = dependencies.localCalendarService
+        ? dependencies.localCalendarService
         : new CalendarService();
     m_localCalendarService->setParent(this);
-    m_localOfflineService = m_dependencies.localOfflineService
-        ? m_dependencies.localOfflineService
+    m_localOfflineService = dependencies.localOfflineService
+        ? dependencies.localOfflineService
         : &LocalCalendarServiceOffline::shared();
-    m_migrationService = m_dependencies.migrationService ? m_dependencies.migrationService
+    m_migrationService = dependencies.migrationService ? dependencies.migrationService
                                                          : &CalendarMigrationService::shared();
-    CalendarVisibilityStore *visibilityStore = m_dependencies.visibilityStore
-        ? m_dependencies.visibilityStore
+    CalendarVisibilityStore *visibilityStore = dependencies.visibilityStore
+        ? dependencies.visibilityStore
         : &CalendarVisibilityStore::shared();
     m_undoManager
-        = m_dependencies.undoManager ? m_dependencies.undoManager : &CalendarUndoManager::shared();
+        = dependencies.undoManager ? dependencies.undoManager : &CalendarUndoManager::shared();
 
     m_taskSchedulingService = new TaskSchedulingService(this);
     QPointer<CalendarViewModel> guarded(this);
@@ -91,6 +102,7 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
     m_eventsModel = new CalendarEventListModel(this);
     m_localEventsModel = new CalendarEventListModel(this);
     m_shownEventsModel = new CalendarEventListModel(this);
+    m_demand = new CalendarRangeDemand(m_navigator, this);
 
     m_selection = new CalendarSelection(visibilityStore, this);
     connect(m_selection, &CalendarSelection::calendarsChanged, this,
@@ -100,13 +112,13 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
 
     // Events made before the last quit and not synced since.
     m_localEvents = new PendingLocalEvents(
-        m_dependencies.localEventsFolder.value_or(AppPaths::applicationSupportDirectory()), this);
+        dependencies.localEventsFolder.value_or(AppPaths::applicationSupportDirectory()), this);
     showLocalEvents();
     connect(m_localEvents, &PendingLocalEvents::changed, this, &CalendarViewModel::showLocalEvents);
 
     m_session = new CalendarSession(
         CalendarSession::Context {
-            .auth = m_authManager,
+            .auth = authManager,
             .google = m_googleCalendarService,
             .system = m_localCalendarService,
             .offline = m_localOfflineService,
@@ -114,9 +126,11 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
             .localEvents = m_localEvents,
             .cache = &m_cache,
             .index = &m_index,
-            .navigator = &m_navigator,
+            .demand = m_demand,
         },
         this);
+    connect(m_demand, &CalendarRangeDemand::spanChanged, this,
+        [this] { start(m_session->reloadShown()); });
     connect(m_session, &CalendarSession::eventsLoaded, this, &CalendarViewModel::setEvents);
     connect(m_session, &CalendarSession::isLoadingChanged, this,
         &CalendarViewModel::isLoadingChanged);
@@ -156,7 +170,11 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
                     session->setNeedsGoogleAuth(needs);
             }},
         this);
-    connect(m_router, &CalendarWriteRouter::operationFinished, this, &CalendarViewModel::report);
+    // The router tells of its deletions with undo and of its restorations.
+    connect(m_router, &CalendarWriteRouter::operationFinished, this,
+        [this](const QString &operation, const QUuid &id, bool success) {
+            report(operation == u"restore" ? Operation::restore : Operation::deletion, id, success);
+        });
 
     m_sync = new CalendarSync(
         CalendarSync::Context {
@@ -242,7 +260,7 @@ int CalendarViewModel::calendarCount() const
 
 void CalendarViewModel::setEvents(QList<CalendarEvent> events)
 {
-    const Range span = m_navigator.shownSpan();
+    const Range span = m_demand->shownSpan();
     m_index.setSpan(span.start, span.end);
     m_index.setLoaded(std::move(events));
     m_eventsModel->setEvents(m_index.loaded());
@@ -253,7 +271,7 @@ void CalendarViewModel::setEvents(QList<CalendarEvent> events)
 
 void CalendarViewModel::showLocalEvents()
 {
-    const Range span = m_navigator.shownSpan();
+    const Range span = m_demand->shownSpan();
     m_index.setSpan(span.start, span.end);
     m_index.setLocal(m_localEvents->events());
     m_localEventsModel->setEvents(m_index.local());
@@ -428,16 +446,22 @@ std::optional<CalendarEvent> CalendarViewModel::findEvent(const QUuid &id) const
 
 // --- navigation ----------------------------------------------------------------------------------
 
-// One navigation is one load of the shown span, which holds the week and the month grid, so
-// the views start none of their own. A load answered at once (offline, or from the cache) is in
-// place before the views hear of the new date: each day model is then built once, from its new
-// date and that day's events, and the notice of the new events that follows changes nothing.
+// One navigation is at most one load, of the span the views show on the new date. A load
+// answered at once (offline, or from the cache) is in place before the day models read their
+// new days: each is then built once, from its new date and that day's events.
 void CalendarViewModel::navigated()
 {
     {
         const QScopedValueRollback hold(m_holdingDayNotices, true);
-        start(m_session->reloadShown());
-        Q_EMIT currentDateChanged();
+        if (m_demand->span()) {
+            // The views declare their new days as they hear of the date; those are loaded
+            // then, and the views read them once, at the notice below.
+            m_demand->whileDatesChange([this] { Q_EMIT currentDateChanged(); });
+            m_dayNoticePending = true;
+        } else {
+            start(m_session->reloadShown());
+            Q_EMIT currentDateChanged();
+        }
     }
     if (std::exchange(m_dayNoticePending, false))
         shownEventsDidChange();
@@ -531,59 +555,39 @@ void CalendarViewModel::startLoadEvents()
 
 QCoro::Task<bool> CalendarViewModel::createEvent(CalendarEvent event)
 {
-    auto creation = m_router->createEvent(std::move(event));
-    const bool created = co_await std::move(creation);
-    co_return created;
-}
-
-QCoro::Task<void> CalendarViewModel::addEvent(CalendarEvent event)
-{
-    auto creation = m_router->createEvent(std::move(event));
-    co_await std::move(creation);
+    return m_router->createEvent(std::move(event));
 }
 
 QCoro::Task<bool> CalendarViewModel::updateEvent(
     CalendarEvent event, bool registerUndo, std::optional<CalendarEvent> base)
 {
-    auto update = m_router->updateEvent(std::move(event), registerUndo, std::move(base));
-    const bool updated = co_await std::move(update);
-    co_return updated;
+    return m_router->updateEvent(std::move(event), registerUndo, std::move(base));
 }
 
 QCoro::Task<bool> CalendarViewModel::deleteEvent(CalendarEvent event)
 {
-    auto deletion = m_router->deleteEvent(std::move(event));
-    const bool deleted = co_await std::move(deletion);
-    co_return deleted;
+    return m_router->deleteEvent(std::move(event));
 }
 
 QCoro::Task<bool> CalendarViewModel::moveEvent(CalendarEvent event, Date to)
 {
-    auto move = m_router->moveEvent(std::move(event), to);
-    const bool moved = co_await std::move(move);
-    co_return moved;
+    return m_router->moveEvent(std::move(event), to);
 }
 
 QCoro::Task<bool> CalendarViewModel::resizeEvent(
     CalendarEvent event, Date newStartTime, Date newEndTime)
 {
-    auto resize = m_router->resizeEvent(std::move(event), newStartTime, newEndTime);
-    const bool resized = co_await std::move(resize);
-    co_return resized;
+    return m_router->resizeEvent(std::move(event), newStartTime, newEndTime);
 }
 
 QCoro::Task<bool> CalendarViewModel::restoreDeletedEvent(CalendarEvent event)
 {
-    auto restore = m_router->restoreDeletedEvent(std::move(event));
-    const bool restored = co_await std::move(restore);
-    co_return restored;
+    return m_router->restoreDeletedEvent(std::move(event));
 }
 
 QCoro::Task<bool> CalendarViewModel::deleteEventWithUndo(CalendarEvent event)
 {
-    auto deletion = m_router->deleteEventWithUndo(std::move(event));
-    const bool deleted = co_await std::move(deletion);
-    co_return deleted;
+    return m_router->deleteEventWithUndo(std::move(event));
 }
 
 // --- task blocks ---------------------------------------------------------------------------------
@@ -638,19 +642,17 @@ bool CalendarViewModel::isOwnEvent(const CalendarEvent &event) const
 QCoro::Task<CalendarViewModel::EventCreationResult> CalendarViewModel::createEventAndSync(
     CalendarEvent event)
 {
-    auto creation = m_router->createEventAndSync(std::move(event));
-    const EventCreationResult result = co_await std::move(creation);
-    co_return result;
+    return m_router->createEventAndSync(std::move(event));
 }
 
 QCoro::Task<void> CalendarViewModel::syncToAllCalendars()
 {
-    co_await m_sync->syncToAllCalendars();
+    return m_sync->syncToAllCalendars();
 }
 
 QCoro::Task<void> CalendarViewModel::performFullSync()
 {
-    co_await m_sync->performFullSync();
+    return m_sync->performFullSync();
 }
 
 // --- QML entry points ----------------------------------------------------------------------------
@@ -679,15 +681,14 @@ QVariant CalendarViewModel::newEvent(const QDateTime &start, const QDateTime &en
     return CalendarEventGadget::toVariant(event);
 }
 
-void CalendarViewModel::report(const QString &operation, const QUuid &id, bool success)
+void CalendarViewModel::report(Operation operation, const QUuid &id, bool success)
 {
     Q_EMIT operationFinished(operation, idText(id), success);
 }
 
-void CalendarViewModel::startReported(
-    const QString &operation, const QUuid &id, QCoro::Task<bool> &&task)
+void CalendarViewModel::startReported(Operation operation, const QUuid &id, QCoro::Task<bool> &&task)
 {
-    start([](QPointer<CalendarViewModel> self, QString operation, QUuid id,
+    start([](QPointer<CalendarViewModel> self, Operation operation, QUuid id,
               QCoro::Task<bool> task) -> QCoro::Task<void> {
         const bool success = co_await std::move(task);
         if (self)
@@ -699,37 +700,37 @@ void CalendarViewModel::addEvent(const QVariant &value)
 {
     const std::optional<CalendarEvent> event = CalendarEventGadget::fromVariant(value);
     if (!event) {
-        report(QStringLiteral("add"), QUuid(), false);
+        report(Operation::add, QUuid(), false);
         return;
     }
-    startReported(QStringLiteral("add"), event->id, createEvent(*event));
+    startReported(Operation::add, event->id, createEvent(*event));
 }
 
 void CalendarViewModel::updateEvent(const QVariant &value, bool registerUndo)
 {
     const std::optional<CalendarEvent> event = CalendarEventGadget::fromVariant(value);
     if (!event || !findEvent(event->id)) {
-        report(QStringLiteral("update"), QUuid(), false);
+        report(Operation::update, QUuid(), false);
         return;
     }
-    startReported(QStringLiteral("update"), event->id, updateEvent(*event, registerUndo));
+    startReported(Operation::update, event->id, updateEvent(*event, registerUndo));
 }
 
 void CalendarViewModel::deleteEvent(const QString &eventId)
 {
     const std::optional<CalendarEvent> event = eventForId(eventId);
     if (!event) {
-        report(QStringLiteral("delete"), QUuid(), false);
+        report(Operation::deletion, QUuid(), false);
         return;
     }
-    startReported(QStringLiteral("delete"), event->id, deleteEvent(*event));
+    startReported(Operation::deletion, event->id, deleteEvent(*event));
 }
 
 void CalendarViewModel::deleteEventWithUndo(const QString &eventId)
 {
     const std::optional<CalendarEvent> event = eventForId(eventId);
     if (!event) {
-        report(QStringLiteral("delete"), QUuid(), false);
+        report(Operation::deletion, QUuid(), false);
         return;
     }
     // It reports "delete" itself, before the toast is offered.
@@ -742,10 +743,10 @@ void CalendarViewModel::moveEvent(const QString &eventId, const QDateTime &to)
 {
     const std::optional<CalendarEvent> event = eventForId(eventId);
     if (!event || !to.isValid()) {
-        report(QStringLiteral("move"), QUuid(), false);
+        report(Operation::move, QUuid(), false);
         return;
     }
-    startReported(QStringLiteral("move"), event->id, moveEvent(*event, Date::fromDateTime(to)));
+    startReported(Operation::move, event->id, moveEvent(*event, Date::fromDateTime(to)));
 }
 
 void CalendarViewModel::resizeEvent(
@@ -753,10 +754,10 @@ void CalendarViewModel::resizeEvent(
 {
     const std::optional<CalendarEvent> event = eventForId(eventId);
     if (!event || !newStartTime.isValid() || !newEndTime.isValid()) {
-        report(QStringLiteral("resize"), QUuid(), false);
+        report(Operation::resize, QUuid(), false);
         return;
     }
-    startReported(QStringLiteral("resize"), event->id,
+    startReported(Operation::resize, event->id,
         resizeEvent(*event, Date::fromDateTime(newStartTime), Date::fromDateTime(newEndTime)));
 }
 
@@ -764,10 +765,10 @@ void CalendarViewModel::createTaskBlockEvent(const QVariant &value, const QStrin
 {
     const std::optional<CalendarEvent> event = CalendarEventGadget::fromVariant(value);
     if (!event) {
-        report(QStringLiteral("createTaskBlock"), QUuid(), false);
+        report(Operation::createTaskBlock, QUuid(), false);
         return;
     }
-    startReported(QStringLiteral("createTaskBlock"), event->id,
+    startReported(Operation::createTaskBlock, event->id,
         createTaskBlockEvent(*event, parsedUuid(taskListId)));
 }
 
@@ -783,7 +784,7 @@ void CalendarViewModel::startSyncToAllCalendars()
     start([](QPointer<CalendarViewModel> self) -> QCoro::Task<void> {
         co_await self->syncToAllCalendars();
         if (self)
-            self->report(QStringLiteral("sync"), QUuid(),
+            self->report(Operation::sync, QUuid(),
                 self->syncStatus().kind == CalendarSyncStatus::Kind::completed);
     }(this));
 }
@@ -793,7 +794,7 @@ void CalendarViewModel::startFullSync()
     start([](QPointer<CalendarViewModel> self) -> QCoro::Task<void> {
         co_await self->performFullSync();
         if (self)
-            self->report(QStringLiteral("fullSync"), QUuid(),
+            self->report(Operation::fullSync, QUuid(),
                 self->syncStatus().kind == CalendarSyncStatus::Kind::completed);
     }(this));
 }

@@ -30,6 +30,7 @@
 
 class CalendarEventListModel;
 class CalendarListModel;
+class CalendarRangeDemand;
 class CalendarSelection;
 class CalendarSync;
 class PendingLocalEvents;
@@ -68,7 +69,8 @@ Q_MOC_INCLUDE("Features/Calendar/TaskBlockScheduler.h")
 //
 // It is a front over rooms of one job each, which it wires together and whose changes it
 // publishes: CalendarNavigator (dates, ranges, titles), CalendarEventIndex (the shown events by
-// day and id), CalendarRangeCache, CalendarSelection (the calendars and which are shown),
+// day and id), CalendarRangeCache, CalendarRangeDemand (the days the views show, which is what
+// is loaded), CalendarSelection (the calendars and which are shown),
 // CalendarSession (the Google session, what is loaded for it and the refresh), PendingLocalEvents
 // (the local events and their file), CalendarWriteRouter (each change to its back end, with its
 // undo record) and CalendarSync (upload and migration). The front publishes what the rooms
@@ -147,6 +149,9 @@ class CalendarViewModel : public CalendarEventOperations
 public:
     enum class SyncState { idle, syncing, completed, failed };
     Q_ENUM(SyncState)
+    // The operations the invokables start, as operationFinished names them.
+    enum class Operation { add, update, deletion, move, resize, createTaskBlock, sync, fullSync, restore };
+    Q_ENUM(Operation)
 
     // What createEventAndSync wrote and where it succeeded.
     using EventCreationResult = CalendarWriteRouter::CreationResult;
@@ -271,16 +276,18 @@ public:
     QCoro::Task<void> loadOfflineEvents() { return m_session->loadOfflineEvents(); }
     // The range a screen shows: online through loadEvents(from, to), offline the offline store.
     QCoro::Task<void> loadRange(Date from, Date to);
-    // For QML: start loadRange and return.
-    Q_INVOKABLE void startLoadRange(const QDateTime &from, const QDateTime &to);
-    Q_INVOKABLE void startLoadEvents();
+    // Start loadRange, or the load of the shown span, and return.
+    void startLoadRange(const QDateTime &from, const QDateTime &to);
+    void startLoadEvents();
+    // The days the views show: the day models declare theirs here, and the span covering
+    // them is what this view model loads.
+    CalendarRangeDemand *rangeDemand() const { return m_demand; }
     // Whether the event cache answers [from, to] now.
     bool isCacheValid() const;
     bool cacheCovers(Date from, Date to) const;
 
     // --- writes (CalendarEventOperations) -------------------------------------------------------
     QCoro::Task<bool> createEvent(CalendarEvent event) override;
-    QCoro::Task<void> addEvent(CalendarEvent event);
     using CalendarEventOperations::updateEvent;
     QCoro::Task<bool> updateEvent(
         CalendarEvent event, bool registerUndo, std::optional<CalendarEvent> base) override;
@@ -351,9 +358,8 @@ Q_SIGNALS:
     void isSignedInChanged();
     void isSyncingChanged();
     void showTasksInCalendarChanged();
-    // operation: "add", "update", "delete", "move", "resize", "createTaskBlock", "sync",
-    // "fullSync", "restore".
-    void operationFinished(const QString &operation, const QString &eventId, bool success);
+    // eventId: upper-case UUID text; empty when the call named no known event.
+    void operationFinished(CalendarViewModel::Operation operation, const QString &eventId, bool success);
     // Emitted by loadScheduledTasks for each day of the week it has packed.
     void scheduledTasksNeeded(const QDateTime &day);
 
@@ -380,14 +386,12 @@ private:
 
     QVariantList dateList(const QList<Date> &dates) const;
     std::optional<CalendarEvent> eventForId(const QString &eventId) const;
-    void report(const QString &operation, const QUuid &id, bool success);
+    void report(Operation operation, const QUuid &id, bool success);
     // Starts one of the operations for QML and reports its answer as operation.
-    void startReported(const QString &operation, const QUuid &id, QCoro::Task<bool> &&task);
+    void startReported(Operation operation, const QUuid &id, QCoro::Task<bool> &&task);
     // Runs a task started from a slot or QML call and logs what it throws.
     void start(QCoro::Task<void> &&task) { m_session->start(std::move(task)); }
 
-    Dependencies m_dependencies;
-    QPointer<GoogleAuthManager> m_authManager;
     GoogleCalendarService *m_googleCalendarService = nullptr;
     CalendarService *m_localCalendarService = nullptr;
     LocalCalendarServiceOffline *m_localOfflineService = nullptr;
@@ -402,6 +406,7 @@ private:
     CalendarRangeCache m_cache {cacheExpirationInterval};
     CalendarSelection *m_selection = nullptr;
     PendingLocalEvents *m_localEvents = nullptr;
+    CalendarRangeDemand *m_demand = nullptr;
     CalendarSession *m_session = nullptr;
     CalendarWriteRouter *m_router = nullptr;
     CalendarSync *m_sync = nullptr;
