@@ -1,8 +1,8 @@
 #include "Models/CalendarEvent.h"
 
+#include "Models/CalendarEventField.h"
 #include "Models/JSONCoding.h"
 #include "Models/RecordDecoding.h"
-
 #include "Models/RecordHasher.h"
 #include "Utilities/Clock.h"
 
@@ -70,64 +70,59 @@ void CalendarEvent::markAsTaskBlock(const std::optional<QUuid> &listId)
 
 size_t qHash(const CalendarEvent &event, size_t seed)
 {
-    return RecordHasher(seed)
-        .add(event.id)
+    // The bookkeeping, then every field from the field list, so a new field is hashed once it
+    // is listed there.
+    RecordHasher hasher(seed);
+    hasher.add(event.id)
         .add(event.googleEventId)
-        .add(event.calendarId)
-        .add(event.title)
-        .add(event.description)
-        .add(event.location)
-        .add(event.startTime)
-        .add(event.endTime)
-        .add(event.isAllDay)
-        .add(event.timeZone)
-        .add(event.recurrenceRule)
         .add(event.recurringEventId)
-        .add(event.organizer)
-        .add(event.attendees)
-        .add(event.status)
-        .add(event.visibility)
         .add(event.created)
         .add(event.updated)
         .add(event.etag)
-        .add(event.color)
-        .add(event.metadata)
         .add(event.isLocalOnly)
         .add(event.needsMigration)
-        .add(event.localId)
-        .add(event.reminders)
-        .result();
+        .add(event.localId);
+    for (const CalendarEventField field : calendarEventFields)
+        hasher.add(fieldHash(event, field));
+    return hasher.result();
 }
 
 boost::json::value JsonCoding<CalendarEvent>::encode(
     const CalendarEvent &event, const CodingContext &context)
 {
+    // Bound member by member, so a new member does not build until it is written here (and
+    // read back below).
+    const auto &[id, googleEventId, calendarId, title, description, location, startTime, endTime,
+        isAllDay, timeZone, recurrenceRule, recurringEventId, organizer, attendees, status,
+        visibility, created, updated, etag, color, metadata, isLocalOnly, needsMigration, localId,
+        reminders]
+        = event;
     JsonObjectWriter writer(context, 25);
-    writer.add("id", event.id);
-    writer.addOptional("googleEventId", event.googleEventId);
-    writer.addOptional("calendarId", event.calendarId);
-    writer.add("title", event.title);
-    writer.addOptional("description", event.description);
-    writer.addOptional("location", event.location);
-    writer.add("startTime", event.startTime);
-    writer.add("endTime", event.endTime);
-    writer.add("isAllDay", event.isAllDay);
-    writer.addOptional("timeZone", event.timeZone);
-    writer.addOptional("recurrenceRule", event.recurrenceRule);
-    writer.addOptional("recurringEventId", event.recurringEventId);
-    writer.addOptional("organizer", event.organizer);
-    writer.add("attendees", event.attendees);
-    writer.add("status", event.status);
-    writer.add("visibility", event.visibility);
-    writer.addOptional("created", event.created);
-    writer.addOptional("updated", event.updated);
-    writer.addOptional("etag", event.etag);
-    writer.addOptional("color", event.color);
-    writer.addOptional("metadata", event.metadata);
-    writer.add("isLocalOnly", event.isLocalOnly);
-    writer.add("needsMigration", event.needsMigration);
-    writer.addOptional("localId", event.localId);
-    writer.addOptional("reminders", event.reminders);
+    writer.add("id", id);
+    writer.addOptional("googleEventId", googleEventId);
+    writer.addOptional("calendarId", calendarId);
+    writer.add("title", title);
+    writer.addOptional("description", description);
+    writer.addOptional("location", location);
+    writer.add("startTime", startTime);
+    writer.add("endTime", endTime);
+    writer.add("isAllDay", isAllDay);
+    writer.addOptional("timeZone", timeZone);
+    writer.addOptional("recurrenceRule", recurrenceRule);
+    writer.addOptional("recurringEventId", recurringEventId);
+    writer.addOptional("organizer", organizer);
+    writer.add("attendees", attendees);
+    writer.add("status", status);
+    writer.add("visibility", visibility);
+    writer.addOptional("created", created);
+    writer.addOptional("updated", updated);
+    writer.addOptional("etag", etag);
+    writer.addOptional("color", color);
+    writer.addOptional("metadata", metadata);
+    writer.add("isLocalOnly", isLocalOnly);
+    writer.add("needsMigration", needsMigration);
+    writer.addOptional("localId", localId);
+    writer.addOptional("reminders", reminders);
     return writer.take();
 }
 

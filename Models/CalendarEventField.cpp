@@ -1,5 +1,7 @@
 #include "Models/CalendarEventField.h"
 
+#include "Models/RecordHasher.h"
+
 namespace {
 
 QString textOf(const std::optional<QString> &text)
@@ -12,32 +14,61 @@ QString ruleOf(const std::optional<QString> &rule)
     return rule.value_or(QString()).trimmed();
 }
 
+// Whether the field differs between the two events, in the sense changedFields says.
+bool fieldDiffers(const CalendarEvent &a, const CalendarEvent &b, CalendarEventField field)
+{
+    switch (field) {
+    case CalendarEventField::calendar: return a.calendarId != b.calendarId;
+    case CalendarEventField::title: return a.title != b.title;
+    case CalendarEventField::description: return textOf(a.description) != textOf(b.description);
+    case CalendarEventField::location: return textOf(a.location) != textOf(b.location);
+    case CalendarEventField::start: return a.startTime != b.startTime;
+    case CalendarEventField::end: return a.endTime != b.endTime;
+    case CalendarEventField::allDay: return a.isAllDay != b.isAllDay;
+    case CalendarEventField::timeZone: return a.timeZone != b.timeZone;
+    case CalendarEventField::recurrence:
+        return ruleOf(a.recurrenceRule) != ruleOf(b.recurrenceRule);
+    case CalendarEventField::attendees:
+        return a.organizer != b.organizer || a.attendees != b.attendees;
+    case CalendarEventField::status: return a.status != b.status;
+    case CalendarEventField::visibility: return a.visibility != b.visibility;
+    case CalendarEventField::color: return a.color != b.color;
+    case CalendarEventField::marks:
+        return a.metadata.value_or(QHash<QString, QString>())
+            != b.metadata.value_or(QHash<QString, QString>());
+    case CalendarEventField::reminders: return a.reminders != b.reminders;
+    }
+    return false;
+}
+
 } // namespace
 
 CalendarEventFields changedFields(const CalendarEvent &a, const CalendarEvent &b)
 {
-    CalendarEventFields fields;
-    const auto mark = [&fields](CalendarEventField field, bool differs) {
-        if (differs)
-            fields |= field;
-    };
-    mark(CalendarEventField::calendar, a.calendarId != b.calendarId);
-    mark(CalendarEventField::title, a.title != b.title);
-    mark(CalendarEventField::description, textOf(a.description) != textOf(b.description));
-    mark(CalendarEventField::location, textOf(a.location) != textOf(b.location));
-    mark(CalendarEventField::start, a.startTime != b.startTime);
-    mark(CalendarEventField::end, a.endTime != b.endTime);
-    mark(CalendarEventField::allDay, a.isAllDay != b.isAllDay);
-    mark(CalendarEventField::timeZone, a.timeZone != b.timeZone);
-    mark(CalendarEventField::recurrence, ruleOf(a.recurrenceRule) != ruleOf(b.recurrenceRule));
-    mark(CalendarEventField::attendees, a.organizer != b.organizer || a.attendees != b.attendees);
-    mark(CalendarEventField::status, a.status != b.status);
-    mark(CalendarEventField::visibility, a.visibility != b.visibility);
-    mark(CalendarEventField::color, a.color != b.color);
-    mark(CalendarEventField::marks,
-        a.metadata.value_or(QHash<QString, QString>()) != b.metadata.value_or(QHash<QString, QString>()));
-    mark(CalendarEventField::reminders, a.reminders != b.reminders);
-    return fields;
+    return fieldsWhere([&](CalendarEventField field) { return fieldDiffers(a, b, field); });
+}
+
+size_t fieldHash(const CalendarEvent &event, CalendarEventField field)
+{
+    RecordHasher hasher(0);
+    switch (field) {
+    case CalendarEventField::calendar: hasher.add(event.calendarId); break;
+    case CalendarEventField::title: hasher.add(event.title); break;
+    case CalendarEventField::description: hasher.add(event.description); break;
+    case CalendarEventField::location: hasher.add(event.location); break;
+    case CalendarEventField::start: hasher.add(event.startTime); break;
+    case CalendarEventField::end: hasher.add(event.endTime); break;
+    case CalendarEventField::allDay: hasher.add(event.isAllDay); break;
+    case CalendarEventField::timeZone: hasher.add(event.timeZone); break;
+    case CalendarEventField::recurrence: hasher.add(event.recurrenceRule); break;
+    case CalendarEventField::attendees: hasher.add(event.organizer).add(event.attendees); break;
+    case CalendarEventField::status: hasher.add(event.status); break;
+    case CalendarEventField::visibility: hasher.add(event.visibility); break;
+    case CalendarEventField::color: hasher.add(event.color); break;
+    case CalendarEventField::marks: hasher.add(event.metadata); break;
+    case CalendarEventField::reminders: hasher.add(event.reminders); break;
+    }
+    return hasher.result();
 }
 
 CalendarEventFields conflictingFields(
@@ -54,27 +85,10 @@ CalendarEventFields conflictingFields(
 
 QStringList fieldNames(CalendarEventFields fields)
 {
-    static const std::pair<CalendarEventField, const char *> names[] = {
-        {CalendarEventField::calendar, "calendar"},
-        {CalendarEventField::title, "title"},
-        {CalendarEventField::description, "notes"},
-        {CalendarEventField::location, "location"},
-        {CalendarEventField::start, "start"},
-        {CalendarEventField::end, "end"},
-        {CalendarEventField::allDay, "all-day setting"},
-        {CalendarEventField::timeZone, "time zone"},
-        {CalendarEventField::recurrence, "repeat rule"},
-        {CalendarEventField::attendees, "guests"},
-        {CalendarEventField::status, "status"},
-        {CalendarEventField::visibility, "visibility"},
-        {CalendarEventField::color, "color"},
-        {CalendarEventField::marks, "task-block tag"},
-        {CalendarEventField::reminders, "reminders"},
-    };
     QStringList result;
-    for (const auto &[field, name] : names) {
+    for (const CalendarEventField field : calendarEventFields) {
         if (fields.testFlag(field))
-            result.append(QString::fromLatin1(name));
+            result.append(QString::fromLatin1(fieldName(field)));
     }
     return result;
 }

@@ -238,11 +238,31 @@ void setTimes(SystemEvent &target, const CalendarEvent &event, const QTimeZone &
     target.endDate = event.endTime.toDateTime().toTimeZone(zone);
 }
 
-// The members the store keeps for an event an update changes.
-constexpr CalendarEventFields storedFields = CalendarEventFields(CalendarEventField::title)
-    | CalendarEventField::description | CalendarEventField::location | CalendarEventField::start
-    | CalendarEventField::end | CalendarEventField::allDay | CalendarEventField::timeZone
-    | CalendarEventField::marks | CalendarEventField::reminders;
+// Whether an update writes the field into the event's file; the others stay as the file has
+// them (an event's colour, for one, is its calendar's).
+constexpr bool updateStores(CalendarEventField field)
+{
+    switch (field) {
+    case CalendarEventField::title:
+    case CalendarEventField::description:
+    case CalendarEventField::location:
+    case CalendarEventField::start:
+    case CalendarEventField::end:
+    case CalendarEventField::allDay:
+    case CalendarEventField::timeZone:
+    case CalendarEventField::marks:
+    case CalendarEventField::reminders: return true;
+    case CalendarEventField::calendar:
+    case CalendarEventField::recurrence:
+    case CalendarEventField::attendees:
+    case CalendarEventField::status:
+    case CalendarEventField::visibility:
+    case CalendarEventField::color: return false;
+    }
+    return false;
+}
+
+constexpr CalendarEventFields storedFields = fieldsWhere(updateStores);
 
 // The zone a stored event's times are written in when it moves.
 QTimeZone storedZone(const SystemEvent &event)

@@ -537,9 +537,11 @@ boost::json::object googleEventPatch(
         = JsonCoding<GoogleEventCreate>::encode(GoogleEventCreate::from(edited), context)
               .as_object();
     boost::json::object patch;
-    for (const std::string_view key :
-        {"summary", "description", "location", "visibility", "colorId"}) {
-        if (!differs(before, after, key))
+    // Members sent as written; those below are merged with what Google holds.
+    static const QList<std::string_view> merged {
+        "recurrence", "start", "end", "reminders", "attendees", "extendedProperties"};
+    for (const std::string_view key : googleMembersOf(allCalendarEventFields)) {
+        if (merged.contains(key) || !differs(before, after, key))
             continue;
         const boost::json::value *value = member(after, key);
         patch[key] = value ? *value : boost::json::value(nullptr);
@@ -607,30 +609,43 @@ boost::json::object googleEventPatch(
     return patch;
 }
 
+namespace {
+
+QList<std::string_view> membersOf(CalendarEventField field)
+{
+    switch (field) {
+    // A move to another calendar is a call of its own, never a member of the event.
+    case CalendarEventField::calendar: return {};
+    case CalendarEventField::title: return {"summary"};
+    case CalendarEventField::description: return {"description"};
+    case CalendarEventField::location: return {"location"};
+    case CalendarEventField::start: return {"start"};
+    case CalendarEventField::end: return {"end"};
+    case CalendarEventField::allDay:
+    case CalendarEventField::timeZone: return {"start", "end"};
+    case CalendarEventField::recurrence: return {"recurrence"};
+    case CalendarEventField::attendees: return {"attendees"};
+    case CalendarEventField::status: return {"status"};
+    case CalendarEventField::visibility: return {"visibility"};
+    case CalendarEventField::color: return {"colorId"};
+    case CalendarEventField::marks: return {"extendedProperties"};
+    case CalendarEventField::reminders: return {"reminders"};
+    }
+    return {};
+}
+
+} // namespace
+
 QList<std::string_view> googleMembersOf(CalendarEventFields fields)
 {
-    static const std::pair<CalendarEventField, std::string_view> members[] = {
-        {CalendarEventField::title, "summary"},
-        {CalendarEventField::description, "description"},
-        {CalendarEventField::location, "location"},
-        {CalendarEventField::start, "start"},
-        {CalendarEventField::end, "end"},
-        {CalendarEventField::allDay, "start"},
-        {CalendarEventField::allDay, "end"},
-        {CalendarEventField::timeZone, "start"},
-        {CalendarEventField::timeZone, "end"},
-        {CalendarEventField::recurrence, "recurrence"},
-        {CalendarEventField::attendees, "attendees"},
-        {CalendarEventField::status, "status"},
-        {CalendarEventField::visibility, "visibility"},
-        {CalendarEventField::color, "colorId"},
-        {CalendarEventField::marks, "extendedProperties"},
-        {CalendarEventField::reminders, "reminders"},
-    };
     QList<std::string_view> result;
-    for (const auto &[field, member] : members) {
-        if (fields.testFlag(field) && !result.contains(member))
-            result.append(member);
+    for (const CalendarEventField field : calendarEventFields) {
+        if (!fields.testFlag(field))
+            continue;
+        for (const std::string_view member : membersOf(field)) {
+            if (!result.contains(member))
+                result.append(member);
+        }
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "Features/Calendar/AllDayLayout.h"
 #include "Features/Calendar/CalendarEventGadget.h"
+#include "Features/Calendar/CalendarRangeDemand.h"
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/Calendar/TimelineGeometry.h"
 #include "Utilities/ColorTheme.h"
@@ -13,11 +14,14 @@ void AllDayEventsModel::setViewModel(CalendarViewModel *viewModel)
     if (m_viewModel == viewModel)
         return;
     disconnect(m_connection);
+    if (m_viewModel)
+        m_viewModel->rangeDemand()->withdraw(this);
     m_viewModel = viewModel;
     if (viewModel)
         m_connection = connect(viewModel, &CalendarViewModel::shownEventsChanged, this,
             &AllDayEventsModel::reload);
     Q_EMIT viewModelChanged();
+    declareDays();
     reload();
 }
 
@@ -27,7 +31,26 @@ void AllDayEventsModel::setDays(const QVariantList &days)
         return;
     m_days = days;
     Q_EMIT daysChanged();
-    reload();
+    if (declareDays())
+        reload();
+}
+
+bool AllDayEventsModel::declareDays()
+{
+    if (!m_viewModel)
+        return true;
+    QDateTime first;
+    QDateTime last;
+    for (const QVariant &value : std::as_const(m_days)) {
+        const QDateTime day = value.toDateTime();
+        if (!day.isValid())
+            continue;
+        if (!first.isValid() || day < first)
+            first = day;
+        if (!last.isValid() || day > last)
+            last = day;
+    }
+    return m_viewModel->rangeDemand()->declareDays(this, first, last);
 }
 
 void AllDayEventsModel::setPacked(bool packed)

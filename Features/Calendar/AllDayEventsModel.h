@@ -67,6 +67,8 @@ Q_SIGNALS:
 
 private:
     void reload();
+    // Tells the view model the days shown; true when they are to be read now.
+    bool declareDays();
     QList<CalendarEvent> eventsStartingOn(Date day) const;
 
     QPointer<CalendarViewModel> m_viewModel;

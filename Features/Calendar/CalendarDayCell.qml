@@ -89,7 +89,7 @@ Rectangle {
             delegate: Rectangle {
                 id: line
 
-                required property var event
+                required property calendarEventGadget event
                 required property string title
                 required property string colorHex
                 required property bool isAllDay

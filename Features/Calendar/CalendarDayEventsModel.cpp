@@ -1,6 +1,7 @@
 #include "Features/Calendar/CalendarDayEventsModel.h"
 
 #include "Features/Calendar/CalendarEventGadget.h"
+#include "Features/Calendar/CalendarRangeDemand.h"
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Models/UuidText.h"
 
@@ -17,11 +18,14 @@ void CalendarDayEventsModel::setViewModel(CalendarViewModel *viewModel)
     if (m_viewModel == viewModel)
         return;
     disconnect(m_connection);
+    if (m_viewModel)
+        m_viewModel->rangeDemand()->withdraw(this);
     m_viewModel = viewModel;
     if (viewModel)
         m_connection = connect(viewModel, &CalendarViewModel::shownEventsChanged, this,
             &CalendarDayEventsModel::reload);
     Q_EMIT viewModelChanged();
+    declareDay();
     reload();
 }
 
@@ -31,7 +35,13 @@ void CalendarDayEventsModel::setDate(const QDateTime &date)
         return;
     m_date = date;
     Q_EMIT dateChanged();
-    reload();
+    if (declareDay())
+        reload();
+}
+
+bool CalendarDayEventsModel::declareDay()
+{
+    return !m_viewModel || m_viewModel->rangeDemand()->declareDays(this, m_date, m_date);
 }
 
 void CalendarDayEventsModel::setMaxLines(int lines)

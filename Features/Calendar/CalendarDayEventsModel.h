@@ -75,6 +75,8 @@ Q_SIGNALS:
 
 private:
     void reload();
+    // Tells the view model the day shown; true when the day is to be read now.
+    bool declareDay();
 
     QPointer<CalendarViewModel> m_viewModel;
     QMetaObject::Connection m_connection;

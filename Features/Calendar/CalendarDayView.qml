@@ -35,13 +35,9 @@ Item {
         taskListsViewModel: dayView.taskListsViewModel
     }
 
-    function dayStart() {
-        return new Date(date.getFullYear(), date.getMonth(), date.getDate())
-    }
-
+    // The day's events are the event grid's and the all-day bar's to ask for: their models tell
+    // the view model the day they show.
     function loadData() {
-        const start = dayStart()
-        viewModel.startLoadRange(start, new Date(start.getFullYear(), start.getMonth(), start.getDate() + 1))
         if (taskListsViewModel)
             taskListsViewModel.startLoadTaskLists()
         viewModel.startLoadScheduledTasks()

@@ -1,8 +1,10 @@
 #include "Features/Calendar/CalendarEventGadget.h"
 
 #include "Features/TaskLists/RecordFieldValue.h"
+#include "Models/CalendarEventField.h"
 #include "Models/UuidText.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -71,6 +73,52 @@ bool assignReminders(std::optional<QList<EventReminder>> &field, const QVariant 
     return true;
 }
 
+// The key withChanges names a field by; none for the fields views do not edit this way.
+QStringView editKey(CalendarEventField field)
+{
+    switch (field) {
+    case CalendarEventField::calendar: return u"calendarId";
+    case CalendarEventField::title: return u"title";
+    case CalendarEventField::description: return u"description";
+    case CalendarEventField::location: return u"location";
+    case CalendarEventField::start: return u"startTime";
+    case CalendarEventField::end: return u"endTime";
+    case CalendarEventField::allDay: return u"isAllDay";
+    case CalendarEventField::timeZone: return u"timeZone";
+    case CalendarEventField::recurrence: return u"recurrenceRule";
+    case CalendarEventField::color: return u"color";
+    case CalendarEventField::marks: return u"metadata";
+    case CalendarEventField::reminders: return u"reminders";
+    case CalendarEventField::attendees:
+    case CalendarEventField::status:
+    case CalendarEventField::visibility: break;
+    }
+    return {};
+}
+
+// Sets the field from a withChanges value; false when the value has the wrong kind.
+bool assignField(CalendarEvent &event, CalendarEventField field, const QVariant &value)
+{
+    switch (field) {
+    case CalendarEventField::calendar: return assignShownText(event.calendarId, value);
+    case CalendarEventField::title: return assignText(event.title, value);
+    case CalendarEventField::description: return assignShownText(event.description, value);
+    case CalendarEventField::location: return assignShownText(event.location, value);
+    case CalendarEventField::start: return assignDate(event.startTime, value);
+    case CalendarEventField::end: return assignDate(event.endTime, value);
+    case CalendarEventField::allDay: return assignBool(event.isAllDay, value);
+    case CalendarEventField::timeZone: return assignShownText(event.timeZone, value);
+    case CalendarEventField::recurrence: return assignShownText(event.recurrenceRule, value);
+    case CalendarEventField::color: return assignShownText(event.color, value);
+    case CalendarEventField::marks: return assignMetadata(event.metadata, value);
+    case CalendarEventField::reminders: return assignReminders(event.reminders, value);
+    case CalendarEventField::attendees:
+    case CalendarEventField::status:
+    case CalendarEventField::visibility: break;
+    }
+    return false;
+}
+
 } // namespace
 
 QVariant CalendarEventGadget::toVariant(const CalendarEvent &event)
@@ -97,34 +145,9 @@ std::optional<CalendarEvent> CalendarEventGadget::edited(
     CalendarEvent event, const QVariantMap &changes)
 {
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
-        const QString &key = it.key();
-        const QVariant &value = it.value();
-        bool ok = false;
-        if (key == u"title")
-            ok = assignText(event.title, value);
-        else if (key == u"description")
-            ok = assignShownText(event.description, value);
-        else if (key == u"location")
-            ok = assignShownText(event.location, value);
-        else if (key == u"calendarId")
-            ok = assignShownText(event.calendarId, value);
-        else if (key == u"timeZone")
-            ok = assignShownText(event.timeZone, value);
-        else if (key == u"recurrenceRule")
-            ok = assignShownText(event.recurrenceRule, value);
-        else if (key == u"color")
-            ok = assignShownText(event.color, value);
-        else if (key == u"startTime")
-            ok = assignDate(event.startTime, value);
-        else if (key == u"endTime")
-            ok = assignDate(event.endTime, value);
-        else if (key == u"isAllDay")
-            ok = assignBool(event.isAllDay, value);
-        else if (key == u"metadata")
-            ok = assignMetadata(event.metadata, value);
-        else if (key == u"reminders")
-            ok = assignReminders(event.reminders, value);
-        if (!ok)
+        const auto field = std::find_if(calendarEventFields.cbegin(), calendarEventFields.cend(),
+            [&key = it.key()](CalendarEventField each) { return editKey(each) == key; });
+        if (field == calendarEventFields.cend() || !assignField(event, *field, it.value()))
             return std::nullopt;
     }
     return event;

@@ -2,6 +2,7 @@
 
 #include "Features/Calendar/CalendarMessages.h"
 #include "Services/CalendarService.h"
+#include "Services/GoogleAuthManager.h"
 #include "Services/GoogleCalendarService.h"
 #include "Services/LocalCalendarServiceOffline.h"
 #include "Services/LocalCalendarStorage.h"
@@ -41,9 +42,8 @@ QList<CalendarEvent> sortedByStart(QList<CalendarEvent> events)
 } // namespace
 
 CalendarRangeLoader::CalendarRangeLoader(GoogleCalendarService *google, CalendarService *system,
-    LocalCalendarServiceOffline *offline, std::function<bool()> hasAccessToken)
-    : m_google(google), m_system(system), m_offline(offline),
-      m_hasAccessToken(std::move(hasAccessToken))
+    LocalCalendarServiceOffline *offline, const GoogleAuthManager *auth)
+    : m_google(google), m_system(system), m_offline(offline), m_auth(auth)
 { }
 
 QList<CalendarEvent> CalendarRangeLoader::Outcome::eventsToShow(
@@ -72,7 +72,7 @@ QCoro::Task<CalendarRangeLoader::Outcome> CalendarRangeLoader::load(
     // Copied: the loader may be gone by the time an answer comes back.
     const QPointer<GoogleCalendarService> google = m_google;
     const QPointer<CalendarService> system = m_system;
-    const std::function<bool()> hasAccessToken = m_hasAccessToken;
+    const QPointer<const GoogleAuthManager> auth = m_auth;
 
     Outcome outcome;
     QList<CalendarEvent> fetched;
@@ -83,7 +83,7 @@ QCoro::Task<CalendarRangeLoader::Outcome> CalendarRangeLoader::load(
 
     const auto recordFailure = [&](const QString &name, const std::exception &error) {
         outcome.complete = false;
-        const QString description = isAccessDenied(error) && !(hasAccessToken && hasAccessToken())
+        const QString description = isAccessDenied(error) && !(auth && auth->accessToken())
             ? QStringLiteral("Please sign in to Google to access your calendar events")
             : describe(error);
         if (isCalendarError(error))

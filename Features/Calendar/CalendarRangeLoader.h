@@ -10,10 +10,10 @@
 #include <QSet>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class CalendarService;
+class GoogleAuthManager;
 class GoogleCalendarService;
 class LocalCalendarServiceOffline;
 
@@ -45,10 +45,10 @@ public:
         QList<CalendarEvent> eventsToShow(const QList<CalendarEvent> &shown) const;
     };
 
-    // hasAccessToken: whether a Google token is at hand (without one, a refusal means "sign
-    // in", not a permission problem).
+    // auth: the session whose token the Google client sends; without a token at hand a
+    // refusal means "sign in", not a permission problem. None counts as no token.
     CalendarRangeLoader(GoogleCalendarService *google, CalendarService *system,
-        LocalCalendarServiceOffline *offline, std::function<bool()> hasAccessToken);
+        LocalCalendarServiceOffline *offline, const GoogleAuthManager *auth);
 
     // calendars: the chosen known calendars; with none, the primary Google calendar (its id
     // given) is asked.
@@ -61,5 +61,5 @@ private:
     QPointer<GoogleCalendarService> m_google;
     QPointer<CalendarService> m_system;
     QPointer<LocalCalendarServiceOffline> m_offline;
-    std::function<bool()> m_hasAccessToken;
+    QPointer<const GoogleAuthManager> m_auth;
 };

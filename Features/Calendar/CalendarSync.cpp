@@ -2,6 +2,7 @@
 
 #include "Features/Calendar/CalendarMessages.h"
 #include "Features/Calendar/CalendarSelection.h"
+#include "Features/Calendar/CalendarSession.h"
 #include "Features/Calendar/PendingLocalEvents.h"
 #include "Services/CalendarMigrationService.h"
 #include "Services/CalendarService.h"
@@ -36,14 +37,14 @@ QCoro::Task<void> CalendarSync::syncToAllCalendars()
     }
     PendingLocalEvents *local = m_context.localEvents;
     setSyncing(true);
-    m_context.setStatus(CalendarSyncStatus::syncing());
+    Q_EMIT statusChanged(CalendarSyncStatus::syncing());
     // Events the other window made count too: they wait in the same file.
     local->pickUp();
 
     const QList<CalendarEvent> awaitingMigration = m_context.offline->getEventsForMigration();
     const qsizetype total = awaitingMigration.size() + local->events().size();
     if (total == 0) {
-        m_context.setStatus(CalendarSyncStatus::completed());
+        Q_EMIT statusChanged(CalendarSyncStatus::completed());
         Console::print(QStringLiteral("📭 No events to sync"));
         setSyncing(false);
         co_return;
@@ -86,7 +87,7 @@ QCoro::Task<void> CalendarSync::syncToAllCalendars()
             continue;
         const CalendarEvent event = *current;
         bool googleWritten = false;
-        if (!m_context.isSignedIn()) {
+        if (!m_context.session->isSignedIn()) {
             Console::print(QStringLiteral(
                 "ℹ️ Not authenticated with Google – skipping Google sync for one event"));
         } else if (const std::optional<QString> target
@@ -136,7 +137,7 @@ QCoro::Task<void> CalendarSync::syncToAllCalendars()
     }
 
     if (googleSuccesses > 0) {
-        auto reload = m_context.reloadOnline();
+        auto reload = m_context.session->reloadAfterChange();
         co_await std::move(reload);
         if (!self)
             co_return;
@@ -148,11 +149,11 @@ QCoro::Task<void> CalendarSync::syncToAllCalendars()
         const QString notice = QStringLiteral(
             "%1 event(s) still need Google sync – press Sync again after fixing issues.")
                                    .arg(pending);
-        m_context.showError(notice);
-        m_context.setStatus(CalendarSyncStatus::failed(notice));
-    } else if (m_context.status().kind != CalendarSyncStatus::Kind::failed) {
+        Q_EMIT failed(notice);
+        Q_EMIT statusChanged(CalendarSyncStatus::failed(notice));
+    } else if (m_context.session->syncStatus().kind != CalendarSyncStatus::Kind::failed) {
         // A failed reload stands.
-        m_context.setStatus(CalendarSyncStatus::completed());
+        Q_EMIT statusChanged(CalendarSyncStatus::completed());
     }
     setSyncing(false);
 }
@@ -160,12 +161,12 @@ QCoro::Task<void> CalendarSync::syncToAllCalendars()
 QCoro::Task<void> CalendarSync::performFullSync()
 {
     QPointer<CalendarSync> self(this);
-    m_context.setStatus(CalendarSyncStatus::syncing());
-    auto reload = m_context.reloadShown();
+    Q_EMIT statusChanged(CalendarSyncStatus::syncing());
+    auto reload = m_context.session->reloadShownAfresh();
     co_await std::move(reload);
     if (!self)
         co_return;
     // A failed load keeps its failure.
-    if (m_context.status().kind != CalendarSyncStatus::Kind::failed)
-        m_context.setStatus(CalendarSyncStatus::completed());
+    if (m_context.session->syncStatus().kind != CalendarSyncStatus::Kind::failed)
+        Q_EMIT statusChanged(CalendarSyncStatus::completed());
 }

@@ -6,11 +6,10 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
-
 class CalendarMigrationService;
 class CalendarSelection;
 class CalendarService;
+class CalendarSession;
 class GoogleCalendarService;
 class LocalCalendarServiceOffline;
 class PendingLocalEvents;
@@ -18,7 +17,8 @@ class PendingLocalEvents;
 // Takes what waits for Google there: the offline events marked for migration (through the
 // migration service) and the local events made here, each written to Google and once to the
 // system store. An event leaves the local events as soon as Google has it, so nothing sends it
-// twice; one that failed stays for the next run. One run at a time.
+// twice; one that failed stays for the next run. One run at a time. How a run goes is told
+// through statusChanged and failed; the session reloads what is shown and keeps the status.
 class CalendarSync : public QObject
 {
     Q_OBJECT
@@ -32,14 +32,7 @@ public:
         CalendarMigrationService *migration = nullptr;
         PendingLocalEvents *localEvents = nullptr;
         const CalendarSelection *selection = nullptr;
-        std::function<bool()> isSignedIn;
-        // Drops the cache and loads the shown range from the back ends.
-        std::function<QCoro::Task<void>()> reloadOnline;
-        // Drops the cache and loads the shown range from wherever the session reads it.
-        std::function<QCoro::Task<void>()> reloadShown;
-        std::function<const CalendarSyncStatus &()> status;
-        std::function<void(CalendarSyncStatus)> setStatus;
-        std::function<void(const QString &)> showError;
+        CalendarSession *session = nullptr;
     };
 
     explicit CalendarSync(Context context, QObject *parent = nullptr);
@@ -51,6 +44,9 @@ public:
 
 Q_SIGNALS:
     void isSyncingChanged();
+    void statusChanged(const CalendarSyncStatus &status);
+    // Events are still waiting for Google after a run; message says how many.
+    void failed(const QString &message);
 
 private:
     void setSyncing(bool syncing);

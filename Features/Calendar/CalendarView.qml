@@ -33,21 +33,6 @@ FocusScope {
 
     focus: true
 
-    function loadEventsForVisibleRange() {
-        if (!viewModel)
-            return
-        if (isWeekView) {
-            viewModel.startLoadRange(viewModel.weekStart, viewModel.weekEnd)
-            return
-        }
-        const days = viewModel.monthGridDays
-        if (days.length === 0)
-            return
-        const last = days[days.length - 1]
-        viewModel.startLoadRange(days[0], new Date(last.getFullYear(), last.getMonth(),
-                                                   last.getDate() + 1))
-    }
-
     function previous() {
         if (isWeekView) viewModel.previousWeek(); else viewModel.previousMonth()
     }
@@ -90,13 +75,8 @@ FocusScope {
         eventEditingMode = null
     }
 
-    Component.onCompleted: {
-        if (viewModel && viewModel.shownEventsModel.count === 0)
-            loadEventsForVisibleRange()
-    }
-    onIsWeekViewChanged: loadEventsForVisibleRange()
-    // A new current date needs no load from here: the view model loads the span it shows, the
-    // week and the month grid, whoever moved the date.
+    // Nothing is loaded from here: the month grid's cells and the week page's day models tell
+    // the view model the days they show, and it loads them, whoever moved the date.
 
     function toggleDrawer() {
         showCalendarDrawer = !showCalendarDrawer

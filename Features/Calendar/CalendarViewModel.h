@@ -4,6 +4,7 @@
 #include "Features/Calendar/CalendarNavigator.h"
 #include "Features/Calendar/CalendarRange.h"
 #include "Features/Calendar/CalendarRangeCache.h"
+#include "Features/Calendar/CalendarSession.h"
 #include "Features/Calendar/CalendarSyncStatus.h"
 #include "Features/Calendar/CalendarWriteRouter.h"
 #include "Services/CalendarEventOperations.h"
@@ -25,12 +26,11 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include <memory>
 #include <optional>
 
 class CalendarEventListModel;
 class CalendarListModel;
-class CalendarRangeLoader;
+class CalendarRangeDemand;
 class CalendarSelection;
 class CalendarSync;
 class PendingLocalEvents;
@@ -38,7 +38,6 @@ class CalendarMigrationService;
 class CalendarService;
 class CalendarUndoManager;
 class CalendarVisibilityStore;
-class ClockTimer;
 class GoogleAuthManager;
 class GoogleCalendarService;
 class LocalCalendarServiceOffline;
@@ -70,11 +69,12 @@ Q_MOC_INCLUDE("Features/Calendar/TaskBlockScheduler.h")
 //
 // It is a front over rooms of one job each, which it wires together and whose changes it
 // publishes: CalendarNavigator (dates, ranges, titles), CalendarEventIndex (the shown events by
-// day and id), CalendarRangeCache, CalendarSelection (the calendars and which are shown),
-// CalendarRangeLoader (one range from the back ends), PendingLocalEvents (the local events and
-// their file), CalendarWriteRouter (each change to its back end, with its undo record) and
-// CalendarSync (upload and migration). The front itself keeps the session (signed in or not,
-// which load may store its answer) and the state the views read.
+// day and id), CalendarRangeCache, CalendarRangeDemand (the days the views show, which is what
+// is loaded), CalendarSelection (the calendars and which are shown),
+// CalendarSession (the Google session, what is loaded for it and the refresh), PendingLocalEvents
+// (the local events and their file), CalendarWriteRouter (each change to its back end, with its
+// undo record) and CalendarSync (upload and migration). The front publishes what the rooms
+// hold and tell, and forwards the views' calls to them.
 class CalendarViewModel : public CalendarEventOperations
 {
     Q_OBJECT
@@ -149,6 +149,9 @@ class CalendarViewModel : public CalendarEventOperations
 public:
     enum class SyncState { idle, syncing, completed, failed };
     Q_ENUM(SyncState)
+    // The operations the invokables start, as operationFinished names them.
+    enum class Operation { add, update, deletion, move, resize, createTaskBlock, sync, fullSync, restore };
+    Q_ENUM(Operation)
 
     // What createEventAndSync wrote and where it succeeded.
     using EventCreationResult = CalendarWriteRouter::CreationResult;
@@ -172,7 +175,7 @@ public:
         std::optional<QString> localEventsFolder;
     };
 
-    static constexpr double refreshInterval = 300.0;
+    static constexpr double refreshInterval = CalendarSession::refreshInterval;
     static constexpr double cacheExpirationInterval = 300.0;
     // The shortest event a resize leaves, in seconds.
     static constexpr double minimumEventLength = CalendarWriteRouter::minimumEventLength;
@@ -197,14 +200,14 @@ public:
     void setCurrentDate(Date date);
     Date selectedDate() const { return m_navigator.selectedDate(); }
     void setSelectedDate(Date date);
-    bool isLoading() const { return m_isLoading; }
-    const std::optional<QString> &errorMessage() const { return m_errorMessage; }
-    const CalendarSyncStatus &syncStatus() const { return m_syncStatus; }
+    bool isLoading() const { return m_session->isLoading(); }
+    const std::optional<QString> &errorMessage() const { return m_session->errorMessage(); }
+    const CalendarSyncStatus &syncStatus() const { return m_session->syncStatus(); }
     SyncState syncState() const;
     QString syncStatusMessage() const;
-    bool needsGoogleAuth() const { return m_needsGoogleAuth; }
-    bool isOfflineMode() const { return m_isOfflineMode; }
-    bool isSignedIn() const;
+    bool needsGoogleAuth() const { return m_session->needsGoogleAuth(); }
+    bool isOfflineMode() const { return m_session->isOfflineMode(); }
+    bool isSignedIn() const { return m_session->isSignedIn(); }
     bool isSyncing() const;
     bool showTasksInCalendar() const { return m_showTasksInCalendar; }
     void setShowTasksInCalendar(bool show);
@@ -216,7 +219,7 @@ public:
     CalendarListModel *calendarsModel() const;
     int calendarCount() const;
     CalendarUndoManager *undoManager() const { return m_undoManager; }
-    bool hasRefreshTimer() const;
+    bool hasRefreshTimer() const { return m_session->hasRefreshTimer(); }
 
     GoogleCalendarService *googleCalendarService() const { return m_googleCalendarService; }
     CalendarService *localCalendarService() const { return m_localCalendarService; }
@@ -268,21 +271,23 @@ public:
     Q_INVOKABLE void loadOfflineCalendar();
     Q_INVOKABLE void toggleCalendar(const QString &id);
     Q_INVOKABLE bool isCalendarVisible(const QString &id) const;
-    QCoro::Task<void> loadEvents();
-    QCoro::Task<void> loadEvents(Date from, Date to);
-    QCoro::Task<void> loadOfflineEvents();
+    QCoro::Task<void> loadEvents() { return m_session->loadEvents(); }
+    QCoro::Task<void> loadEvents(Date from, Date to) { return m_session->loadEvents(from, to); }
+    QCoro::Task<void> loadOfflineEvents() { return m_session->loadOfflineEvents(); }
     // The range a screen shows: online through loadEvents(from, to), offline the offline store.
     QCoro::Task<void> loadRange(Date from, Date to);
-    // For QML: start loadRange and return.
-    Q_INVOKABLE void startLoadRange(const QDateTime &from, const QDateTime &to);
-    Q_INVOKABLE void startLoadEvents();
+    // Start loadRange, or the load of the shown span, and return.
+    void startLoadRange(const QDateTime &from, const QDateTime &to);
+    void startLoadEvents();
+    // The days the views show: the day models declare theirs here, and the span covering
+    // them is what this view model loads.
+    CalendarRangeDemand *rangeDemand() const { return m_demand; }
     // Whether the event cache answers [from, to] now.
     bool isCacheValid() const;
     bool cacheCovers(Date from, Date to) const;
 
     // --- writes (CalendarEventOperations) -------------------------------------------------------
     QCoro::Task<bool> createEvent(CalendarEvent event) override;
-    QCoro::Task<void> addEvent(CalendarEvent event);
     using CalendarEventOperations::updateEvent;
     QCoro::Task<bool> updateEvent(
         CalendarEvent event, bool registerUndo, std::optional<CalendarEvent> base) override;
@@ -353,9 +358,8 @@ Q_SIGNALS:
     void isSignedInChanged();
     void isSyncingChanged();
     void showTasksInCalendarChanged();
-    // operation: "add", "update", "delete", "move", "resize", "createTaskBlock", "sync",
-    // "fullSync", "restore".
-    void operationFinished(const QString &operation, const QString &eventId, bool success);
+    // eventId: upper-case UUID text; empty when the call named no known event.
+    void operationFinished(CalendarViewModel::Operation operation, const QString &eventId, bool success);
     // Emitted by loadScheduledTasks for each day of the week it has packed.
     void scheduledTasksNeeded(const QDateTime &day);
 
@@ -365,8 +369,8 @@ private:
     void setCurrentDateTime(const QDateTime &date);
     QDateTime selectedDateTime() const;
     void setSelectedDateTime(const QDateTime &date);
-    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
-    bool hasError() const { return m_errorMessage.has_value(); }
+    QString errorMessageText() const { return errorMessage().value_or(QString()); }
+    bool hasError() const { return errorMessage().has_value(); }
     QDateTime weekStart() const;
     QDateTime weekEnd() const;
     QVariantList daysInWeekList() const;
@@ -376,46 +380,18 @@ private:
     void setEvents(QList<CalendarEvent> events);
     // Publishes what the local events room holds now.
     void showLocalEvents();
-    void setCalendars(QList<Calendar> calendars);
-    void setLoading(bool loading);
-    void setErrorMessage(std::optional<QString> message);
-    void setSyncStatus(CalendarSyncStatus status);
-    void setNeedsGoogleAuth(bool needs);
-    void setOfflineMode(bool offline);
     // Announces a change of the shown events.
     void shownEventsDidChange();
     void navigated();
 
-    void userDidChange();
-    void refresh();
-    // The weeks of the month grid around currentDate (which hold the shown week too).
-    Range shownSpan() const { return m_navigator.shownSpan(); }
-    // loadEvents() signed in, loadOfflineEvents() signed out.
-    QCoro::Task<void> reloadShown();
-    // Drops the cache and loads the shown range again (after a change at a back end).
-    QCoro::Task<void> reloadAfterChange();
-    QCoro::Task<void> runLoadCalendars();
-    // runLoadCalendars(), then the load asked for while it ran.
-    QCoro::Task<void> runLoadCalendarsInTurn();
-    QCoro::Task<void> loadCalendarsQuietly();
-    // The offline calendar as the one shown, its events not read yet.
-    void showOfflineCalendar();
-    // Who is signed in ("" when Google did not say); nothing when no one is.
-    std::optional<QString> signedInAccount() const;
-    QCoro::Task<void> loadOfflineEvents(Date from, Date to);
-    QString describeGoogleFailure(const std::exception &error) const;
-    void fillEmptySelection(bool announce);
-    bool hasAccessToken() const;
     QVariantList dateList(const QList<Date> &dates) const;
     std::optional<CalendarEvent> eventForId(const QString &eventId) const;
-    void report(const QString &operation, const QUuid &id, bool success);
+    void report(Operation operation, const QUuid &id, bool success);
     // Starts one of the operations for QML and reports its answer as operation.
-    void startReported(const QString &operation, const QUuid &id, QCoro::Task<bool> &&task);
+    void startReported(Operation operation, const QUuid &id, QCoro::Task<bool> &&task);
     // Runs a task started from a slot or QML call and logs what it throws.
-    void start(QCoro::Task<void> &&task);
+    void start(QCoro::Task<void> &&task) { m_session->start(std::move(task)); }
 
-    Dependencies m_dependencies;
-    QPointer<GoogleAuthManager> m_authManager;
     GoogleCalendarService *m_googleCalendarService = nullptr;
     CalendarService *m_localCalendarService = nullptr;
     LocalCalendarServiceOffline *m_localOfflineService = nullptr;
@@ -430,7 +406,8 @@ private:
     CalendarRangeCache m_cache {cacheExpirationInterval};
     CalendarSelection *m_selection = nullptr;
     PendingLocalEvents *m_localEvents = nullptr;
-    std::unique_ptr<CalendarRangeLoader> m_loader;
+    CalendarRangeDemand *m_demand = nullptr;
+    CalendarSession *m_session = nullptr;
     CalendarWriteRouter *m_router = nullptr;
     CalendarSync *m_sync = nullptr;
 
@@ -441,21 +418,5 @@ private:
     // While a navigation is under way the per-day views hear of new events only after the date.
     bool m_holdingDayNotices = false;
     bool m_dayNoticePending = false;
-
-    bool m_isLoading = false;
-    std::optional<QString> m_errorMessage;
-    CalendarSyncStatus m_syncStatus;
-    bool m_needsGoogleAuth = false;
-    bool m_isOfflineMode = false;
     bool m_showTasksInCalendar = true;
-
-    // Bumped when the session changes, so a load that outlives it stores nothing. A refreshed
-    // token for the same account is the same session.
-    int m_sessionGeneration = 0;
-    std::optional<QString> m_sessionAccount;
-    // A calendar load was asked for while one ran (maybe for the session before).
-    bool m_calendarLoadAsked = false;
-    // Bumped when a load starts, so only the newest load stores its answer.
-    int m_loadGeneration = 0;
-    ClockTimer *m_refreshTimer = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "Features/Calendar/DayEventLayoutModel.h"
 
 #include "Features/Calendar/CalendarEventGadget.h"
+#include "Features/Calendar/CalendarRangeDemand.h"
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/Calendar/EventBlockContent.h"
 #include "Features/Calendar/TimelineGeometry.h"
@@ -19,6 +20,8 @@ void DayEventLayoutModel::setViewModel(CalendarViewModel *viewModel)
     for (const auto &connection : std::as_const(m_connections))
         disconnect(connection);
     m_connections.clear();
+    if (m_viewModel)
+        m_viewModel->rangeDemand()->withdraw(this);
     m_viewModel = viewModel;
     if (viewModel) {
         m_connections.append(connect(viewModel, &CalendarViewModel::shownEventsChanged, this,
@@ -27,6 +30,7 @@ void DayEventLayoutModel::setViewModel(CalendarViewModel *viewModel)
             &DayEventLayoutModel::reload));
     }
     Q_EMIT viewModelChanged();
+    declareDay();
     reload();
 }
 
@@ -49,7 +53,13 @@ void DayEventLayoutModel::setDate(const QDateTime &date)
         return;
     m_date = date;
     Q_EMIT dateChanged();
-    reload();
+    if (declareDay())
+        reload();
+}
+
+bool DayEventLayoutModel::declareDay()
+{
+    return !m_viewModel || m_viewModel->rangeDemand()->declareDays(this, m_date, m_date);
 }
 
 void DayEventLayoutModel::setAvailableWidth(double width)

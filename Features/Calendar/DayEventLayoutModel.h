@@ -124,6 +124,8 @@ Q_SIGNALS:
 
 private:
     void reload();
+    // Tells the view model the day shown; true when the day is to be read now.
+    bool declareDay();
     void relayout();
     void layoutBlocks(QList<Block> &rows) const;
     void applyRows(QList<Block> next);

@@ -10,7 +10,7 @@ import Tovrela
 Rectangle {
     id: popover
 
-    required property var event
+    required property calendarEventGadget event
     property CalendarViewModel viewModel
     property string activeTab: "details"
     readonly property alias draft: draft

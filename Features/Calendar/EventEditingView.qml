@@ -10,13 +10,14 @@ Rectangle {
     id: panel
 
     // Edit mode when an event is given, unless mode is "create": then the event's times
-    // start a new one. Without an event, create mode from createStart/createEnd.
-    property var event: null
-    property string mode: event === null ? "create" : "edit"
+    // start a new one. Without an event (an invalid one), create mode from
+    // createStart/createEnd.
+    property calendarEventGadget event
+    property string mode: event.isValid ? "edit" : "create"
     property date createStart: new Date()
     property var createEnd: null
     property CalendarViewModel viewModel
-    readonly property bool isEditing: event !== null && mode !== "create"
+    readonly property bool isEditing: event.isValid && mode !== "create"
     readonly property alias draft: draft
 
     signal eventSaved(var event)
@@ -41,9 +42,9 @@ Rectangle {
 
     // Seeds the draft again from event (edit) or the create times.
     function reload() {
-        if (event !== null && mode === "create")
+        if (event.isValid && mode === "create")
             draft.loadNew(event.startTime, event.endTime, viewModel)
-        else if (event !== null)
+        else if (event.isValid)
             draft.loadEvent(event, viewModel)
         else
             draft.loadNew(createStart, createEnd === null ? new Date(NaN) : createEnd, viewModel)
@@ -261,7 +262,7 @@ Rectangle {
         Label { text: "Are you sure you want to delete this event? This action cannot be undone."; wrapMode: Text.Wrap; width: 300 }
         Component.onCompleted: standardButton(Dialog.Ok).text = "Delete"
         onAccepted: {
-            if (panel.event === null)
+            if (!panel.event.isValid)
                 return
             panel.eventDeleted(panel.event)
             panel.deleted(panel.event)

@@ -7,8 +7,8 @@ import Tovrela
 Item {
     id: list
 
-    // The block's event, a CalendarEventGadget.
-    required property var event
+    // The block's event.
+    required property calendarEventGadget event
     required property TaskBlockScheduler scheduler
     // The block's colour, for the new-task field.
     property color baseColor: Theme.accent

@@ -34,14 +34,13 @@ Item {
         taskListsViewModel: page.taskListsViewModel
     }
 
-    // Each time the page comes on screen with its view model.
+    // Each time the page comes on screen with its view model. Its events need no load from
+    // here: the day models ask the view model for the days they show.
     property bool loaded: false
     function loadOnAppearance() {
         if (loaded || !viewModel)
             return
         loaded = true
-        if (viewModel.eventsModel.count === 0)
-            viewModel.startLoadEvents()
         idealWeekViewModel.loadTaskListInfo()
         taskListsViewModel.startLoadTaskLists()
         viewModel.startLoadScheduledTasks()

@@ -69,17 +69,6 @@ Item {
             calendarViewModel.startSyncToAllCalendars()
     }
 
-    // Today, from its first moment to the next day's.
-    function loadEventsForToday() {
-        if (!calendarViewModel)
-            return
-        const start = new Date()
-        start.setHours(0, 0, 0, 0)
-        const end = new Date(start)
-        end.setDate(end.getDate() + 1)
-        calendarViewModel.startLoadRange(start, end)
-    }
-
     function saveEditedEvent(event) {
         if (!calendarViewModel)
             return
@@ -154,19 +143,16 @@ Item {
         }
     }
 
+    // Today's events are the day pane's to ask for: its models tell the view model the day
+    // they show while the pane is there.
     onShowCalendarChanged: {
-        if (!showCalendar)
-            return
-        loadEventsForToday()
-        if (calendarViewModel)
+        if (showCalendar && calendarViewModel)
             calendarViewModel.startLoadScheduledTasks()
     }
 
     Component.onCompleted: {
         if (!taskStore)
             ownLists = ownListsComponent.createObject(pane)
-        if (showCalendar)
-            loadEventsForToday()
         paneIdealWeek.loadTaskListInfo()
         // The store's lists are loaded by the program; a pane on its own reads them here.
         if (ownLists)
@@ -484,8 +470,11 @@ Item {
             focus: true
             sourceComponent: EventEditingView {
                 viewModel: pane.calendarViewModel
-                event: pane.eventEditingMode && pane.eventEditingMode.mode === "edit"
-                       ? pane.eventEditingMode.event : null
+                // An event only to edit; without one the editor creates.
+                Binding on event {
+                    when: pane.eventEditingMode !== null && pane.eventEditingMode.mode === "edit"
+                    value: pane.eventEditingMode ? pane.eventEditingMode.event : undefined
+                }
                 createStart: pane.eventEditingMode && pane.eventEditingMode.start
                              ? pane.eventEditingMode.start : new Date()
                 onEventSaved: (event) => pane.saveEditedEvent(event)

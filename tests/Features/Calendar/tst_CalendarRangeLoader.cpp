@@ -60,7 +60,7 @@ struct Fixture
     GoogleCalendarService googleService {
         [this] { return std::optional<QString>(google.accessToken); }, google.baseURL()};
     CalendarService system {dir.filePath(QStringLiteral("calendars"))};
-    CalendarRangeLoader loader {&googleService, &system, &offline, [] { return true; }};
+    CalendarRangeLoader loader {&googleService, &system, &offline, nullptr};
 
     Fixture()
     {

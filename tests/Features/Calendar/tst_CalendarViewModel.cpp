@@ -267,7 +267,7 @@ private Q_SLOTS:
         awaitTask(fixture.offline.createLocalEvent(allDay));
         auto viewModel = fixture.makeViewModel();
         QTRY_COMPARE(viewModel->events().size(), 2);
-        awaitTask(viewModel->addEvent(makeEvent("Made here", at(2026, 3, 24, 8))));
+        awaitTask(viewModel->createEvent(makeEvent("Made here", at(2026, 3, 24, 8))));
         QCOMPARE(titles(viewModel->eventsFor(at(2026, 3, 24, 15))),
             (QStringList {"Holiday", "Late", "Made here"}));
         QCOMPARE(titles(viewModel->eventsFor(at(2026, 3, 25, 0, 30))), QStringList());
@@ -285,7 +285,7 @@ private Q_SLOTS:
         given.googleEventId = QStringLiteral("g-1");
         given.etag = QStringLiteral("\"e\"");
         given.markAsTaskBlock(QUuid::createUuid());
-        awaitTask(viewModel->addEvent(given));
+        awaitTask(viewModel->createEvent(given));
         QCOMPARE(viewModel->localEvents().size(), 1);
         const CalendarEvent made = viewModel->localEvents().first();
         QCOMPARE(made.id, given.id);
@@ -558,7 +558,7 @@ private Q_SLOTS:
         QVERIFY(sidebar->events().isEmpty());
         QVERIFY(fixture.storage.loadLocalEvents().isEmpty());
         // Local events too reach the other window only through their file, at its next load.
-        awaitTask(window->addEvent(makeEvent("Window only", at(2026, 3, 25, 15))));
+        awaitTask(window->createEvent(makeEvent("Window only", at(2026, 3, 25, 15))));
         QVERIFY(sidebar->localEvents().isEmpty());
         awaitTask(sidebar->loadOfflineEvents());
         QCOMPARE(titles(sidebar->localEvents()), QStringList {"Window only"});
@@ -579,7 +579,7 @@ private Q_SLOTS:
             return fixture.makeViewModel()->localEvents();
         };
 
-        awaitTask(viewModel->addEvent(makeEvent("Sketch", at(2026, 3, 25, 14))));
+        awaitTask(viewModel->createEvent(makeEvent("Sketch", at(2026, 3, 25, 14))));
         QVERIFY(QFile::exists(file));
         QCOMPARE(afterARestart(), viewModel->localEvents());
         CalendarEvent renamed = viewModel->localEvents().first();
@@ -593,7 +593,7 @@ private Q_SLOTS:
         QVERIFY(awaitTask(viewModel->resizeEvent(
             viewModel->localEvents().first(), at(2026, 3, 25, 16), at(2026, 3, 25, 18))));
         QCOMPARE(afterARestart(), viewModel->localEvents());
-        awaitTask(viewModel->addEvent(makeEvent("Spare", at(2026, 3, 26, 9))));
+        awaitTask(viewModel->createEvent(makeEvent("Spare", at(2026, 3, 26, 9))));
         QVERIFY(awaitTask(viewModel->deleteEvent(viewModel->localEvents().last())));
         QCOMPARE(titles(afterARestart()), QStringList {"Sketch v2"});
 
@@ -632,7 +632,7 @@ private Q_SLOTS:
         QCOMPARE(viewModel->pendingUploadCount(), 1);
         QSignalSpy changed(viewModel.get(), &CalendarViewModel::pendingUploadCountChanged);
 
-        awaitTask(viewModel->addEvent(makeEvent("Made here", at(2026, 3, 25, 9))));
+        awaitTask(viewModel->createEvent(makeEvent("Made here", at(2026, 3, 25, 9))));
         QCOMPARE(viewModel->pendingUploadCount(), 2);
         QCOMPARE(changed.size(), 1);
         CalendarEvent renamed = viewModel->localEvents().first();
@@ -652,10 +652,10 @@ private Q_SLOTS:
         Fixture fixture;
         auto window = fixture.makeViewModel();
         auto sidebar = fixture.makeViewModel();
-        awaitTask(window->addEvent(makeEvent("From the window", at(2026, 3, 25, 9))));
+        awaitTask(window->createEvent(makeEvent("From the window", at(2026, 3, 25, 9))));
         const QUuid windowEvent = window->localEvents().first().id;
         // The sidebar has not seen the window's event; its own write keeps it all the same.
-        awaitTask(sidebar->addEvent(makeEvent("From the sidebar", at(2026, 3, 25, 11))));
+        awaitTask(sidebar->createEvent(makeEvent("From the sidebar", at(2026, 3, 25, 11))));
         const QUuid sidebarEvent = sidebar->localEvents().last().id;
         QCOMPARE(
             titles(sidebar->localEvents()), (QStringList {"From the window", "From the sidebar"}));
@@ -674,7 +674,7 @@ private Q_SLOTS:
         // it back, and shows what the file holds.
         QCOMPARE(titles(window->localEvents()),
             (QStringList {"From the window", "Renamed in the window"}));
-        awaitTask(window->addEvent(makeEvent("Late", at(2026, 3, 25, 17))));
+        awaitTask(window->createEvent(makeEvent("Late", at(2026, 3, 25, 17))));
         QCOMPARE(titles(window->localEvents()), (QStringList {"Renamed in the window", "Late"}));
         awaitTask(sidebar->loadOfflineEvents());
         QCOMPARE(titles(sidebar->localEvents()), (QStringList {"Renamed in the window", "Late"}));
@@ -689,8 +689,8 @@ private Q_SLOTS:
         Fixture fixture;
         auto window = fixture.makeViewModel();
         auto sidebar = fixture.makeViewModel();
-        awaitTask(window->addEvent(makeEvent("Review", at(2026, 3, 25, 9))));
-        awaitTask(sidebar->addEvent(makeEvent("Retro", at(2026, 3, 25, 11))));
+        awaitTask(window->createEvent(makeEvent("Review", at(2026, 3, 25, 9))));
+        awaitTask(sidebar->createEvent(makeEvent("Retro", at(2026, 3, 25, 11))));
         CalendarService system(fixture.dir.filePath(QStringLiteral("calendars")));
         const auto systemTitles = [&system] {
             QStringList result
@@ -719,7 +719,7 @@ private Q_SLOTS:
     {
         Fixture fixture;
         awaitTask(fixture.offline.createLocalEvent(makeEvent("Offline", at(2026, 3, 25, 8))));
-        awaitTask(fixture.makeViewModel()->addEvent(makeEvent("Kept", at(2026, 3, 25, 9))));
+        awaitTask(fixture.makeViewModel()->createEvent(makeEvent("Kept", at(2026, 3, 25, 9))));
         // One entry that decodes and one that does not.
         const QString file = fixture.dir.filePath(PendingLocalEventStore::fileName());
         QFile stored(file);
@@ -747,7 +747,7 @@ private Q_SLOTS:
         QVERIFY2(notice.contains(u"1 of the unsynced events"_qs), qPrintable(notice));
         QVERIFY2(notice.contains(aside.first()), qPrintable(notice));
 
-        awaitTask(viewModel->addEvent(makeEvent("New", at(2026, 3, 25, 10))));
+        awaitTask(viewModel->createEvent(makeEvent("New", at(2026, 3, 25, 10))));
         StoreFile::forgetAll();
         QCOMPARE(titles(fixture.makeViewModel()->localEvents()), (QStringList {"Kept", "New"}));
         QCOMPARE(QDir(fixture.dir.path())
@@ -781,12 +781,17 @@ private Q_SLOTS:
         auto viewModel = fixture.makeViewModel();
         QTRY_COMPARE(viewModel->events().size(), 1);
         QSignalSpy finished(viewModel.get(), &CalendarViewModel::operationFinished);
+        using Operation = CalendarViewModel::Operation;
+        const auto operation = [&finished](qsizetype at) {
+            return finished.at(at).at(0).value<Operation>();
+        };
 
         // Anything but an event is refused, and nothing changes.
         viewModel->updateEvent(QVariantMap {{QStringLiteral("id"), uuidText(stored.id)},
                                    {QStringLiteral("title"), QStringLiteral("Plan B")}},
             true);
         QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(operation(0), Operation::update);
         QCOMPARE(finished.takeFirst().at(2).toBool(), false);
         QCOMPARE(fixture.storage.loadLocalEvents().first().title, QStringLiteral("Plan"));
 
@@ -796,6 +801,8 @@ private Q_SLOTS:
                                   .withChanges({{QStringLiteral("title"), QStringLiteral("Plan B")}});
         viewModel->updateEvent(edit, true);
         QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(operation(0), Operation::update);
+        QCOMPARE(finished.first().at(1).toString(), uuidText(stored.id));
         QCOMPARE(finished.first().at(2).toBool(), true);
         const CalendarEvent after = fixture.storage.loadLocalEvents().first();
         QCOMPARE(after.title, QStringLiteral("Plan B"));
@@ -804,11 +811,13 @@ private Q_SLOTS:
 
         viewModel->moveEvent(uuidText(stored.id), at(2026, 3, 25, 12, 7).toDateTime());
         QTRY_COMPARE(finished.size(), 2);
+        QCOMPARE(operation(1), Operation::move);
         QCOMPARE(local(fixture.storage.loadLocalEvents().first().startTime),
             QStringLiteral("2026-03-25 12:00"));
 
         viewModel->deleteEvent(QStringLiteral("not an id"));
         QTRY_COMPARE(finished.size(), 3);
+        QCOMPARE(operation(2), Operation::deletion);
         QCOMPARE(finished.last().at(2).toBool(), false);
         QCOMPARE(fixture.storage.loadLocalEvents().size(), 1);
     }

@@ -307,7 +307,7 @@ private Q_SLOTS:
         QCOMPARE(titles(viewModel->events()), (QStringList {"Dentist", "Standup"}));
         QVERIFY(!viewModel->errorMessage());
 
-        awaitTask(viewModel->addEvent(makeEvent("Unsynced", today(17))));
+        awaitTask(viewModel->createEvent(makeEvent("Unsynced", today(17))));
         awaitTask(o.session.manager->signOut());
         QVERIFY(everyOperationEnded());
         QVERIFY(viewModel->isOfflineMode());
@@ -389,7 +389,7 @@ private Q_SLOTS:
         if (signedIn)
             QVERIFY(o.session.signIn());
         auto viewModel = o.makeViewModel();
-        awaitTask(viewModel->addEvent(makeEvent("Local event", today(16))));
+        awaitTask(viewModel->createEvent(makeEvent("Local event", today(16))));
         AppUndoManager::shared().resetForTesting();
 
         CalendarEvent target;
@@ -876,7 +876,7 @@ private Q_SLOTS:
         QVERIFY(o.session.signIn());
         auto viewModel = o.makeViewModel();
         for (const char *title : {"First", "Second", "Third"})
-            awaitTask(viewModel->addEvent(makeEvent(title, today(12))));
+            awaitTask(viewModel->createEvent(makeEvent(title, today(12))));
         o.google.loseAnswers("POST", how, 2);
         for (int run = 0; run < 3 && !viewModel->localEvents().isEmpty(); ++run)
             awaitTask(viewModel->syncToAllCalendars());
@@ -892,8 +892,8 @@ private Q_SLOTS:
         o.visibility.setVisibleIDs({work});
         QVERIFY(o.session.signIn());
         auto viewModel = o.makeViewModel();
-        awaitTask(viewModel->addEvent(makeEvent("First", today(12))));
-        awaitTask(viewModel->addEvent(makeEvent("Second", today(13))));
+        awaitTask(viewModel->createEvent(makeEvent("First", today(12))));
+        awaitTask(viewModel->createEvent(makeEvent("Second", today(13))));
 
         // Clicked twice while the first run waits for Google.
         o.proxy.holding = true;
@@ -914,8 +914,8 @@ private Q_SLOTS:
 
         // A run that fails half way keeps what did not reach Google, and the retry writes the
         // system store no second time.
-        awaitTask(viewModel->addEvent(makeEvent("Third", today(14))));
-        awaitTask(viewModel->addEvent(makeEvent("Fourth", today(15))));
+        awaitTask(viewModel->createEvent(makeEvent("Third", today(14))));
+        awaitTask(viewModel->createEvent(makeEvent("Fourth", today(15))));
         // The second create stays unavailable through all its retries.
         o.google.failRequests("POST", 503, FakeGoogleCalendar::errorBody(503, "Unavailable"), 5, 1);
         awaitTask(viewModel->syncToAllCalendars());
@@ -927,7 +927,7 @@ private Q_SLOTS:
         o.proxy.holding = true;
         viewModel->startSyncToAllCalendars();
         QVERIFY(o.proxy.waitForHeld(1));
-        awaitTask(viewModel->addEvent(makeEvent("Fifth", today(16))));
+        awaitTask(viewModel->createEvent(makeEvent("Fifth", today(16))));
         o.proxy.holding = false;
         o.proxy.releaseAll();
         QVERIFY(everyOperationEnded());
@@ -987,7 +987,7 @@ private Q_SLOTS:
             QVERIFY(o.session.signIn());
         auto viewModel = o.makeViewModel();
         if (kind == u"local")
-            awaitTask(viewModel->addEvent(makeEvent("Local event", today(16))));
+            awaitTask(viewModel->createEvent(makeEvent("Local event", today(16))));
         const QString title = kind == u"google" ? u"Google event"_qs
             : kind == u"system"                 ? u"System event"_qs
             : kind == u"local"                  ? u"Local event"_qs
@@ -1244,7 +1244,7 @@ private Q_SLOTS:
         QVERIFY(o.session.signIn());
         auto viewModel = o.makeViewModel();
         QCOMPARE(viewModel->selectedCalendars(), QSet<QString> {holidays});
-        awaitTask(viewModel->addEvent(makeEvent("Local", today(12))));
+        awaitTask(viewModel->createEvent(makeEvent("Local", today(12))));
 
         awaitTask(viewModel->syncToAllCalendars());
         QCOMPARE(o.googleTitles(work), (QStringList {"Local", "Offline"}));

@@ -173,13 +173,13 @@ private Q_SLOTS:
         SignedIn &s = *m_signedIn;
         auto window = s.makeWindow();
         auto sidebar = s.makeWindow();
-        awaitTask(window->addEvent(makeEvent("From the window", today(12))));
+        awaitTask(window->createEvent(makeEvent("From the window", today(12))));
 
         // The sidebar makes one while the window's sync waits for Google.
         s.proxy.holding = true;
         window->startSyncToAllCalendars();
         QVERIFY(s.proxy.waitForHeld(1));
-        awaitTask(sidebar->addEvent(makeEvent("From the sidebar", today(14))));
+        awaitTask(sidebar->createEvent(makeEvent("From the sidebar", today(14))));
         s.proxy.holding = false;
         s.proxy.releaseAll();
         QVERIFY(everyOperationEnded());
@@ -206,8 +206,8 @@ private Q_SLOTS:
         SignedIn &s = *m_signedIn;
         auto window = s.makeWindow();
         auto sidebar = s.makeWindow();
-        awaitTask(window->addEvent(makeEvent("Review", today(12))));
-        awaitTask(sidebar->addEvent(makeEvent("Retro", today(14))));
+        awaitTask(window->createEvent(makeEvent("Review", today(12))));
+        awaitTask(sidebar->createEvent(makeEvent("Retro", today(14))));
         awaitTask(window->loadEvents());
         QCOMPARE(sortedTitles(window->localEvents()), (QStringList {"Retro", "Review"}));
 
@@ -234,7 +234,7 @@ private Q_SLOTS:
     {
         SignedIn &s = *m_signedIn;
         auto window = s.makeWindow();
-        awaitTask(window->addEvent(makeEvent("Planning", today(15))));
+        awaitTask(window->createEvent(makeEvent("Planning", today(15))));
         // Unavailable through every retry of the create.
         s.google.failRequests("POST", 503, FakeGoogleCalendar::errorBody(503, "Unavailable"), 5);
         awaitTask(window->syncToAllCalendars());
