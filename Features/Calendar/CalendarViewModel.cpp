@@ -154,27 +154,33 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
         if (session)
             co_await session->reloadAfterChange();
     };
-    const auto showError = [session](const QString &message) {
-        if (session)
-            session->setErrorMessage(message);
-    };
-    const auto isSignedIn = [session] { return session && session->isSignedIn(); };
 
     m_router = new CalendarWriteRouter(
-        CalendarWriteRouter::Context {m_googleCalendarService, m_localCalendarService,
-            m_localOfflineService, m_localEvents, m_selection, &m_index, &m_cache, m_taskBlocks,
-            m_undoManager, m_navigator.calendar(), isSignedIn, reloadOffline, reloadOnline,
-            showError,
-            [session](bool needs) {
-                if (session)
-                    session->setNeedsGoogleAuth(needs);
-            }},
+        CalendarWriteRouter::Context {
+            .google = m_googleCalendarService,
+            .system = m_localCalendarService,
+            .offline = m_localOfflineService,
+            .localEvents = m_localEvents,
+            .selection = m_selection,
+            .index = &m_index,
+            .cache = &m_cache,
+            .undoManager = m_undoManager,
+            .auth = authManager,
+            .calendar = m_navigator.calendar(),
+            .reloadOffline = reloadOffline,
+            .reloadOnline = reloadOnline,
+        },
         this);
     // The router tells of its deletions with undo and of its restorations.
     connect(m_router, &CalendarWriteRouter::operationFinished, this,
         [this](const QString &operation, const QUuid &id, bool success) {
             report(operation == u"restore" ? Operation::restore : Operation::deletion, id, success);
         });
+    connect(m_router, &CalendarWriteRouter::failed, m_session, &CalendarSession::setErrorMessage);
+    connect(m_router, &CalendarWriteRouter::needsSignIn, m_session,
+        &CalendarSession::setNeedsGoogleAuth);
+    connect(m_router, &CalendarWriteRouter::eventWritten, m_taskBlocks,
+        &TaskBlockScheduler::eventChanged);
 
     m_sync = new CalendarSync(
         CalendarSync::Context {

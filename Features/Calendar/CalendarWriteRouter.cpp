@@ -2,74 +2,81 @@
 
 #include "Features/Calendar/CalendarEventIndex.h"
 #include "Features/Calendar/CalendarMessages.h"
-#include "Features/Calendar/CalendarRangeCache.h"
 #include "Features/Calendar/CalendarSelection.h"
 #include "Features/Calendar/EventUndoActions.h"
+#include "Features/Calendar/GoogleCalendarBackend.h"
+#include "Features/Calendar/OfflineStoreBackend.h"
+#include "Features/Calendar/PendingLocalBackend.h"
 #include "Features/Calendar/PendingLocalEvents.h"
-#include "Features/Calendar/TaskBlockScheduler.h"
+#include "Features/Calendar/SystemStoreBackend.h"
 #include "Models/CalendarEventField.h"
 #include "Services/AppUndoManager.h"
-#include "Services/CalendarService.h"
 #include "Services/CalendarUndoManager.h"
-#include "Services/GoogleCalendarService.h"
+#include "Services/GoogleAuthManager.h"
 #include "Services/LocalCalendarServiceOffline.h"
-#include "Services/LocalCalendarStorage.h"
 #include "Services/RecurringEventOccurrences.h"
-#include "Utilities/Clock.h"
 #include "Utilities/Console.h"
-
-#include <QSet>
 
 #include <algorithm>
 #include <memory>
 
 using namespace CalendarMessages;
 
-namespace {
-
-const QString localCalendar = QStringLiteral("local");
-
-} // namespace
-
 CalendarWriteRouter::CalendarWriteRouter(Context context, QObject *parent)
-    : CalendarEventOperations(parent), m_context(std::move(context))
-{ }
-
-QString CalendarWriteRouter::googleTarget(const CalendarEvent &event) const
+    : CalendarEventOperations(parent),
+      m_context(std::move(context)),
+      m_pendingLocal(new PendingLocalBackend(
+          m_context.localEvents, m_context.index, m_context.cache, this)),
+      m_offline(new OfflineStoreBackend({.offline = m_context.offline,
+                                            .auth = m_context.auth,
+                                            .outOfReach = m_pendingLocal,
+                                            .reload = m_context.reloadOffline},
+          this)),
+      m_google(new GoogleCalendarBackend({.google = m_context.google,
+                                             .selection = m_context.selection,
+                                             .index = m_context.index,
+                                             .cache = m_context.cache,
+                                             .reload = m_context.reloadOnline},
+          this)),
+      m_system(new SystemStoreBackend({.system = m_context.system,
+                                          .selection = m_context.selection,
+                                          .cache = m_context.cache,
+                                          .reload = m_context.reloadOnline},
+          this))
 {
-    const std::optional<Calendar> calendar = m_context.selection->calendarWithId(event.calendarId);
-    return calendar && calendar->googleCalendarId
-        ? *calendar->googleCalendarId
-        : m_context.selection->loadedPrimaryGoogleCalendar();
+    for (CalendarBackend *backend : std::initializer_list<CalendarBackend *> {
+             m_pendingLocal, m_offline, m_google, m_system})
+        connect(backend, &CalendarBackend::failed, this, &CalendarWriteRouter::failed);
 }
 
-std::optional<CalendarEvent> CalendarWriteRouter::storedSeriesOf(const CalendarEvent &event) const
+bool CalendarWriteRouter::signedIn() const
 {
-    const std::optional<QUuid> seriesId = RecurringEventOccurrences::seriesIdOf(event);
-    if (!seriesId)
-        return std::nullopt;
-    QList<CalendarEvent> stored;
-    if (event.calendarId == localCalendar)
-        stored = m_context.localEvents->events();
-    else if (event.calendarId == LocalCalendarServiceOffline::calendarIdentifier() && !signedIn())
-        stored = m_context.offline->storage().loadLocalEvents();
-    for (const CalendarEvent &series : std::as_const(stored)) {
-        if (series.id == *seriesId)
-            return series;
-    }
-    return std::nullopt;
+    return m_context.auth && m_context.auth->isSignedIn();
+}
+
+CalendarBackend &CalendarWriteRouter::backendFor(const CalendarEvent &event) const
+{
+    if (event.calendarId == PendingLocalEvents::calendarIdentifier())
+        return *m_pendingLocal;
+    // Signed out everything else is the offline store's: Google and the system store are out
+    // of reach. Signed in the offline store's events are not shown (only a restoration goes
+    // back there).
+    if (!signedIn())
+        return *m_offline;
+    const std::optional<Calendar> calendar = m_context.selection->calendarWithId(event.calendarId);
+    if (event.googleEventId || (calendar && calendar->googleCalendarId))
+        return *m_google;
+    return *m_system;
 }
 
 QCoro::Task<bool> CalendarWriteRouter::createEvent(CalendarEvent event)
 {
-    const CalendarEvent local = PendingLocalEvents::madeHere(std::move(event));
-    QList<CalendarEvent> list = m_context.localEvents->events();
-    list.append(local);
-    m_context.localEvents->commit(list);
-    Console::print(QStringLiteral("📝 Created local event (not yet synced)"));
-    detail(QStringLiteral("Created local event: ") + local.title);
-    EventUndoActions::registerEventCreation(local, this);
-    co_return true;
+    QPointer<CalendarWriteRouter> self(this);
+    auto creation = m_pendingLocal->create(std::move(event));
+    const std::optional<CalendarEvent> local = co_await std::move(creation);
+    if (self && local)
+        EventUndoActions::registerEventCreation(*local, this);
+    co_return local.has_value();
 }
 
 QCoro::Task<bool> CalendarWriteRouter::updateEvent(
@@ -84,11 +91,11 @@ QCoro::Task<CalendarWriteRouter::Update> CalendarWriteRouter::performUpdate(
     CalendarEvent event, bool registerUndo, std::optional<CalendarEvent> base)
 {
     QPointer<CalendarWriteRouter> self(this);
-    // A local event is changed as stored now, so one the other window made is found too.
-    if (event.calendarId == localCalendar)
-        m_context.localEvents->pickUp();
+    CalendarBackend &backend = backendFor(event);
+    // Changed as stored now, so an event another window made is found too.
+    backend.pickUp();
     // The record holds one rule: a change made from one occurrence changes the series.
-    const std::optional<CalendarEvent> series = storedSeriesOf(event);
+    const std::optional<CalendarEvent> series = backend.seriesOf(event);
     if (series)
         event = RecurringEventOccurrences::appliedToSeries(*series, event);
     std::optional<CalendarEvent> oldCopy = series ? series : m_context.index->find(event.id);
@@ -104,78 +111,22 @@ QCoro::Task<CalendarWriteRouter::Update> CalendarWriteRouter::performUpdate(
     const std::optional<CalendarEvent> startedFrom = series || !base ? oldCopy : base;
     if (startedFrom && !changedFields(*startedFrom, event))
         co_return Update::unchanged;
-    const auto finish = [&] {
-        m_context.taskBlocks->eventChanged(oldCopy, event);
-        if (registerUndo && oldCopy)
-            EventUndoActions::registerEventUpdate(*oldCopy, event, this);
-    };
-
-    if (event.calendarId == localCalendar) {
-        // Not uploaded yet: the change is made where the event lives, in the local events.
-        QList<CalendarEvent> list = m_context.localEvents->events();
-        const auto found = std::find_if(list.begin(), list.end(),
-            [&event](const CalendarEvent &local) { return local.id == event.id; });
-        if (found == list.end())
-            co_return Update::failed;
-        event.updated = Clock::now();
-        *found = event;
-        m_context.localEvents->commit(list);
-        finish();
-        co_return Update::written;
-    }
-
-    if (!signedIn()) {
-        auto update = m_context.offline->updateLocalEvent(event);
-        const bool updated = co_await std::move(update);
-        if (!self || !updated)
-            co_return Update::failed;
-        auto reload = m_context.reloadOffline();
-        co_await std::move(reload);
-        if (self)
-            finish();
-        co_return Update::written;
-    }
-
-    const std::optional<Calendar> calendar = m_context.selection->calendarWithId(event.calendarId);
-    if (!calendar)
-        co_return Update::failed;
-    bool updated = false;
-    EventUpdateReport report;
-    try {
-        if (calendar->googleCalendarId) {
-            const QString calendarId = *event.calendarId;
-            auto update = m_context.google->updateEvent(event, calendarId, base, &report);
-            updated = co_await std::move(update);
-        } else {
-            auto update = m_context.system->updateEvent(event, base, &report);
-            updated = co_await std::move(update);
-        }
-    } catch (const std::exception &error) {
-        if (self)
-            m_context.showError(QStringLiteral("Failed to update event: ") + describe(error));
-        co_return Update::failed;
-    }
-    if (!self || !updated)
-        co_return Update::failed;
-    if (report.notApplied)
-        m_context.showError(notAppliedMessage(report.notApplied));
-    // Nothing of the user's was written (it already held, or was changed there meanwhile):
-    // nothing to show again and nothing to undo.
-    if (!report.applied)
-        co_return Update::unchanged;
-    auto reload = m_context.reloadOnline();
-    co_await std::move(reload);
-    if (self)
-        finish();
+    auto update = backend.update(event, std::move(base));
+    const Update result = co_await std::move(update);
+    if (!self || result != Update::written)
+        co_return result;
+    Q_EMIT eventWritten(oldCopy, event);
+    if (registerUndo && oldCopy)
+        EventUndoActions::registerEventUpdate(*oldCopy, event, this);
     co_return Update::written;
 }
 
 QCoro::Task<bool> CalendarWriteRouter::deleteEvent(CalendarEvent event)
 {
-    if (event.calendarId == localCalendar)
-        m_context.localEvents->pickUp();
+    CalendarBackend &backend = backendFor(event);
+    backend.pickUp();
     // Deleting an occurrence deletes its series, and an undo brings the series back.
-    if (const std::optional<CalendarEvent> series = storedSeriesOf(event))
+    if (const std::optional<CalendarEvent> series = backend.seriesOf(event))
         event = *series;
     auto deletion = performDeletion(event);
     const bool deleted = co_await std::move(deletion);
@@ -186,7 +137,6 @@ QCoro::Task<bool> CalendarWriteRouter::deleteEvent(CalendarEvent event)
 
 QCoro::Task<bool> CalendarWriteRouter::performDeletion(CalendarEvent event)
 {
-    QPointer<CalendarWriteRouter> self(this);
     // An event brought back by an undo lives under a new identity in its back end.
     if (const auto restored = m_restoredCopies.constFind(event.id);
         restored != m_restoredCopies.cend()) {
@@ -196,59 +146,9 @@ QCoro::Task<bool> CalendarWriteRouter::performDeletion(CalendarEvent event)
         const bool deleted = co_await std::move(deletion);
         co_return deleted;
     }
-
-    if (event.calendarId == localCalendar) {
-        m_context.localEvents->pickUp();
-        QList<CalendarEvent> list = m_context.localEvents->events();
-        const qsizetype removed = list.removeIf(
-            [&event](const CalendarEvent &local) { return local.id == event.id; });
-        if (removed == 0)
-            co_return false;
-        m_context.cache->remove(event.id);
-        m_context.localEvents->forgetWrittenToSystemStore(event.id);
-        m_context.localEvents->commit(list);
-        co_return true;
-    }
-
-    if (!signedIn()) {
-        auto deletion = m_context.offline->deleteLocalEvent(event);
-        const bool deleted = co_await std::move(deletion);
-        if (!self || !deleted)
-            co_return false;
-        auto reload = m_context.reloadOffline();
-        co_await std::move(reload);
-        co_return true;
-    }
-
-    m_context.cache->remove(event.id);
-    bool deleted = false;
-    bool fromGoogle = false;
-    try {
-        if (event.googleEventId) {
-            fromGoogle = true;
-            auto deletion = m_context.google->deleteEvent(event, googleTarget(event));
-            deleted = co_await std::move(deletion);
-        } else if (event.calendarId) {
-            auto deletion = m_context.system->deleteEvent(event);
-            deleted = co_await std::move(deletion);
-        } else {
-            co_return false;
-        }
-    } catch (const std::exception &error) {
-        if (self) {
-            m_context.showError(QStringLiteral("Failed to delete event: ") + describe(error));
-            Console::print(QStringLiteral("❌ Delete event error: ") + describe(error));
-        }
-        co_return false;
-    }
-    if (!self || !deleted)
-        co_return false;
-    Console::print(fromGoogle
-            ? QStringLiteral("✅ Successfully deleted event from Google Calendar")
-            : QStringLiteral("✅ Successfully deleted event from Apple Calendar"));
-    auto reload = m_context.reloadOnline();
-    co_await std::move(reload);
-    co_return true;
+    auto deletion = backendFor(event).remove(event);
+    const bool deleted = co_await std::move(deletion);
+    co_return deleted;
 }
 
 QCoro::Task<bool> CalendarWriteRouter::moveEvent(CalendarEvent event, Date to)
@@ -290,7 +190,7 @@ QCoro::Task<bool> CalendarWriteRouter::retime(CalendarEvent event, Date newStart
     // An occurrence is retimed through its series; once the series moved, its occurrences may
     // lie at other distances from its start and no longer be found by the occurrence's
     // identity, so the undo holds the series' own times.
-    const std::optional<CalendarEvent> series = storedSeriesOf(event);
+    const std::optional<CalendarEvent> series = backendFor(event).seriesOf(event);
     auto update = performUpdate(changed, false, std::nullopt);
     const Update result = co_await std::move(update);
     if (!self || result == Update::failed)
@@ -321,96 +221,33 @@ QCoro::Task<bool> CalendarWriteRouter::restoreDeletedEvent(CalendarEvent event)
 QCoro::Task<bool> CalendarWriteRouter::performRestore(CalendarEvent event)
 {
     QPointer<CalendarWriteRouter> self(this);
-    if (event.calendarId == localCalendar) {
-        if (m_context.index->find(event.id))
-            co_return false;
-        QList<CalendarEvent> list = m_context.localEvents->events();
-        list.append(event);
-        m_context.localEvents->commit(list);
-        co_return true;
-    }
-    if (event.calendarId == LocalCalendarServiceOffline::calendarIdentifier()) {
-        // The offline store keeps the record whole: same id, same markers. Offline events are
-        // not shown while signed in; then it waits in the store.
-        const bool hidden = signedIn();
-        auto restoring = m_context.offline->restoreLocalEvent(event);
-        const bool stored = co_await std::move(restoring);
-        if (!self)
-            co_return stored;
-        if (!stored) {
-            m_restoreFailure = QStringLiteral("The offline events could not be saved.");
-            m_context.showError(QStringLiteral("Failed to restore event: ") + m_restoreFailure);
-            co_return false;
-        }
-        if (hidden)
-            co_return true;
-        auto reload = m_context.reloadOffline();
-        co_await std::move(reload);
-        co_return true;
-    }
-    if (!signedIn()) {
-        // Its Google or system calendar is out of reach now: keep it as a local event, with
-        // its markers, until the next sync.
-        CalendarEvent local = event;
-        local.googleEventId.reset();
-        local.etag.reset();
-        local.calendarId = localCalendar;
-        QList<CalendarEvent> list = m_context.localEvents->events();
-        list.append(local);
-        m_context.localEvents->commit(list);
-        co_return true;
-    }
-
-    const std::optional<Calendar> calendar = m_context.selection->calendarWithId(event.calendarId);
-    bool created = false;
+    std::optional<CalendarEvent> restored;
+    // Back where it lived: an offline event to the offline store, signed in or not.
+    CalendarBackend &backend = event.calendarId == LocalCalendarServiceOffline::calendarIdentifier()
+        ? *m_offline
+        : backendFor(event);
     try {
-        if (event.googleEventId || (calendar && calendar->googleCalendarId)) {
-            CalendarEvent copy = event;
-            copy.id = QUuid::createUuidV5(
-                event.id, QStringLiteral("restore %1").arg(m_googleRestores.value(event.id)));
-            copy.googleEventId.reset();
-            copy.etag.reset();
-            const QString restoredId = GoogleCalendarService::googleEventIdFor(copy);
-            auto creation = m_context.google->createEvent(copy, googleTarget(event));
-            created = co_await std::move(creation);
-            if (!self || !created)
-                co_return created;
-            m_googleRestores[event.id] += 1;
-            auto reload = m_context.reloadOnline();
-            co_await std::move(reload);
-            if (!self)
-                co_return true;
-            // Remember the copy so a redo deletes that one.
-            for (const CalendarEvent &loaded : m_context.index->loaded()) {
-                if (loaded.googleEventId == restoredId) {
-                    m_restoredCopies.insert(event.id, loaded);
-                    break;
-                }
-            }
-            co_return true;
-        }
-        auto restoring = m_context.system->restoreEvent(event);
-        created = co_await std::move(restoring);
+        auto restoring = backend.restore(event);
+        restored = co_await std::move(restoring);
     } catch (const std::exception &error) {
         if (self) {
             m_restoreFailure = describe(error);
-            m_context.showError(QStringLiteral("Failed to restore event: ") + m_restoreFailure);
+            Q_EMIT failed(QStringLiteral("Failed to restore event: ") + m_restoreFailure);
         }
         co_return false;
     }
-    if (!self || !created)
-        co_return created;
-    auto reload = m_context.reloadOnline();
-    co_await std::move(reload);
-    co_return true;
+    // Remember a copy under a new identity so a redo deletes that one.
+    if (self && restored && restored->id != event.id)
+        m_restoredCopies.insert(event.id, *restored);
+    co_return restored.has_value();
 }
 
 QCoro::Task<bool> CalendarWriteRouter::deleteEventWithUndo(CalendarEvent event)
 {
     QPointer<CalendarWriteRouter> self(this);
-    if (event.calendarId == localCalendar)
-        m_context.localEvents->pickUp();
-    if (const std::optional<CalendarEvent> series = storedSeriesOf(event))
+    CalendarBackend &backend = backendFor(event);
+    backend.pickUp();
+    if (const std::optional<CalendarEvent> series = backend.seriesOf(event))
         event = *series;
     auto deletion = performDeletion(event);
     const bool deleted = co_await std::move(deletion);
@@ -470,18 +307,19 @@ QCoro::Task<CalendarWriteRouter::CreationResult> CalendarWriteRouter::createEven
 {
     QPointer<CalendarWriteRouter> self(this);
     if (!signedIn()) {
-        auto creation = m_context.offline->createLocalEvent(event);
-        CalendarEvent stored = co_await std::move(creation);
+        auto creation = m_offline->create(event);
+        const std::optional<CalendarEvent> stored = co_await std::move(creation);
         if (self) {
             auto reload = m_context.reloadOffline();
             co_await std::move(reload);
         }
-        co_return CreationResult {stored, true, false};
+        co_return CreationResult {stored.value_or(event), true, false};
     }
     bool appleSuccess = false;
     try {
-        auto creation = m_context.system->createEvent(event);
-        appleSuccess = co_await std::move(creation);
+        auto creation = m_system->create(event);
+        const std::optional<CalendarEvent> created = co_await std::move(creation);
+        appleSuccess = created.has_value();
         if (appleSuccess)
             Console::print(QStringLiteral("✅ Successfully created event in Apple Calendar"));
     } catch (const std::exception &error) {
@@ -495,16 +333,17 @@ QCoro::Task<CalendarWriteRouter::CreationResult> CalendarWriteRouter::createEven
     if (!signedIn()) {
         Console::print(QStringLiteral(
             "ℹ️ Not authenticated with Google - skipping Google Calendar sync"));
-        m_context.setNeedsGoogleAuth(true);
+        Q_EMIT needsSignIn(true);
     } else {
         try {
-            auto creation = m_context.google->createEvent(event, googleTarget(event));
-            googleSuccess = co_await std::move(creation);
+            auto creation = m_google->create(event);
+            const std::optional<CalendarEvent> created = co_await std::move(creation);
+            googleSuccess = created.has_value();
             if (!self)
                 co_return CreationResult {event, appleSuccess, googleSuccess};
             if (googleSuccess) {
                 Console::print(QStringLiteral("✅ Successfully created event in Google Calendar"));
-                m_context.setNeedsGoogleAuth(false);
+                Q_EMIT needsSignIn(false);
             }
         } catch (const std::exception &error) {
             if (!self)
@@ -512,7 +351,7 @@ QCoro::Task<CalendarWriteRouter::CreationResult> CalendarWriteRouter::createEven
             Console::print(
                 QStringLiteral("❌ Failed to create event in Google Calendar: ") + describe(error));
             if (isAccessDenied(error))
-                m_context.setNeedsGoogleAuth(true);
+                Q_EMIT needsSignIn(true);
         }
     }
     if (appleSuccess || googleSuccess) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Features/Calendar/CalendarBackend.h"
 #include "Models/CalendarEvent.h"
 #include "Services/CalendarEventOperations.h"
 #include "Utilities/Date.h"
@@ -19,15 +20,19 @@ class CalendarRangeCache;
 class CalendarSelection;
 class CalendarService;
 class CalendarUndoManager;
+class GoogleAuthManager;
+class GoogleCalendarBackend;
 class GoogleCalendarService;
 class LocalCalendarServiceOffline;
+class OfflineStoreBackend;
+class PendingLocalBackend;
 class PendingLocalEvents;
-class TaskBlockScheduler;
+class SystemStoreBackend;
 
-// Sends each change of an event to the back end it lives in: the local events (made here, not
-// yet synchronised), the offline store while signed out, the user's Google calendars, or the
-// system store; and records it on the app-wide undo stack once it succeeded. The undo actions
-// call back into this router.
+// Sends each change of an event to the back end it lives in (backendFor): the local events
+// (made here, not yet synchronised), the offline store while signed out, the user's Google
+// calendars, or the system store; and records it on the app-wide undo stack once it succeeded.
+// The undo actions call back into this router.
 class CalendarWriteRouter : public CalendarEventOperations
 {
     Q_OBJECT
@@ -41,8 +46,9 @@ public:
         bool googleSuccess = false;
     };
 
-    // What the router stands on. The rooms are the calendar view model's; the hooks reach the
-    // session and reload what is shown after a change.
+    // What the router stands on. The rooms are the calendar view model's. The reloads are
+    // awaited: a write is done once the shown range holds it, which its undo record and the
+    // task blocks read.
     struct Context
     {
         GoogleCalendarService *google = nullptr;
@@ -52,16 +58,14 @@ public:
         CalendarSelection *selection = nullptr;
         const CalendarEventIndex *index = nullptr;
         CalendarRangeCache *cache = nullptr;
-        TaskBlockScheduler *taskBlocks = nullptr;
         CalendarUndoManager *undoManager = nullptr;
+        // Whose session it is: signed in or out as it has it now (none: signed out).
+        const GoogleAuthManager *auth = nullptr;
         UserCalendar calendar;
-        std::function<bool()> isSignedIn;
         // Shows the offline store's events of the shown range again.
         std::function<QCoro::Task<void>()> reloadOffline;
         // Drops the cache and loads the shown range from the back ends.
         std::function<QCoro::Task<void>()> reloadOnline;
-        std::function<void(const QString &)> showError;
-        std::function<void(bool)> setNeedsGoogleAuth;
     };
 
     static constexpr double minimumEventLength = 15 * 60.0;
@@ -85,11 +89,18 @@ public:
 Q_SIGNALS:
     // "delete" (with undo) and "restore", as the calendar view model reports them.
     void operationFinished(const QString &operation, const QUuid &id, bool success);
+    // A write failed, or left some of the user's changes unapplied: what to tell the user.
+    void failed(const QString &message);
+    // Google wants the user to sign in again (true), or took a write again (false).
+    void needsSignIn(bool needs);
+    // An event was written with new fields (edited, moved, resized, or such a change undone);
+    // before: the copy shown before, when there was one.
+    void eventWritten(const std::optional<CalendarEvent> &before, const CalendarEvent &after);
 
 private:
-    // What an update came to: nothing of the user's needed writing (or all of it was kept as
-    // changed elsewhere), so there is nothing to undo; written; or failed.
-    enum class Update { failed, unchanged, written };
+    using Update = CalendarBackend::Update;
+    // Where the event lives, as the session stands now.
+    CalendarBackend &backendFor(const CalendarEvent &event) const;
     QCoro::Task<Update> performUpdate(
         CalendarEvent event, bool registerUndo, std::optional<CalendarEvent> base);
     // The deletion and the restoration themselves, without undo records.
@@ -97,18 +108,16 @@ private:
     QCoro::Task<bool> performRestore(CalendarEvent event);
     // Moves and resizes: the event at its new times, through updateEvent, with one undo.
     QCoro::Task<bool> retime(CalendarEvent event, Date newStart, Date newEnd);
-    QString googleTarget(const CalendarEvent &event) const;
-    bool signedIn() const { return m_context.isSignedIn && m_context.isSignedIn(); }
-    // The stored repeating local or offline event this is an occurrence of.
-    std::optional<CalendarEvent> storedSeriesOf(const CalendarEvent &event) const;
+    bool signedIn() const;
 
     Context m_context;
+    PendingLocalBackend *m_pendingLocal;
+    OfflineStoreBackend *m_offline;
+    GoogleCalendarBackend *m_google;
+    SystemStoreBackend *m_system;
     // Events an undo brought back under a new identity (Google gives a new id), by the id of
     // the deleted event, so a redo deletes the copy that now exists.
     QHash<QUuid, CalendarEvent> m_restoredCopies;
-    // How often each deleted event came back to Google: every return is a new event there,
-    // under an id of its own that a repeated attempt of the same return reuses.
-    QHash<QUuid, int> m_googleRestores;
     // Why the last restoration of a deleted event failed.
     QString m_restoreFailure;
 };

@@ -33,7 +33,7 @@ PendingLocalEvents::~PendingLocalEvents()
 CalendarEvent PendingLocalEvents::madeHere(CalendarEvent event)
 {
     event.googleEventId.reset();
-    event.calendarId = QStringLiteral("local");
+    event.calendarId = calendarIdentifier();
     event.created = Clock::now();
     event.updated = event.created;
     event.etag.reset();

@@ -29,6 +29,7 @@ public:
     // An event as a new local one holds it: in the "local" calendar, made and changed now, with
     // nothing of a back end (remote id, etag, migration flags) and no annotations.
     static CalendarEvent madeHere(CalendarEvent event);
+    static QString calendarIdentifier() { return QStringLiteral("local"); }
 
     const QList<CalendarEvent> &events() const { return m_events; }
     bool isWrittenToSystemStore(const QUuid &id) const { return m_writtenToSystemStore.contains(id); }

@@ -4,7 +4,6 @@
 #include "Features/Calendar/CalendarVisibilityStore.h"
 #include "Features/Calendar/CalendarWriteRouter.h"
 #include "Features/Calendar/PendingLocalEvents.h"
-#include "Features/Calendar/TaskBlockScheduler.h"
 #include "Services/AppUndoManager.h"
 #include "Services/CalendarService.h"
 #include "Services/CalendarUndoManager.h"
@@ -51,7 +50,6 @@ struct Fixture
     PendingLocalEvents localEvents {dir.path()};
     CalendarEventIndex index {QTimeZone::utc()};
     CalendarRangeCache cache {300};
-    TaskBlockScheduler taskBlocks;
     CalendarUndoManager undo;
     int offlineReloads = 0;
     QStringList errors;
@@ -61,19 +59,28 @@ struct Fixture
     {
         QObject::connect(&localEvents, &PendingLocalEvents::changed, &localEvents,
             [this] { index.setLocal(localEvents.events()); });
-        CalendarWriteRouter::Context context {&google, &system, &offline, &localEvents,
-            &selection, &index, &cache, &taskBlocks, &undo, UserCalendar {Qt::Monday, QTimeZone::utc()},
-            [] { return false; },
-            [this]() -> QCoro::Task<void> {
+        CalendarWriteRouter::Context context {
+            .google = &google,
+            .system = &system,
+            .offline = &offline,
+            .localEvents = &localEvents,
+            .selection = &selection,
+            .index = &index,
+            .cache = &cache,
+            .undoManager = &undo,
+            .auth = nullptr,
+            .calendar = UserCalendar {Qt::Monday, QTimeZone::utc()},
+            .reloadOffline = [this]() -> QCoro::Task<void> {
                 ++offlineReloads;
                 index.setLoaded(storage.getLocalEvents(Date::fromTimeIntervalSinceReferenceDate(0),
                     Date::fromTimeIntervalSinceReferenceDate(2e9)));
                 co_return;
             },
-            []() -> QCoro::Task<void> { co_return; },
-            [this](const QString &message) { errors.append(message); },
-            [](bool) {}};
+            .reloadOnline = []() -> QCoro::Task<void> { co_return; },
+        };
         router = std::make_unique<CalendarWriteRouter>(context);
+        QObject::connect(router.get(), &CalendarWriteRouter::failed, router.get(),
+            [this](const QString &message) { errors.append(message); });
     }
 
     // A repeating event kept where its calendar keeps it (the offline store or the local
