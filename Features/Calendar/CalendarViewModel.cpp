@@ -96,8 +96,6 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
     m_taskSchedulingService->setOwnEventRule([guarded](const CalendarEvent &event) {
         return guarded && guarded->isOwnEvent(event);
     });
-    m_taskBlocks = new TaskBlockScheduler(this);
-    m_taskBlocks->setCalendarViewModel(this);
 
     m_eventsModel = new CalendarEventListModel(this);
     m_localEventsModel = new CalendarEventListModel(this);
@@ -179,8 +177,19 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
     connect(m_router, &CalendarWriteRouter::failed, m_session, &CalendarSession::setErrorMessage);
     connect(m_router, &CalendarWriteRouter::needsSignIn, m_session,
         &CalendarSession::setNeedsGoogleAuth);
-    connect(m_router, &CalendarWriteRouter::eventWritten, m_taskBlocks,
-        &TaskBlockScheduler::eventChanged);
+    m_taskBlocks = new TaskBlockScheduler(
+        TaskBlockScheduler::Context {
+            .scheduling = m_taskSchedulingService,
+            .index = &m_index,
+            .navigator = &m_navigator,
+            .selection = m_selection,
+            .router = m_router,
+        },
+        this);
+    connect(this, &CalendarViewModel::eventsChanged, m_taskBlocks,
+        &TaskBlockScheduler::packShownBlocks);
+    connect(this, &CalendarViewModel::localEventsChanged, m_taskBlocks,
+        &TaskBlockScheduler::packShownBlocks);
 
     m_sync = new CalendarSync(
         CalendarSync::Context {

@@ -1,7 +1,10 @@
 #include "Features/Calendar/TaskBlockScheduler.h"
 
 #include "Features/Calendar/CalendarEventGadget.h"
-#include "Features/Calendar/CalendarViewModel.h"
+#include "Features/Calendar/CalendarEventIndex.h"
+#include "Features/Calendar/CalendarNavigator.h"
+#include "Features/Calendar/CalendarSelection.h"
+#include "Features/Calendar/CalendarWriteRouter.h"
 #include "Features/TaskLists/TaskItemGadget.h"
 #include "Features/TaskLists/TaskListDetailViewModel.h"
 #include "Features/TaskLists/TaskListGadget.h"
@@ -38,14 +41,20 @@ std::optional<QUuid> idFrom(const QString &text)
 
 } // namespace
 
-TaskBlockScheduler::TaskBlockScheduler(QObject *parent) : QObject(parent) { }
+TaskBlockScheduler::TaskBlockScheduler(QObject *parent) : TaskBlockScheduler(Context(), parent) { }
+
+TaskBlockScheduler::TaskBlockScheduler(Context context, QObject *parent)
+    : QObject(parent), m_context(context)
+{
+    if (m_context.scheduling)
+        connect(m_context.scheduling, &TaskSchedulingService::scheduledTasksChanged, this,
+            &TaskBlockScheduler::bump);
+    if (m_context.router)
+        connect(m_context.router, &CalendarWriteRouter::eventWritten, this,
+            &TaskBlockScheduler::eventChanged);
+}
 
 TaskBlockScheduler::~TaskBlockScheduler() = default;
-
-CalendarViewModel *TaskBlockScheduler::calendarViewModel() const
-{
-    return m_calendar;
-}
 
 TaskStore *TaskBlockScheduler::taskStore() const
 {
@@ -54,31 +63,17 @@ TaskStore *TaskBlockScheduler::taskStore() const
 
 TaskSchedulingService *TaskBlockScheduler::service() const
 {
-    return m_calendar ? m_calendar->taskSchedulingService() : nullptr;
+    return m_context.scheduling;
 }
 
-void TaskBlockScheduler::setCalendarViewModel(CalendarViewModel *calendar)
+bool TaskBlockScheduler::isOwnEvent(const CalendarEvent &event) const
 {
-    if (m_calendar == calendar)
-        return;
-    disconnect(m_scheduleConnection);
-    for (const QMetaObject::Connection &connection : std::as_const(m_eventConnections))
-        disconnect(connection);
-    m_eventConnections.clear();
-    m_calendar = calendar;
-    if (TaskSchedulingService *scheduling = service())
-        m_scheduleConnection = connect(scheduling, &TaskSchedulingService::scheduledTasksChanged,
-            this, &TaskBlockScheduler::bump);
-    if (calendar) {
-        m_eventConnections = {
-            connect(calendar, &CalendarViewModel::eventsChanged, this,
-                &TaskBlockScheduler::packShownBlocks),
-            connect(calendar, &CalendarViewModel::localEventsChanged, this,
-                &TaskBlockScheduler::packShownBlocks),
-        };
-    }
-    useStoreForScheduling();
-    Q_EMIT calendarViewModelChanged();
+    return m_context.selection && m_context.selection->isOwnEvent(event);
+}
+
+QList<CalendarEvent> TaskBlockScheduler::eventsOn(Date day) const
+{
+    return m_context.index->eventsOn(m_context.navigator->dayOf(day));
 }
 
 void TaskBlockScheduler::setTaskStore(TaskStore *store)
@@ -129,13 +124,13 @@ void TaskBlockScheduler::rescheduleAll()
         return;
     const QList<Date> days = scheduling->scheduledTasks().keys();
     for (const Date &day : days)
-        scheduling->loadAndScheduleTasksForEvents(day, m_calendar->eventsFor(day));
+        scheduling->loadAndScheduleTasksForEvents(day, eventsOn(day));
 }
 
 void TaskBlockScheduler::packShownBlocks()
 {
     TaskSchedulingService *scheduling = service();
-    if (!scheduling || !m_calendar)
+    if (!scheduling || !m_context.index)
         return;
     const QList<TaskList> lists = scheduling->taskLists();
     QList<Date> days;
@@ -149,21 +144,21 @@ void TaskBlockScheduler::packShownBlocks()
         if (!it.value().isEmpty())
             addDay(it.key());
     }
-    for (const QList<CalendarEvent> *shown : {&m_calendar->events(), &m_calendar->localEvents()}) {
+    for (const QList<CalendarEvent> *shown : {&m_context.index->loaded(), &m_context.index->local()}) {
         for (const CalendarEvent &event : *shown) {
             if (isBlock(event, lists))
                 addDay(dayKey(event.startTime));
         }
     }
     for (const Date &day : std::as_const(days))
-        scheduling->loadAndScheduleTasksForEvents(day, m_calendar->eventsFor(day));
+        scheduling->loadAndScheduleTasksForEvents(day, eventsOn(day));
 }
 
 Date TaskBlockScheduler::dayKey(Date date) const
 {
     // As the calendar packs its days: the start of the day in the calendar's time zone.
-    const QTimeZone zone
-        = m_calendar ? m_calendar->calendar().timeZone : QTimeZone::systemTimeZone();
+    const QTimeZone zone = m_context.navigator ? m_context.navigator->calendar().timeZone
+                                               : QTimeZone::systemTimeZone();
     const QDateTime local = date.toDateTime().toTimeZone(zone);
     const QDateTime start = local.date().startOfDay(zone);
     return start.isValid() ? Date::fromDateTime(start) : date;
@@ -171,9 +166,8 @@ Date TaskBlockScheduler::dayKey(Date date) const
 
 bool TaskBlockScheduler::isBlock(const CalendarEvent &event, const QList<TaskList> &lists) const
 {
-    return m_calendar
-        && TaskSchedulingService::blockList(event, lists, m_calendar->isOwnEvent(event))
-               .has_value();
+    return m_context.selection
+        && TaskSchedulingService::blockList(event, lists, isOwnEvent(event)).has_value();
 }
 
 void TaskBlockScheduler::eventChanged(
@@ -194,7 +188,7 @@ void TaskBlockScheduler::eventChanged(
     if (!days.contains(reached))
         days.append(reached);
     for (const Date &day : std::as_const(days))
-        scheduling->loadAndScheduleTasksForEvents(day, m_calendar->eventsFor(day));
+        scheduling->loadAndScheduleTasksForEvents(day, eventsOn(day));
 }
 
 QString TaskBlockScheduler::blockListId(const QVariant &value) const
@@ -214,7 +208,7 @@ QString TaskBlockScheduler::blockListId(const CalendarEvent &event) const
     const TaskSchedulingService *scheduling = service();
     const QList<TaskList> lists = scheduling ? scheduling->taskLists() : QList<TaskList>();
     const std::optional<TaskList> list = TaskSchedulingService::blockList(
-        event, lists, m_calendar && m_calendar->isOwnEvent(event));
+        event, lists, isOwnEvent(event));
     return list ? uuidText(list->id) : QString();
 }
 

@@ -15,22 +15,23 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class CalendarViewModel;
+class CalendarEventIndex;
+class CalendarNavigator;
+class CalendarSelection;
+class CalendarWriteRouter;
 class TaskSchedulingService;
 class TaskStore;
-Q_MOC_INCLUDE("Features/Calendar/CalendarViewModel.h")
 Q_MOC_INCLUDE("Features/TaskLists/TaskStore.h")
 
 // Time blocking for one calendar view model (which owns it): the view model's task scheduling
 // service reads the lists and their tasks from the one task store, and the rows of a block act
 // on those tasks. A task completed in a block is completed on the Task Lists screen and in its
-// file at once, and undo reverts what the user sees.
+// file at once, and undo reverts what the user sees. The blocks are packed again after each
+// write the calendar's router tells of.
 class TaskBlockScheduler : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(CalendarViewModel *calendarViewModel READ calendarViewModel WRITE
-            setCalendarViewModel NOTIFY calendarViewModelChanged)
     Q_PROPERTY(TaskStore *taskStore READ taskStore WRITE setTaskStore NOTIFY taskStoreChanged)
     // Grows with every change of the schedule or of a shown task, so views can bind to it.
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
@@ -39,11 +40,22 @@ public:
     // How long a task completed in a block stays there, shown as done.
     static constexpr double completionDelaySeconds = 3.0;
 
+    // The calendar's rooms it reads; all are the calendar view model's, and live as long.
+    struct Context
+    {
+        TaskSchedulingService *scheduling = nullptr;
+        // The events shown, by day as the navigator counts days.
+        const CalendarEventIndex *index = nullptr;
+        const CalendarNavigator *navigator = nullptr;
+        // Which events are the user's own (only those can be blocks).
+        const CalendarSelection *selection = nullptr;
+        const CalendarWriteRouter *router = nullptr;
+    };
+
     explicit TaskBlockScheduler(QObject *parent = nullptr);
+    explicit TaskBlockScheduler(Context context, QObject *parent = nullptr);
     ~TaskBlockScheduler() override;
 
-    CalendarViewModel *calendarViewModel() const;
-    void setCalendarViewModel(CalendarViewModel *calendar);
     TaskStore *taskStore() const;
     void setTaskStore(TaskStore *store);
     int revision() const { return m_revision; }
@@ -93,7 +105,6 @@ public:
     Q_INVOKABLE static QColor rowPriorityColor(const QString &level);
 
 Q_SIGNALS:
-    void calendarViewModelChanged();
     void taskStoreChanged();
     void revisionChanged();
 
@@ -105,11 +116,11 @@ private:
     // The key the packing keeps a day's tasks under: the start of the day of `date`.
     Date dayKey(Date date) const;
     bool isBlock(const CalendarEvent &event, const QList<TaskList> &lists) const;
+    bool isOwnEvent(const CalendarEvent &event) const;
+    QList<CalendarEvent> eventsOn(Date day) const;
 
-    QPointer<CalendarViewModel> m_calendar;
+    Context m_context;
     QPointer<TaskStore> m_store;
-    QMetaObject::Connection m_scheduleConnection;
-    QList<QMetaObject::Connection> m_eventConnections;
     QMetaObject::Connection m_listsConnection;
     QSet<QUuid> m_recentlyCompleted;
     int m_revision = 0;

@@ -87,16 +87,16 @@ class IncludeCycles(unittest.TestCase):
 
     def test_a_known_cycle_and_a_part_of_it_pass_but_a_larger_one_fails(self):
         tree = Tree()
-        tree.add("Features/Calendar/CalendarViewModel.cpp", "Features/Calendar/CalendarWriteRouter.h")
-        tree.add("Features/Calendar/CalendarWriteRouter.cpp", "Features/Calendar/CalendarViewModel.h")
+        tree.add("Features/TaskLists/TaskStore.cpp", "Features/TaskLists/TaskListsViewModel.h")
+        tree.add("Features/TaskLists/TaskListsViewModel.cpp", "Features/TaskLists/TaskStore.h")
         code, lines = tree.check()
         self.assertEqual(code, 0, lines)
-        self.assertIn("Class cycle (known): Features/Calendar/CalendarViewModel, "
-                      "Features/Calendar/CalendarWriteRouter", lines)
+        self.assertIn("Class cycle (known): Features/TaskLists/TaskListsViewModel, "
+                      "Features/TaskLists/TaskStore", lines)
 
-        tree.add("Features/Calendar/CalendarWriteRouter.cpp", "Features/Calendar/CalendarViewModel.h",
-                 "Features/Calendar/EventEditor.h")
-        tree.add("Features/Calendar/EventEditor.cpp", "Features/Calendar/CalendarViewModel.h")
+        tree.add("Features/TaskLists/TaskListsViewModel.cpp", "Features/TaskLists/TaskStore.h",
+                 "Features/TaskLists/TaskEditor.h")
+        tree.add("Features/TaskLists/TaskEditor.cpp", "Features/TaskLists/TaskStore.h")
         code, lines = tree.check()
         self.assertEqual(code, 1, lines)
 
