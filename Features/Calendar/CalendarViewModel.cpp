@@ -84,7 +84,7 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
         ? dependencies.localOfflineService
         : &LocalCalendarServiceOffline::shared();
     m_migrationService = dependencies.migrationService ? dependencies.migrationService
-                                                         : &CalendarMigrationService::shared();
+                                                       : &CalendarMigrationService::shared();
     CalendarVisibilityStore *visibilityStore = dependencies.visibilityStore
         ? dependencies.visibilityStore
         : &CalendarVisibilityStore::shared();
@@ -701,7 +701,8 @@ void CalendarViewModel::report(Operation operation, const QUuid &id, bool succes
     Q_EMIT operationFinished(operation, idText(id), success);
 }
 
-void CalendarViewModel::startReported(Operation operation, const QUuid &id, QCoro::Task<bool> &&task)
+void CalendarViewModel::startReported(
+    Operation operation, const QUuid &id, QCoro::Task<bool> &&task)
 {
     start([](QPointer<CalendarViewModel> self, Operation operation, QUuid id,
               QCoro::Task<bool> task) -> QCoro::Task<void> {

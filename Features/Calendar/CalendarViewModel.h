@@ -150,7 +150,17 @@ public:
     enum class SyncState { idle, syncing, completed, failed };
     Q_ENUM(SyncState)
     // The operations the invokables start, as operationFinished names them.
-    enum class Operation { add, update, deletion, move, resize, createTaskBlock, sync, fullSync, restore };
+    enum class Operation {
+        add,
+        update,
+        deletion,
+        move,
+        resize,
+        createTaskBlock,
+        sync,
+        fullSync,
+        restore,
+    };
     Q_ENUM(Operation)
 
     // What createEventAndSync wrote and where it succeeded.
@@ -359,7 +369,8 @@ Q_SIGNALS:
     void isSyncingChanged();
     void showTasksInCalendarChanged();
     // eventId: upper-case UUID text; empty when the call named no known event.
-    void operationFinished(CalendarViewModel::Operation operation, const QString &eventId, bool success);
+    void operationFinished(
+        CalendarViewModel::Operation operation, const QString &eventId, bool success);
     // Emitted by loadScheduledTasks for each day of the week it has packed.
     void scheduledTasksNeeded(const QDateTime &day);
 
