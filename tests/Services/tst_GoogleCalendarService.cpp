@@ -8,6 +8,7 @@
 #include "tests/fakes/FakeGoogleServer.h"
 #include "tests/support/AwaitTask.h"
 #include "tests/support/QuickRetryPolicy.h"
+#include "tests/support/TestDates.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QJsonArray>
@@ -99,7 +100,7 @@ CalendarEvent sampleEvent()
 
 Date at(const char *text)
 {
-    return Date::fromDateTime(QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate));
+    return TestDates::iso(QString::fromLatin1(text));
 }
 
 // Which operation a table row runs; each returns the result as a bool or list size.
