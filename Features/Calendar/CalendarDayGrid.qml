@@ -11,8 +11,8 @@ Item {
     property CalendarViewModel viewModel: null
 
     signal dayTapped(var date)
-    signal eventTapped(var event)
-    signal eventDeleted(var event)
+    signal eventTapped(calendarEventGadget event)
+    signal eventDeleted(calendarEventGadget event)
 
     // Read once per change into an array of its own: the view model's list read in place is
     // made anew at every access, each cell's date and the row count reading it again.
