@@ -403,12 +403,12 @@ QList<CalendarEvent> CalendarViewModel::eventsFor(Date date) const
 
 QList<CalendarEvent> CalendarViewModel::earliestEventsFor(Date date, int limit) const
 {
-    return m_index.earliestOn(m_navigator.dayOf(date), limit);
+    return m_shown->index().earliestOn(m_navigator.dayOf(date), limit);
 }
 
 int CalendarViewModel::eventCountFor(Date date) const
 {
-    return int(m_index.countOn(m_navigator.dayOf(date)));
+    return int(m_shown->index().countOn(m_navigator.dayOf(date)));
 }
 
 QList<CalendarEvent> CalendarViewModel::allDayEventsFor(Date date) const
