@@ -50,7 +50,7 @@ public:
         PendingLocalEvents *localEvents = nullptr;
         CalendarRangeCache *cache = nullptr;
         const CalendarEventIndex *index = nullptr;
-        // What the views show, the shown span.
+        // The span the views show: what loadEvents() and loadOfflineEvents() load.
         const CalendarRangeDemand *demand = nullptr;
     };
 
