@@ -54,6 +54,10 @@ Item {
             required isTaskBlock
             required accessibilityLabel
             required totalColumns
+            required showsTimeRange
+            required showsLocation
+            required showsStatusRow
+            required showsTaskRows
 
             x: eventGrid.hourLabelWidth + blockX
             y: blockY

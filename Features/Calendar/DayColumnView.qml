@@ -55,6 +55,10 @@ Item {
             required isTaskBlock
             required accessibilityLabel
             required totalColumns
+            required showsTimeRange
+            required showsLocation
+            required showsStatusRow
+            required showsTaskRows
 
             onIsDraggingChanged: dayColumn.movingBlocks += isDragging ? 1 : -1
             Component.onDestruction: if (isDragging) dayColumn.movingBlocks -= 1
