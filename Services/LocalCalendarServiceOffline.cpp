@@ -98,8 +98,9 @@ QCoro::Task<bool> LocalCalendarServiceOffline::deleteLocalEvent(CalendarEvent ev
 
 QList<CalendarEvent> LocalCalendarServiceOffline::getEventsForMigration() const
 {
+    const QList<CalendarEvent> events = m_storage.loadLocalEvents();
     QList<CalendarEvent> pending;
-    for (const CalendarEvent &event : m_storage.loadLocalEvents()) {
+    for (const CalendarEvent &event : events) {
         if (event.needsMigration)
             pending.append(event);
     }

@@ -137,8 +137,11 @@ bool LocalCalendarStorage::saveLocalEvents(const QList<CalendarEvent> &events)
 
 QList<CalendarEvent> LocalCalendarStorage::getLocalEvents(Date from, Date to)
 {
+    // Read through a const list: looping over the returned copy would detach it from the cache
+    // and copy every stored event.
+    const QList<CalendarEvent> events = loadLocalEvents();
     QList<CalendarEvent> inRange;
-    for (const CalendarEvent &event : loadLocalEvents()) {
+    for (const CalendarEvent &event : events) {
         if (RecurringEventOccurrences::isRepeating(event))
             inRange.append(RecurringEventOccurrences::occurrences(event, from, to));
         else if (from <= event.startTime && event.startTime <= to)
