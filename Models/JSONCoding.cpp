@@ -1,5 +1,4 @@
 #include "Models/JSONCoding.h"
-#include "Models/RecordSalvage.h"
 
 #include <QStringEncoder>
 

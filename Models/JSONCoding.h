@@ -10,6 +10,7 @@
 // records into bytes and back.
 
 #include "Utilities/Date.h"
+#include "Utilities/RawValueEnum.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -548,6 +549,10 @@ QByteArray serializeJson(const boost::json::value &value, OutputFormatting forma
 boost::json::value parseJson(const QByteArray &bytes);
 // The same, allocating the tree from storage (which must outlive the result).
 boost::json::value parseJson(const QByteArray &bytes, boost::json::storage_ptr storage);
+// For reading what can still be read of damaged text (RecordSalvage): a UTF-8 byte-order mark,
+// trailing NUL bytes and whitespace are dropped, an escaped lone surrogate reads as U+FFFD and
+// invalid UTF-8 is let through (it becomes U+FFFD in the decoded text). Throws DecodingError.
+boost::json::value parseDamagedJson(const QByteArray &bytes, boost::json::storage_ptr storage);
 
 class JSONEncoder
 {
@@ -589,5 +594,31 @@ public:
     }
 };
 
-// The stored texts of enumerations, for every record that codes one.
-#include "Models/RawValueEnumCoding.h"
+// The JSON form of an enumeration with stored texts: its raw text, read back exactly.
+template<RawValueEnum E>
+struct JsonCoding<E>
+{
+    static boost::json::value encode(E value, const CodingContext &context)
+    {
+        return boost::json::string(rawValueView(value), context.storage);
+    }
+
+    static void write(JsonTextWriter &writer, E value, const CodingContext &)
+    {
+        writer.string(rawValueView(value));
+    }
+
+    static E decode(const boost::json::value &value, const CodingContext &)
+    {
+        const boost::json::string *string = value.if_string();
+        if (!string)
+            JsonDetail::throwTypeMismatch("a string", value);
+        const std::string_view text(string->data(), string->size());
+        if (const auto result = fromRawValue<E>(text))
+            return *result;
+        const std::string_view type = RawValueTable<E>::typeName;
+        throw DecodingError(QStringLiteral("data corrupted: cannot make %1 from the value \"%2\"")
+                                .arg(QLatin1StringView(type.data(), qsizetype(type.size())),
+                                    QString::fromUtf8(text.data(), qsizetype(text.size()))));
+    }
+};

@@ -4,11 +4,6 @@
 
 #include <QList>
 
-// For reading what can still be read of damaged text: a UTF-8 byte-order mark, trailing NUL
-// bytes and whitespace are dropped, an escaped lone surrogate reads as U+FFFD and invalid UTF-8
-// is let through (it becomes U+FFFD in the decoded text). Throws DecodingError.
-boost::json::value parseDamagedJson(const QByteArray &bytes, boost::json::storage_ptr storage);
-
 // An array of records of which some may not decode.
 template<typename T>
 struct RecordSalvage

@@ -47,57 +47,9 @@ CalendarEvent withOwnColour(CalendarEvent event, const QString &calendarId)
     return event;
 }
 
-// Each Google event as this program read it, under every etag it was read with: what the
-// user saw. An edit is the difference between the copy it started from and the edited copy,
-// so a change made elsewhere meanwhile is not written back over, whichever copy is edited.
-struct SeenEvent
-{
-    CalendarEvent event;
-    boost::json::object raw;
-};
-
-struct SeenEvents
-{
-    // Enough for every event of many loaded weeks, each read several times.
-    static constexpr qsizetype limit = 20000;
-    QHash<QString, SeenEvent> byKey;
-    QQueue<QString> order;
-};
-
-SeenEvents &seenEvents()
-{
-    static SeenEvents events;
-    return events;
-}
-
 QString seenKey(const QString &calendarId, const QString &googleEventId, const QString &etag)
 {
     return calendarId + QChar(0) + googleEventId + QChar(0) + etag;
-}
-
-void remember(const QString &calendarId, const CalendarEvent &event, const boost::json::value &raw)
-{
-    if (!event.googleEventId || !event.etag || !raw.is_object())
-        return;
-    SeenEvents &seen = seenEvents();
-    const QString key = seenKey(calendarId, *event.googleEventId, *event.etag);
-    if (!seen.byKey.contains(key))
-        seen.order.enqueue(key);
-    seen.byKey.insert(key, {event, raw.get_object()});
-    while (seen.order.size() > SeenEvents::limit)
-        seen.byKey.remove(seen.order.dequeue());
-}
-
-std::optional<SeenEvent> seenAs(
-    const QString &calendarId, const QString &googleEventId, const std::optional<QString> &etag)
-{
-    if (!etag)
-        return std::nullopt;
-    const SeenEvents &seen = seenEvents();
-    const auto found = seen.byKey.constFind(seenKey(calendarId, googleEventId, *etag));
-    if (found == seen.byKey.constEnd())
-        return std::nullopt;
-    return *found;
 }
 
 // base32hex ("0"-"9", "a"-"v"), the alphabet Google takes for ids an insert chooses.
@@ -435,6 +387,37 @@ std::optional<GoogleCalendarService::StoredEvent> GoogleCalendarService::readSto
     return StoredEvent {std::move(*event), raw.get_object()};
 }
 
+void GoogleCalendarService::remember(
+    const QString &calendarId, const CalendarEvent &event, const boost::json::value &raw)
+{
+    if (!event.googleEventId || !event.etag || !raw.is_object())
+        return;
+    const QString key = seenKey(calendarId, *event.googleEventId, *event.etag);
+    if (!m_seen.contains(key))
+        m_seenOrder.enqueue(key);
+    m_seen.insert(key, {event, raw.get_object()});
+    while (m_seenOrder.size() > seenLimit)
+        m_seen.remove(m_seenOrder.dequeue());
+}
+
+std::optional<GoogleCalendarService::StoredEvent> GoogleCalendarService::seenAs(
+    const QString &calendarId, const QString &googleEventId,
+    const std::optional<QString> &etag) const
+{
+    if (!etag)
+        return std::nullopt;
+    const auto found = m_seen.constFind(seenKey(calendarId, googleEventId, *etag));
+    if (found == m_seen.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void GoogleCalendarService::forgetSeenEvents()
+{
+    m_seen.clear();
+    m_seenOrder.clear();
+}
+
 QString GoogleCalendarService::googleEventIdFor(const CalendarEvent &event)
 {
     return base32hex(event.id.toRfc4122());
@@ -504,8 +487,8 @@ QCoro::Task<bool> GoogleCalendarService::updateEvent(CalendarEvent event, QStrin
     // The version the change is sent against (If-Match): the starting copy's, as long as
     // Google has not moved on from it.
     std::optional<StoredEvent> against;
-    if (const std::optional<SeenEvent> seen = seenAs(calendarId, googleId, startEtag)) {
-        against = StoredEvent {seen->event, seen->raw};
+    if (const std::optional<StoredEvent> seen = seenAs(calendarId, googleId, startEtag)) {
+        against = seen;
         if (!from)
             from = seen->event;
     }

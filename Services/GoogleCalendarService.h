@@ -12,7 +12,9 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QHash>
 #include <QPointer>
+#include <QQueue>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -74,6 +76,10 @@ public:
     // One stored event as Google has it now; nothing when it cannot be shown (cancelled).
     QCoro::Task<std::optional<CalendarEvent>> fetchEvent(QString calendarId, QString googleEventId);
 
+    // The session that read them ended (signed out, or another account signed in): no edit of
+    // the next one starts from a copy it read.
+    void forgetSeenEvents();
+
     // The colour an event without one of its own takes: its calendar's, as the calendar list
     // last said (shared by every client in the program).
     static std::optional<QString> calendarColor(const QString &calendarId);
@@ -113,7 +119,14 @@ private:
         boost::json::object raw;
     };
     // A stored event from an answer's body, remembered under its etag; nothing when unreadable.
-    static std::optional<StoredEvent> readStored(const QByteArray &body, const QString &calendarId);
+    std::optional<StoredEvent> readStored(const QByteArray &body, const QString &calendarId);
+    // Each event as this service read it in this session, under every etag it was read with:
+    // what the user saw. An edit is the difference between the copy it started from and the
+    // edited copy, so a change made elsewhere meanwhile is not written back over, whichever
+    // copy is edited.
+    void remember(const QString &calendarId, const CalendarEvent &event, const boost::json::value &raw);
+    std::optional<StoredEvent> seenAs(const QString &calendarId, const QString &googleEventId,
+        const std::optional<QString> &etag) const;
 
     std::optional<QString> currentAccessToken() const;
     QUrl makeURL(const QByteArray &encodedPath) const;
@@ -135,4 +148,9 @@ private:
     QString m_baseURL;
     AccessTokenProvider m_accessToken;
     GoogleHTTPClient m_http;
+    // Enough for every event of many loaded weeks, each read several times; past it the oldest
+    // reads go first.
+    static constexpr qsizetype seenLimit = 20000;
+    QHash<QString, StoredEvent> m_seen;
+    QQueue<QString> m_seenOrder;
 };

@@ -1,7 +1,5 @@
 #include "Utilities/ColorHex.h"
 
-#include "Utilities/ColorTheme.h"
-
 #include <QTextBoundaryFinder>
 
 #include <cmath>
@@ -120,10 +118,16 @@ QColor colorFromHex(QStringView text)
     }
 }
 
+const QString &defaultColorHex()
+{
+    static const QString hex = QStringLiteral("#78B9E6");
+    return hex;
+}
+
 QString toHex(const QColor &color)
 {
     if (!color.isValid())
-        return ColorTheme::defaultCategoryColorHex();
+        return defaultColorHex();
     const QColor rgb = color.spec() == QColor::ExtendedRgb ? color : color.toRgb();
     return QString::asprintf(
         "#%02X%02X%02X", component(rgb.redF()), component(rgb.greenF()), component(rgb.blueF()));

@@ -11,5 +11,8 @@
 // transparent near-black, so a damaged colour shows as nothing rather than as a wrong colour.
 QColor colorFromHex(QStringView text);
 
-// "#RRGGBB" in upper case, alpha ignored. An invalid colour gives the default list colour.
+// The colour of a list, tag or calendar that has none of its own (the first category colour).
+const QString &defaultColorHex();
+
+// "#RRGGBB" in upper case, alpha ignored. An invalid colour gives the default colour.
 QString toHex(const QColor &color);

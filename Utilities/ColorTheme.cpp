@@ -41,7 +41,7 @@ TOVRELA_THEME_COLOR(taskLow, AppColorScheme::spring())
 
 const QStringList &ColorTheme::categoryColorHexes()
 {
-    static const QStringList hexes {QStringLiteral("#78B9E6"), QStringLiteral("#5FBF4E"),
+    static const QStringList hexes {defaultColorHex(), QStringLiteral("#5FBF4E"),
         QStringLiteral("#8CD97B"), QStringLiteral("#F0A89C"), QStringLiteral("#9B7BC4"),
         QStringLiteral("#F9A825"), QStringLiteral("#D4E9F7"), QStringLiteral("#F7D6D0"),
         QStringLiteral("#C9A6DB"), QStringLiteral("#C7513A"), QStringLiteral("#A6D3F0")};
@@ -51,7 +51,7 @@ const QStringList &ColorTheme::categoryColorHexes()
 const QString &ColorTheme::defaultCategoryColorHex()
 {
     static const QString hex
-        = categoryColorHexes().isEmpty() ? QStringLiteral("#78B9E6") : categoryColorHexes().first();
+        = categoryColorHexes().isEmpty() ? defaultColorHex() : categoryColorHexes().first();
     return hex;
 }
 

@@ -3,9 +3,8 @@
 // Enumerations whose stored form is a fixed text. An enumeration E takes part by specialising
 // RawValueTable<E> with its texts in declaration order (and hasAllCases when it offers the
 // list of its cases); it then gets rawValue(), fromRawValue<E>(), allCases<E>() and its JSON
-// form (Models/RawValueEnumCoding.h, reached through Models/JSONCoding.h). Reading is exact and
-// case-sensitive: a stored text that is not in the table means the file is damaged, so it is
-// never mapped to a neighbouring case.
+// form (in Models/JSONCoding.h). Reading is exact and case-sensitive: a stored text that is
+// not in the table means the file is damaged, so it is never mapped to a neighbouring case.
 
 #include <QHashFunctions>
 #include <QList>

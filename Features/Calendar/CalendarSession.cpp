@@ -143,8 +143,10 @@ void CalendarSession::userDidChange()
         return;
     }
     m_sessionAccount = account;
-    // A load started for the previous session must not store what it brings back.
+    // A load started for the previous session must not store what it brings back, and an edit
+    // in this one starts from no copy that session read.
     ++m_sessionGeneration;
+    m_context.google->forgetSeenEvents();
     if (isSignedIn()) {
         Console::print(QStringLiteral("🔄 User signed in - reloading calendars"));
         setOfflineMode(false);

@@ -44,7 +44,5 @@ void readInto(CachedFile &file, const QByteArray &content, qint64 &libicalNs);
 void readAlarms(icalcomponent *vevent, SystemEvent &event);
 std::optional<DecodedEvent> decodeEvent(
     icalcomponent *vevent, icalcomponent *vcalendar, const QString &calendarIdentifier);
-QDateTime occurrenceEnd(
-    const DecodedEvent &series, const icaltimetype &start, const QDateTime &startDate);
 
 } // namespace ics

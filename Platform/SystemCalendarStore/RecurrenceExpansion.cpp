@@ -1,6 +1,6 @@
 #include "Platform/SystemCalendarStore/RecurrenceExpansion.h"
 
-#include "Platform/SystemCalendarStore/IcsFileReader.h"
+#include "Platform/SystemCalendarStore/IcsTimeZones.h"
 #include "Platform/SystemCalendarStore/SubDailyRecurrence.h"
 
 #include <QSet>
@@ -135,6 +135,20 @@ private:
 };
 
 } // namespace
+
+QDateTime occurrenceEnd(
+    const DecodedEvent &series, const icaltimetype &start, const QDateTime &startDate)
+{
+    if (series.event.isAllDay)
+        return startDate.addDays(series.wallDuration);
+    if (!series.endInStartZone)
+        return startDate.addMSecs(series.exactDuration);
+    const QDateTime end = toDateTime(
+        fromNaive(naive(start).addSecs(series.wallDuration), false), series.endContext);
+    // A start the clock skipped moves later than its end may (02:30 to 03:00 on a night that
+    // jumps from 02:00 to 03:00): the event then keeps its length.
+    return end < startDate ? startDate.addSecs(series.wallDuration) : end;
+}
 
 bool canNeverMatch(const icalrecurrencetype &rule)
 {

@@ -44,6 +44,9 @@ bool canNeverMatch(const icalrecurrencetype &rule);
 // The first start the rule itself gives (DTSTART when the rule agrees with it).
 std::optional<icaltimetype> firstRuleStart(const CachedSeries &series, qint64 &libicalNs);
 bool isExcluded(const CachedSeries &series, const QDateTime &occurrence);
+// Where an occurrence that starts at `start` (startDate in the series' zone) ends.
+QDateTime occurrenceEnd(
+    const DecodedEvent &series, const icaltimetype &start, const QDateTime &startDate);
 void expand(const CachedSeries &series, const QDateTime &from, const QDateTime &to, qint64 fromMs,
     qint64 toMs, Found &out, ExpansionBudget &budget, qint64 &libicalNs);
 

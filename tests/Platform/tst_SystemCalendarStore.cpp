@@ -1,5 +1,6 @@
 #include "Platform/SystemCalendarError.h"
 #include "Platform/SystemCalendarStore.h"
+#include "tests/support/TestDates.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <libical/ical.h>
@@ -41,13 +42,10 @@ QString describe(const SystemEvent &event)
 
 QDateTime berlin(int year, int month, int day, int hour, int minute = 0)
 {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone("Europe/Berlin"));
+    return TestDates::dateTimeIn(QTimeZone("Europe/Berlin"), year, month, day, hour, minute);
 }
 
-QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC);
-}
+using TestDates::utc;
 
 // What the store sets itself; cleared so a saved event compares with its reading.
 SystemEvent withoutStamps(SystemEvent event)

@@ -1,6 +1,7 @@
 #include "Platform/SystemCalendarError.h"
 #include "Platform/SystemCalendarStore.h"
 #include "tests/support/StorageFixtures.h"
+#include "tests/support/TestDates.h"
 
 #include <libical/ical.h>
 
@@ -16,10 +17,7 @@
 // change skips or repeats, through real files in a temporary folder.
 namespace {
 
-QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC);
-}
+using TestDates::utc;
 
 QByteArray calendarText(const QByteArray &events)
 {

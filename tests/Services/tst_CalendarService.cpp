@@ -4,6 +4,7 @@
 #include "Services/CalendarService.h"
 #include "Utilities/Console.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/support/TestDates.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <libical/ical.h>
@@ -27,14 +28,11 @@ void writeAll(const QString &path, const QByteArray &data)
     file.write(data);
 }
 
-Date local(int year, int month, int day, int hour = 0, int minute = 0)
-{
-    return Date::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute)));
-}
+using TestDates::local;
 
 Date inZone(const char *zone, int year, int month, int day, int hour)
 {
-    return Date::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, 0), QTimeZone(zone)));
+    return TestDates::inZone(QTimeZone(zone), year, month, day, hour);
 }
 
 CalendarEvent makeEvent(const QString &title, Date start, Date end)

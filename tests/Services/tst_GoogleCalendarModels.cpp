@@ -1,6 +1,7 @@
 #include "Models/JSONCoding.h"
 #include "Services/GoogleCalendarModels.h"
 #include "Utilities/ColorTheme.h"
+#include "tests/support/TestDates.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QProcess>
@@ -22,12 +23,12 @@ QByteArray encode(const CalendarEvent &event)
 
 Date localMidnight(int year, int month, int day)
 {
-    return Date::fromDateTime(QDate(year, month, day).startOfDay(Qt::LocalTime));
+    return TestDates::localMidnight(QDate(year, month, day));
 }
 
 Date utc(const char *text)
 {
-    return Date::fromDateTime(QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate));
+    return TestDates::iso(QString::fromLatin1(text));
 }
 
 CalendarEvent timedEvent()

@@ -8,6 +8,7 @@
 #include "tests/fakes/FakeGoogleServer.h"
 #include "tests/support/AwaitTask.h"
 #include "tests/support/QuickRetryPolicy.h"
+#include "tests/support/TestDates.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QJsonArray>
@@ -99,7 +100,7 @@ CalendarEvent sampleEvent()
 
 Date at(const char *text)
 {
-    return Date::fromDateTime(QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate));
+    return TestDates::iso(QString::fromLatin1(text));
 }
 
 // Which operation a table row runs; each returns the result as a bool or list size.
@@ -474,6 +475,27 @@ private Q_SLOTS:
             QVERIFY(!requests[write].headers.value("if-match").isEmpty());
             QCOMPARE(requests[write].body, QByteArray(R"({"summary":"Focus"})"));
         }
+    }
+
+    // Once the session that read a copy ended, an edit of it starts from Google's copy, read
+    // again, not from what the last session saw.
+    void anEditAfterTheSessionEndedReadsTheEventAgain()
+    {
+        m_calendar->addEvent(holidayCalendar, richEvent());
+        CalendarEvent event = awaitTask(m_service->fetchEvents(holidayCalendar,
+            at("2026-01-05T00:00:00Z"), at("2026-01-06T00:00:00Z"))).first();
+        event.title = QStringLiteral("Focus");
+        m_service->forgetSeenEvents();
+        m_server->clearRequests();
+
+        QVERIFY(awaitTask(m_service->updateEvent(event, holidayCalendar)));
+
+        QStringList methods;
+        for (const auto &request : m_server->requestsTo(QStringLiteral("/calendar/v3/")))
+            methods.append(QString::fromLatin1(request.method));
+        QCOMPARE(methods, (QStringList {"GET", "PATCH"}));
+        QCOMPARE(m_calendar->event(holidayCalendar, QStringLiteral("rich1"))->value(u"summary").toString(),
+            QStringLiteral("Focus"));
     }
 
     // An edit and its undo from copies older than Google's: only the members the user changed

@@ -1,4 +1,5 @@
 // TOVRELA_TEST_NEEDS_SESSION_BUS: the mail and sign-in rows sign in for real, keyring included.
+#include "tests/support/TestDates.h"
 #include "tests/support/TestEnvironment.h"
 
 #include "Models/CalendarEvent.h"
@@ -61,7 +62,7 @@ QJsonObject timedEvent(const QString &summary)
 
 Date at(const char *text)
 {
-    return Date::fromDateTime(QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate));
+    return TestDates::iso(QString::fromLatin1(text));
 }
 
 // A new event of an hour on 5 January 2026.

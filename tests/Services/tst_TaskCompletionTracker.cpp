@@ -2,6 +2,7 @@
 #include "Services/TaskCompletionTracker.h"
 #include "Utilities/Clock.h"
 #include "tests/support/TaskStoreFixture.h"
+#include "tests/support/TestDates.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QJsonArray>
@@ -23,7 +24,7 @@ TaskCompletionTracker &tracker()
 Date localMidnight(int daysFromToday)
 {
     const QDate today = Clock::now().toDateTime().toLocalTime().date();
-    return Date::fromDateTime(today.addDays(daysFromToday).startOfDay());
+    return TestDates::localMidnight(today.addDays(daysFromToday));
 }
 
 CompletedTask record(const QString &title, Date at)

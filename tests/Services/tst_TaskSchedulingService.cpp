@@ -1,6 +1,7 @@
 #include "Services/LocalStorage.h"
 #include "Services/TaskSchedulingService.h"
 #include "Utilities/Console.h"
+#include "tests/support/TestDates.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QtTest>
@@ -10,7 +11,7 @@ namespace {
 // Times on one day, in UTC; the packing works on instants only.
 Date at(int hour, int minute = 0)
 {
-    return Date::fromDateTime(QDateTime(QDate(2026, 3, 9), QTime(hour, minute), QTimeZone::utc()));
+    return TestDates::inZone(QTimeZone::utc(), 2026, 3, 9, hour, minute);
 }
 
 TaskList list(const QString &name)

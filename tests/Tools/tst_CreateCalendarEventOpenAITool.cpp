@@ -16,6 +16,7 @@
 #include "Utilities/Clock.h"
 #include "tests/fakes/FakeCalendarViewModel.h"
 #include "tests/support/AwaitTask.h"
+#include "tests/support/TestDates.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QTemporaryDir>
@@ -90,7 +91,7 @@ struct OfflineCalendar
 
 QString utcText(Date date)
 {
-    return date.toDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
+    return TestDates::shown(date, QTimeZone::utc(), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Utilities/DateFunctions.h"
+#include "tests/support/TestDates.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <cmath>
@@ -14,14 +15,12 @@ UserCalendar berlin(Qt::DayOfWeek firstDay = Qt::Monday)
 
 Date local(const QString &text, const QTimeZone &zone)
 {
-    QDateTime dateTime = QDateTime::fromString(text, format);
-    dateTime.setTimeZone(zone);
-    return Date::fromDateTime(dateTime);
+    return TestDates::at(text, zone);
 }
 
 QString shown(Date date, const QTimeZone &zone)
 {
-    return date.toDateTime().toTimeZone(zone).toString(format);
+    return TestDates::shown(date, zone, format);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Utilities/DragCreationSpan.h"
+#include "tests/support/TestDates.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -10,8 +11,7 @@ namespace {
 
 Date at(int hour, int minute)
 {
-    return Date::fromDateTime(
-        QDateTime(QDate(2025, 3, 11), QTime(hour, minute), QTimeZone::systemTimeZone()));
+    return TestDates::inZone(QTimeZone::systemTimeZone(), 2025, 3, 11, hour, minute);
 }
 
 } // namespace

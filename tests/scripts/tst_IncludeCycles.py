@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """What scripts/include-cycles finds in a source tree: cycles between folders, cycles among a
-feature's classes (a header and its source together), the known cycles it lets pass, and the
+folder's classes (a header and its source together), the known cycles it lets pass, and the
 include lines it shows for each step."""
 
 import os
@@ -78,12 +78,17 @@ class IncludeCycles(unittest.TestCase):
         self.assertEqual(code, 1, lines)
         self.assertIn("Class cycle: Features/Notes/Editor, Features/Notes/Undo", lines)
 
-    def test_classes_outside_the_features_are_not_checked_among_themselves(self):
+    def test_the_lower_floors_classes_are_checked_among_themselves_with_their_sub_folders(self):
         tree = Tree()
         tree.add("Models/Coding.h", "Models/EnumCoding.h")
-        tree.add("Models/EnumCoding.h", "Models/Coding.h")
+        tree.add("Models/EnumCoding.h")
+        tree.add("Platform/Store/Reader.cpp", "Platform/Store/Expansion.h")
+        tree.add("Platform/Store/Expansion.cpp", "Platform/Store/Reader.h")
+        tree.add("Platform/Store.cpp", "Platform/Store/Reader.h")
         code, lines = tree.check()
-        self.assertEqual(code, 0, lines)
+        self.assertEqual(code, 1, lines)
+        self.assertIn("Class cycle: Platform/Store/Expansion, Platform/Store/Reader", lines)
+        self.assertNotIn("Models/Coding", "\n".join(lines))
 
     def test_a_known_cycle_and_a_part_of_it_pass_but_a_larger_one_fails(self):
         tree = Tree()

@@ -15,6 +15,7 @@
 #include "Utilities/Secrets.h"
 #include "tests/fakes/FakeGoogleCalendar.h"
 #include "tests/fakes/GoogleTestSession.h"
+#include "tests/support/TestDates.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -28,7 +29,7 @@ const QString team = QStringLiteral("team@example.com");
 
 Date onDay(int day, int hour, int minutes = 0)
 {
-    return Date::fromDateTime(QDateTime(QDate(2026, 3, day), QTime(hour, minutes)));
+    return TestDates::local(2026, 3, day, hour, minutes);
 }
 
 QJsonObject entry(const QString &id, const QString &name, bool primary, const QString &color)

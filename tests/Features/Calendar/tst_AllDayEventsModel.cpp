@@ -1,5 +1,6 @@
 #include "Features/Calendar/AllDayEventsModel.h"
 #include "Features/Calendar/CalendarViewModel.h"
+#include "tests/support/TestDates.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -13,8 +14,8 @@ CalendarEvent allDay(const QString &title, int day, int days = 1)
     event.calendarId = QStringLiteral("local-offline-calendar");
     event.title = title;
     event.isAllDay = true;
-    event.startTime = Date::fromDateTime(QDateTime(QDate(2025, 3, day), QTime(0, 0)));
-    event.endTime = Date::fromDateTime(QDateTime(QDate(2025, 3, day + days), QTime(0, 0)));
+    event.startTime = TestDates::local(2025, 3, day);
+    event.endTime = TestDates::local(2025, 3, day + days);
     return event;
 }
 

@@ -3,6 +3,7 @@
 #include "Utilities/Clock.h"
 #include "tests/support/AwaitTask.h"
 #include "tests/support/OfflineCalendarFixture.h"
+#include "tests/support/TestDates.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -14,7 +15,7 @@ const QTimeZone zone = QTimeZone::utc();
 
 Date at(int day, int hour)
 {
-    return Date::fromDateTime(QDateTime(QDate(2026, 3, day), QTime(hour, 0), zone));
+    return TestDates::inZone(zone, 2026, 3, day, hour);
 }
 
 CalendarEvent makeEvent(const QString &title, Date start)

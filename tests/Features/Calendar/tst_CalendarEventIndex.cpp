@@ -1,5 +1,6 @@
 #include "Features/Calendar/CalendarEventIndex.h"
 #include "tests/support/RecordBuilders.h"
+#include "tests/support/TestDates.h"
 
 #include <QTest>
 
@@ -21,7 +22,7 @@ CalendarEvent makeEvent(const QString &title, const QDateTime &start, double min
 
 QDateTime utc(int day, int hour, int minute = 0)
 {
-    return QDateTime(QDate(2025, 3, day), QTime(hour, minute), QTimeZone::utc());
+    return TestDates::utc(2025, 3, day, hour, minute);
 }
 
 using RecordBuilders::titles;

@@ -1,4 +1,5 @@
 #include "Features/Calendar/CalendarNavigator.h"
+#include "tests/support/TestDates.h"
 
 #include <QTest>
 
@@ -12,12 +13,12 @@ const QTimeZone berlin("Europe/Berlin");
 
 Date at(int year, int month, int day, int hour = 12, const QTimeZone &zone = berlin)
 {
-    return Date::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, 0), zone));
+    return TestDates::inZone(zone, year, month, day, hour);
 }
 
 QString day(Date date, const QTimeZone &zone = berlin)
 {
-    return date.toDateTime().toTimeZone(zone).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return TestDates::shown(date, zone);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "tests/fakes/FakeGoogleServer.h"
 #include "tests/support/AwaitTask.h"
 #include "tests/support/RecordBuilders.h"
+#include "tests/support/TestDates.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -25,8 +26,7 @@ const QString team = QStringLiteral("team@group.calendar.google.com");
 // Hours of 25 March 2026, UTC; 24 is the next midnight.
 Date at(int hour)
 {
-    return Date::fromDateTime(QDateTime(QDate(2026, 3, 25), QTime(0, 0), QTimeZone::utc()))
-        .addingTimeInterval(hour * 3600.0);
+    return TestDates::inZone(QTimeZone::utc(), 2026, 3, 25).addingTimeInterval(hour * 3600.0);
 }
 
 QJsonObject googleEvent(const QString &title, int hour)

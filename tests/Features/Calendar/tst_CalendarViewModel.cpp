@@ -24,6 +24,7 @@
 #include "tests/support/AwaitTask.h"
 #include "tests/support/OfflineCalendarFixture.h"
 #include "tests/support/RecordBuilders.h"
+#include "tests/support/TestDates.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -45,12 +46,12 @@ const QTimeZone berlin("Europe/Berlin");
 Date at(int year, int month, int day, int hour = 0, int minute = 0,
     const QTimeZone &zone = berlin)
 {
-    return Date::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute), zone));
+    return TestDates::inZone(zone, year, month, day, hour, minute);
 }
 
 QString local(Date date, const QTimeZone &zone = berlin)
 {
-    return date.toDateTime().toTimeZone(zone).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return TestDates::shown(date, zone);
 }
 
 CalendarEvent makeEvent(const QString &title, Date start, double minutes = 60)

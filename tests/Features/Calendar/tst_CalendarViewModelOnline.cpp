@@ -3,30 +3,21 @@
 #include "Features/Calendar/CalendarDrawerModel.h"
 #include "Features/Calendar/CalendarListModel.h"
 #include "Features/Calendar/CalendarViewModel.h"
-#include "Features/Calendar/CalendarVisibilityStore.h"
 #include "Features/Calendar/EventEditorDraft.h"
 #include "Services/AppUndoManager.h"
-#include "Services/CalendarMigrationService.h"
 #include "Services/CalendarService.h"
-#include "Services/CalendarUndoManager.h"
 #include "Services/GoogleCalendarService.h"
-#include "Services/LocalCalendarServiceOffline.h"
-#include "Services/LocalCalendarStorage.h"
 #include "Utilities/Clock.h"
-#include "Utilities/DetachedTask.h"
 #include "tests/fakes/FakeGoogleCalendar.h"
-#include "tests/fakes/GoogleTestSession.h"
 #include "tests/support/AwaitTask.h"
-#include "tests/support/HeldReplyProxy.h"
-#include "tests/support/QuickRetryPolicy.h"
+#include "tests/support/GoogleCalendarFixture.h"
+#include "tests/support/TestDates.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
@@ -105,50 +96,21 @@ QHash<QString, QByteArray> icsFiles(const QString &path)
     return contents;
 }
 
-// Every operation started without an awaiting caller (start-up loads, session switches,
-// the QML entry points) has ended. Waits on the outcome, never for a fixed time.
-bool everyOperationEnded()
-{
-    QCoreApplication::processEvents();
-    return QTest::qWaitFor([] { return DetachedTask::runningCount() == 0; }, 30000);
-}
+const auto everyOperationEnded = GoogleCalendarFixture::everyOperationEnded;
 
 // Today in the tests: Wednesday 25 March 2026, 10:00 in Berlin.
 Date today(int hour, int minute = 0)
 {
-    return Date::fromDateTime(
-        QDateTime(QDate(2026, 3, 25), QTime(hour, minute), QTimeZone("Europe/Berlin")));
+    return TestDates::inZone(QTimeZone("Europe/Berlin"), 2026, 3, 25, hour, minute);
 }
 
-struct Online
+struct Online : GoogleCalendarFixture
 {
     Online()
-        : google(session.server), proxy(session.server.baseURL()),
-          storage(dir.filePath(QStringLiteral("Documents"))), offline(storage),
-          migration(storage, makeGoogleService())
     {
         google.calendars = {googleCalendarEntry(work, QStringLiteral("Work"), true),
             googleCalendarEntry(team, QStringLiteral("Team"), false)};
         systemCalendarId = awaitTask(system().fetchCalendars()).value(0).id;
-    }
-
-    ~Online()
-    {
-        proxy.shutdown();
-        everyOperationEnded();
-    }
-
-    GoogleCalendarService *makeGoogleService()
-    {
-        GoogleAuthManager *manager = session.manager.get();
-        auto *service = new GoogleCalendarService([manager] { return manager->accessToken(); },
-            proxy.url(QStringLiteral("/calendar/v3")).toString());
-        // As the program's own service: a token Google turns down is refreshed once.
-        service->setTokenRefresher([manager](QString rejected) {
-            return manager->refreshRejectedToken(std::move(rejected));
-        });
-        service->setRetryPolicy(quickRetryPolicy());
-        return service;
     }
 
     // A second handle on the same calendars folder, as another program would have.
@@ -158,19 +120,10 @@ struct Online
             m_system = std::make_unique<CalendarService>(calendarsPath());
         return *m_system;
     }
-    QString calendarsPath() const { return dir.filePath(QStringLiteral("calendars")); }
     QList<CalendarEvent> systemEvents()
     {
         return awaitTask(system().getEventsForDateRange(today(0).addingTimeInterval(-40 * 86400.0),
             today(0).addingTimeInterval(60 * 86400.0)));
-    }
-    QStringList googleTitles(const QString &calendarId) const
-    {
-        QStringList result;
-        for (const QJsonObject &event : google.eventsOf(calendarId))
-            result.append(event.value(u"summary").toString());
-        std::sort(result.begin(), result.end());
-        return result;
     }
 
     // "Google event" at 9:00 in Work, "System event" at 13:00 in the system store and
@@ -211,17 +164,7 @@ struct Online
 
     std::unique_ptr<CalendarViewModel> makeViewModel(bool settled = true)
     {
-        CalendarViewModel::Dependencies dependencies;
-        dependencies.authManager = session.manager.get();
-        dependencies.googleCalendarService = makeGoogleService();
-        dependencies.localCalendarService = new CalendarService(calendarsPath());
-        dependencies.localOfflineService = &offline;
-        dependencies.migrationService = &migration;
-        dependencies.visibilityStore = &visibility;
-        dependencies.undoManager = &undo;
-        dependencies.calendar = UserCalendar {Qt::Monday, QTimeZone("Europe/Berlin")};
-        dependencies.localEventsFolder = dir.path();
-        auto viewModel = std::make_unique<CalendarViewModel>(dependencies);
+        auto viewModel = GoogleCalendarFixture::makeViewModel(dir.path());
         // Signed out, the offline events are read once a screen asks for its range, as one
         // does when it appears.
         if (!viewModel->isSignedIn())
@@ -238,15 +181,6 @@ struct Online
         QVERIFY(!viewModel.isLoading());
     }
 
-    GoogleTestSession session;
-    FakeGoogleCalendar google;
-    HeldReplyProxy proxy;
-    QTemporaryDir dir;
-    LocalCalendarStorage storage;
-    LocalCalendarServiceOffline offline;
-    CalendarMigrationService migration;
-    CalendarVisibilityStore visibility;
-    CalendarUndoManager undo;
     QString systemCalendarId;
 
 private:
@@ -262,9 +196,7 @@ class tst_CalendarViewModelOnline : public QObject
 private Q_SLOTS:
     void init()
     {
-        QSettings().remove(CalendarVisibilityStore::storageKey());
-        GoogleTestSession::clearKeychain();
-        AppUndoManager::shared().resetForTesting();
+        GoogleCalendarFixture::reset();
         Clock::setManual(today(10));
         m_online = std::make_unique<Online>();
     }

@@ -2,6 +2,7 @@
 #include "Features/Calendar/DayEventLayoutModel.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
 #include "Services/LocalStorage.h"
+#include "tests/support/TestDates.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -11,7 +12,7 @@ namespace {
 
 Date at(int hour, int minute = 0, int day = 4)
 {
-    return Date::fromDateTime(QDateTime(QDate(2025, 3, day), QTime(hour, minute)));
+    return TestDates::local(2025, 3, day, hour, minute);
 }
 
 CalendarEvent makeEvent(const QString &title, Date start, Date end)

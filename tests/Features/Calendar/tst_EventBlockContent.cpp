@@ -1,6 +1,7 @@
 #include "Features/Calendar/EventBlockContent.h"
 #include "Features/Calendar/EventPopoverManager.h"
 #include "Utilities/AppColorScheme.h"
+#include "tests/support/TestDates.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QSignalSpy>
@@ -11,7 +12,7 @@ const QTimeZone utc = QTimeZone::utc();
 
 Date at(int hour, int minute, int second = 0)
 {
-    return Date::fromDateTime(QDateTime(QDate(2025, 3, 4), QTime(hour, minute, second), utc));
+    return TestDates::inZone(utc, 2025, 3, 4, hour, minute, second);
 }
 
 Calendar calendar(const QString &id, CalendarAccessRole role)

@@ -1,4 +1,5 @@
 #include "Features/Calendar/EventOverlapCalculator.h"
+#include "tests/support/TestDates.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QTimeZone>
@@ -10,8 +11,7 @@ CalendarEvent timed(const QString &span, const QString &title)
 {
     const QStringList parts = span.split(QLatin1Char('-'));
     const auto at = [](const QString &time) {
-        return Date::fromDateTime(QDateTime(QDate(2025, 3, 4),
-            QTime::fromString(time, QStringLiteral("HH:mm")), QTimeZone::utc()));
+        return TestDates::at(QStringLiteral("2025-03-04 ") + time, QTimeZone::utc());
     };
     CalendarEvent event;
     event.title = title;

@@ -1,27 +1,15 @@
 // TOVRELA_TEST_NEEDS_SESSION_BUS: signing in keeps the refresh token in a real gnome-keyring.
 
 #include "Features/Calendar/CalendarViewModel.h"
-#include "Features/Calendar/CalendarVisibilityStore.h"
-#include "Services/AppUndoManager.h"
-#include "Services/CalendarMigrationService.h"
 #include "Services/CalendarService.h"
-#include "Services/CalendarUndoManager.h"
-#include "Services/GoogleCalendarService.h"
-#include "Services/LocalCalendarServiceOffline.h"
-#include "Services/LocalCalendarStorage.h"
 #include "Services/Persistence/StoreFile.h"
 #include "Utilities/Clock.h"
-#include "Utilities/DetachedTask.h"
-#include "tests/fakes/FakeGoogleCalendar.h"
-#include "tests/fakes/GoogleTestSession.h"
 #include "tests/support/AwaitTask.h"
-#include "tests/support/HeldReplyProxy.h"
-#include "tests/support/QuickRetryPolicy.h"
+#include "tests/support/GoogleCalendarFixture.h"
+#include "tests/support/TestDates.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QJsonObject>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
@@ -37,8 +25,7 @@ const QString work = QStringLiteral("work@example.com");
 
 Date today(int hour)
 {
-    return Date::fromDateTime(
-        QDateTime(QDate(2026, 3, 25), QTime(hour, 0), QTimeZone("Europe/Berlin")));
+    return TestDates::inZone(QTimeZone("Europe/Berlin"), 2026, 3, 25, hour);
 }
 
 CalendarEvent makeEvent(const QString &title, Date start)
@@ -59,18 +46,11 @@ QStringList sortedTitles(const QList<CalendarEvent> &events)
     return result;
 }
 
-bool everyOperationEnded()
-{
-    QCoreApplication::processEvents();
-    return QTest::qWaitFor([] { return DetachedTask::runningCount() == 0; }, 30000);
-}
+const auto everyOperationEnded = GoogleCalendarFixture::everyOperationEnded;
 
-struct SignedIn
+struct SignedIn : GoogleCalendarFixture
 {
     SignedIn()
-        : google(session.server), proxy(session.server.baseURL()),
-          storage(dir.filePath(QStringLiteral("Documents"))), offline(storage),
-          migration(storage, googleService())
     {
         google.calendars = {QJsonObject {{QStringLiteral("id"), work},
             {QStringLiteral("summary"), QStringLiteral("Work")}, {QStringLiteral("primary"), true},
@@ -79,65 +59,22 @@ struct SignedIn
         visibility.setVisibleIDs({work});
     }
 
-    ~SignedIn()
-    {
-        proxy.shutdown();
-        everyOperationEnded();
-    }
-
-    GoogleCalendarService *googleService()
-    {
-        GoogleAuthManager *manager = session.manager.get();
-        auto *google = new GoogleCalendarService([manager] { return manager->accessToken(); },
-            proxy.url(QStringLiteral("/calendar/v3")).toString());
-        google->setRetryPolicy(quickRetryPolicy());
-        return google;
-    }
-
     // One window's view model; every window keeps its local events in the same folder.
     std::unique_ptr<CalendarViewModel> makeWindow()
     {
-        CalendarViewModel::Dependencies dependencies;
-        dependencies.authManager = session.manager.get();
-        dependencies.googleCalendarService = googleService();
-        dependencies.localCalendarService
-            = new CalendarService(dir.filePath(QStringLiteral("calendars")));
-        dependencies.localOfflineService = &offline;
-        dependencies.migrationService = &migration;
-        dependencies.visibilityStore = &visibility;
-        dependencies.undoManager = &undo;
-        dependencies.calendar = UserCalendar {Qt::Monday, QTimeZone("Europe/Berlin")};
-        dependencies.localEventsFolder = dir.filePath(QStringLiteral("data"));
-        auto viewModel = std::make_unique<CalendarViewModel>(dependencies);
+        auto viewModel = makeViewModel(dir.filePath(QStringLiteral("data")));
         everyOperationEnded();
         return viewModel;
     }
 
-    QStringList googleTitles() const
-    {
-        QStringList result;
-        for (const QJsonObject &event : google.eventsOf(work))
-            result.append(event.value(u"summary").toString());
-        result.sort();
-        return result;
-    }
+    QStringList googleTitles() const { return GoogleCalendarFixture::googleTitles(work); }
 
     QStringList systemTitles()
     {
-        CalendarService system(dir.filePath(QStringLiteral("calendars")));
+        CalendarService system(calendarsPath());
         return sortedTitles(awaitTask(system.getEventsForDateRange(
             today(0).addingTimeInterval(-86400.0), today(0).addingTimeInterval(2 * 86400.0))));
     }
-
-    GoogleTestSession session;
-    FakeGoogleCalendar google;
-    HeldReplyProxy proxy;
-    QTemporaryDir dir;
-    LocalCalendarStorage storage;
-    LocalCalendarServiceOffline offline;
-    CalendarMigrationService migration;
-    CalendarVisibilityStore visibility;
-    CalendarUndoManager undo;
 };
 
 } // namespace
@@ -151,9 +88,7 @@ class tst_PendingLocalEventsSync : public QObject
 private Q_SLOTS:
     void init()
     {
-        QSettings().remove(CalendarVisibilityStore::storageKey());
-        GoogleTestSession::clearKeychain();
-        AppUndoManager::shared().resetForTesting();
+        GoogleCalendarFixture::reset();
         Clock::setManual(today(10));
         StoreFile::forgetAll();
         m_signedIn = std::make_unique<SignedIn>();
