@@ -17,7 +17,7 @@ Item {
     readonly property real columnWidth: days.length > 0
         ? (width - TimelineMath.hourLabelWidth - trailingInset) / days.length : 0
 
-    signal eventTapped(var event)
+    signal eventTapped(calendarEventGadget event)
 
     implicitHeight: (rowHeight + 2) * Math.max(pills.rows, 1) + 4
 

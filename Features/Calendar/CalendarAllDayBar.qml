@@ -20,7 +20,7 @@ Rectangle {
     readonly property int hiddenRows: rowsWithEvents - maxVisibleRows
     readonly property real dayWidth: dates.length > 0 ? (width - hourLabelWidth) / dates.length : 0
 
-    signal eventTapped(var event)
+    signal eventTapped(calendarEventGadget event)
 
     implicitHeight: 24 * visibleRows + (maxVisibleRows < rowsWithEvents ? 20 : 0)
     color: TimelineMath.fade(Theme.secondaryBackground, 0.05)

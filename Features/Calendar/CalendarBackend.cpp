@@ -2,6 +2,11 @@
 
 #include "Features/Calendar/CalendarMessages.h"
 #include "Services/RecurringEventOccurrences.h"
+#include "Utilities/Console.h"
+
+#include <QPointer>
+
+using namespace CalendarMessages;
 
 std::optional<CalendarEvent> CalendarBackend::seriesAmong(
     const QList<CalendarEvent> &stored, const CalendarEvent &occurrence)
@@ -16,13 +21,49 @@ std::optional<CalendarEvent> CalendarBackend::seriesAmong(
     return std::nullopt;
 }
 
-CalendarBackend::Update CalendarBackend::reported(bool updated, const EventUpdateReport &report)
+QCoro::Task<CalendarBackend::Update> CalendarBackend::finishUpdate(
+    QCoro::Task<bool> update, const EventUpdateReport &report, Reload reload)
 {
-    if (!updated)
-        return Update::failed;
+    QPointer<CalendarBackend> self(this);
+    bool updated = false;
+    try {
+        updated = co_await std::move(update);
+    } catch (const std::exception &error) {
+        if (self)
+            Q_EMIT failed(QStringLiteral("Failed to update event: ") + describe(error));
+        co_return Update::failed;
+    }
+    if (!self || !updated)
+        co_return Update::failed;
     if (report.notApplied)
-        Q_EMIT failed(CalendarMessages::notAppliedMessage(report.notApplied));
+        Q_EMIT failed(notAppliedMessage(report.notApplied));
     // Nothing of the user's was written (it already held, or was changed there meanwhile):
     // nothing to show again and nothing to undo.
-    return report.applied ? Update::written : Update::unchanged;
+    if (!report.applied)
+        co_return Update::unchanged;
+    auto reloading = reload();
+    co_await std::move(reloading);
+    co_return Update::written;
+}
+
+QCoro::Task<bool> CalendarBackend::finishRemoval(
+    QCoro::Task<bool> deletion, QString doneLine, Reload reload)
+{
+    QPointer<CalendarBackend> self(this);
+    bool deleted = false;
+    try {
+        deleted = co_await std::move(deletion);
+    } catch (const std::exception &error) {
+        if (self) {
+            Q_EMIT failed(QStringLiteral("Failed to delete event: ") + describe(error));
+            Console::print(QStringLiteral("❌ Delete event error: ") + describe(error));
+        }
+        co_return false;
+    }
+    if (!self || !deleted)
+        co_return false;
+    Console::print(doneLine);
+    auto reloading = reload();
+    co_await std::move(reloading);
+    co_return true;
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // One place an event can live, as the write router writes to it: the local events made here,
@@ -50,9 +51,16 @@ Q_SIGNALS:
     void failed(const QString &message);
 
 protected:
-    // What a store's answer to an update comes to. The user is told of the changes kept as
-    // they were changed elsewhere meanwhile.
-    Update reported(bool updated, const EventUpdateReport &report);
+    // Shows again what a back end holds, once it changed.
+    using Reload = std::function<QCoro::Task<void>()>;
+
+    // A store's update under way, to its end: the user is told when it threw, and of the
+    // changes kept as they were changed elsewhere meanwhile; what was written is shown again.
+    QCoro::Task<Update> finishUpdate(
+        QCoro::Task<bool> update, const EventUpdateReport &report, Reload reload);
+    // A store's deletion under way, to its end: the user is told when it threw; once it is
+    // done, `doneLine` goes to the console and what is left is shown again.
+    QCoro::Task<bool> finishRemoval(QCoro::Task<bool> deletion, QString doneLine, Reload reload);
     // The series among a back end's stored events that `occurrence` was expanded from.
     static std::optional<CalendarEvent> seriesAmong(
         const QList<CalendarEvent> &stored, const CalendarEvent &occurrence);

@@ -26,8 +26,8 @@ Rectangle {
     readonly property int hiddenCount: dayEvents.totalCount - shownCount
 
     signal dayTapped(var date)
-    signal eventTapped(var event)
-    signal eventDeleted(var event)
+    signal eventTapped(calendarEventGadget event)
+    signal eventDeleted(calendarEventGadget event)
 
     CalendarDayEventsModel {
         id: dayEvents

@@ -11,8 +11,8 @@ Item {
     property CalendarViewModel viewModel: null
 
     signal dayTapped(var date)
-    signal eventTapped(var event)
-    signal eventDeleted(var event)
+    signal eventTapped(calendarEventGadget event)
+    signal eventDeleted(calendarEventGadget event)
 
     readonly property var days: viewModel ? viewModel.monthGridDays : []
     readonly property int rows: Math.max(1, Math.ceil(days.length / 7))

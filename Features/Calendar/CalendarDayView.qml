@@ -22,10 +22,10 @@ Item {
     readonly property alias taskCreationManager: taskCreationManager
     readonly property alias eventGrid: eventGrid
 
-    signal eventCreated(var event)
-    signal eventTapped(var event)
-    signal eventDeleted(var event)
-    signal eventUpdated(var event)
+    signal eventCreated(calendarEventGadget event)
+    signal eventTapped(calendarEventGadget event)
+    signal eventDeleted(calendarEventGadget event)
+    signal eventUpdated(calendarEventGadget event)
 
     TaskListEventCreationManager { id: taskCreationManager }
     TaskBlockSelection {

@@ -32,8 +32,8 @@ class PendingLocalEvents;
 // nothing), refreshes the shown span every refreshInterval seconds, and holds the state the
 // views read of it: loading, the error message, the sync status, offline mode.
 //
-// Loaded events go out through eventsLoaded; the front publishes them (the index and the
-// models are its own), and this session reads the published ones back through the index.
+// Loaded events go out through eventsLoaded; CalendarShownEvents publishes them, and this
+// session reads the published ones back through its index.
 class CalendarSession : public QObject
 {
     Q_OBJECT
@@ -50,7 +50,7 @@ public:
         PendingLocalEvents *localEvents = nullptr;
         CalendarRangeCache *cache = nullptr;
         const CalendarEventIndex *index = nullptr;
-        // What the views show, the shown span.
+        // The span the views show: what loadEvents() and loadOfflineEvents() load.
         const CalendarRangeDemand *demand = nullptr;
     };
 

@@ -9,11 +9,11 @@ import Tovrela
 // calendar view model; it keeps only what is on screen (week or month, drawer open, editor).
 //
 // The week page and the event editor are hosted here: set weekPageComponent to a component
-// whose root has a `viewModel` property and the signals eventCreated(var event),
-// eventTapped(var event) and eventDeleted(var event); set eventEditorComponent to one whose
-// root has `mode` ("create" or "edit"), `event` (a CalendarEventGadget) and the signals saved(var
-// event), deleted(var event) and cancelled(). Until they are set the screen opens on the
-// month grid and the toolbar's "+" adds a "New Event" at the next full hour.
+// whose root has a `viewModel` property and the signals eventCreated(event), eventTapped(event)
+// and eventDeleted(event); set eventEditorComponent to one whose root has `mode` ("create" or
+// "edit"), `event` and the signals saved(event), deleted(event) and cancelled(), every event a
+// calendarEventGadget. Until they are set the screen opens on the month grid and the toolbar's
+// "+" adds a "New Event" at the next full hour.
 FocusScope {
     id: screen
 

@@ -1,7 +1,6 @@
 #include "Features/Calendar/CalendarViewModel.h"
 
 #include "Features/Calendar/CalendarEventGadget.h"
-#include "Features/Calendar/CalendarEventListModel.h"
 #include "Features/Calendar/CalendarListModel.h"
 #include "Features/Calendar/CalendarMessages.h"
 #include "Features/Calendar/CalendarRangeDemand.h"
@@ -16,7 +15,6 @@
 #include "Services/GoogleAuthManager.h"
 #include "Services/GoogleCalendarService.h"
 #include "Services/LocalCalendarServiceOffline.h"
-#include "Services/LocalCalendarStorage.h"
 #include "Services/TaskSchedulingService.h"
 #include "Utilities/AppPaths.h"
 #include "Utilities/Clock.h"
@@ -24,8 +22,6 @@
 #include "Utilities/Console.h"
 #include "Utilities/DetachedTask.h"
 #include "Utilities/LogCategories.h"
-
-#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <utility>
@@ -67,8 +63,7 @@ CalendarViewModel::CalendarViewModel(GoogleAuthManager *authManager, QObject *pa
 
 CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
     : CalendarEventOperations(parent),
-      m_navigator(dependencies.calendar.value_or(UserCalendar::current()), Clock::now()),
-      m_index(m_navigator.calendar().timeZone)
+      m_navigator(dependencies.calendar.value_or(UserCalendar::current()), Clock::now())
 {
     GoogleAuthManager *authManager
         = dependencies.authManager ? dependencies.authManager : &GoogleAuthManager::shared();
@@ -97,9 +92,6 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
         return guarded && guarded->isOwnEvent(event);
     });
 
-    m_eventsModel = new CalendarEventListModel(this);
-    m_localEventsModel = new CalendarEventListModel(this);
-    m_shownEventsModel = new CalendarEventListModel(this);
     m_demand = new CalendarRangeDemand(m_navigator, this);
 
     m_selection = new CalendarSelection(visibilityStore, this);
@@ -108,11 +100,15 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
     connect(m_selection, &CalendarSelection::selectedChanged, this,
         &CalendarViewModel::selectedCalendarsChanged);
 
-    // Events made before the last quit and not synced since.
     m_localEvents = new PendingLocalEvents(
         dependencies.localEventsFolder.value_or(AppPaths::applicationSupportDirectory()), this);
-    showLocalEvents();
-    connect(m_localEvents, &PendingLocalEvents::changed, this, &CalendarViewModel::showLocalEvents);
+    m_shown = new CalendarShownEvents(m_navigator.calendar().timeZone,
+        CalendarShownEvents::Context {
+            .demand = m_demand,
+            .localEvents = m_localEvents,
+            .offline = m_localOfflineService,
+        },
+        this);
 
     m_session = new CalendarSession(
         CalendarSession::Context {
@@ -123,13 +119,13 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
             .selection = m_selection,
             .localEvents = m_localEvents,
             .cache = &m_cache,
-            .index = &m_index,
+            .index = &m_shown->index(),
             .demand = m_demand,
         },
         this);
     connect(m_demand, &CalendarRangeDemand::spanChanged, this,
         [this] { start(m_session->reloadShown()); });
-    connect(m_session, &CalendarSession::eventsLoaded, this, &CalendarViewModel::setEvents);
+    connect(m_session, &CalendarSession::eventsLoaded, m_shown, &CalendarShownEvents::setLoaded);
     connect(m_session, &CalendarSession::isLoadingChanged, this,
         &CalendarViewModel::isLoadingChanged);
     connect(m_session, &CalendarSession::errorMessageChanged, this,
@@ -160,7 +156,7 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
             .offline = m_localOfflineService,
             .localEvents = m_localEvents,
             .selection = m_selection,
-            .index = &m_index,
+            .index = &m_shown->index(),
             .cache = &m_cache,
             .undoManager = m_undoManager,
             .auth = authManager,
@@ -180,16 +176,24 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
     m_taskBlocks = new TaskBlockScheduler(
         TaskBlockScheduler::Context {
             .scheduling = m_taskSchedulingService,
-            .index = &m_index,
+            .index = &m_shown->index(),
             .navigator = &m_navigator,
             .selection = m_selection,
             .router = m_router,
         },
         this);
-    connect(this, &CalendarViewModel::eventsChanged, m_taskBlocks,
+    connect(m_shown, &CalendarShownEvents::eventsChanged, m_taskBlocks,
         &TaskBlockScheduler::packShownBlocks);
-    connect(this, &CalendarViewModel::localEventsChanged, m_taskBlocks,
+    connect(m_shown, &CalendarShownEvents::localEventsChanged, m_taskBlocks,
         &TaskBlockScheduler::packShownBlocks);
+    // The blocks are packed before anyone outside hears of the change.
+    connect(m_shown, &CalendarShownEvents::eventsChanged, this, &CalendarViewModel::eventsChanged);
+    connect(m_shown, &CalendarShownEvents::localEventsChanged, this,
+        &CalendarViewModel::localEventsChanged);
+    connect(m_shown, &CalendarShownEvents::shownEventsChanged, this,
+        &CalendarViewModel::shownEventsChanged);
+    connect(m_shown, &CalendarShownEvents::pendingUploadCountChanged, this,
+        &CalendarViewModel::pendingUploadCountChanged);
 
     m_sync = new CalendarSync(
         CalendarSync::Context {
@@ -215,12 +219,12 @@ CalendarViewModel::~CalendarViewModel() = default;
 
 const QList<CalendarEvent> &CalendarViewModel::events() const
 {
-    return m_index.loaded();
+    return m_shown->index().loaded();
 }
 
 const QList<CalendarEvent> &CalendarViewModel::localEvents() const
 {
-    return m_index.local();
+    return m_shown->index().local();
 }
 
 const QList<Calendar> &CalendarViewModel::calendars() const
@@ -271,44 +275,6 @@ void CalendarViewModel::setShowTasksInCalendar(bool show)
 int CalendarViewModel::calendarCount() const
 {
     return int(calendars().size());
-}
-
-void CalendarViewModel::setEvents(QList<CalendarEvent> events)
-{
-    const Range span = m_demand->shownSpan();
-    m_index.setSpan(span.start, span.end);
-    m_index.setLoaded(std::move(events));
-    m_eventsModel->setEvents(m_index.loaded());
-    m_shownEventsModel->setEvents(m_index.shown());
-    Q_EMIT eventsChanged();
-    shownEventsDidChange();
-}
-
-void CalendarViewModel::showLocalEvents()
-{
-    const Range span = m_demand->shownSpan();
-    m_index.setSpan(span.start, span.end);
-    m_index.setLocal(m_localEvents->events());
-    m_localEventsModel->setEvents(m_index.local());
-    m_shownEventsModel->setEvents(m_index.shown());
-    Q_EMIT localEventsChanged();
-    shownEventsDidChange();
-}
-
-void CalendarViewModel::shownEventsDidChange()
-{
-    if (m_holdingDayNotices) {
-        m_dayNoticePending = true;
-        return;
-    }
-    Q_EMIT shownEventsChanged();
-    // The offline store keeps its own count: nothing is decoded or copied for it here.
-    const int pending = int(localEvents().size()
-        + m_localOfflineService->storage().migrationCount().value_or(0));
-    if (pending != m_pendingUploadCount) {
-        m_pendingUploadCount = pending;
-        Q_EMIT pendingUploadCountChanged();
-    }
 }
 
 QStringList CalendarViewModel::selectedCalendarList() const
@@ -432,7 +398,7 @@ QVariantList CalendarViewModel::monthGridDaysList() const
 
 QList<CalendarEvent> CalendarViewModel::eventsFor(Date date) const
 {
-    return m_index.eventsOn(m_navigator.dayOf(date));
+    return m_shown->index().eventsOn(m_navigator.dayOf(date));
 }
 
 QList<CalendarEvent> CalendarViewModel::allDayEventsFor(Date date) const
@@ -451,12 +417,12 @@ QList<CalendarEvent> CalendarViewModel::timedEventsFor(Date date) const
 
 QList<CalendarEvent> CalendarViewModel::eventsStartingBetween(Date from, Date to) const
 {
-    return m_index.startingBetween(from, to);
+    return m_shown->index().startingBetween(from, to);
 }
 
 std::optional<CalendarEvent> CalendarViewModel::findEvent(const QUuid &id) const
 {
-    return m_index.find(id);
+    return m_shown->index().find(id);
 }
 
 // --- navigation ----------------------------------------------------------------------------------
@@ -466,20 +432,17 @@ std::optional<CalendarEvent> CalendarViewModel::findEvent(const QUuid &id) const
 // new days: each is then built once, from its new date and that day's events.
 void CalendarViewModel::navigated()
 {
-    {
-        const QScopedValueRollback hold(m_holdingDayNotices, true);
+    m_shown->whileNavigating([this] {
         if (m_demand->span()) {
             // The views declare their new days as they hear of the date; those are loaded
-            // then, and the views read them once, at the notice below.
+            // then, and the views read them once, when the navigation is done.
             m_demand->whileDatesChange([this] { Q_EMIT currentDateChanged(); });
-            m_dayNoticePending = true;
+            m_shown->markDaysChanged();
         } else {
             start(m_session->reloadShown());
             Q_EMIT currentDateChanged();
         }
-    }
-    if (std::exchange(m_dayNoticePending, false))
-        shownEventsDidChange();
+    });
 }
 
 void CalendarViewModel::previousWeek()
@@ -606,41 +569,6 @@ QCoro::Task<bool> CalendarViewModel::deleteEventWithUndo(CalendarEvent event)
 }
 
 // --- task blocks ---------------------------------------------------------------------------------
-
-QCoro::Task<bool> CalendarViewModel::createTaskBlockEvent(
-    CalendarEvent event, std::optional<QUuid> taskListId)
-{
-    QPointer<CalendarViewModel> self(this);
-    CalendarEvent block = event;
-    if (!block.metadata)
-        block.metadata = QHash<QString, QString> {};
-    block.metadata->insert(QStringLiteral("isTaskBlock"), QStringLiteral("true"));
-    if (taskListId)
-        block.metadata->insert(QStringLiteral("taskListId"), idText(*taskListId));
-    if (block.title.isEmpty())
-        block.title = QStringLiteral("Task Block");
-    block.isLocalOnly = false;
-    block.needsMigration = false;
-    block.localId.reset();
-    auto creation = createEventAndSync(block);
-    const EventCreationResult result = co_await std::move(creation);
-    if (!self)
-        co_return result.appleSuccess || result.googleSuccess;
-    if (!result.appleSuccess && !result.googleSuccess)
-        co_return false;
-    co_await loadScheduledTasks();
-    co_return true;
-}
-
-QCoro::Task<void> CalendarViewModel::loadScheduledTasks()
-{
-    // The week of currentDate, whichever day or range the calling view shows.
-    for (const Date &day : daysInWeek()) {
-        m_taskSchedulingService->loadAndScheduleTasksForEvents(day, eventsFor(day));
-        Q_EMIT scheduledTasksNeeded(m_navigator.inZone(day));
-    }
-    co_return;
-}
 
 void CalendarViewModel::setTaskStore(TaskStore *store)
 {
@@ -785,12 +713,12 @@ void CalendarViewModel::createTaskBlockEvent(const QVariant &value, const QStrin
         return;
     }
     startReported(Operation::createTaskBlock, event->id,
-        createTaskBlockEvent(*event, parsedUuid(taskListId)));
+        m_taskBlocks->createTaskBlockEvent(*event, parsedUuid(taskListId)));
 }
 
 void CalendarViewModel::startLoadScheduledTasks()
 {
-    start(loadScheduledTasks());
+    m_taskBlocks->loadScheduledTasks();
 }
 
 void CalendarViewModel::startSyncToAllCalendars()

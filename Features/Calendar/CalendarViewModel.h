@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Features/Calendar/CalendarEventIndex.h"
 #include "Features/Calendar/CalendarNavigator.h"
 #include "Features/Calendar/CalendarRange.h"
 #include "Features/Calendar/CalendarRangeCache.h"
 #include "Features/Calendar/CalendarSession.h"
+#include "Features/Calendar/CalendarShownEvents.h"
 #include "Features/Calendar/CalendarSyncStatus.h"
 #include "Features/Calendar/CalendarWriteRouter.h"
 #include "Services/CalendarEventOperations.h"
@@ -68,8 +68,8 @@ Q_MOC_INCLUDE("Features/Calendar/TaskBlockScheduler.h")
 // report through operationFinished; C++ callers await the coroutines.
 //
 // It is a front over rooms of one job each, which it wires together and whose changes it
-// publishes: CalendarNavigator (dates, ranges, titles), CalendarEventIndex (the shown events by
-// day and id), CalendarRangeCache, CalendarRangeDemand (the days the views show, which is what
+// publishes: CalendarNavigator (dates, ranges, titles), CalendarShownEvents (the shown events
+// by day and id, their list models and the pending-upload count), CalendarRangeCache, CalendarRangeDemand (the days the views show, which is what
 // is loaded), CalendarSelection (the calendars and which are shown),
 // CalendarSession (the Google session, what is loaded for it and the refresh), PendingLocalEvents
 // (the local events and their file), CalendarWriteRouter (each change to its back end, with its
@@ -119,7 +119,7 @@ class CalendarViewModel : public CalendarEventOperations
     // Now, on the program's clock (read afresh each time currentDate changes).
     Q_PROPERTY(QDateTime today READ today NOTIFY currentDateChanged)
     // Packs the task lists' open tasks into the task blocks of the shown week; this view
-    // model's own (loadScheduledTasks fills it).
+    // model's own (taskBlocks fills it).
     Q_PROPERTY(TaskSchedulingService *taskSchedulingService READ taskSchedulingService CONSTANT)
     // The task blocks' rows: what each block shows and what its rows do to their tasks.
     Q_PROPERTY(TaskBlockScheduler *taskBlocks READ taskBlocks CONSTANT)
@@ -223,9 +223,9 @@ public:
     void setShowTasksInCalendar(bool show);
     const UserCalendar &calendar() const { return m_navigator.calendar(); }
 
-    CalendarEventListModel *eventsModel() const { return m_eventsModel; }
-    CalendarEventListModel *localEventsModel() const { return m_localEventsModel; }
-    CalendarEventListModel *shownEventsModel() const { return m_shownEventsModel; }
+    CalendarEventListModel *eventsModel() const { return m_shown->eventsModel(); }
+    CalendarEventListModel *localEventsModel() const { return m_shown->localEventsModel(); }
+    CalendarEventListModel *shownEventsModel() const { return m_shown->shownEventsModel(); }
     CalendarListModel *calendarsModel() const;
     int calendarCount() const;
     CalendarUndoManager *undoManager() const { return m_undoManager; }
@@ -255,7 +255,7 @@ public:
     QString currentMonthYear() const;
     QString weekTitle() const;
     QDateTime today() const;
-    int pendingUploadCount() const { return m_pendingUploadCount; }
+    int pendingUploadCount() const { return m_shown->pendingUploadCount(); }
     int firstDayOfWeek() const { return int(calendar().firstDayOfWeek); }
 
     // --- per-day queries ------------------------------------------------------------------------
@@ -309,10 +309,6 @@ public:
     // Deletes and, once that succeeded, offers the one-slot undo toast; the toast and the
     // app-wide Undo share one record, so the event comes back once.
     QCoro::Task<bool> deleteEventWithUndo(CalendarEvent event);
-
-    // --- task blocks ----------------------------------------------------------------------------
-    QCoro::Task<bool> createTaskBlockEvent(CalendarEvent event, std::optional<QUuid> taskListId);
-    QCoro::Task<void> loadScheduledTasks();
 
     // --- synchronisation ------------------------------------------------------------------------
     QCoro::Task<EventCreationResult> createEventAndSync(CalendarEvent event);
@@ -371,8 +367,6 @@ Q_SIGNALS:
     // eventId: upper-case UUID text; empty when the call named no known event.
     void operationFinished(
         CalendarViewModel::Operation operation, const QString &eventId, bool success);
-    // Emitted by loadScheduledTasks for each day of the week it has packed.
-    void scheduledTasksNeeded(const QDateTime &day);
 
 private:
     QStringList selectedCalendarList() const;
@@ -388,11 +382,6 @@ private:
     QVariantList daysInMonthList() const;
     QVariantList monthGridDaysList() const;
 
-    void setEvents(QList<CalendarEvent> events);
-    // Publishes what the local events room holds now.
-    void showLocalEvents();
-    // Announces a change of the shown events.
-    void shownEventsDidChange();
     void navigated();
 
     QVariantList dateList(const QList<Date> &dates) const;
@@ -413,21 +402,14 @@ private:
 
     // The rooms.
     CalendarNavigator m_navigator;
-    CalendarEventIndex m_index;
     CalendarRangeCache m_cache {cacheExpirationInterval};
     CalendarSelection *m_selection = nullptr;
     PendingLocalEvents *m_localEvents = nullptr;
     CalendarRangeDemand *m_demand = nullptr;
+    CalendarShownEvents *m_shown = nullptr;
     CalendarSession *m_session = nullptr;
     CalendarWriteRouter *m_router = nullptr;
     CalendarSync *m_sync = nullptr;
 
-    CalendarEventListModel *m_eventsModel = nullptr;
-    CalendarEventListModel *m_localEventsModel = nullptr;
-    CalendarEventListModel *m_shownEventsModel = nullptr;
-    int m_pendingUploadCount = 0;
-    // While a navigation is under way the per-day views hear of new events only after the date.
-    bool m_holdingDayNotices = false;
-    bool m_dayNoticePending = false;
     bool m_showTasksInCalendar = true;
 };

@@ -18,9 +18,9 @@ Item {
 
     signal eventMoved(string eventId, date newStart)
     signal eventResized(string eventId, date newStart, date newEnd)
-    signal eventTapped(var event)
-    signal eventDeleted(var event)
-    signal eventUpdated(var event)
+    signal eventTapped(calendarEventGadget event)
+    signal eventDeleted(calendarEventGadget event)
+    signal eventUpdated(calendarEventGadget event)
 
     DayEventLayoutModel {
         id: layout
@@ -55,6 +55,10 @@ Item {
             required isTaskBlock
             required accessibilityLabel
             required totalColumns
+            required showsTimeRange
+            required showsLocation
+            required showsStatusRow
+            required showsTaskRows
 
             onIsDraggingChanged: dayColumn.movingBlocks += isDragging ? 1 : -1
             Component.onDestruction: if (isDragging) dayColumn.movingBlocks -= 1

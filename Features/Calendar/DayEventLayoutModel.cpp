@@ -158,7 +158,8 @@ void DayEventLayoutModel::applyRows(QList<Block> next)
 
 QList<int> DayEventLayoutModel::placeRoles()
 {
-    return {XRole, YRole, WidthRole, HeightRole, ColumnRole, TotalColumnsRole};
+    return {XRole, YRole, WidthRole, HeightRole, ColumnRole, TotalColumnsRole, ShowsTimeRangeRole,
+        ShowsLocationRole, ShowsStatusRowRole, ShowsTaskRowsRole};
 }
 
 void DayEventLayoutModel::relayout()
@@ -218,6 +219,10 @@ QVariant DayEventLayoutModel::data(const QModelIndex &index, int role) const
     case ColumnRole: return int(block.columns.column);
     case TotalColumnsRole: return int(block.columns.totalColumns);
     case EventRole: return CalendarEventGadget::toVariant(event);
+    case ShowsTimeRangeRole: return EventBlockContent::showsTimeRange(event, block.height);
+    case ShowsLocationRole: return EventBlockContent::showsLocation(event, block.height);
+    case ShowsStatusRowRole: return EventBlockContent::showsStatusRow(block.height);
+    case ShowsTaskRowsRole: return EventBlockContent::showsTaskRows(block.height);
     default: return {};
     }
 }
@@ -231,7 +236,9 @@ QHash<int, QByteArray> DayEventLayoutModel::roleNames() const
         {TimeRangeRole, "timeRange"}, {AccessibilityLabelRole, "accessibilityLabel"},
         {IsHappeningRole, "isHappening"},
         {XRole, "blockX"}, {YRole, "blockY"}, {WidthRole, "blockWidth"}, {HeightRole, "blockHeight"},
-        {ColumnRole, "column"}, {TotalColumnsRole, "totalColumns"}, {EventRole, "event"}};
+        {ColumnRole, "column"}, {TotalColumnsRole, "totalColumns"}, {EventRole, "event"},
+        {ShowsTimeRangeRole, "showsTimeRange"}, {ShowsLocationRole, "showsLocation"},
+        {ShowsStatusRowRole, "showsStatusRow"}, {ShowsTaskRowsRole, "showsTaskRows"}};
 }
 
 DayEventLayoutModel::~DayEventLayoutModel() = default;

@@ -79,6 +79,11 @@ public:
         ColumnRole,
         TotalColumnsRole,
         EventRole,
+        // The lines the block's height leaves room for.
+        ShowsTimeRangeRole,
+        ShowsLocationRole,
+        ShowsStatusRowRole,
+        ShowsTaskRowsRole,
     };
     Q_ENUM(Role)
 

@@ -12,7 +12,7 @@
 
 // What an event block shows, decided without a window: whether it is a task block and of
 // which list, its time text, its spoken label, its colour when it has none, and which lines
-// fit its height.
+// fit its height (the blocks draw what these say).
 class EventBlockContent
 {
 public:
@@ -46,6 +46,8 @@ public:
         return event.location && !event.location->isEmpty() && height > 50.0;
     }
     static bool showsStatusRow(double height) { return height > 40.0; }
+    // A task block's rows: 20 points of them below its 20-point header, inside its insets.
+    static bool showsTaskRows(double height) { return height >= 48.0; }
     static bool showsLocalMark(const CalendarEvent &event)
     {
         return event.calendarId == QStringLiteral("local");

@@ -15,8 +15,8 @@ Rectangle {
     property string activeTab: "details"
     readonly property alias draft: draft
 
-    signal saved(var event)
-    signal deleteRequested(var event)
+    signal saved(calendarEventGadget event)
+    signal deleteRequested(calendarEventGadget event)
     signal closeRequested()
 
     implicitWidth: 400

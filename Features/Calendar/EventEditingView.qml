@@ -20,12 +20,12 @@ Rectangle {
     readonly property bool isEditing: event.isValid && mode !== "create"
     readonly property alias draft: draft
 
-    signal eventSaved(var event)
-    signal eventDeleted(var event)
+    signal eventSaved(calendarEventGadget event)
+    signal eventDeleted(calendarEventGadget event)
     signal cancelled()
     // The calendar screen's names for the first two.
-    signal saved(var event)
-    signal deleted(var event)
+    signal saved(calendarEventGadget event)
+    signal deleted(calendarEventGadget event)
 
     // Its natural size; a host narrower than that (the sidebar's sheet) sizes it, and the
     // fields follow its width.

@@ -1,15 +1,11 @@
 #include "Features/Calendar/GoogleCalendarBackend.h"
 
 #include "Features/Calendar/CalendarEventIndex.h"
-#include "Features/Calendar/CalendarMessages.h"
 #include "Features/Calendar/CalendarRangeCache.h"
 #include "Features/Calendar/CalendarSelection.h"
 #include "Services/GoogleCalendarService.h"
-#include "Utilities/Console.h"
 
 #include <QPointer>
-
-using CalendarMessages::describe;
 
 GoogleCalendarBackend::GoogleCalendarBackend(Context context, QObject *parent)
     : CalendarBackend(parent), m_context(std::move(context))
@@ -33,51 +29,23 @@ QCoro::Task<std::optional<CalendarEvent>> GoogleCalendarBackend::create(Calendar
 QCoro::Task<CalendarBackend::Update> GoogleCalendarBackend::update(
     CalendarEvent &event, std::optional<CalendarEvent> base)
 {
-    QPointer<GoogleCalendarBackend> self(this);
     if (!m_context.selection->calendarWithId(event.calendarId))
         co_return Update::failed;
-    bool updated = false;
     EventUpdateReport report;
-    try {
-        const QString calendarId = *event.calendarId;
-        auto update = m_context.google->updateEvent(event, calendarId, base, &report);
-        updated = co_await std::move(update);
-    } catch (const std::exception &error) {
-        if (self)
-            Q_EMIT failed(QStringLiteral("Failed to update event: ") + describe(error));
-        co_return Update::failed;
-    }
-    if (!self)
-        co_return Update::failed;
-    const Update result = reported(updated, report);
-    if (result == Update::written) {
-        auto reload = m_context.reload();
-        co_await std::move(reload);
-    }
+    auto update = finishUpdate(
+        m_context.google->updateEvent(event, *event.calendarId, std::move(base), &report), report,
+        m_context.reload);
+    const Update result = co_await std::move(update);
     co_return result;
 }
 
 QCoro::Task<bool> GoogleCalendarBackend::remove(CalendarEvent event)
 {
-    QPointer<GoogleCalendarBackend> self(this);
     m_context.cache->remove(event.id);
-    bool deleted = false;
-    try {
-        auto deletion = m_context.google->deleteEvent(event, target(event));
-        deleted = co_await std::move(deletion);
-    } catch (const std::exception &error) {
-        if (self) {
-            Q_EMIT failed(QStringLiteral("Failed to delete event: ") + describe(error));
-            Console::print(QStringLiteral("❌ Delete event error: ") + describe(error));
-        }
-        co_return false;
-    }
-    if (!self || !deleted)
-        co_return false;
-    Console::print(QStringLiteral("✅ Successfully deleted event from Google Calendar"));
-    auto reload = m_context.reload();
-    co_await std::move(reload);
-    co_return true;
+    auto deletion = finishRemoval(m_context.google->deleteEvent(event, target(event)),
+        QStringLiteral("✅ Successfully deleted event from Google Calendar"), m_context.reload);
+    const bool deleted = co_await std::move(deletion);
+    co_return deleted;
 }
 
 QCoro::Task<std::optional<CalendarEvent>> GoogleCalendarBackend::restore(CalendarEvent event)

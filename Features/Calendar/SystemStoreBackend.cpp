@@ -1,14 +1,10 @@
 #include "Features/Calendar/SystemStoreBackend.h"
 
-#include "Features/Calendar/CalendarMessages.h"
 #include "Features/Calendar/CalendarRangeCache.h"
 #include "Features/Calendar/CalendarSelection.h"
 #include "Services/CalendarService.h"
-#include "Utilities/Console.h"
 
 #include <QPointer>
-
-using CalendarMessages::describe;
 
 SystemStoreBackend::SystemStoreBackend(Context context, QObject *parent)
     : CalendarBackend(parent), m_context(std::move(context))
@@ -24,52 +20,24 @@ QCoro::Task<std::optional<CalendarEvent>> SystemStoreBackend::create(CalendarEve
 QCoro::Task<CalendarBackend::Update> SystemStoreBackend::update(
     CalendarEvent &event, std::optional<CalendarEvent> base)
 {
-    QPointer<SystemStoreBackend> self(this);
     if (!m_context.selection->calendarWithId(event.calendarId))
         co_return Update::failed;
-    bool updated = false;
     EventUpdateReport report;
-    try {
-        auto update = m_context.system->updateEvent(event, base, &report);
-        updated = co_await std::move(update);
-    } catch (const std::exception &error) {
-        if (self)
-            Q_EMIT failed(QStringLiteral("Failed to update event: ") + describe(error));
-        co_return Update::failed;
-    }
-    if (!self)
-        co_return Update::failed;
-    const Update result = reported(updated, report);
-    if (result == Update::written) {
-        auto reload = m_context.reload();
-        co_await std::move(reload);
-    }
+    auto update = finishUpdate(m_context.system->updateEvent(event, std::move(base), &report),
+        report, m_context.reload);
+    const Update result = co_await std::move(update);
     co_return result;
 }
 
 QCoro::Task<bool> SystemStoreBackend::remove(CalendarEvent event)
 {
-    QPointer<SystemStoreBackend> self(this);
     m_context.cache->remove(event.id);
     if (!event.calendarId)
         co_return false;
-    bool deleted = false;
-    try {
-        auto deletion = m_context.system->deleteEvent(event);
-        deleted = co_await std::move(deletion);
-    } catch (const std::exception &error) {
-        if (self) {
-            Q_EMIT failed(QStringLiteral("Failed to delete event: ") + describe(error));
-            Console::print(QStringLiteral("❌ Delete event error: ") + describe(error));
-        }
-        co_return false;
-    }
-    if (!self || !deleted)
-        co_return false;
-    Console::print(QStringLiteral("✅ Successfully deleted event from Apple Calendar"));
-    auto reload = m_context.reload();
-    co_await std::move(reload);
-    co_return true;
+    auto deletion = finishRemoval(m_context.system->deleteEvent(event),
+        QStringLiteral("✅ Successfully deleted event from Apple Calendar"), m_context.reload);
+    const bool deleted = co_await std::move(deletion);
+    co_return deleted;
 }
 
 QCoro::Task<std::optional<CalendarEvent>> SystemStoreBackend::restore(CalendarEvent event)

@@ -2,6 +2,7 @@
 
 #include "Features/Calendar/CalendarEventGadget.h"
 #include "Features/Calendar/CalendarEventIndex.h"
+#include "Features/Calendar/CalendarMessages.h"
 #include "Features/Calendar/CalendarNavigator.h"
 #include "Features/Calendar/CalendarSelection.h"
 #include "Features/Calendar/CalendarWriteRouter.h"
@@ -115,6 +116,38 @@ void TaskBlockScheduler::bump()
 {
     ++m_revision;
     Q_EMIT revisionChanged();
+}
+
+QCoro::Task<bool> TaskBlockScheduler::createTaskBlockEvent(
+    CalendarEvent event, std::optional<QUuid> taskListId)
+{
+    QPointer<TaskBlockScheduler> self(this);
+    CalendarEvent block = std::move(event);
+    if (!block.metadata)
+        block.metadata = QHash<QString, QString> {};
+    block.metadata->insert(QStringLiteral("isTaskBlock"), QStringLiteral("true"));
+    if (taskListId)
+        block.metadata->insert(QStringLiteral("taskListId"), CalendarMessages::idText(*taskListId));
+    if (block.title.isEmpty())
+        block.title = QStringLiteral("Task Block");
+    block.isLocalOnly = false;
+    block.needsMigration = false;
+    block.localId.reset();
+    auto creation = m_context.router->createEventAndSync(std::move(block));
+    const CalendarWriteRouter::CreationResult result = co_await std::move(creation);
+    const bool written = result.appleSuccess || result.googleSuccess;
+    if (self && written)
+        self->loadScheduledTasks();
+    co_return written;
+}
+
+void TaskBlockScheduler::loadScheduledTasks()
+{
+    TaskSchedulingService *scheduling = service();
+    if (!scheduling || !m_context.navigator)
+        return;
+    for (const Date &day : m_context.navigator->daysInWeek())
+        scheduling->loadAndScheduleTasksForEvents(day, eventsOn(day));
 }
 
 void TaskBlockScheduler::rescheduleAll()

@@ -4,11 +4,13 @@
 #include "Models/TaskItem.h"
 #include "Models/TaskList.h"
 
+#include <QCoro/QCoroTask>
 #include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QUuid>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -49,7 +51,8 @@ public:
         const CalendarNavigator *navigator = nullptr;
         // Which events are the user's own (only those can be blocks).
         const CalendarSelection *selection = nullptr;
-        const CalendarWriteRouter *router = nullptr;
+        // Where new blocks are written, and which tells of every write.
+        CalendarWriteRouter *router = nullptr;
     };
 
     explicit TaskBlockScheduler(QObject *parent = nullptr);
@@ -60,6 +63,12 @@ public:
     void setTaskStore(TaskStore *store);
     int revision() const { return m_revision; }
 
+    // A block of the list (of none when absent) made from event where new events go, then
+    // synchronised; the shown week is packed once it is written. False when nothing took it.
+    QCoro::Task<bool> createTaskBlockEvent(CalendarEvent event, std::optional<QUuid> taskListId);
+    // Packs each day of the week of the calendar's current date, whichever day or range the
+    // calling view shows.
+    void loadScheduledTasks();
     // Packs again every day packed before, after a task changed.
     Q_INVOKABLE void rescheduleAll();
     // The calendar's events changed (another week or month shown, a reload, an edit): every

@@ -20,9 +20,9 @@ Item {
     property bool showColorPicker: true
     readonly property alias weekGrid: weekGrid
 
-    signal eventCreated(var event)
-    signal eventTapped(var event)
-    signal eventDeleted(var event)
+    signal eventCreated(calendarEventGadget event)
+    signal eventTapped(calendarEventGadget event)
+    signal eventDeleted(calendarEventGadget event)
 
     TaskListsViewModel { id: ownTaskLists }
     EventPopoverManager { id: ownPopoverManager }

@@ -30,8 +30,8 @@ ScrollView {
     readonly property alias taskListCreationManager: taskListCreationManager
     readonly property Flickable flickable: contentItem
 
-    signal eventCreated(var event)
-    signal taskBlockCreated(var event, string taskListId)
+    signal eventCreated(calendarEventGadget event)
+    signal taskBlockCreated(calendarEventGadget event, string taskListId)
 
     clip: true
     // The scroll bar gets a strip of its own at the right edge instead of lying over the last

@@ -37,6 +37,9 @@ TestCase {
             startTime: new Date(2027, 0, 14, 10, 0)
             endTime: new Date(2027, 0, 14, 12, 0)
             hourHeight: 60
+            // What a 120-point block shows, as the layout hands it over.
+            showsTimeRange: true
+            showsStatusRow: true
             popoverManager: manager
             onEventResized: (id, start, end) => testCase.resized.push({id: id, start: start, end: end})
             onEventDeleted: event => testCase.requests.push({kind: "delete", event: event})
@@ -109,13 +112,29 @@ TestCase {
     // The place shares what the title and the time leave, and is drawn without a layout loop.
     function test_aPlaceFitsBesideTheTitleAndTime() {
         failOnWarning(/Binding loop/)
-        const block = makeBlock({location: "Room 4", timeRange: "10:00 - 12:00"})
+        const block = makeBlock({location: "Room 4", showsLocation: true,
+                                 timeRange: "10:00 - 12:00"})
         const place = findChild(block, "eventLocation")
         verify(place !== null && place.visible)
         compare(place.text, "Room 4")
         verify(place.width > 0 && place.width <= place.implicitWidth)
         block.width = 60
         tryVerify(() => place.width === 0 || !place.visible)
+    }
+
+    // A title that wraps takes the whole line, leaving the time no room, and lays out once.
+    function test_aWrappedTitleLeavesNoRoomForTheTime() {
+        failOnWarning(/Binding loop/)
+        // Made before its column has a width, as a week's blocks are.
+        const block = makeBlock({title: "Event 8 long title words here", width: 0,
+                                 timeRange: "11:00 AM - 1:00 PM"})
+        const time = findChild(block, "blockTime")
+        block.width = 122
+        verify(!time.visible)
+        block.width = 400
+        tryVerify(() => time.visible && time.width > 0)
+        block.width = 90
+        tryVerify(() => !time.visible)
     }
 
     // Over an edge the pointer says the block can be resized there.
@@ -185,14 +204,14 @@ TestCase {
 
     function test_theHappeningNowDot_data() {
         return [
-            {tag: "happening and tall", happening: true, height: 60, shown: true},
-            {tag: "happening but short", happening: true, height: 36, shown: false},
-            {tag: "not happening", happening: false, height: 60, shown: false},
+            {tag: "happening and tall", happening: true, statusRow: true, shown: true},
+            {tag: "happening but short", happening: true, statusRow: false, shown: false},
+            {tag: "not happening", happening: false, statusRow: true, shown: false},
         ]
     }
 
     function test_theHappeningNowDot(data) {
-        const block = makeBlock({isHappeningNow: data.happening, height: data.height})
+        const block = makeBlock({isHappeningNow: data.happening, showsStatusRow: data.statusRow})
         const dot = findChild(block, "happeningNowDot")
         compare(dot !== null && dot.visible, data.shown)
     }

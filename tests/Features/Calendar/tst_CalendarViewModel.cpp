@@ -1,6 +1,7 @@
 #include "Features/Calendar/CalendarEventListModel.h"
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/Calendar/CalendarVisibilityStore.h"
+#include "Features/Calendar/TaskBlockScheduler.h"
 #include "Models/TaskItem.h"
 #include "Models/TaskList.h"
 #include "Services/AppUndoManager.h"
@@ -500,7 +501,7 @@ private Q_SLOTS:
         const QUuid listId = QUuid::createUuid();
         CalendarEvent drawn = makeEvent("", at(2026, 3, 25, 13), 90);
         drawn.metadata = QHash<QString, QString> {{QStringLiteral("note"), QStringLiteral("x")}};
-        QVERIFY(awaitTask(viewModel->createTaskBlockEvent(drawn, listId)));
+        QVERIFY(awaitTask(viewModel->taskBlocks()->createTaskBlockEvent(drawn, listId)));
         QVERIFY(!AppUndoManager::shared().canUndo());
         auto restarted = fixture.makeViewModel();
         QTRY_COMPARE(restarted->events().size(), 1);
@@ -526,7 +527,7 @@ private Q_SLOTS:
 
         Fixture fixture;
         auto viewModel = fixture.makeViewModel();
-        QVERIFY(awaitTask(viewModel->createTaskBlockEvent(
+        QVERIFY(awaitTask(viewModel->taskBlocks()->createTaskBlockEvent(
             makeEvent("Writing", at(2026, 3, 25, 13), 120), list.id)));
         const Date day = at(2026, 3, 25);
         const QList<ScheduledTask> packed = viewModel->taskSchedulingService()->scheduledTasks(day);
@@ -542,7 +543,7 @@ private Q_SLOTS:
         Fixture fixture;
         auto window = fixture.makeViewModel();
         auto sidebar = fixture.makeViewModel();
-        QVERIFY(awaitTask(window->createTaskBlockEvent(
+        QVERIFY(awaitTask(window->taskBlocks()->createTaskBlockEvent(
             makeEvent("Writing", at(2026, 3, 25, 9)), QUuid::createUuid())));
         QCOMPARE(window->events().size(), 1);
         // The sidebar does not observe the window; its next load reads the store.

@@ -4,6 +4,7 @@
 #include "Features/Calendar/CalendarListModel.h"
 #include "Features/Calendar/CalendarViewModel.h"
 #include "Features/Calendar/EventEditorDraft.h"
+#include "Features/Calendar/TaskBlockScheduler.h"
 #include "Services/AppUndoManager.h"
 #include "Services/CalendarService.h"
 #include "Services/GoogleCalendarService.h"
@@ -879,7 +880,7 @@ private Q_SLOTS:
         const QUuid listId = QUuid::createUuid();
         CalendarEvent drawn = makeEvent("Deep work", today(13), 90);
         drawn.calendarId = work;
-        QVERIFY(awaitTask(viewModel->createTaskBlockEvent(drawn, listId)));
+        QVERIFY(awaitTask(viewModel->taskBlocks()->createTaskBlockEvent(drawn, listId)));
         QVERIFY(!AppUndoManager::shared().canUndo());
 
         auto reloaded = o.makeViewModel();

@@ -284,6 +284,52 @@ private Q_SLOTS:
         QCOMPARE(model.blocks().at(8).width, 100.0);
     }
 
+    // The lines a block draws follow the height it is drawn at: a taller hour height gives a
+    // short event its time, its place and its rows, and tells the view with the place roles.
+    void theLinesShownFollowTheDrawnHeight_data()
+    {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<double>("hourHeight");
+        QTest::addColumn<bool>("time");
+        QTest::addColumn<bool>("place");
+        QTest::addColumn<bool>("statusRow");
+        QTest::addColumn<bool>("taskRows");
+        QTest::newRow("30 minutes at 60 points") << 30 << 60.0 << false << false << false << false;
+        QTest::newRow("45 minutes at 60 points") << 45 << 60.0 << true << false << true << false;
+        QTest::newRow("48 minutes at 60 points") << 48 << 60.0 << true << false << true << true;
+        QTest::newRow("an hour at 60 points") << 60 << 60.0 << true << true << true << true;
+        QTest::newRow("30 minutes at 120 points") << 30 << 120.0 << true << true << true << true;
+    }
+
+    void theLinesShownFollowTheDrawnHeight()
+    {
+        QFETCH(int, minutes);
+        QFETCH(double, hourHeight);
+        CalendarEvent event
+            = makeEvent(QStringLiteral("Review"), at(9), at(9).addingTimeInterval(minutes * 60.0));
+        event.location = QStringLiteral("Room 4");
+        DayEventLayoutModel model;
+        model.setDate(QDateTime(QDate(2025, 3, 4), QTime(12, 0)));
+        model.setAvailableWidth(140);
+        model.setEvents({event});
+        ModelSignals spy(&model);
+        model.setHourHeight(hourHeight);
+        const QModelIndex row = model.index(0);
+        QTEST(row.data(DayEventLayoutModel::ShowsTimeRangeRole).toBool(), "time");
+        QTEST(row.data(DayEventLayoutModel::ShowsLocationRole).toBool(), "place");
+        QTEST(row.data(DayEventLayoutModel::ShowsStatusRowRole).toBool(), "statusRow");
+        QTEST(row.data(DayEventLayoutModel::ShowsTaskRowsRole).toBool(), "taskRows");
+        if (hourHeight != 60.0) {
+            QCOMPARE(spy.changed.count(), 1);
+            const auto roles = spy.changed.at(0).at(2).value<QList<int>>();
+            for (int role : {int(DayEventLayoutModel::ShowsTimeRangeRole),
+                     int(DayEventLayoutModel::ShowsLocationRole),
+                     int(DayEventLayoutModel::ShowsStatusRowRole),
+                     int(DayEventLayoutModel::ShowsTaskRowsRole)})
+                QVERIFY(roles.contains(role));
+        }
+    }
+
     // Reordered input and occurrences sharing one id (a recurring event's instances): rows
     // move instead of being made again, and end in the fresh model's order.
     void reorderedAndRepeatedIdsPairUp()

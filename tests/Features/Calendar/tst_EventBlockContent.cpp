@@ -121,6 +121,8 @@ private Q_SLOTS:
         QVERIFY(EventBlockContent::showsTimeRange(event, 30.5));
         QVERIFY(!EventBlockContent::showsStatusRow(40.0));
         QVERIFY(EventBlockContent::showsStatusRow(40.5));
+        QVERIFY(!EventBlockContent::showsTaskRows(47.5));
+        QVERIFY(EventBlockContent::showsTaskRows(48.0));
         event.location = QString();
         QVERIFY(!EventBlockContent::showsLocation(event, 80.0));
         event.location = QStringLiteral("Room 2");

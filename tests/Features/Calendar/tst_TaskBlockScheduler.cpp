@@ -90,7 +90,7 @@ private Q_SLOTS:
         event.title = u"Work"_qs;
         event.startTime = Clock::now().addingTimeInterval(9 * 3600.0);
         event.endTime = event.startTime.addingTimeInterval(2 * 3600.0);
-        QVERIFY(awaitTask(viewModel->createTaskBlockEvent(event, work.id)));
+        QVERIFY(awaitTask(viewModel->taskBlocks()->createTaskBlockEvent(event, work.id)));
         const QList<CalendarEvent> events = viewModel->eventsFor(event.startTime);
         QCOMPARE(events.size(), 1);
         block = CalendarEventGadget::toVariant(events.constFirst());
@@ -259,7 +259,7 @@ private Q_SLOTS:
         viewModel = calendar->makeViewModel({Qt::Monday, QTimeZone::utc()});
         viewModel->setTaskStore(store);
         scheduler = viewModel->taskBlocks();
-        awaitTask(viewModel->loadScheduledTasks());
+        scheduler->loadScheduledTasks();
         viewModel->nextWeek();
         QTRY_COMPARE(viewModel->eventsFor(later.startTime).size(), 1);
         block = CalendarEventGadget::toVariant(viewModel->eventsFor(later.startTime).constFirst());

@@ -1,0 +1,17 @@
+import QtQuick
+
+// An event block's place, on the title's line after the time, elided at the block's edge.
+Text {
+    // The EventBlockLook it is drawn in.
+    required property Item look
+
+    objectName: "eventLocation"
+    visible: look.showsPlace && width > 0
+    x: look.placeX
+    y: 2
+    width: Math.min(implicitWidth, look.placeRoom)
+    text: look.block.location
+    font.pixelSize: 10
+    color: Qt.rgba(1, 1, 1, 0.7)
+    elide: Text.ElideRight
+}
