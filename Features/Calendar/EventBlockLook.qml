@@ -82,9 +82,7 @@ Rectangle {
         color: Qt.rgba(1, 1, 1, 0.8)
         elide: Text.ElideRight
     }
-    // What the title covers of its line, where the place starts there, and the room it has.
+    // What the title covers of its line; the time, then the place, follow it there.
     readonly property real titleWidth: Math.min(title.implicitWidth, title.width)
-    readonly property real placeX: time.visible ? time.x + time.width + 6
-                                                : title.x + titleWidth + 6
-    readonly property real placeRoom: Math.max(0, width - 4 - placeX)
+    readonly property Text timeText: time
 }

@@ -7,9 +7,9 @@ Text {
 
     objectName: "eventLocation"
     visible: look.showsPlace && width > 0
-    x: look.placeX
+    x: look.timeText.visible ? look.timeText.x + look.timeText.width + 6 : 4 + look.titleWidth + 6
     y: 2
-    width: Math.min(implicitWidth, look.placeRoom)
+    width: Math.min(implicitWidth, Math.max(0, look.width - 4 - x))
     text: look.block.location
     font.pixelSize: 10
     color: Qt.rgba(1, 1, 1, 0.7)
