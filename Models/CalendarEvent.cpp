@@ -1,9 +1,7 @@
 #include "Models/CalendarEvent.h"
 
-#include "Models/CalendarEventField.h"
 #include "Models/JSONCoding.h"
 #include "Models/RecordDecoding.h"
-#include "Models/RecordHasher.h"
 #include "Utilities/Clock.h"
 
 #include <cmath>
@@ -68,24 +66,7 @@ void CalendarEvent::markAsTaskBlock(const std::optional<QUuid> &listId)
     metadata = std::move(entries);
 }
 
-size_t qHash(const CalendarEvent &event, size_t seed)
-{
-    // The bookkeeping, then every field from the field list, so a new field is hashed once it
-    // is listed there.
-    RecordHasher hasher(seed);
-    hasher.add(event.id)
-        .add(event.googleEventId)
-        .add(event.recurringEventId)
-        .add(event.created)
-        .add(event.updated)
-        .add(event.etag)
-        .add(event.isLocalOnly)
-        .add(event.needsMigration)
-        .add(event.localId);
-    for (const CalendarEventField field : calendarEventFields)
-        hasher.add(fieldHash(event, field));
-    return hasher.result();
-}
+// qHash(CalendarEvent) is defined with the field list it reads (Models/CalendarEventField.cpp).
 
 boost::json::value JsonCoding<CalendarEvent>::encode(
     const CalendarEvent &event, const CodingContext &context)

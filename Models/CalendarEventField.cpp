@@ -71,6 +71,25 @@ size_t fieldHash(const CalendarEvent &event, CalendarEventField field)
     return hasher.result();
 }
 
+size_t qHash(const CalendarEvent &event, size_t seed)
+{
+    // The bookkeeping, then every field from the field list, so a new field is hashed once it
+    // is listed there.
+    RecordHasher hasher(seed);
+    hasher.add(event.id)
+        .add(event.googleEventId)
+        .add(event.recurringEventId)
+        .add(event.created)
+        .add(event.updated)
+        .add(event.etag)
+        .add(event.isLocalOnly)
+        .add(event.needsMigration)
+        .add(event.localId);
+    for (const CalendarEventField field : calendarEventFields)
+        hasher.add(fieldHash(event, field));
+    return hasher.result();
+}
+
 CalendarEventFields conflictingFields(
     const CalendarEvent &from, const CalendarEvent &edited, const CalendarEvent &current)
 {
