@@ -27,7 +27,8 @@ struct AllDayPill
 // The all-day pills of a few days, each in the column of the day it starts on. The week
 // page's strip packs them into rows where no two start on one day; the day timeline's bar
 // lists each date's events in start order, row n holding the n-th of every date. A change
-// updates the pills it concerns in place.
+// updates the pills it concerns in place. Its days are declared to the view model's range
+// demand, so what is shown is what is loaded.
 class AllDayEventsModel : public EventRowsModel<AllDayPill>
 {
     Q_OBJECT

@@ -23,7 +23,8 @@ struct CalendarDayEventRow
 // room for `maxLines` lines (all events when negative): when the day has more, one line is left
 // for a "+N more", so a row fewer is shown. A change of the shown events, or a new date, changes
 // only the rows it concerns (see EventRowsModel), so a cell keeps its lines across an edit and
-// reuses them for a new month. Made from QML, it reads its day once its properties are set.
+// reuses them for a new month. Made from QML, it reads its day once its properties are set; the
+// day is declared to the view model's range demand, so what is shown is what is loaded.
 class CalendarDayEventsModel : public EventRowsModel<CalendarDayEventRow>, public QQmlParserStatus
 {
     Q_OBJECT

@@ -10,13 +10,13 @@
 #include <functional>
 #include <optional>
 
+class CalendarNavigator;
+
 // The days the calendar's views show now. Each day model declares the days it shows, and the
 // calendar loads the span covering every declaration. Declarations made in one turn of the
 // event loop are announced together, so a page of 42 cells makes one load; a span that has not
 // changed since it was announced is not announced again. A model that goes, or that shows no
 // day, takes its days with it, so the next load no longer holds them for it.
-class CalendarNavigator;
-
 class CalendarRangeDemand : public QObject
 {
     Q_OBJECT

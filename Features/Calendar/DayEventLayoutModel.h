@@ -40,7 +40,8 @@ struct DayEventBlock
 // all-day ones left out, laid side by side by the overlap layout and measured at the host's
 // hour height. The week's day columns count whole minutes; the day timeline's event grid
 // exact ones. Events crossing midnight are clipped to the day. A change updates the rows it
-// concerns in place (see applyRows), so views keep the blocks of events that stay.
+// concerns in place (see applyRows), so views keep the blocks of events that stay. Its day is
+// declared to the view model's range demand, so what is shown is what is loaded.
 class DayEventLayoutModel : public EventRowsModel<DayEventBlock>
 {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "Utilities/Console.h"
 #include "tests/support/AwaitTask.h"
 #include "tests/support/OfflineCalendarFixture.h"
+#include "tests/support/RecordBuilders.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -41,13 +42,7 @@ CalendarEvent makeEvent(const QString &title, Date start, bool allDay = false)
     return event;
 }
 
-QStringList titles(const QList<CalendarEvent> &events)
-{
-    QStringList found;
-    for (const CalendarEvent &event : events)
-        found.append(event.title);
-    return found;
-}
+using RecordBuilders::titles;
 
 QStringList titles(const QAbstractItemModel &model, int role)
 {
