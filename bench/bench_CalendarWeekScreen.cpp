@@ -11,6 +11,10 @@
 //   monthSwitch    Right / Left on the month page to the frame with the new month's lines
 //   sidebarDay     the floating sidebar's day timeline moved to the next / previous day
 //   drag           a block dragged down in 40 steps: the time of each frame of the drag
+//   weekMemory     the memory (RSS and PSS, MB) of a process of its own that opened the week
+//                  page, or the plain grid, and drew this week's blocks: the calendar's process
+//                  reads the offline store as a start does, the plain one holds the events it
+//                  shows. Each iteration starts the plain one, then the calendar's.
 // The plain grids answer the same actions with Repeaters over lists of blocks (or, for the
 // month, of the lines of each day) they are handed.
 
@@ -29,6 +33,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -37,6 +42,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -51,21 +57,30 @@ int eventCount()
     return asked > 0 ? asked : 5000;
 }
 
+using BenchMemory::proportionalMegabytes;
 using BenchMemory::residentMegabytes;
+
+// Set in the processes weekMemory starts: "plain" or "calendar", the screen to measure.
+const char *const memoryChild = "TOVRELA_BENCH_MEMORY_CHILD";
+// The blocks the measured week holds, told to those processes.
+const char *const expectedBlocks = "TOVRELA_BENCH_EXPECTED_BLOCKS";
 
 // The process's one data set: a temporary HOME whose offline store holds the events.
 struct DataSet
 {
     QTemporaryDir home;
     QList<CalendarEvent> events;
-    UserCalendar calendar = UserCalendar::current();
 
     DataSet()
     {
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-        qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
+        // A measured process is handed the HOME of the process that started it, store written.
+        const bool child = qEnvironmentVariableIsSet(memoryChild);
+        if (!child) {
+            qputenv("HOME", home.path().toUtf8());
+            qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+            qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+            qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
+        }
         QRandomGenerator random(5000);
         const QDate firstDay = weekStart(QDate::currentDate()).addDays(-8 * 7);
         for (int i = 0; i < eventCount(); ++i) {
@@ -81,12 +96,14 @@ struct DataSet
         }
         std::stable_sort(events.begin(), events.end(),
             [](const CalendarEvent &a, const CalendarEvent &b) { return a.startTime < b.startTime; });
-        LocalCalendarStorage::shared().saveLocalEvents(events);
+        if (!child)
+            LocalCalendarStorage::shared().saveLocalEvents(events);
     }
 
-    QDate weekStart(const QDate &day) const
+    static QDate weekStart(const QDate &day)
     {
-        return day.addDays(-((day.dayOfWeek() - int(calendar.firstDayOfWeek) + 7) % 7));
+        const int first = int(UserCalendar::current().firstDayOfWeek);
+        return day.addDays(-((day.dayOfWeek() - first + 7) % 7));
     }
 
     QList<CalendarEvent> between(const QDate &from, const QDate &to) const
@@ -556,6 +573,93 @@ void weekSwitch(benchmark::State &state)
     state.SetLabel(plain ? "plain Qt Quick grid" : "calendar week page");
 }
 
+// In a process of its own: the screen named by memoryChild opened and its week drawn, then its
+// memory once the frame is shown and the loop idle, printed as "memory RSS PSS".
+int measureWeekMemory()
+{
+    const bool plain = qgetenv(memoryChild) == "plain";
+    const int expected = qEnvironmentVariableIntValue(expectedBlocks);
+    std::unique_ptr<App> app;
+    std::unique_ptr<PlainWeekSource> source;
+    if (plain)
+        source = std::make_unique<PlainWeekSource>();
+    else
+        app = std::make_unique<App>();
+    auto screen = makeScreen(plain, app.get(), source.get());
+    if (!screen->object) {
+        qWarning("%s", qPrintable(screen->error));
+        return 1;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    if (screen->untilShown(timer, [&] { return screen->blocks().size() == expected; }) < 0)
+        return 1;
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::printf("memory %f %f\n", residentMegabytes(), proportionalMegabytes());
+    std::fflush(stdout);
+    return 0;
+}
+
+struct Memory
+{
+    double resident = -1;
+    double proportional = -1;
+};
+
+Memory weekMemoryOf(const char *screen)
+{
+    const QDate week = DataSet::weekStart(QDate::currentDate());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(memoryChild), QString::fromLatin1(screen));
+    environment.insert(QString::fromLatin1(expectedBlocks),
+        QString::number(DataSet::shared().expected(week, week.addDays(7)).size()));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), {});
+    Memory memory;
+    if (!process.waitForFinished(120000))
+        return memory;
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 3 && words[0] == "memory") {
+            memory.resident = words[1].toDouble();
+            memory.proportional = words[2].toDouble();
+        }
+    }
+    return memory;
+}
+
+void weekMemory(benchmark::State &state)
+{
+    Memory plain {0, 0};
+    Memory calendar {0, 0};
+    int runs = 0;
+    for (auto _ : state) {
+        const Memory plainRun = weekMemoryOf("plain");
+        const Memory calendarRun = weekMemoryOf("calendar");
+        if (plainRun.resident < 0 || calendarRun.resident < 0) {
+            state.SkipWithError("a week was not drawn");
+            return;
+        }
+        plain.resident += plainRun.resident;
+        plain.proportional += plainRun.proportional;
+        calendar.resident += calendarRun.resident;
+        calendar.proportional += calendarRun.proportional;
+        ++runs;
+        state.SetIterationTime(0.001);
+    }
+    state.counters["plain_rss_MB"] = plain.resident / runs;
+    state.counters["week_rss_MB"] = calendar.resident / runs;
+    state.counters["rss_ratio"] = calendar.resident / plain.resident;
+    state.counters["plain_pss_MB"] = plain.proportional / runs;
+    state.counters["week_pss_MB"] = calendar.proportional / runs;
+    state.counters["pss_ratio"] = calendar.proportional / plain.proportional;
+}
+
 void monthSwitch(benchmark::State &state)
 {
     const bool plain = state.range(0) == 1;
@@ -664,10 +768,13 @@ BENCHMARK(weekOpen)->Arg(1)->Arg(0)->Iterations(3)->UseManualTime()->Unit(benchm
 BENCHMARK(monthSwitch)->Arg(1)->Arg(0)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(sidebarDaySwitch)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(drag)->Arg(1)->Arg(0)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(weekMemory)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
     QGuiApplication application(argc, argv);
+    if (qEnvironmentVariableIsSet(memoryChild))
+        return measureWeekMemory();
     // The weeks the figures show, found before any is timed.
     DataSet &data = DataSet::shared();
     const QDate thisWeek = data.weekStart(QDate::currentDate());

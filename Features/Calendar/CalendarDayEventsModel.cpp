@@ -6,8 +6,6 @@
 #include "Models/UuidText.h"
 
 #include <algorithm>
-#include <numeric>
-#include <vector>
 
 CalendarDayEventsModel::CalendarDayEventsModel(QObject *parent) : EventRowsModel(parent) { }
 
@@ -63,27 +61,20 @@ void CalendarDayEventsModel::reload()
 {
     if (!m_completed)
         return;
-    QList<CalendarEvent> events;
-    if (m_viewModel && m_date.isValid())
-        events = m_viewModel->eventsFor(Date::fromDateTime(m_date));
     // The day's query lists the loaded events before the ones made here (and those an undo
-    // brought back); the lines read as the day goes, and the first ones are those shown.
-    // Their places are sorted rather than the events, which are large to move, and only the
-    // lines shown are taken.
-    std::vector<qsizetype> order(std::size_t(events.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&all = std::as_const(events)](qsizetype a,
-                                                     qsizetype b) {
-        return all[a].startTime < all[b].startTime;
-    });
-    const int total = int(events.size());
+    // brought back); the lines read as the day goes, and the first ones are those shown. Only
+    // the lines shown are copied.
+    int total = 0;
     QList<CalendarDayEventRow> rows;
-    qsizetype shown = events.size();
-    if (m_maxLines >= 0 && total > m_maxLines)
-        shown = std::max(0, m_maxLines - 1);
-    rows.reserve(shown);
-    for (qsizetype i = 0; i < shown; ++i)
-        rows.append(CalendarDayEventRow {std::move(events[order[std::size_t(i)]])});
+    if (m_viewModel && m_date.isValid()) {
+        const Date day = Date::fromDateTime(m_date);
+        total = m_viewModel->eventCountFor(day);
+        const int shown = m_maxLines >= 0 && total > m_maxLines ? std::max(0, m_maxLines - 1) : -1;
+        QList<CalendarEvent> events = m_viewModel->earliestEventsFor(day, shown);
+        rows.reserve(events.size());
+        for (CalendarEvent &event : events)
+            rows.append(CalendarDayEventRow {std::move(event)});
+    }
     const int before = count();
     applyRows(std::move(rows), {});
     if (count() != before)

@@ -14,7 +14,9 @@ Item {
     signal eventTapped(calendarEventGadget event)
     signal eventDeleted(calendarEventGadget event)
 
-    readonly property var days: viewModel ? viewModel.monthGridDays : []
+    // Read once per change into an array of its own: the view model's list read in place is
+    // made anew at every access, each cell's date and the row count reading it again.
+    readonly property var days: viewModel ? viewModel.monthGridDays.slice() : []
     readonly property int rows: Math.max(1, Math.ceil(days.length / 7))
 
     ColumnLayout {

@@ -2,6 +2,9 @@
 
 #include "Services/RecurringEventOccurrences.h"
 
+#include <algorithm>
+#include <cmath>
+
 CalendarEventIndex::CalendarEventIndex(QTimeZone zone) : m_zone(std::move(zone)) { }
 
 void CalendarEventIndex::setLoaded(QList<CalendarEvent> events)
@@ -23,15 +26,32 @@ void CalendarEventIndex::setSpan(Date from, Date to)
 
 void CalendarEventIndex::rebuild()
 {
+    // Shared with the loaded list unless local events join it: a copy of every loaded event
+    // at each load is what a month of a large store cannot afford.
     m_shown = m_loaded;
-    m_shown.append(m_span ? RecurringEventOccurrences::expanded(m_local, m_span->first, m_span->second)
-                          : m_local);
+    const QList<CalendarEvent> local
+        = m_span ? RecurringEventOccurrences::expanded(m_local, m_span->first, m_span->second)
+                 : m_local;
+    if (!local.isEmpty())
+        m_shown.append(local);
     m_byDay.clear();
     m_byId.clear();
     m_byId.reserve(m_shown.size());
+    // The loaded events come by start, so most fall in the day of the one before: the zone is
+    // asked once per day for its bounds, not once per event. They are compared in the
+    // milliseconds a conversion rounds to, so they agree with it.
+    QDate day;
+    double dayStart = 0;
+    double nextDayStart = 0;
     for (qsizetype row = 0; row < m_shown.size(); ++row) {
         const CalendarEvent &event = m_shown.at(row);
-        m_byDay[event.startTime.toDateTime().toTimeZone(m_zone).date()].append(row);
+        const double ms = std::round(event.startTime.timeIntervalSince1970() * 1000.0);
+        if (!day.isValid() || !(ms >= dayStart && ms < nextDayStart)) {
+            day = event.startTime.toDateTime().toTimeZone(m_zone).date();
+            dayStart = double(day.startOfDay(m_zone).toMSecsSinceEpoch());
+            nextDayStart = double(day.addDays(1).startOfDay(m_zone).toMSecsSinceEpoch());
+        }
+        m_byDay[day].append(row);
         if (!m_byId.contains(event.id))
             m_byId.insert(event.id, row);
     }
@@ -47,6 +67,31 @@ QList<CalendarEvent> CalendarEventIndex::eventsOn(const QDate &day) const
     for (const qsizetype row : *rows)
         result.append(m_shown.at(row));
     return result;
+}
+
+QList<CalendarEvent> CalendarEventIndex::earliestOn(const QDate &day, qsizetype limit) const
+{
+    const auto found = m_byDay.constFind(day);
+    if (found == m_byDay.cend())
+        return {};
+    // The rows are sorted, not the events, and only the events asked for are copied.
+    QList<qsizetype> rows = *found;
+    std::stable_sort(rows.begin(), rows.end(), [this](qsizetype a, qsizetype b) {
+        return m_shown.at(a).startTime < m_shown.at(b).startTime;
+    });
+    if (limit >= 0 && limit < rows.size())
+        rows.resize(limit);
+    QList<CalendarEvent> result;
+    result.reserve(rows.size());
+    for (const qsizetype row : std::as_const(rows))
+        result.append(m_shown.at(row));
+    return result;
+}
+
+qsizetype CalendarEventIndex::countOn(const QDate &day) const
+{
+    const auto found = m_byDay.constFind(day);
+    return found == m_byDay.cend() ? 0 : found->size();
 }
 
 QList<CalendarEvent> CalendarEventIndex::startingBetween(Date from, Date to) const

@@ -33,6 +33,9 @@ public:
 
     // The shown events that start on day, in shown order.
     QList<CalendarEvent> eventsOn(const QDate &day) const;
+    // The first `limit` of them by start (all when negative), ties in shown order.
+    QList<CalendarEvent> earliestOn(const QDate &day, qsizetype limit) const;
+    qsizetype countOn(const QDate &day) const;
     // The shown events starting in [from, to), in shown order.
     QList<CalendarEvent> startingBetween(Date from, Date to) const;
     // A shown event by id; a loaded event wins over a local one with the same id.

@@ -401,6 +401,16 @@ QList<CalendarEvent> CalendarViewModel::eventsFor(Date date) const
     return m_shown->index().eventsOn(m_navigator.dayOf(date));
 }
 
+QList<CalendarEvent> CalendarViewModel::earliestEventsFor(Date date, int limit) const
+{
+    return m_shown->index().earliestOn(m_navigator.dayOf(date), limit);
+}
+
+int CalendarViewModel::eventCountFor(Date date) const
+{
+    return int(m_shown->index().countOn(m_navigator.dayOf(date)));
+}
+
 QList<CalendarEvent> CalendarViewModel::allDayEventsFor(Date date) const
 {
     QList<CalendarEvent> result = eventsFor(date);

@@ -261,6 +261,10 @@ public:
     // --- per-day queries ------------------------------------------------------------------------
     // Loaded events, then local ones, that start on the day of `date`.
     QList<CalendarEvent> eventsFor(Date date) const;
+    // The first `limit` of them by start (all when negative), and how many there are: a month
+    // cell copies only the lines it shows.
+    QList<CalendarEvent> earliestEventsFor(Date date, int limit) const;
+    int eventCountFor(Date date) const;
     QList<CalendarEvent> allDayEventsFor(Date date) const;
     QList<CalendarEvent> timedEventsFor(Date date) const;
     // Loaded, then local events starting in [from, to).

@@ -47,6 +47,54 @@ private Q_SLOTS:
         QCOMPARE(titles(index.eventsOn(QDate(2025, 3, 12))), QStringList());
     }
 
+    // Events by start, as a load gives them, each checked against the day its own conversion
+    // gives: around the midnights of the day summer time begins (23 hours long in Berlin).
+    void daysEndAtTheirMidnights_data()
+    {
+        QTest::addColumn<double>("secondsFromMidnight");
+        QTest::addColumn<QDate>("day");
+        const QDate shortDay(2025, 3, 30);
+        QTest::newRow("last second of the day before") << -1.0 << shortDay.addDays(-1);
+        QTest::newRow("the short day's midnight") << 0.0 << shortDay;
+        QTest::newRow("its last millisecond") << 23 * 3600.0 - 0.001 << shortDay;
+        QTest::newRow("under half a millisecond before the next midnight, which it rounds to")
+            << 23 * 3600.0 - 0.0004 << shortDay.addDays(1);
+        QTest::newRow("the next midnight") << 23 * 3600.0 << shortDay.addDays(1);
+    }
+
+    void daysEndAtTheirMidnights()
+    {
+        QFETCH(double, secondsFromMidnight);
+        QFETCH(QDate, day);
+        const Date midnight = Date::fromDateTime(QDate(2025, 3, 30).startOfDay(berlin));
+        CalendarEvent before = makeEvent("Before", QDate(2025, 3, 29).startOfDay(berlin));
+        CalendarEvent probe;
+        probe.title = QStringLiteral("Probe");
+        probe.startTime = midnight.addingTimeInterval(secondsFromMidnight);
+        probe.endTime = probe.startTime.addingTimeInterval(60);
+        CalendarEvent after = makeEvent("After", QDate(2025, 4, 1).startOfDay(berlin));
+        CalendarEventIndex index(berlin);
+        index.setLoaded({before, probe, after});
+        QVERIFY(titles(index.eventsOn(day)).contains(QStringLiteral("Probe")));
+        QCOMPARE(index.countOn(day), titles(index.eventsOn(day)).size());
+    }
+
+    // A cell's first lines: by start, ties in shown order, the day's count beside them.
+    void earliestOnSortsAndLimits()
+    {
+        CalendarEventIndex index(berlin);
+        index.setLocal({makeEvent("Local early", utc(11, 6)), makeEvent("Local tie", utc(11, 9))});
+        index.setLoaded({makeEvent("Loaded tie", utc(11, 9)), makeEvent("Loaded late", utc(11, 12))});
+        const QDate day(2025, 3, 11);
+        QCOMPARE(titles(index.earliestOn(day, -1)),
+            (QStringList {"Local early", "Loaded tie", "Local tie", "Loaded late"}));
+        QCOMPARE(titles(index.earliestOn(day, 2)), (QStringList {"Local early", "Loaded tie"}));
+        QCOMPARE(titles(index.earliestOn(day, 0)), QStringList());
+        QCOMPARE(index.countOn(day), 4);
+        QCOMPARE(titles(index.earliestOn(day.addDays(1), 3)), QStringList());
+        QCOMPARE(index.countOn(day.addDays(1)), 0);
+    }
+
     void loadedBeforeLocalAndReplacedWhole()
     {
         CalendarEventIndex index(berlin);
