@@ -1,7 +1,7 @@
 #include "App/AppViewModels.h"
 
 #include "Features/Assistant/AssistantViewModel.h"
-#include "Features/Calendar/CalendarViewModel.h"
+#include "Features/Calendar/Rooms/CalendarViewModel.h"
 #include "Features/Email/EmailViewModel.h"
 #include "Features/IdealWeek/IdealWeekViewModel.h"
 #include "Features/Notes/NotesViewModel.h"

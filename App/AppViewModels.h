@@ -18,7 +18,7 @@ class NotesViewModel;
 class TaskListsViewModel;
 class TaskStore;
 Q_MOC_INCLUDE("Features/Assistant/AssistantViewModel.h")
-Q_MOC_INCLUDE("Features/Calendar/CalendarViewModel.h")
+Q_MOC_INCLUDE("Features/Calendar/Rooms/CalendarViewModel.h")
 Q_MOC_INCLUDE("Features/Email/EmailViewModel.h")
 Q_MOC_INCLUDE("Features/IdealWeek/IdealWeekViewModel.h")
 Q_MOC_INCLUDE("Features/Notes/NotesViewModel.h")

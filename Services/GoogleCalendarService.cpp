@@ -35,6 +35,18 @@ QHash<QString, QString> &calendarColors()
     return colors;
 }
 
+// An event without a colour of its own is read with its calendar's. Written back, that colour
+// is none of the event's: sent, it would become Google's nearest event colour, and a colour
+// picked for the event that writes the same id would look like no change at all.
+CalendarEvent withOwnColour(CalendarEvent event, const QString &calendarId)
+{
+    const auto shown = calendarColors().constFind(calendarId);
+    if (event.color && shown != calendarColors().constEnd()
+        && event.color->compare(*shown, Qt::CaseInsensitive) == 0)
+        event.color.reset();
+    return event;
+}
+
 QString seenKey(const QString &calendarId, const QString &googleEventId, const QString &etag)
 {
     return calendarId + QChar(0) + googleEventId + QChar(0) + etag;
@@ -418,8 +430,8 @@ QCoro::Task<bool> GoogleCalendarService::createEvent(CalendarEvent event, QStrin
     // dropped connection, the insert finds its event already made (409) instead of making a
     // second copy.
     const QString googleId = googleEventIdFor(event);
-    boost::json::value body
-        = JsonCoding<GoogleEventCreate>::encode(GoogleEventCreate::from(event), CodingContext {});
+    boost::json::value body = JsonCoding<GoogleEventCreate>::encode(
+        GoogleEventCreate::from(withOwnColour(event, calendarId)), CodingContext {});
     body.as_object()["id"] = googleId.toStdString();
     const Call call {
         "POST", eventsURL(calendarId), Purpose::saving, serializeJson(body, OutputFormatting::compact), {}};
@@ -513,7 +525,8 @@ QCoro::Task<bool> GoogleCalendarService::updateEvent(CalendarEvent event, QStrin
             = readNow ? conflictingFields(*from, event, against->event) : CalendarEventFields();
         outcome.notApplied = kept;
         outcome.applied = mine & ~(theirs | kept);
-        boost::json::object patch = googleEventPatch(*from, event, against->raw);
+        boost::json::object patch = googleEventPatch(
+            withOwnColour(*from, calendarId), withOwnColour(event, calendarId), against->raw);
         for (const std::string_view key : googleMembersOf((mine & theirs) | kept))
             patch.erase(key);
         if (patch.empty()) {

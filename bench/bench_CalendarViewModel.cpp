@@ -6,8 +6,8 @@
 
 #include "BenchCalendarFolder.h"
 
-#include "Features/Calendar/CalendarViewModel.h"
-#include "Features/Calendar/CalendarVisibilityStore.h"
+#include "Features/Calendar/Rooms/CalendarViewModel.h"
+#include "Features/Calendar/Rooms/CalendarVisibilityStore.h"
 #include "Services/CalendarMigrationService.h"
 #include "Services/CalendarService.h"
 #include "Services/CalendarUndoManager.h"

@@ -21,7 +21,7 @@
 #include "BenchMemory.h"
 
 #include "App/AppViewModels.h"
-#include "Features/Calendar/CalendarViewModel.h"
+#include "Features/Calendar/Rooms/CalendarViewModel.h"
 #include "Services/LocalCalendarStorage.h"
 #include "Utilities/DateFunctions.h"
 

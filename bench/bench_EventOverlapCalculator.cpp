@@ -2,7 +2,7 @@
 // 500, 5,000 and 50,000 events between 00:00 and 24:00, 15 to 120 minutes long, quarter-hour
 // starts, so most of them overlap in one large cluster. The fitted complexity is reported.
 
-#include "Features/Calendar/EventOverlapCalculator.h"
+#include "Features/Calendar/Timeline/EventOverlapCalculator.h"
 
 #include <benchmark/benchmark.h>
 

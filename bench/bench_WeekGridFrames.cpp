@@ -8,8 +8,8 @@
 // The median and 95th percentile are reported as counters (milliseconds).
 
 #include "App/AppViewModels.h"
-#include "Features/Calendar/CalendarEventListModel.h"
-#include "Features/Calendar/CalendarViewModel.h"
+#include "Features/Calendar/Model/CalendarEventListModel.h"
+#include "Features/Calendar/Rooms/CalendarViewModel.h"
 #include "Models/UuidText.h"
 #include "Utilities/Clock.h"
 

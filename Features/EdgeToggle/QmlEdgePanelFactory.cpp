@@ -1,6 +1,6 @@
 #include "Features/EdgeToggle/QmlEdgePanelFactory.h"
 
-#include "Features/Calendar/CalendarViewModel.h"
+#include "Features/Calendar/Rooms/CalendarViewModel.h"
 #include "Features/EdgeToggle/EdgeTabWindow.h"
 #include "Features/EdgeToggle/SidebarSettings.h"
 #include "Features/EdgeToggle/SidebarWindow.h"

@@ -1,7 +1,7 @@
 #include "Features/EdgeToggle/SidebarWindow.h"
 
+#include "Features/Calendar/Rooms/CalendarViewModel.h"
 #include "Features/EdgeToggle/EdgePanelGeometry.h"
-#include "Features/Calendar/CalendarViewModel.h"
 #include "Features/EdgeToggle/SidebarSettings.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
 #include "Features/TaskLists/TaskStore.h"

@@ -18,7 +18,7 @@ class CalendarViewModel;
 class ClockTimer;
 class TaskStore;
 Q_MOC_INCLUDE("Features/TaskLists/TaskStore.h")
-Q_MOC_INCLUDE("Features/Calendar/CalendarViewModel.h")
+Q_MOC_INCLUDE("Features/Calendar/Rooms/CalendarViewModel.h")
 
 // The floating sidebar panel of one display: it slides in from the display's edge, slides out
 // again, hides itself on a click outside or after a time without activity when the settings

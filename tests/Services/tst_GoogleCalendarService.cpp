@@ -680,6 +680,46 @@ private Q_SLOTS:
         QCOMPARE(patch, QByteArray(R"({"summary":"Daily"})"));
     }
 
+    // An event without a colour of its own shows its calendar's; that colour is no colour of
+    // the event's: a colour picked for it is sent even where it writes the same id the
+    // calendar's colour would, and the event restored after its deletion gets none.
+    void theCalendarsColourIsNotTheEvents_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("colorId"); // what Google holds afterwards; empty: none
+        QTest::newRow("given the blueberry colour") << "recolour" << "9";
+        QTest::newRow("restored after its deletion") << "restore" << "";
+    }
+
+    void theCalendarsColourIsNotTheEvents()
+    {
+        QFETCH(QString, write);
+        QFETCH(QString, colorId);
+        const QString team = QStringLiteral("shared@example.com");
+        m_calendar->calendars = {QJsonObject {{"id", team}, {"summary", "Team"},
+            {"backgroundColor", "#9fe1e7"}, {"accessRole", "writer"}, {"timeZone", "UTC"}}};
+        QCOMPARE(awaitTask(m_service->fetchCalendars()).size(), 1);
+        QJsonObject plain = timedEvent(QStringLiteral("Stand-up"),
+            QStringLiteral("2026-01-07T09:00:00Z"), QStringLiteral("2026-01-07T09:15:00Z"));
+        plain.insert(QStringLiteral("id"), QStringLiteral("plain1"));
+        m_calendar->addEvent(team, plain);
+        CalendarEvent event = awaitTask(m_service->fetchEvents(
+            team, at("2026-01-01T00:00:00Z"), at("2026-02-01T00:00:00Z"))).first();
+        QCOMPARE(event.color, QStringLiteral("#9fe1e7"));
+
+        if (write == u"recolour") {
+            event.color = QStringLiteral("#78B9E6");
+            QVERIFY(awaitTask(m_service->updateEvent(event, team)));
+        } else {
+            QVERIFY(awaitTask(m_service->deleteEvent(event, team)));
+            QVERIFY(awaitTask(m_service->createEvent(event, team)));
+        }
+
+        const QList<QJsonObject> held = m_calendar->eventsOf(team);
+        QCOMPARE(held.size(), 1);
+        QCOMPARE(held.first().value(u"colorId").toString(), colorId);
+    }
+
     // Whatever the event or the system says, Google is sent an IANA zone name.
     void theZoneSentIsAnIANAName_data()
     {

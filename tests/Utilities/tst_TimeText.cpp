@@ -1,5 +1,5 @@
-#include "Features/Calendar/TimelineGeometry.h"
-#include "Features/Calendar/TimelineMath.h"
+#include "Features/Calendar/Timeline/TimelineGeometry.h"
+#include "Features/Calendar/Timeline/TimelineMath.h"
 #include "Utilities/TimeText.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -1,7 +1,7 @@
 #include "tests/fakes/FakeCalendarViewModel.h"
 
-#include "Features/Calendar/EventUndoActions.h"
-#include "Features/Calendar/PendingLocalEvents.h"
+#include "Features/Calendar/Rooms/EventUndoActions.h"
+#include "Features/Calendar/Rooms/PendingLocalEvents.h"
 
 #include <QCoro/QCoroTimer>
 

@@ -1,8 +1,8 @@
 #include "tests/support/CalendarScreenFixture.h"
 
-#include "Features/Calendar/CalendarEventListModel.h"
-#include "Features/Calendar/CalendarViewModel.h"
-#include "Features/Calendar/CalendarVisibilityStore.h"
+#include "Features/Calendar/Model/CalendarEventListModel.h"
+#include "Features/Calendar/Rooms/CalendarViewModel.h"
+#include "Features/Calendar/Rooms/CalendarVisibilityStore.h"
 #include "Services/CalendarMigrationService.h"
 #include "Services/CalendarService.h"
 #include "Services/CalendarUndoManager.h"

@@ -18,7 +18,7 @@ class GoogleTestSession;
 class LocalCalendarServiceOffline;
 class LocalCalendarStorage;
 class Secrets;
-Q_MOC_INCLUDE("Features/Calendar/CalendarViewModel.h")
+Q_MOC_INCLUDE("Features/Calendar/Rooms/CalendarViewModel.h")
 Q_MOC_INCLUDE("Services/CalendarUndoManager.h")
 Q_MOC_INCLUDE("Services/GoogleAuthManager.h")
 

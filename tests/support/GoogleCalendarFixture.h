@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Features/Calendar/CalendarViewModel.h"
-#include "Features/Calendar/CalendarVisibilityStore.h"
+#include "Features/Calendar/Rooms/CalendarViewModel.h"
+#include "Features/Calendar/Rooms/CalendarVisibilityStore.h"
 #include "Services/CalendarMigrationService.h"
 #include "Services/CalendarUndoManager.h"
 #include "Services/LocalCalendarServiceOffline.h"

@@ -2,9 +2,9 @@
 
 #include "App/AppViewModels.h"
 #include "Features/Account/AccountViewModel.h"
-#include "Features/Calendar/CalendarEventGadget.h"
-#include "Features/Calendar/CalendarViewModel.h"
-#include "Features/Calendar/EventPopoverManager.h"
+#include "Features/Calendar/Editor/EventPopoverManager.h"
+#include "Features/Calendar/Model/CalendarEventGadget.h"
+#include "Features/Calendar/Rooms/CalendarViewModel.h"
 #include "Features/IdealWeek/IdealWeekViewModel.h"
 #include "Features/TaskLists/TaskListsViewModel.h"
 #include "Models/TaskItem.h"

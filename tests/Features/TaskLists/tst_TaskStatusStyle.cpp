@@ -1,4 +1,4 @@
-#include "Features/Calendar/TaskBlockScheduler.h"
+#include "Features/Calendar/Rooms/TaskBlockScheduler.h"
 #include "Features/TaskLists/TaskBoardRules.h"
 #include "Features/TaskLists/TaskStatusStyle.h"
 #include "Utilities/ColorTheme.h"
