@@ -40,11 +40,12 @@ bool GoogleCalendarFixture::everyOperationEnded()
 
 GoogleCalendarService *GoogleCalendarFixture::makeGoogleService()
 {
-    GoogleAuthManager *manager = session.manager.get();
-    auto *service = new GoogleCalendarService([manager] { return manager->accessToken(); },
+    // The manager of the moment: session.restart() replaces it, as a new start of the program.
+    GoogleTestSession *signIn = &session;
+    auto *service = new GoogleCalendarService([signIn] { return signIn->manager->accessToken(); },
         proxy.url(QStringLiteral("/calendar/v3")).toString());
-    service->setTokenRefresher([manager](QString rejected) {
-        return manager->refreshRejectedToken(std::move(rejected));
+    service->setTokenRefresher([signIn](QString rejected) {
+        return signIn->manager->refreshRejectedToken(std::move(rejected));
     });
     service->setRetryPolicy(quickRetryPolicy());
     return service;

@@ -268,6 +268,7 @@ QCoro::Task<void> CalendarSession::runLoadCalendars()
     }
     QList<Calendar> all = googleCalendars;
     all.append(systemCalendars);
+    const QStringList shownBefore = m_context.selection->validSelection();
     m_context.selection->setCalendars(all);
     Console::print(QStringLiteral("🔍 DEBUG: Total calendars loaded: %1").arg(all.size()));
 
@@ -275,6 +276,10 @@ QCoro::Task<void> CalendarSession::runLoadCalendars()
         Console::print(
             QStringLiteral("🔍 DEBUG: Pruned invalid selections: %1 removed").arg(removed));
     fillEmptySelection(true);
+    // A load that ran before these calendars were known (the week opened while signing in)
+    // cached the calendars shown then, as after a toggle.
+    if (m_context.selection->validSelection() != shownBefore)
+        m_context.cache->clear();
 
     co_await loadEvents();
     if (!self)
@@ -343,7 +348,12 @@ void CalendarSession::showOfflineCalendar()
     Console::print(QStringLiteral("📱 Loading offline calendar"));
     const Calendar offline = m_context.offline->getLocalCalendar();
     m_context.selection->setCalendars({offline});
-    m_context.selection->setSelected({offline.id});
+    // The calendars the user chose stay chosen (and stored) for when they load again: a start
+    // shows this calendar until the saved session is restored, and a sign-out until the next
+    // sign-in. Only their events are not shown meanwhile, as they are not loaded.
+    QSet<QString> selection = m_context.selection->selected();
+    selection.insert(offline.id);
+    m_context.selection->setSelected(selection);
 }
 
 void CalendarSession::toggleCalendar(const QString &id)

@@ -116,7 +116,8 @@ private:
     // runLoadCalendars(), then the load asked for while it ran.
     QCoro::Task<void> runLoadCalendarsInTurn();
     QCoro::Task<void> loadCalendarsQuietly();
-    // The offline calendar as the one shown, its events not read yet.
+    // The offline calendar as the one loaded and shown, its events not read yet; the calendars
+    // chosen before stay chosen.
     void showOfflineCalendar();
     QCoro::Task<void> loadOfflineEvents(Date from, Date to);
     QString describeGoogleFailure(const std::exception &error) const;

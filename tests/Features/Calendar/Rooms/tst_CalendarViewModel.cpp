@@ -173,8 +173,10 @@ private Q_SLOTS:
         QVERIFY(!viewModel->isSignedIn());
         QCOMPARE(viewModel->calendars().size(), 1);
         QCOMPARE(viewModel->calendars().first().id, QStringLiteral("local-offline-calendar"));
+        // The Google calendar stays chosen for when the session is restored.
         QCOMPARE(fixture.visibility.visibleIDs(),
-            QSet<QString> {QStringLiteral("local-offline-calendar")});
+            (QSet<QString> {QStringLiteral("some-google-calendar"),
+                QStringLiteral("local-offline-calendar")}));
         QTRY_COMPARE(titles(viewModel->events()), QStringList {"Dentist"});
         QVERIFY(!viewModel->errorMessage());
 

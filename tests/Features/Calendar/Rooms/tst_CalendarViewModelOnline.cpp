@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSettings>
 
 #include <algorithm>
 #include <memory>
@@ -251,11 +252,57 @@ private Q_SLOTS:
         QVERIFY(!viewModel->errorMessage());
         QVERIFY(viewModel->eventCache().isEmpty());
 
-        // Signed in again: the stored selection is the primary calendar, not the offline one.
+        // Signed in again: the calendars chosen before are shown again, not the offline one.
         QVERIFY(o.session.signIn());
         QVERIFY(everyOperationEnded());
-        QCOMPARE(titles(viewModel->events()), QStringList {"Standup"});
-        QCOMPARE(o.visibility.visibleIDs(), QSet<QString> {work});
+        QCOMPARE(titles(viewModel->events()), (QStringList {"Dentist", "Standup"}));
+        QCOMPARE(o.visibility.visibleIDs(), (QSet<QString> {work, o.systemCalendarId}));
+    }
+
+    void theChosenCalendarsOutliveTheOfflineCalendar_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("signed out and in again") << false;
+        // A new start shows the offline calendar until the saved session is restored.
+        QTest::newRow("a restart") << true;
+    }
+
+    void theChosenCalendarsOutliveTheOfflineCalendar()
+    {
+        QFETCH(bool, restart);
+        Online &o = *m_online;
+        o.google.addEvent(work, googleEvent("Standup", today(9)));
+        o.google.addEvent(team, googleEvent("Team sync", today(14)));
+        QVERIFY(o.session.signIn());
+        auto viewModel = o.makeViewModel();
+        viewModel->toggleCalendar(team);
+        viewModel->toggleCalendar(o.systemCalendarId);
+        QVERIFY(everyOperationEnded());
+        const QSet<QString> chosen {work, team, o.systemCalendarId};
+        QCOMPARE(viewModel->selectedCalendars(), chosen);
+
+        if (restart) {
+            viewModel.reset();
+            o.session.restart();
+            viewModel = o.makeViewModel();
+            QVERIFY(viewModel->isOfflineMode());
+            o.session.manager->restore();
+        } else {
+            awaitTask(o.session.manager->signOut());
+            QVERIFY(everyOperationEnded());
+            QVERIFY(viewModel->isOfflineMode());
+            QVERIFY(o.session.signIn());
+        }
+        QTRY_VERIFY(!viewModel->isOfflineMode());
+        QVERIFY(everyOperationEnded());
+        QCOMPARE(viewModel->selectedCalendars(), chosen);
+        // As the next start reads it.
+        QStringList stored = QSettings().value(CalendarVisibilityStore::storageKey()).toStringList();
+        stored.sort();
+        QStringList expected(chosen.cbegin(), chosen.cend());
+        expected.sort();
+        QCOMPARE(stored, expected);
+        QCOMPARE(titles(viewModel->events()), (QStringList {"Standup", "Team sync"}));
     }
 
     void routing_data()
