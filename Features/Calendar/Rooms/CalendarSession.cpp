@@ -272,9 +272,13 @@ QCoro::Task<void> CalendarSession::runLoadCalendars()
     m_context.selection->setCalendars(all);
     Console::print(QStringLiteral("🔍 DEBUG: Total calendars loaded: %1").arg(all.size()));
 
-    if (const int removed = m_context.selection->pruneUnknown(); removed > 0)
-        Console::print(
-            QStringLiteral("🔍 DEBUG: Pruned invalid selections: %1 removed").arg(removed));
+    // Only a whole list tells which chosen calendars are gone: with the system store refused
+    // its calendars are merely not loaded, and stay chosen for when it answers again.
+    if (!failure) {
+        if (const int removed = m_context.selection->pruneUnknown(); removed > 0)
+            Console::print(
+                QStringLiteral("🔍 DEBUG: Pruned invalid selections: %1 removed").arg(removed));
+    }
     fillEmptySelection(true);
     // A load that ran before these calendars were known (the week opened while signing in)
     // cached the calendars shown then, as after a toggle.

@@ -305,6 +305,31 @@ private Q_SLOTS:
         QCOMPARE(titles(viewModel->events()), (QStringList {"Standup", "Team sync"}));
     }
 
+    // The system store refused for a while: its calendar is not loaded, so it is not known to
+    // be gone, and stays chosen for when the store answers again.
+    void aRefusedSystemStoreKeepsItsCalendarChosen()
+    {
+        Online &o = *m_online;
+        o.visibility.setVisibleIDs({work, o.systemCalendarId});
+        const QString folder = o.calendarsPath();
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        QVERIFY(o.session.signIn());
+        auto viewModel = o.makeViewModel();
+        QCOMPARE(viewModel->calendars().size(), 2);
+        QVERIFY(viewModel->errorMessage());
+        QCOMPARE(o.visibility.visibleIDs(), (QSet<QString> {work, o.systemCalendarId}));
+
+        QVERIFY(QFile::remove(folder));
+        viewModel->loadCalendars();
+        QVERIFY(everyOperationEnded());
+        QCOMPARE(viewModel->calendars().size(), 3);
+        QCOMPARE(viewModel->selectedCalendars(), (QSet<QString> {work, o.systemCalendarId}));
+    }
+
     void routing_data()
     {
         QTest::addColumn<bool>("signedIn");
