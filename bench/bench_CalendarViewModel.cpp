@@ -145,7 +145,7 @@ void BM_WeekChangeInCachedRange(benchmark::State &state)
             viewModel->previousWeek();
         forward = !forward;
         const CalendarViewModel::Range week = viewModel->weekRange();
-        awaitTask(viewModel->loadRange(week.start, week.end));
+        awaitTask(viewModel->loadEvents(week.start, week.end));
         benchmark::DoNotOptimize(viewModel->eventsFor(week.start));
     }
     state.counters["events"] = double(viewModel->events().size());

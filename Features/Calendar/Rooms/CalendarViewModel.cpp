@@ -522,16 +522,11 @@ void CalendarViewModel::clearEventCache()
     m_cache.clear();
 }
 
-QCoro::Task<void> CalendarViewModel::loadRange(Date from, Date to)
-{
-    return loadEvents(from, to);
-}
-
 void CalendarViewModel::startLoadRange(const QDateTime &from, const QDateTime &to)
 {
     if (!from.isValid() || !to.isValid())
         return;
-    start(loadRange(Date::fromDateTime(from), Date::fromDateTime(to)));
+    start(loadEvents(Date::fromDateTime(from), Date::fromDateTime(to)));
 }
 
 void CalendarViewModel::startLoadEvents()

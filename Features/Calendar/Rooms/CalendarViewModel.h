@@ -288,9 +288,7 @@ public:
     QCoro::Task<void> loadEvents() { return m_session->loadEvents(); }
     QCoro::Task<void> loadEvents(Date from, Date to) { return m_session->loadEvents(from, to); }
     QCoro::Task<void> loadOfflineEvents() { return m_session->loadOfflineEvents(); }
-    // The range a screen shows: online through loadEvents(from, to), offline the offline store.
-    QCoro::Task<void> loadRange(Date from, Date to);
-    // Start loadRange, or the load of the shown span, and return.
+    // Start loadEvents(from, to), or the load of the shown span, and return.
     void startLoadRange(const QDateTime &from, const QDateTime &to);
     void startLoadEvents();
     // The days the views show: the day models declare theirs here, and the span covering

@@ -1152,11 +1152,11 @@ private Q_SLOTS:
             return o.session.server.requestsTo(QStringLiteral("/calendar/v3/calendars")).size();
         };
         const qsizetype before = fetches();
-        awaitTask(viewModel->loadRange(today(0), today(0).addingTimeInterval(86400)));
+        awaitTask(viewModel->loadEvents(today(0), today(0).addingTimeInterval(86400)));
         QCOMPARE(fetches(), before);
         QCOMPARE(titles(viewModel->events()), QStringList {"Standup"});
         // A range the cache does not hold goes to Google.
-        awaitTask(viewModel->loadRange(today(0).addingTimeInterval(200 * 86400.0),
+        awaitTask(viewModel->loadEvents(today(0).addingTimeInterval(200 * 86400.0),
             today(0).addingTimeInterval(201 * 86400.0)));
         QCOMPARE(fetches(), before + 1);
         QVERIFY(viewModel->events().isEmpty());
