@@ -164,6 +164,22 @@ TestCase {
         compare(toggle.symbol, "square.grid.3x3")
     }
 
+    function test_aHiddenPanelIsMadeWhenItShows() {
+        apps = Fixtures.makeAppViewModels()
+        const page = createTemporaryObject(pageComponent, testCase,
+            {viewModel: apps.calendarViewModel, showColorPicker: false})
+        verify(page)
+        waitForRendering(page)
+        const panel = findChild(page, "colorPanel")
+        compare(panel.item, null)
+        compare(page.weekGrid.mapToItem(page, 0, 0).x, 0)
+
+        page.showColorPicker = true
+        verify(panel.item !== null)
+        tryVerify(() => page.weekGrid.mapToItem(page, 0, 0).x === 181)
+        compare(panel.item.width, 180)
+    }
+
     function test_aChosenListColourMakesTheDragATaskBlock() {
         const page = makePage()
         const lists = page.taskListsViewModel

@@ -118,9 +118,14 @@ Item {
                 Layout.fillHeight: true
                 color: TimelineMath.fade(Theme.secondaryBackground, 0.5)
 
-                IdealWeekColorPicker {
+                // Made when the panel shows: a page opened with it hidden has no use for it.
+                Loader {
+                    objectName: "colorPanel"
                     anchors.fill: parent
-                    viewModel: page.idealWeekViewModel
+                    active: page.showColorPicker
+                    sourceComponent: IdealWeekColorPicker {
+                        viewModel: page.idealWeekViewModel
+                    }
                 }
             }
             Rectangle {
