@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 JSONDecoder isoDecoder()
@@ -140,11 +142,17 @@ QList<CalendarEvent> LocalCalendarStorage::getLocalEvents(Date from, Date to)
     // Read through a const list: looping over the returned copy would detach it from the cache
     // and copy every stored event.
     const QList<CalendarEvent> events = loadLocalEvents();
+    const auto inSpan = [&](const CalendarEvent &event) {
+        return from <= event.startTime && event.startTime <= to;
+    };
+    // Counted first: growing the list as it fills moves a month of a large store about again
+    // and again.
     QList<CalendarEvent> inRange;
+    inRange.reserve(std::count_if(events.cbegin(), events.cend(), inSpan));
     for (const CalendarEvent &event : events) {
         if (RecurringEventOccurrences::isRepeating(event))
             inRange.append(RecurringEventOccurrences::occurrences(event, from, to));
-        else if (from <= event.startTime && event.startTime <= to)
+        else if (inSpan(event))
             inRange.append(event);
     }
     return inRange;
