@@ -366,7 +366,6 @@ Rectangle {
         modal: true
         anchors.centerIn: parent
         width: 420
-        height: 190
         onOpened: cancelSignOutButton.forceActiveFocus(Qt.TabFocusReason)
 
         contentItem: Label {

@@ -239,6 +239,32 @@ TestCase {
             verify(seen, "the line on screen is drawn at the grid's top")
     }
 
+    // Opening the page and changing the week draw the columns straight to the window; the
+    // first scroll puts each column into a layer of its own, and a later week keeps them.
+    function test_theColumnsGoIntoLayersAtTheFirstScroll() {
+        const page = makePage()
+        const grid = page.weekGrid
+        const columns = []
+        for (let i = 0; i < 7; ++i)
+            columns.push(findChild(grid, "dayColumnHost" + i))
+        // After the opening scroll, which moves the grid by itself.
+        wait(400)
+        verify(grid.flickable.contentY > 0)
+        page.viewModel.nextWeek()
+        waitForRendering(grid)
+        for (const column of columns)
+            verify(!column.layer.enabled)
+
+        grid.flickable.contentY -= 120
+        for (const column of columns)
+            verify(column.layer.enabled)
+        waitForRendering(grid)
+        page.viewModel.previousWeek()
+        waitForRendering(grid)
+        for (const column of columns)
+            verify(column.layer.enabled)
+    }
+
     function test_currentTimeLineMovesEachMinute() {
         const page = makePage()
         const line = findChild(page.weekGrid, "currentTimeLine")

@@ -26,6 +26,11 @@ ScrollView {
     readonly property real dayWidth: (availableWidth - labelWidth) / 7
     readonly property bool dragLayerPresent: taskListCreationEnabled ? handlesTaskBlockCreation
                                                                     : handlesEventCreation
+    // The lines, the hour labels and each column are drawn into layers once the grid has been
+    // scrolled, so that a scroll moves images. Until then nothing moves but the opening scroll:
+    // the page's first frames (and a week change) draw the blocks once, straight to the window,
+    // instead of first into column-high textures that the renderer sets up for that.
+    property bool layered: false
     readonly property alias creationManager: creationManager
     readonly property alias taskListCreationManager: taskListCreationManager
     readonly property Flickable flickable: contentItem
@@ -61,6 +66,16 @@ ScrollView {
     }
 
     Component.onCompleted: Qt.callLater(scrollToInitialPosition)
+
+    Connections {
+        target: grid.flickable
+        enabled: !grid.layered
+
+        function onContentYChanged() {
+            if (!initialScroll.running)
+                grid.layered = true
+        }
+    }
 
     Item {
         id: content
@@ -144,12 +159,13 @@ ScrollView {
             }
         }
 
-        // 3 and 4: hour lines and day separators, drawn once into a layer. Whole pixels: a
-        // half-pixel line at a fractional x (the day width is rarely whole) drew as nothing.
+        // 3 and 4: hour lines and day separators, drawn once into a layer after a scroll. Whole
+        // pixels: a half-pixel line at a fractional x (the day width is rarely whole) drew as
+        // nothing.
         Item {
             width: content.width
             height: content.height
-            layer.enabled: true
+            layer.enabled: grid.layered
 
             Repeater {
                 model: 25
@@ -208,7 +224,7 @@ ScrollView {
         // 7: hour labels and the days' content, in front.
         Column {
             z: 7
-            layer.enabled: true
+            layer.enabled: grid.layered
             Repeater {
                 model: 24
 
@@ -241,6 +257,7 @@ ScrollView {
                 required property int index
                 readonly property var modelData: grid.days[index]
 
+                objectName: "dayColumnHost" + index
                 readonly property bool moving: item !== null && item.moving === true
 
                 z: moving ? 8 : 7
@@ -250,7 +267,7 @@ ScrollView {
                 // A column's blocks do not change while the grid scrolls: drawn once into a
                 // layer, a scroll only moves the layer. A layer clips to the column, so not
                 // while one of its blocks is moved into another day.
-                layer.enabled: !moving
+                layer.enabled: grid.layered && !moving
                 sourceComponent: grid.dayContent
                 onLoaded: item.date = Qt.binding(() => modelData)
             }

@@ -13,7 +13,12 @@ CalendarVisibilityStore &CalendarVisibilityStore::shared()
 CalendarVisibilityStore::CalendarVisibilityStore(QObject *parent) : QObject(parent)
 {
     // Only a list made entirely of strings is a stored selection; anything else reads as none.
+    // The settings file keeps a list of one as a plain string, so a string is that list.
     const QVariant stored = QSettings().value(storageKey());
+    if (stored.metaType().id() == QMetaType::QString) {
+        m_visibleIDs = {stored.toString()};
+        return;
+    }
     if (stored.metaType().id() != QMetaType::QVariantList
         && stored.metaType().id() != QMetaType::QStringList)
         return;

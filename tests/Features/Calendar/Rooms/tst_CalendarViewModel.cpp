@@ -111,7 +111,8 @@ private Q_SLOTS:
             << QVariant(QStringList {"A", "B", "A"}) << QStringList {"A", "B"};
         QTest::newRow("a number among strings")
             << QVariant(QVariantList {QStringLiteral("A"), 1}) << QStringList();
-        QTest::newRow("a single string") << QVariant(QStringLiteral("A")) << QStringList();
+        // How the settings file keeps a list of one.
+        QTest::newRow("a single string") << QVariant(QStringLiteral("A")) << QStringList {"A"};
         QTest::newRow("an empty list") << QVariant(QStringList()) << QStringList();
     }
 
@@ -143,6 +144,34 @@ private Q_SLOTS:
         restarted.setVisibleIDs({});
         QVERIFY(QSettings().contains(CalendarVisibilityStore::storageKey()));
         QVERIFY(CalendarVisibilityStore().visibleIDs().isEmpty());
+    }
+
+    // What the next start finds in the settings file. Within one process QSettings hands back
+    // the values as they were written; a start parses the file, where a list of one is stored
+    // as a plain string.
+    void visibilityStoreKeepsTheChoiceAcrossARealRestart_data()
+    {
+        QTest::addColumn<QStringList>("chosen");
+        QTest::newRow("one calendar") << QStringList {"team#ops@group.calendar.google.com"};
+        QTest::newRow("one calendar, a comma in its id") << QStringList {"a, b"};
+        QTest::newRow("two calendars") << QStringList {"ada@example.com", "team"};
+        QTest::newRow("none") << QStringList();
+    }
+
+    void visibilityStoreKeepsTheChoiceAcrossARealRestart()
+    {
+        QFETCH(QStringList, chosen);
+        CalendarVisibilityStore().setVisibleIDs(QSet<QString>(chosen.cbegin(), chosen.cend()));
+        QFile file(QSettings().fileName());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        // A later time on the file makes QSettings parse it again, as a new process would.
+        QVERIFY(file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(60),
+            QFileDevice::FileModificationTime));
+        file.close();
+        const QSet<QString> restarted = CalendarVisibilityStore().visibleIDs();
+        QStringList ids(restarted.cbegin(), restarted.cend());
+        ids.sort();
+        QCOMPARE(ids, chosen);
     }
 
     // A start chooses the offline calendar but reads its events only once a view asks for
