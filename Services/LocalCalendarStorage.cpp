@@ -11,7 +11,7 @@
 #include <QDir>
 #include <QSet>
 
-#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -142,18 +142,28 @@ QList<CalendarEvent> LocalCalendarStorage::getLocalEvents(Date from, Date to)
     // Read through a const list: looping over the returned copy would detach it from the cache
     // and copy every stored event.
     const QList<CalendarEvent> events = loadLocalEvents();
-    const auto inSpan = [&](const CalendarEvent &event) {
-        return from <= event.startTime && event.startTime <= to;
+    // The store is walked once for the positions of what the range holds, and the list is made
+    // at its size: growing it as it fills moves a month of a large store about again and again.
+    struct Taken
+    {
+        qsizetype at;
+        bool repeating;
     };
-    // Counted first: growing the list as it fills moves a month of a large store about again
-    // and again.
+    std::vector<Taken> taken;
+    for (qsizetype at = 0; at < events.size(); ++at) {
+        const CalendarEvent &event = events.at(at);
+        const bool repeating
+            = event.recurrenceRule && RecurringEventOccurrences::isRepeating(event);
+        if (repeating || (from <= event.startTime && event.startTime <= to))
+            taken.push_back({at, repeating});
+    }
     QList<CalendarEvent> inRange;
-    inRange.reserve(std::count_if(events.cbegin(), events.cend(), inSpan));
-    for (const CalendarEvent &event : events) {
-        if (RecurringEventOccurrences::isRepeating(event))
-            inRange.append(RecurringEventOccurrences::occurrences(event, from, to));
-        else if (inSpan(event))
-            inRange.append(event);
+    inRange.reserve(qsizetype(taken.size()));
+    for (const Taken &one : taken) {
+        if (one.repeating)
+            inRange.append(RecurringEventOccurrences::occurrences(events.at(one.at), from, to));
+        else
+            inRange.append(events.at(one.at));
     }
     return inRange;
 }
