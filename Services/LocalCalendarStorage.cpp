@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QSet>
 
+#include <vector>
+
 namespace {
 
 JSONDecoder isoDecoder()
@@ -140,12 +142,28 @@ QList<CalendarEvent> LocalCalendarStorage::getLocalEvents(Date from, Date to)
     // Read through a const list: looping over the returned copy would detach it from the cache
     // and copy every stored event.
     const QList<CalendarEvent> events = loadLocalEvents();
+    // The store is walked once for the positions of what the range holds, and the list is made
+    // at its size: growing it as it fills moves a month of a large store about again and again.
+    struct Taken
+    {
+        qsizetype at;
+        bool repeating;
+    };
+    std::vector<Taken> taken;
+    for (qsizetype at = 0; at < events.size(); ++at) {
+        const CalendarEvent &event = events.at(at);
+        const bool repeating
+            = event.recurrenceRule && RecurringEventOccurrences::isRepeating(event);
+        if (repeating || (from <= event.startTime && event.startTime <= to))
+            taken.push_back({at, repeating});
+    }
     QList<CalendarEvent> inRange;
-    for (const CalendarEvent &event : events) {
-        if (RecurringEventOccurrences::isRepeating(event))
-            inRange.append(RecurringEventOccurrences::occurrences(event, from, to));
-        else if (from <= event.startTime && event.startTime <= to)
-            inRange.append(event);
+    inRange.reserve(qsizetype(taken.size()));
+    for (const Taken &one : taken) {
+        if (one.repeating)
+            inRange.append(RecurringEventOccurrences::occurrences(events.at(one.at), from, to));
+        else
+            inRange.append(events.at(one.at));
     }
     return inRange;
 }

@@ -8,7 +8,8 @@
 //   weekSwitch     Right / Left key press to the frame with the new week's blocks; the
 //                  resident memory after the first change and after the last of 50 (MB;
 //                  TOVRELA_BENCH_SWITCHES sets another count)
-//   monthSwitch    Right / Left on the month page to the frame with the new month's lines
+//   monthSwitch    Right / Left on the month page to the frame with the new month's lines (10
+//                  changes; TOVRELA_BENCH_MONTH_SWITCHES sets another count)
 //   sidebarDay     the floating sidebar's day timeline moved to the next / previous day
 //   drag           a block dragged down in 40 steps: the time of each frame of the drag
 //   weekMemory     the memory (RSS and PSS, MB) of a process of its own that opened the week
@@ -765,7 +766,6 @@ void drag(benchmark::State &state)
 
 // Argument 0: the calendar's screen; 1: the plain grid.
 BENCHMARK(weekOpen)->Arg(1)->Arg(0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(monthSwitch)->Arg(1)->Arg(0)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(sidebarDaySwitch)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(drag)->Arg(1)->Arg(0)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(weekMemory)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -775,11 +775,14 @@ int main(int argc, char **argv)
     QGuiApplication application(argc, argv);
     if (qEnvironmentVariableIsSet(memoryChild))
         return measureWeekMemory();
-    // The weeks the figures show, found before any is timed.
+    // The weeks and months the figures show, found before any is timed.
     DataSet &data = DataSet::shared();
     const QDate thisWeek = data.weekStart(QDate::currentDate());
     for (int weeks = -5; weeks <= 5; ++weeks)
         data.expected(thisWeek.addDays(7 * weeks), thisWeek.addDays(7 * weeks + 7));
+    const QDate thisMonth(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    for (int months = -1; months <= 1; ++months)
+        data.expected(thisMonth.addMonths(months), thisMonth.addMonths(months + 1));
     {
         // What the first window of a process pays once (fonts, the scene graph, the style)
         // is paid here, not by whichever figure comes first.
@@ -801,6 +804,15 @@ int main(int argc, char **argv)
         ->Arg(1)
         ->Arg(0)
         ->Iterations(switches > 0 ? switches : 50)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    // 10 month changes unless TOVRELA_BENCH_MONTH_SWITCHES asks for more (enough samples for a
+    // profile).
+    const int monthSwitches = qEnvironmentVariableIntValue("TOVRELA_BENCH_MONTH_SWITCHES");
+    benchmark::RegisterBenchmark("monthSwitch", monthSwitch)
+        ->Arg(1)
+        ->Arg(0)
+        ->Iterations(monthSwitches > 0 ? monthSwitches : 10)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

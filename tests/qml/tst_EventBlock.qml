@@ -128,13 +128,14 @@ TestCase {
         // Made before its column has a width, as a week's blocks are.
         const block = makeBlock({title: "Event 8 long title words here", width: 0,
                                  timeRange: "11:00 AM - 1:00 PM"})
-        const time = findChild(block, "blockTime")
+        // The time is made once its line has room for it.
+        const time = () => findChild(block, "blockTime")
         block.width = 122
-        verify(!time.visible)
+        verify(!shows(block, "blockTime"))
         block.width = 400
-        tryVerify(() => time.visible && time.width > 0)
+        tryVerify(() => shows(block, "blockTime") && time().width > 0)
         block.width = 90
-        tryVerify(() => !time.visible)
+        tryVerify(() => !shows(block, "blockTime"))
     }
 
     // Over an edge the pointer says the block can be resized there.

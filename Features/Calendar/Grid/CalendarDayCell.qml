@@ -93,7 +93,7 @@ Rectangle {
                 required property string title
                 required property string colorHex
                 required property bool isAllDay
-                required property date startTime
+                required property string timeText
 
                 objectName: "eventLine_" + title
                 width: parent.width
@@ -121,7 +121,7 @@ Rectangle {
                     visible: !line.isAllDay
                     x: 6
                     anchors.verticalCenter: parent.verticalCenter
-                    text: line.isAllDay ? "" : TimelineMath.shortTime(line.startTime)
+                    text: line.timeText
                     color: Theme.primaryText
                     font.pixelSize: 10
                     textFormat: Text.PlainText

@@ -35,8 +35,7 @@ void CalendarEventIndex::rebuild()
     if (!local.isEmpty())
         m_shown.append(local);
     m_byDay.clear();
-    m_byId.clear();
-    m_byId.reserve(m_shown.size());
+    m_byId.reset();
     // The loaded events come by start, so most fall in the day of the one before: the zone is
     // asked once per day for its bounds, not once per event. They are compared in the
     // milliseconds a conversion rounds to, so they agree with it.
@@ -52,8 +51,6 @@ void CalendarEventIndex::rebuild()
             nextDayStart = double(day.addDays(1).startOfDay(m_zone).toMSecsSinceEpoch());
         }
         m_byDay[day].append(row);
-        if (!m_byId.contains(event.id))
-            m_byId.insert(event.id, row);
     }
 }
 
@@ -106,8 +103,17 @@ QList<CalendarEvent> CalendarEventIndex::startingBetween(Date from, Date to) con
 
 std::optional<CalendarEvent> CalendarEventIndex::find(const QUuid &id) const
 {
-    const auto row = m_byId.constFind(id);
-    if (row == m_byId.cend())
+    if (!m_byId) {
+        m_byId.emplace();
+        m_byId->reserve(m_shown.size());
+        for (qsizetype row = 0; row < m_shown.size(); ++row) {
+            const QUuid &rowId = m_shown.at(row).id;
+            if (!m_byId->contains(rowId))
+                m_byId->insert(rowId, row);
+        }
+    }
+    const auto row = m_byId->constFind(id);
+    if (row == m_byId->cend())
         return std::nullopt;
     return m_shown.at(*row);
 }

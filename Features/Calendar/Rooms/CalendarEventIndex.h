@@ -50,5 +50,7 @@ private:
     QList<CalendarEvent> m_shown;
     std::optional<std::pair<Date, Date>> m_span;
     QHash<QDate, QList<qsizetype>> m_byDay;
-    QHash<QUuid, qsizetype> m_byId;
+    // Made at the first find after a change: a month of events hashed by id at every load
+    // would be paid for the rare look-up.
+    mutable std::optional<QHash<QUuid, qsizetype>> m_byId;
 };

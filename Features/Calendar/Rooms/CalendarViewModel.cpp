@@ -391,7 +391,10 @@ QVariantList CalendarViewModel::daysInMonthList() const
 
 QVariantList CalendarViewModel::monthGridDaysList() const
 {
-    return dateList(monthGridDays());
+    const Date current = m_navigator.currentDate();
+    if (!m_monthGridDays || m_monthGridDays->first != current)
+        m_monthGridDays.emplace(current, dateList(monthGridDays()));
+    return m_monthGridDays->second;
 }
 
 // --- per-day queries -----------------------------------------------------------------------------

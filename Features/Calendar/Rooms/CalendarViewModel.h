@@ -27,6 +27,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
+#include <utility>
 
 class CalendarEventListModel;
 class CalendarListModel;
@@ -404,6 +405,9 @@ private:
 
     // The rooms.
     CalendarNavigator m_navigator;
+    // The month grid's days for the current date they were made for: QML reads the list once per
+    // element when it copies it, and every read would make all 42 days again.
+    mutable std::optional<std::pair<Date, QVariantList>> m_monthGridDays;
     CalendarRangeCache m_cache {cacheExpirationInterval};
     CalendarSelection *m_selection = nullptr;
     PendingLocalEvents *m_localEvents = nullptr;

@@ -4,6 +4,8 @@
 #include "Features/Calendar/Rooms/CalendarRangeDemand.h"
 #include "Features/Calendar/Rooms/CalendarViewModel.h"
 #include "Models/UuidText.h"
+#include "Utilities/DateFunctions.h"
+#include "Utilities/TimeText.h"
 
 #include <algorithm>
 
@@ -29,9 +31,12 @@ void CalendarDayEventsModel::setViewModel(CalendarViewModel *viewModel)
 
 void CalendarDayEventsModel::setDate(const QDateTime &date)
 {
-    if (m_date == date)
+    // Kept in UTC: a date from QML comes in local time, and each reading of a local time asks
+    // the system's zone file again (the range demand and the day's query read it again).
+    const QDateTime utc = date.toUTC();
+    if (m_date == utc)
         return;
-    m_date = date;
+    m_date = utc;
     Q_EMIT dateChanged();
     if (declareDay())
         reload();
@@ -66,6 +71,7 @@ void CalendarDayEventsModel::reload()
     // the lines shown are copied.
     int total = 0;
     QList<CalendarDayEventRow> rows;
+    m_zone = UserCalendar::current().timeZone;
     if (m_viewModel && m_date.isValid()) {
         const Date day = Date::fromDateTime(m_date);
         total = m_viewModel->eventCountFor(day);
@@ -97,6 +103,10 @@ QVariant CalendarDayEventsModel::data(const QModelIndex &index, int role) const
     case IsAllDayRole: return event.isAllDay;
     case StartTimeRole: return event.startTime.toDateTime().toLocalTime();
     case EventRole: return CalendarEventGadget::toVariant(event);
+    case TimeTextRole:
+        if (event.isAllDay)
+            return QString();
+        return TimeText::shortTime(event.startTime.toDateTime().toTimeZone(m_zone).time());
     default: return {};
     }
 }
@@ -104,5 +114,6 @@ QVariant CalendarDayEventsModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> CalendarDayEventsModel::roleNames() const
 {
     return {{EventIdRole, "eventId"}, {TitleRole, "title"}, {ColorHexRole, "colorHex"},
-        {IsAllDayRole, "isAllDay"}, {StartTimeRole, "startTime"}, {EventRole, "event"}};
+        {IsAllDayRole, "isAllDay"}, {StartTimeRole, "startTime"}, {EventRole, "event"},
+        {TimeTextRole, "timeText"}};
 }

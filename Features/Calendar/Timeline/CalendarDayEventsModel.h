@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QTimeZone>
 #include <QtQml/qqmlregistration.h>
 
 class CalendarViewModel;
@@ -46,6 +47,8 @@ public:
         IsAllDayRole,
         StartTimeRole,
         EventRole, // the whole event, a CalendarEventGadget
+        // The start as the line's clock text ("2:00 PM"); "" for an all-day event.
+        TimeTextRole,
     };
     Q_ENUM(Role)
 
@@ -82,6 +85,8 @@ private:
     QPointer<CalendarViewModel> m_viewModel;
     QMetaObject::Connection m_connection;
     QDateTime m_date;
+    // The zone the lines' times are read in, taken at each reload so they follow the system's.
+    QTimeZone m_zone;
     int m_maxLines = -1;
     int m_totalCount = 0;
     // False while QML sets the properties, so the rows are made once.

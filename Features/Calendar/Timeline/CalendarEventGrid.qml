@@ -28,6 +28,7 @@ Item {
         viewModel: eventGrid.viewModel
         taskListsViewModel: eventGrid.showTasks ? eventGrid.taskListsViewModel : null
         date: eventGrid.date
+        originX: eventGrid.hourLabelWidth
         availableWidth: Math.max(0, eventGrid.width - eventGrid.hourLabelWidth)
         hourHeight: eventGrid.hourHeight
         wholeMinutes: false
@@ -39,13 +40,12 @@ Item {
         EventView {
             // Filled and kept current from the layout's roles of the same names, as in the
             // week's day columns.
-            required property real blockX
-            required property real blockY
-            required property real blockWidth
-            required property real blockHeight
-            required property string color
-            required property bool isHappening
-            required property int column
+            required x
+            required y
+            required width
+            required height
+            required isHappeningNow
+            required columnIndex
             required timeRange
             required location
             required isRecurring
@@ -59,13 +59,6 @@ Item {
             required showsStatusRow
             required showsTaskRows
 
-            x: eventGrid.hourLabelWidth + blockX
-            y: blockY
-            width: blockWidth
-            height: blockHeight
-            blockColor: color
-            isHappeningNow: isHappening
-            columnIndex: column
             hourHeight: eventGrid.hourHeight
             multiDay: false
             popoverManager: eventGrid.popoverManager

@@ -37,16 +37,15 @@ Item {
         model: layout
 
         EventView {
-            // The layout's roles fill these (and EventView's own properties of the same names)
-            // and keep them current as the repeater's model changes, with no binding to run
-            // when a new week refills the blocks.
-            required property real blockX
-            required property real blockY
-            required property real blockWidth
-            required property real blockHeight
-            required property string color
-            required property bool isHappening
-            required property int column
+            // The layout's roles fill these (and the block's own required properties) and
+            // keep them current as the repeater's model changes: nothing here is a binding to
+            // keep or to run when a new week refills the blocks.
+            required x
+            required y
+            required width
+            required height
+            required isHappeningNow
+            required columnIndex
             required timeRange
             required location
             required isRecurring
@@ -63,15 +62,6 @@ Item {
             onIsDraggingChanged: dayColumn.movingBlocks += isDragging ? 1 : -1
             Component.onDestruction: if (isDragging) dayColumn.movingBlocks -= 1
 
-            x: blockX
-            y: blockY
-            width: blockWidth
-            height: blockHeight
-            blockColor: color
-            isHappeningNow: isHappening
-            columnIndex: column
-            hourHeight: TimelineMath.hourHeight
-            multiDay: true
             popoverManager: dayColumn.popoverManager
             viewModel: dayColumn.viewModel
 

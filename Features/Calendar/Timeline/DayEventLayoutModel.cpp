@@ -62,6 +62,15 @@ bool DayEventLayoutModel::declareDay()
     return !m_viewModel || m_viewModel->rangeDemand()->declareDays(this, m_date, m_date);
 }
 
+void DayEventLayoutModel::setOriginX(double x)
+{
+    if (qFuzzyCompare(m_originX + 1.0, x + 1.0))
+        return;
+    m_originX = x;
+    Q_EMIT originXChanged();
+    relayout();
+}
+
 void DayEventLayoutModel::setAvailableWidth(double width)
 {
     if (qFuzzyCompare(m_availableWidth + 1.0, width + 1.0))
@@ -181,7 +190,7 @@ void DayEventLayoutModel::layoutBlocks(QList<Block> &rows) const
             ? TimelineGeometry::dayColumnSpan(block.event, day, calendar)
             : TimelineGeometry::eventGridSpan(block.event, day, calendar);
         const double width = m_availableWidth / double(std::max<qint64>(block.columns.totalColumns, 1));
-        block.x = width * double(block.columns.column);
+        block.x = m_originX + width * double(block.columns.column);
         block.y = span.top * scale;
         block.width = width;
         block.height = span.height * scale;
@@ -229,14 +238,15 @@ QVariant DayEventLayoutModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> DayEventLayoutModel::roleNames() const
 {
+    // Named as the blocks' own properties, so a host's delegate takes each as it is.
     return {{EventIdRole, "eventId"}, {TitleRole, "title"}, {StartTimeRole, "startTime"},
-        {EndTimeRole, "endTime"}, {LocationRole, "location"}, {ColorRole, "color"},
+        {EndTimeRole, "endTime"}, {LocationRole, "location"}, {ColorRole, "blockColor"},
         {CalendarIdRole, "calendarId"}, {IsRecurringRole, "isRecurring"}, {StatusRole, "status"},
         {IsTaskBlockRole, "isTaskBlock"}, {TaskListIdRole, "taskListId"}, {IsLocalRole, "isLocal"},
         {TimeRangeRole, "timeRange"}, {AccessibilityLabelRole, "accessibilityLabel"},
-        {IsHappeningRole, "isHappening"},
-        {XRole, "blockX"}, {YRole, "blockY"}, {WidthRole, "blockWidth"}, {HeightRole, "blockHeight"},
-        {ColumnRole, "column"}, {TotalColumnsRole, "totalColumns"}, {EventRole, "event"},
+        {IsHappeningRole, "isHappeningNow"},
+        {XRole, "x"}, {YRole, "y"}, {WidthRole, "width"}, {HeightRole, "height"},
+        {ColumnRole, "columnIndex"}, {TotalColumnsRole, "totalColumns"}, {EventRole, "event"},
         {ShowsTimeRangeRole, "showsTimeRange"}, {ShowsLocationRole, "showsLocation"},
         {ShowsStatusRowRole, "showsStatusRow"}, {ShowsTaskRowsRole, "showsTaskRows"}};
 }

@@ -50,6 +50,8 @@ class DayEventLayoutModel : public EventRowsModel<DayEventBlock>
     Q_PROPERTY(TaskListsViewModel *taskListsViewModel READ taskListsViewModel WRITE
             setTaskListsViewModel NOTIFY taskListsViewModelChanged)
     Q_PROPERTY(QDateTime date READ date WRITE setDate NOTIFY dateChanged)
+    // Where the blocks start in the host: the day timeline's hour labels are left of them.
+    Q_PROPERTY(double originX READ originX WRITE setOriginX NOTIFY originXChanged)
     Q_PROPERTY(double availableWidth READ availableWidth WRITE setAvailableWidth NOTIFY
             availableWidthChanged)
     Q_PROPERTY(double hourHeight READ hourHeight WRITE setHourHeight NOTIFY hourHeightChanged)
@@ -97,6 +99,8 @@ public:
     void setTaskListsViewModel(TaskListsViewModel *model);
     QDateTime date() const { return m_date; }
     void setDate(const QDateTime &date);
+    double originX() const { return m_originX; }
+    void setOriginX(double x);
     double availableWidth() const { return m_availableWidth; }
     void setAvailableWidth(double width);
     double hourHeight() const { return m_hourHeight; }
@@ -118,6 +122,7 @@ Q_SIGNALS:
     void viewModelChanged();
     void taskListsViewModelChanged();
     void dateChanged();
+    void originXChanged();
     void availableWidthChanged();
     void hourHeightChanged();
     void wholeMinutesChanged();
@@ -137,6 +142,7 @@ private:
     QPointer<TaskListsViewModel> m_taskListsViewModel;
     QList<QMetaObject::Connection> m_connections;
     QDateTime m_date;
+    double m_originX = 0.0;
     double m_availableWidth = 0.0;
     double m_hourHeight = 60.0;
     bool m_wholeMinutes = true;

@@ -9,6 +9,8 @@ Item {
     // The EventView dragged.
     required property Item block
 
+    readonly property color baseColor: TimelineMath.hexColor(block.blockColor)
+
     // A move: the block's outline where it lands.
     Rectangle {
         objectName: "movePreview"
@@ -18,9 +20,9 @@ Item {
         width: previews.block.width
         height: Math.max(previews.block.height, 20)
         radius: 6
-        color: TimelineMath.fade(previews.block.baseColor, 0.3)
+        color: TimelineMath.fade(previews.baseColor, 0.3)
         border.width: 2
-        border.color: previews.block.baseColor
+        border.color: previews.baseColor
     }
     // A resize: the block's new extent.
     Rectangle {
@@ -30,9 +32,9 @@ Item {
         height: TimelineMath.resizePreviewHeight(previews.block.height,
             previews.block.topResizeOffset, previews.block.bottomResizeOffset)
         radius: 6
-        color: TimelineMath.fade(previews.block.baseColor, 0.3)
+        color: TimelineMath.fade(previews.baseColor, 0.3)
         border.width: 2
-        border.color: previews.block.baseColor
+        border.color: previews.baseColor
     }
     // A move's drop indicator travels with the block.
     DragPreviewIndicator {

@@ -10,7 +10,7 @@ Row {
     required property Item look
     readonly property Item block: look.block
 
-    visible: look.showsFootMarks
+    visible: look.showsFootMarks()
     x: 4
     y: look.height - 2 - height
     spacing: 2

@@ -30,6 +30,7 @@ MouseArea {
 
     // The state of a drag of `kind` that travelled `d` points in the host.
     function followDrag(kind, d) {
+        block.makeLiftParts()
         if (kind === "top") {
             block.isResizingTop = true
             block.topResizeOffset = d.y
@@ -39,9 +40,9 @@ MouseArea {
         } else {
             const b = block
             b.isDragging = true
-            b.dragOffset = TimelineMath.dragDisplacement(d.x, d.y, b.dayWidth, b.hourHeight, b.multiDay)
-            b.landingOffset = TimelineMath.dragLanding(d.x, d.y, b.dayWidth, b.hourHeight, b.multiDay)
-            b.dragPreviewTimeSlot = TimelineMath.dragTargetStart(b.startTime, d.x, d.y, b.dayWidth,
+            b.dragOffset = TimelineMath.dragDisplacement(d.x, d.y, b.dayWidth(), b.hourHeight, b.multiDay)
+            b.landingOffset = TimelineMath.dragLanding(d.x, d.y, b.dayWidth(), b.hourHeight, b.multiDay)
+            b.dragPreviewTimeSlot = TimelineMath.dragTargetStart(b.startTime, d.x, d.y, b.dayWidth(),
                                                                  b.hourHeight, b.multiDay)
         }
     }
@@ -52,7 +53,7 @@ MouseArea {
         const b = block
         const id = b.eventId
         if (kind === "move") {
-            const target = TimelineMath.dragTargetStart(b.startTime, d.x, d.y, b.dayWidth,
+            const target = TimelineMath.dragTargetStart(b.startTime, d.x, d.y, b.dayWidth(),
                                                         b.hourHeight, b.multiDay)
             resetDrag()
             b.eventMoved(id, target)
@@ -101,7 +102,7 @@ MouseArea {
         followDrag(kind, d)
     }
     onReleased: mouse => {
-        if (started && block.isLifted)
+        if (started && block.isLifted())
             endDrag(kind, travel(mouse))
     }
     onCanceled: resetDrag()

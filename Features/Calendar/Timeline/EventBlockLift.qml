@@ -32,7 +32,7 @@ Item {
     // Lifted while dragged or resized: a soft shadow two points below.
     Rectangle {
         objectName: "liftShadow"
-        visible: lift.block.isLifted
+        visible: lift.block.isLifted()
         y: 2
         width: lift.width
         height: lift.height

@@ -4,10 +4,11 @@ import QtQuick
 Text {
     // The EventBlockLook it is drawn in.
     required property Item look
+    readonly property Item time: look.timeText
 
     objectName: "eventLocation"
-    visible: look.showsPlace && width > 0
-    x: look.timeText.visible ? look.timeText.x + look.timeText.width + 6 : 4 + look.titleWidth + 6
+    visible: look.showsPlace() && width > 0
+    x: time !== null && time.visible ? time.x + time.width + 6 : 4 + look.titleWidth() + 6
     y: 2
     width: Math.min(implicitWidth, Math.max(0, look.width - 4 - x))
     text: look.block.location

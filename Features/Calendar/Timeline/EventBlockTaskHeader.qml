@@ -57,7 +57,7 @@ Column {
             id: timeText
 
             visible: taskBlockColumn.block.showsTimeRange
-            text: taskBlockColumn.block.shownTimeRange
+            text: taskBlockColumn.block.shownTimeRange()
             width: Math.max(0, Math.min(implicitWidth, headerTitle.room - headerTitle.width - 4))
             font.pixelSize: 10
             color: Qt.rgba(1, 1, 1, 0.8)
@@ -75,6 +75,6 @@ Column {
         height: Math.min(Math.max(0, taskBlockColumn.height - 20), contentHeight)
         event: taskBlockColumn.block.event
         scheduler: taskBlockColumn.block.viewModel ? taskBlockColumn.block.viewModel.taskBlocks : null
-        baseColor: taskBlockColumn.block.baseColor
+        baseColor: TimelineMath.hexColor(taskBlockColumn.block.blockColor)
     }
 }

@@ -7,9 +7,11 @@ import Tovrela
 // asks the host to edit); dragging moves it, dragging its top or bottom edge resizes it; the
 // context menu deletes or edits. Every change leaves through a signal: the block writes nothing.
 //
-// A block is made for every event of the shown days, so it makes only what it shows: its look
-// and its gesture. The lift, the drag previews, the click timer, the menu and the popover are
-// made the first time they are needed.
+// A block is made for every event of the shown days, so while it is merely shown it carries
+// only its look and its gesture, and little that follows anything: the hosts fill its
+// properties from their models' roles. The lift, the drag previews, the click timer, the menu
+// and the popover, and what follows the block's drag or selection, are made the first time
+// they are needed.
 Item {
     id: block
 
@@ -26,7 +28,8 @@ Item {
     property bool isLocal: false
     property bool isTaskBlock: false
     property bool isAllDay: false
-    property string accessibilityLabel: title
+    // What the block is called aloud; its title when the host gives nothing more.
+    property string accessibilityLabel
     // Read when the block is drawn; nothing here follows the clock by itself.
     property bool isHappeningNow: false
     property int columnIndex: 0
@@ -43,10 +46,8 @@ Item {
     property EventPopoverManager popoverManager
     property CalendarViewModel viewModel
 
-    readonly property real dayWidth: width * Math.max(totalColumns, 1)
     readonly property bool isShowingPopover: popoverManager !== null
         && popoverManager.activePopoverId === eventId
-    readonly property color baseColor: TimelineMath.hexColor(blockColor)
 
     property bool isDragging: false
     property bool isResizingTop: false
@@ -57,12 +58,6 @@ Item {
     property real topResizeOffset: 0
     property real bottomResizeOffset: 0
     property var dragPreviewTimeSlot: null
-    // A block on the move gives the times it would land at.
-    readonly property string shownTimeRange: isDragging && dragPreviewTimeSlot !== null
-        ? TimelineMath.timeRange(dragPreviewTimeSlot,
-                                 new Date(dragPreviewTimeSlot.getTime() + (endTime - startTime)))
-        : timeRange
-    readonly property bool isLifted: isDragging || isResizingTop || isResizingBottom
 
     signal eventMoved(string eventId, date newStart)
     signal eventResized(string eventId, date newStart, date newEnd)
@@ -73,8 +68,23 @@ Item {
     signal singleClicked()
 
     Accessible.role: Accessible.Button
-    Accessible.name: accessibilityLabel
+    Accessible.name: accessibilityLabel || title
     Accessible.description: "Double tap to edit, drag to move, drag bottom edge to resize"
+
+    // The width of the block's day: a drag crosses to another day by this much.
+    function dayWidth() {
+        return width * Math.max(totalColumns, 1)
+    }
+    function isLifted() {
+        return isDragging || isResizingTop || isResizingBottom
+    }
+    // The block's time text; a block on the move gives the times it would land at.
+    function shownTimeRange() {
+        return isDragging && dragPreviewTimeSlot !== null
+            ? TimelineMath.timeRange(dragPreviewTimeSlot,
+                                     new Date(dragPreviewTimeSlot.getTime() + (endTime - startTime)))
+            : timeRange
+    }
 
     // A part of the block made at its first use, from its own file beside this one.
     function makePart(file, parent) {
@@ -108,7 +118,7 @@ Item {
 
     // The lift: the block grows a little while it is moved, on a spring, with the marks of a
     // lifted or selected block and the previews of where a drag puts it. Made the first time
-    // the block is lifted or selected, and kept.
+    // the block is lifted or selected, and kept; from then on the look follows the drag.
     property EventBlockLift lift: null
     property Item dragPreviews: null
 
@@ -117,8 +127,9 @@ Item {
             return
         lift = makePart("EventBlockLift.qml", body)
         dragPreviews = makePart("EventBlockDragPreviews.qml", block)
+        body.followLift()
     }
-    onIsLiftedChanged: if (isLifted) makeLiftParts()
+    // The gesture makes the lift before it moves or resizes the block.
     onIsDraggingChanged: {
         if (isDragging)
             makeLiftParts()
@@ -139,21 +150,21 @@ Item {
     // there, else as a window of its own beside the block on its screen (the floating sidebar's
     // narrow pane, a small window). Either closes on Escape, on a click outside it, and when the
     // block goes; the state is cleared on the next turn, and only while it names this event.
-    readonly property size popoverSize: Qt.size(400, 420)
+    readonly property size popoverSize: "400x420"
     // Where the open popover is, and the popover: a window of its own, or the popup inside the
     // block's window. Nothing of it exists while it is closed.
     property var popoverPlacement: null
     property QtObject popoverHost: null
-    readonly property Window popoverWindow: popoverHost !== null && popoverPlacement.ownWindow
-        ? popoverHost : null
-    readonly property Popup popoverPopup: popoverHost !== null && !popoverPlacement.ownWindow
-        ? popoverHost.popup : null
+    property Window popoverWindow: null
+    property Popup popoverPopup: null
 
     function openPopover() {
         closePopover()
         popoverPlacement = EventPopoverPlacement.place(block, popoverSize.width, popoverSize.height)
         popoverHost = makePart(popoverPlacement.ownWindow ? "EventPopoverWindow.qml"
                                                           : "EventPopoverInWindow.qml", block)
+        popoverWindow = popoverPlacement.ownWindow ? popoverHost : null
+        popoverPopup = popoverPlacement.ownWindow ? null : popoverHost.popup
     }
 
     function closePopover() {
@@ -161,6 +172,8 @@ Item {
             return
         const host = popoverHost
         popoverHost = null
+        popoverWindow = null
+        popoverPopup = null
         host.destroy()
     }
 

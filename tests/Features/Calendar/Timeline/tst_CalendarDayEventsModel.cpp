@@ -1,11 +1,13 @@
 #include "Features/Calendar/Model/CalendarEventGadget.h"
 #include "Features/Calendar/Timeline/CalendarDayEventsModel.h"
 #include "Utilities/Clock.h"
+#include "Utilities/TimeText.h"
 #include "tests/support/AwaitTask.h"
 #include "tests/support/OfflineCalendarFixture.h"
 #include "tests/support/TestDates.h"
 
 #include <QAbstractItemModelTester>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -145,6 +147,44 @@ private Q_SLOTS:
             (QStringList {"Early", "Standup", "Review", "Lunch", "Retro"}));
         day.model.setMaxLines(3);
         QCOMPARE(titles(day.model), (QStringList {"Early", "Standup"}));
+    }
+
+    // A line's time is the start on the system's clock, with the offset of that date: on 18
+    // March New York keeps summer time and Berlin not yet. An all-day line shows none.
+    void linesShowTheirStartOnTheSystemClock_data()
+    {
+        QTest::addColumn<QByteArray>("systemZone");
+        QTest::addColumn<bool>("allDay");
+        QTest::addColumn<QTime>("shown");
+        QTest::newRow("Berlin, winter time") << QByteArray("Europe/Berlin") << false << QTime(10, 0);
+        QTest::newRow("New York, summer time")
+            << QByteArray("America/New_York") << false << QTime(5, 0);
+        QTest::newRow("all day") << QByteArray("Europe/Berlin") << true << QTime();
+    }
+
+    void linesShowTheirStartOnTheSystemClock()
+    {
+        QFETCH(QByteArray, systemZone);
+        QFETCH(bool, allDay);
+        QFETCH(QTime, shown);
+        const QByteArray before = qgetenv("TZ");
+        const auto restore = qScopeGuard([&] {
+            if (before.isEmpty())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", before);
+        });
+        qputenv("TZ", systemZone);
+        CalendarEvent standup = viewModel->eventsFor(at(18, 0)).at(0);
+        standup.isAllDay = allDay;
+        QVERIFY(awaitTask(viewModel->updateEvent(standup, true)));
+        CalendarDayEventsModel model;
+        model.setViewModel(viewModel.get());
+        model.setDate(at(18, 0).toDateTime());
+        QCOMPARE(model.index(0, 0).data(CalendarDayEventsModel::TitleRole).toString(),
+            QStringLiteral("Standup"));
+        QCOMPARE(model.index(0, 0).data(CalendarDayEventsModel::TimeTextRole).toString(),
+            allDay ? QString() : TimeText::shortTime(shown));
     }
 
     // A new month gives the cells new dates: the lines they have show the new day's events.
