@@ -19,6 +19,9 @@ Item {
     width: panelWidth
     clip: true
 
+    onIsVisibleChanged: if (isVisible) content.active = true
+    Component.onCompleted: if (isVisible) content.active = true
+
     Rectangle {
         id: panel
 
@@ -48,73 +51,81 @@ Item {
             color: Theme.border
         }
 
-        ColumnLayout {
+        // The list is made the first time the drawer opens and kept from then on: a page that
+        // never opens it has no use for its rows.
+        Loader {
+            id: content
+
+            objectName: "drawerContent"
             width: drawer.panelWidth
             anchors.top: parent.top
             anchors.bottom: parent.bottom
-            spacing: 0
+            active: false
+            sourceComponent: ColumnLayout {
+                spacing: 0
 
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                Layout.topMargin: 12
-                Layout.bottomMargin: 12
-
-                Text {
+                RowLayout {
                     Layout.fillWidth: true
-                    text: "Calendars"
-                    color: Theme.primaryText
-                    font.pixelSize: Theme.bodySize + 2
-                    font.weight: Font.DemiBold
-                }
-                ToolButton {
-                    objectName: "drawerCloseButton"
-                    flat: true
-                    contentItem: SymbolImage {
-                        name: "xmark.circle.fill"
-                        color: Theme.secondaryText
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    Layout.topMargin: 12
+                    Layout.bottomMargin: 12
+
+                    Text {
+                        Layout.fillWidth: true
+                        text: "Calendars"
+                        color: Theme.primaryText
+                        font.pixelSize: Theme.bodySize + 2
+                        font.weight: Font.DemiBold
                     }
-                    onClicked: drawer.closeRequested()
+                    ToolButton {
+                        objectName: "drawerCloseButton"
+                        flat: true
+                        contentItem: SymbolImage {
+                            name: "xmark.circle.fill"
+                            color: Theme.secondaryText
+                        }
+                        onClicked: drawer.closeRequested()
+                    }
                 }
-            }
 
-            Rectangle {
-                Layout.fillWidth: true
-                height: 1
-                color: Theme.border
-            }
-
-            ListView {
-                id: list
-
-                objectName: "calendarList"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.bottomMargin: 16
-                clip: true
-                model: CalendarDrawerModel {
-                    id: drawerModel
-
-                    sourceModel: drawer.viewModel ? drawer.viewModel.calendarsModel : null
+                Rectangle {
+                    Layout.fillWidth: true
+                    height: 1
+                    color: Theme.border
                 }
-                section.property: "isGoogle"
-                section.criteria: ViewSection.FullString
-                section.delegate: Text {
-                    required property string section
 
-                    objectName: "drawerSection_" + text
-                    leftPadding: 16
-                    topPadding: 12
-                    bottomPadding: 4
-                    text: drawerModel.sectionTitle(section)
-                    color: Theme.secondaryText
-                    font.pixelSize: Theme.captionSize + 1
-                    font.weight: Font.DemiBold
-                }
-                delegate: CalendarToggleRow {
-                    objectName: "calendarRow_" + calendarId
-                    onToggled: (id) => drawer.viewModel.toggleCalendar(id)
+                ListView {
+                    id: list
+
+                    objectName: "calendarList"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.bottomMargin: 16
+                    clip: true
+                    model: CalendarDrawerModel {
+                        id: drawerModel
+
+                        sourceModel: drawer.viewModel ? drawer.viewModel.calendarsModel : null
+                    }
+                    section.property: "isGoogle"
+                    section.criteria: ViewSection.FullString
+                    section.delegate: Text {
+                        required property string section
+
+                        objectName: "drawerSection_" + text
+                        leftPadding: 16
+                        topPadding: 12
+                        bottomPadding: 4
+                        text: drawerModel.sectionTitle(section)
+                        color: Theme.secondaryText
+                        font.pixelSize: Theme.captionSize + 1
+                        font.weight: Font.DemiBold
+                    }
+                    delegate: CalendarToggleRow {
+                        objectName: "calendarRow_" + calendarId
+                        onToggled: (id) => drawer.viewModel.toggleCalendar(id)
+                    }
                 }
             }
         }

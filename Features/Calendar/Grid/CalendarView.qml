@@ -142,36 +142,42 @@ FocusScope {
 
         Rectangle {
             objectName: "migrationProgress"
+            readonly property bool migrating: screen.viewModel && screen.viewModel.migrationService
+                                              && screen.viewModel.migrationService.isMigrating
             Layout.fillWidth: true
-            visible: screen.viewModel && screen.viewModel.migrationService
-                     && screen.viewModel.migrationService.isMigrating
+            visible: migrating
             implicitHeight: visible ? 36 : 0
             color: Qt.rgba(Theme.secondaryBackground.r, Theme.secondaryBackground.g,
                            Theme.secondaryBackground.b, 0.5)
-            RowLayout {
+            // Its spinner and bar are made while a migration runs, not for every page that
+            // never sees one.
+            Loader {
                 anchors.fill: parent
                 anchors.margins: 8
-                BusyIndicator { running: parent.visible; Layout.preferredWidth: 16; Layout.preferredHeight: 16 }
-                Text {
-                    Layout.fillWidth: true
-                    text: screen.viewModel && screen.viewModel.migrationService
-                          ? screen.viewModel.migrationService.migrationStatusDescription : ""
-                    color: Theme.primaryText
-                    font.pixelSize: Theme.captionSize + 1
-                }
-                Text {
-                    objectName: "migrationPercentage"
-                    readonly property real progress: screen.viewModel && screen.viewModel.migrationService
-                                                     ? screen.viewModel.migrationService.migrationProgress : 0
-                    visible: progress > 0
-                    // Whole percent, cut toward zero; the nudge keeps 29 of 100 from reading 28.
-                    text: Math.trunc(progress * 100 + 1e-9) + "%"
-                    color: Theme.secondaryText
-                    font.pixelSize: Theme.captionSize + 1
-                }
-                ProgressBar {
-                    value: screen.viewModel && screen.viewModel.migrationService
-                           ? screen.viewModel.migrationService.migrationProgress : 0
+                active: parent.migrating
+                sourceComponent: RowLayout {
+                    BusyIndicator { running: parent.visible; Layout.preferredWidth: 16; Layout.preferredHeight: 16 }
+                    Text {
+                        Layout.fillWidth: true
+                        text: screen.viewModel && screen.viewModel.migrationService
+                              ? screen.viewModel.migrationService.migrationStatusDescription : ""
+                        color: Theme.primaryText
+                        font.pixelSize: Theme.captionSize + 1
+                    }
+                    Text {
+                        objectName: "migrationPercentage"
+                        readonly property real progress: screen.viewModel && screen.viewModel.migrationService
+                                                         ? screen.viewModel.migrationService.migrationProgress : 0
+                        visible: progress > 0
+                        // Whole percent, cut toward zero; the nudge keeps 29 of 100 from reading 28.
+                        text: Math.trunc(progress * 100 + 1e-9) + "%"
+                        color: Theme.secondaryText
+                        font.pixelSize: Theme.captionSize + 1
+                    }
+                    ProgressBar {
+                        value: screen.viewModel && screen.viewModel.migrationService
+                               ? screen.viewModel.migrationService.migrationProgress : 0
+                    }
                 }
             }
         }
