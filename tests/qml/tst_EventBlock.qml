@@ -138,6 +138,24 @@ TestCase {
         tryVerify(() => !shows(block, "blockTime"))
     }
 
+    // The time is made only where the title leaves it room: a week holds hundreds of blocks
+    // whose title fills its line, and each would otherwise lay out a time it never shows.
+    function test_theTimeIsMadeOnlyWhereTheTitleLeavesRoom_data() {
+        return [
+            {tag: "a title that fills a narrow block", width: 48, made: false},
+            {tag: "a title with room after it", width: 220, made: true},
+        ]
+    }
+
+    function test_theTimeIsMadeOnlyWhereTheTitleLeavesRoom(data) {
+        const block = makeBlock({title: "Event 1798", width: data.width,
+                                 timeRange: "11:00 AM - 1:00 PM"})
+        if (data.made)
+            verify(shows(block, "blockTime"))
+        else
+            compare(findChild(block, "blockTime"), null)
+    }
+
     // Over an edge the pointer says the block can be resized there.
     function test_theEdgesShowTheResizeCursor() {
         const block = makeBlock()

@@ -39,8 +39,11 @@ Rectangle {
     function titleWidth() {
         return title.lineCount > 1 ? title.width : Math.min(title.contentWidth, title.width)
     }
-    // What the title leaves of its line for the time.
+    // What the title leaves of its line for the time. None until the title is laid out: read
+    // while the block is made, a title with no width yet would seem to leave the whole line.
     function timeRoom() {
+        if (title.text !== "" && title.contentWidth <= 0)
+            return 0
         return width - 8 - titleWidth() - 6
     }
 
