@@ -101,7 +101,6 @@ QVariant CalendarDayEventsModel::data(const QModelIndex &index, int role) const
     case TitleRole: return event.title;
     case ColorHexRole: return event.color.value_or(QString());
     case IsAllDayRole: return event.isAllDay;
-    case StartTimeRole: return event.startTime.toDateTime().toLocalTime();
     case EventRole: return CalendarEventGadget::toVariant(event);
     case TimeTextRole:
         if (event.isAllDay)
@@ -114,6 +113,6 @@ QVariant CalendarDayEventsModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> CalendarDayEventsModel::roleNames() const
 {
     return {{EventIdRole, "eventId"}, {TitleRole, "title"}, {ColorHexRole, "colorHex"},
-        {IsAllDayRole, "isAllDay"}, {StartTimeRole, "startTime"}, {EventRole, "event"},
+        {IsAllDayRole, "isAllDay"}, {EventRole, "event"},
         {TimeTextRole, "timeText"}};
 }

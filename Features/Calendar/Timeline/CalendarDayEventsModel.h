@@ -45,7 +45,6 @@ public:
         TitleRole,
         ColorHexRole, // "" when the event has none
         IsAllDayRole,
-        StartTimeRole,
         EventRole, // the whole event, a CalendarEventGadget
         // The start as the line's clock text ("2:00 PM"); "" for an all-day event.
         TimeTextRole,
