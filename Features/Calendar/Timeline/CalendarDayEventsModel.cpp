@@ -53,7 +53,10 @@ void CalendarDayEventsModel::setMaxLines(int lines)
         return;
     m_maxLines = lines;
     Q_EMIT maxLinesChanged();
-    reload();
+    // A new month can give the cell another height as it gives it another day: the lines are
+    // then read once, for the new day, when the navigation is done.
+    if (!m_viewModel || !m_viewModel->rangeDemand()->datesChanging())
+        reload();
 }
 
 void CalendarDayEventsModel::componentComplete()

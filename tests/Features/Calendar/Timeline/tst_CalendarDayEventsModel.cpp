@@ -195,6 +195,29 @@ private Q_SLOTS:
         QCOMPARE(titles(day.model), (QStringList {"Offsite", "Demo", "Party", "Drinks"}));
         QVERIFY(day.keptItsRows());
     }
+
+    // A new month may bring another number of weeks, so the cells another height and number
+    // of lines as well as a new day: the lines are read once, when the new days are in, not
+    // first for the old day with the new number of lines.
+    void aNewMonthWithOtherRoomReadsTheLinesOnce()
+    {
+        WatchedDay day(viewModel.get(), at(18, 0));
+        day.model.setMaxLines(3);
+        for (QSignalSpy *spy : {&day.reset, &day.inserted, &day.removed, &day.changed})
+            spy->clear();
+        qsizetype signalsWhileDatesChanged = -1;
+        // As the month grid's cell follows the view model: its room, then its day.
+        connect(viewModel.get(), &CalendarViewModel::currentDateChanged, &day.model, [&] {
+            day.model.setMaxLines(5);
+            day.model.setDate(at(20, 0).toDateTime());
+            signalsWhileDatesChanged = day.inserted.size() + day.removed.size()
+                + day.changed.size() + day.reset.size();
+        });
+        viewModel->nextMonth();
+        QCOMPARE(signalsWhileDatesChanged, 0);
+        QCOMPARE(titles(day.model), (QStringList {"Offsite", "Demo", "Party", "Drinks"}));
+        QCOMPARE(day.model.totalCount(), 4);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_CalendarDayEventsModel)
