@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QSet>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -86,6 +89,7 @@ void LocalCalendarStorage::keep(const QList<CalendarEvent> &events)
 {
     m_eventsCache = events;
     m_cacheTimestamp = Clock::now();
+    m_startOrder.reset();
     m_migrationCount = std::count_if(events.cbegin(), events.cend(),
         [](const CalendarEvent &event) { return event.needsMigration; });
 }
@@ -142,28 +146,57 @@ QList<CalendarEvent> LocalCalendarStorage::getLocalEvents(Date from, Date to)
     // Read through a const list: looping over the returned copy would detach it from the cache
     // and copy every stored event.
     const QList<CalendarEvent> events = loadLocalEvents();
-    // The store is walked once for the positions of what the range holds, and the list is made
-    // at its size: growing it as it fills moves a month of a large store about again and again.
-    struct Taken
-    {
-        qsizetype at;
-        bool repeating;
+    const auto isRepeating = [](const CalendarEvent &event) {
+        return event.recurrenceRule && RecurringEventOccurrences::isRepeating(event);
     };
-    std::vector<Taken> taken;
-    for (qsizetype at = 0; at < events.size(); ++at) {
-        const CalendarEvent &event = events.at(at);
-        const bool repeating
-            = event.recurrenceRule && RecurringEventOccurrences::isRepeating(event);
-        if (repeating || (from <= event.startTime && event.startTime <= to))
-            taken.push_back({at, repeating});
+    // Only the kept events have an order by start; a store read without keeping it is walked.
+    const bool ordered = m_eventsCache && m_eventsCache->constData() == events.constData();
+    if (ordered && !m_startOrder) {
+        StartOrder order;
+        order.byStart.reserve(size_t(events.size()));
+        for (qsizetype at = 0; at < events.size(); ++at) {
+            const CalendarEvent &event = events.at(at);
+            if (isRepeating(event))
+                order.repeating.push_back(at);
+            else if (!std::isnan(event.startTime.timeIntervalSinceReferenceDate()))
+                order.byStart.emplace_back(event.startTime, at); // no range holds a NaN start
+        }
+        std::sort(order.byStart.begin(), order.byStart.end());
+        m_startOrder = std::move(order);
+    }
+    // What the range holds is marked in the store's order, which is the order it is read in.
+    std::vector<bool> taken(size_t(events.size()), false);
+    qsizetype count = 0;
+    if (ordered) {
+        const auto &byStart = m_startOrder->byStart;
+        const auto first = std::lower_bound(byStart.cbegin(), byStart.cend(),
+            std::pair(from, std::numeric_limits<qsizetype>::min()));
+        const auto end = std::upper_bound(first, byStart.cend(),
+            std::pair(to, std::numeric_limits<qsizetype>::max()));
+        for (auto it = first; it != end; ++it)
+            taken[size_t(it->second)] = true;
+        for (const qsizetype at : m_startOrder->repeating)
+            taken[size_t(at)] = true;
+        count = qsizetype(end - first) + qsizetype(m_startOrder->repeating.size());
+    } else {
+        for (qsizetype at = 0; at < events.size(); ++at) {
+            const CalendarEvent &event = events.at(at);
+            if (isRepeating(event) || (from <= event.startTime && event.startTime <= to)) {
+                taken[size_t(at)] = true;
+                ++count;
+            }
+        }
     }
     QList<CalendarEvent> inRange;
-    inRange.reserve(qsizetype(taken.size()));
-    for (const Taken &one : taken) {
-        if (one.repeating)
-            inRange.append(RecurringEventOccurrences::occurrences(events.at(one.at), from, to));
+    inRange.reserve(count);
+    for (qsizetype at = 0; at < events.size(); ++at) {
+        if (!taken[size_t(at)])
+            continue;
+        const CalendarEvent &event = events.at(at);
+        if (isRepeating(event))
+            inRange.append(RecurringEventOccurrences::occurrences(event, from, to));
         else
-            inRange.append(events.at(one.at));
+            inRange.append(event);
     }
     return inRange;
 }
@@ -276,5 +309,6 @@ bool LocalCalendarStorage::clearMigratedEvents(const QList<QUuid> &ids)
     }
     m_eventsCache.reset();
     m_cacheTimestamp.reset();
+    m_startOrder.reset();
     return written;
 }

@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <vector>
 
 // The offline event store: Documents/"localCalendarEvents.json" holds every event kept while
 // signed out, Documents/"pendingMigrationEvents.json" those waiting to be copied to Google.
@@ -64,6 +65,14 @@ private:
     OfflineStoreFile m_pendingFile;
     std::optional<QList<CalendarEvent>> m_eventsCache;
     std::optional<Date> m_cacheTimestamp;
+    // The kept events' positions by start, and those of the repeating ones, made at the first
+    // range read after each change: a month read walks the month, not the whole store.
+    struct StartOrder
+    {
+        std::vector<std::pair<Date, qsizetype>> byStart;
+        std::vector<qsizetype> repeating;
+    };
+    std::optional<StartOrder> m_startOrder;
     std::optional<qsizetype> m_migrationCount;
     // The missing file is reported once, not at every read that finds it still missing (the
     // screens ask for the offline events again and again).

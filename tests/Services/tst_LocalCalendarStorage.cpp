@@ -162,6 +162,29 @@ private Q_SLOTS:
         QCOMPARE(events.size(), kept ? 1 : 0);
     }
 
+    // A range read answers in the store's order, whatever order the events start in, and sees
+    // every change made since the read before it.
+    void aRangeReadFollowsTheStoreAndItsChanges()
+    {
+        const Date from = startOfTest;
+        const Date to = startOfTest.addingTimeInterval(7200);
+        CalendarEvent series = makeEvent(u"Daily"_qs, startOfTest.addingTimeInterval(-86400 * 3));
+        series.recurrenceRule = u"FREQ=DAILY"_qs;
+        QVERIFY(m_storage->saveLocalEvents({makeEvent(u"Late"_qs, to.addingTimeInterval(60)),
+            makeEvent(u"Second"_qs, from.addingTimeInterval(3600)), series,
+            makeEvent(u"First"_qs, from), makeEvent(u"Early"_qs, from.addingTimeInterval(-60))}));
+        QCOMPARE(titles(m_storage->getLocalEvents(from, to)),
+            (QStringList {u"Second"_qs, u"Daily"_qs, u"First"_qs}));
+        QVERIFY(m_storage->addLocalEvent(makeEvent(u"Added"_qs, from.addingTimeInterval(600))));
+        QCOMPARE(titles(m_storage->getLocalEvents(from, to)),
+            (QStringList {u"Second"_qs, u"Daily"_qs, u"First"_qs, u"Added"_qs}));
+        // Another program's write, read once the kept copy is too old to trust.
+        LocalCalendarStorage other(m_dir->path());
+        QVERIFY(other.saveLocalEvents({makeEvent(u"Elsewhere"_qs, to)}));
+        Clock::advance(LocalCalendarStorage::cacheValidityDuration);
+        QCOMPARE(titles(m_storage->getLocalEvents(from, to)), QStringList {u"Elsewhere"_qs});
+    }
+
     void addingAStoredIdReplacesItInPlace()
     {
         const CalendarEvent a = makeEvent(u"A"_qs, startOfTest);
