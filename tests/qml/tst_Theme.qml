@@ -12,6 +12,15 @@ TestCase {
     when: windowShown
 
     Component {
+        id: underComponent
+
+        Rectangle {
+            width: 100
+            height: 100
+        }
+    }
+
+    Component {
         id: glassComponent
 
         GlassBackground {
@@ -113,16 +122,31 @@ TestCase {
     }
 
     // The tint at the caller's opacity under a fixed translucent veil standing in for the blur.
-    function test_glassLayers() {
-        const glass = createTemporaryObject(glassComponent, testCase,
-                                            { color: Theme.secondaryBackground, fillOpacity: 0.3 })
-        const fill = findChild(glass, "glassFill")
-        const veil = findChild(glass, "glassVeil")
-        compare(fill.color, Theme.secondaryBackground)
-        compare(fill.opacity, 0.3)
-        compare(veil.opacity, 0.3)
-        verify(veil.z >= fill.z)
+    // The glass looks as its tint at its opacity with the veil over it, on whatever is under it.
+    function test_glassLayers_data() {
+        return [
+            { tag: "on white", under: "#FFFFFF", fillOpacity: 0.3 },
+            { tag: "on the accent", under: "#8CD97B", fillOpacity: 0.85 },
+            { tag: "opaque tint", under: "#FFFFFF", fillOpacity: 1.0 }
+        ]
+    }
+
+    function test_glassLayers(data) {
+        const under = createTemporaryObject(underComponent, testCase, { color: data.under })
+        const glass = glassComponent.createObject(under, { color: Theme.secondaryBackground,
+                                                           fillOpacity: data.fillOpacity })
         compare(glass.opacity, 1.0)
-        compare(fill.width, 100)
+        compare(findChild(glass, "glassFill").width, 100)
+        waitForRendering(under)
+        const shown = grabImage(under).pixel(50, 50)
+        const over = (top, alpha, bottom) => top * alpha + bottom * (1 - alpha)
+        const tint = Theme.secondaryBackground
+        const bottom = Qt.color(data.under)
+        for (const channel of ["r", "g", "b"]) {
+            const tinted = over(tint[channel], data.fillOpacity, bottom[channel])
+            const expected = over(Qt.color("#1E1E1E")[channel], 0.3, tinted)
+            verify(Math.abs(shown[channel] - expected) <= 2 / 255,
+                   channel + ": " + shown[channel] + " for " + expected)
+        }
     }
 }
