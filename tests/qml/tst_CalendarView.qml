@@ -359,7 +359,7 @@ TestCase {
         commands.undoRequested.connect(() => AppUndoManager.startUndo())
         verify(!commands.canUndo)
 
-        screen.handleEventDeletion(line(screen, "Lunch").event)
+        screen.handleEventDeletion(line(screen, "Lunch").event())
         tryVerify(() => findChild(screen, "undoToast").shown)
         // The Edit menu names the same deletion the toast offers.
         verify(commands.canUndo)
@@ -377,7 +377,7 @@ TestCase {
     function test_theToastsCloseButtonKeepsTheDeletion() {
         const fixture = makeFixture(true)
         const screen = makeScreen(fixture)
-        screen.handleEventDeletion(line(screen, "Lunch").event)
+        screen.handleEventDeletion(line(screen, "Lunch").event())
         const toast = findChild(screen, "undoToast")
         tryVerify(() => toast.shown)
         tryCompare(toast, "opacity", 1)

@@ -12,15 +12,9 @@ Rectangle {
     required property var date
     required property CalendarViewModel viewModel
     property int maxLines: 3
-
-    readonly property bool inShownMonth: viewModel
-        && date.getMonth() === viewModel.currentDate.getMonth()
-        && date.getFullYear() === viewModel.currentDate.getFullYear()
-    readonly property bool isToday: {
-        const now = viewModel ? viewModel.today : new Date()
-        return date.getFullYear() === now.getFullYear() && date.getMonth() === now.getMonth()
-            && date.getDate() === now.getDate()
-    }
+    // Told by the grid, which works them out once for all its cells.
+    property bool inShownMonth: true
+    property bool isToday: false
     // With more events than lines, the last line says how many are left out.
     readonly property int shownCount: dayEvents.count
     readonly property int hiddenCount: dayEvents.totalCount - shownCount
@@ -74,7 +68,46 @@ Rectangle {
         }
     }
 
+    // The lines' fills are a layer of their own under their texts: drawn apart, the fills of
+    // a day go to the screen together and so do its texts, where a fill between every two
+    // texts would have each line drawn on its own.
     Column {
+        anchors.left: dayColumn.left
+        anchors.right: dayColumn.right
+        anchors.top: dayColumn.top
+        spacing: lines.spacing
+        opacity: lines.opacity
+
+        Repeater {
+            model: dayEvents
+
+            delegate: Rectangle {
+                id: fill
+
+                required property string colorHex
+
+                width: parent.width
+                height: 16
+                radius: 3
+                readonly property color tint: colorHex !== "" ? colorHex
+                                                              : Theme.defaultCategoryColorHex
+                color: Qt.rgba(tint.r, tint.g, tint.b, 0.28)
+
+                // Square, and kept off the fill's rounded corners: a rounded stripe this thin
+                // costs as much to draw as the fill itself.
+                Rectangle {
+                    y: 1
+                    width: 3
+                    height: parent.height - 2
+                    color: fill.tint
+                }
+            }
+        }
+    }
+
+    Column {
+        id: dayColumn
+
         anchors.top: badge.bottom
         anchors.topMargin: 2
         anchors.left: parent.left
@@ -83,91 +116,93 @@ Rectangle {
         anchors.rightMargin: 4
         spacing: 2
 
-        Repeater {
-            model: dayEvents
+        Column {
+            id: lines
 
-            delegate: Rectangle {
-                id: line
+            width: parent.width
+            spacing: 2
+            // Days of other months are dimmed here, once for all their lines.
+            opacity: cell.inShownMonth ? 1.0 : 0.6
 
-                required property calendarEventGadget event
-                required property string title
-                required property string colorHex
-                required property bool isAllDay
-                required property string timeText
+            Repeater {
+                model: dayEvents
 
-                objectName: "eventLine_" + title
-                width: parent.width
-                height: 16
-                radius: 3
-                readonly property color tint: colorHex !== "" ? colorHex
-                                                              : Theme.defaultCategoryColorHex
-                color: Qt.rgba(tint.r, tint.g, tint.b, 0.28)
-                opacity: cell.inShownMonth ? 1.0 : 0.6
+                delegate: Item {
+                    id: line
 
-                Rectangle {
-                    width: 3
-                    height: parent.height
-                    radius: 1.5
-                    color: line.tint
-                }
-                // The time comes first whatever the title's script; the title, a text of its
-                // own, takes its own direction beside it.
-                Text {
-                    id: lineTime
+                    required property int index
+                    required property string title
+                    required property bool isAllDay
+                    required property string timeText
+                    // The whole event is read only when the line is used: most lines never are.
+                    function event() {
+                        return dayEvents.data(dayEvents.index(index, 0),
+                                              CalendarDayEventsModel.EventRole)
+                    }
 
-                    objectName: "eventLineTime"
-                    // Its own width: the text is empty for an all-day line. A width read from
-                    // `visible` loops while the grid is made hidden.
-                    visible: !line.isAllDay
-                    x: 6
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: line.timeText
-                    color: Theme.primaryText
-                    font.pixelSize: 10
-                    textFormat: Text.PlainText
-                }
-                Text {
-                    objectName: "eventLineTitle"
-                    anchors.left: lineTime.right
-                    anchors.right: parent.right
-                    anchors.leftMargin: line.isAllDay ? 0 : 4
-                    anchors.verticalCenter: parent.verticalCenter
-                    horizontalAlignment: Text.AlignLeft
-                    text: line.title
-                    color: Theme.primaryText
-                    font.pixelSize: 10
-                    elide: Text.ElideRight
-                    textFormat: Text.PlainText
-                }
+                    objectName: "eventLine_" + title
+                    width: parent.width
+                    height: 16
 
-                MouseArea {
-                    anchors.fill: parent
-                    acceptedButtons: Qt.LeftButton | Qt.RightButton
-                    onClicked: (mouse) => {
-                        if (mouse.button === Qt.RightButton) {
-                            // Made at its first use: most lines are never right-clicked.
-                            menuLoader.active = true
-                            menuLoader.item.popup()
-                        } else {
-                            cell.eventTapped(line.event)
+                    // The time comes first whatever the title's script; the title, a text of its
+                    // own, takes its own direction beside it.
+                    Text {
+                        id: lineTime
+
+                        objectName: "eventLineTime"
+                        // Its own width: the text is empty for an all-day line. A width read from
+                        // `visible` loops while the grid is made hidden.
+                        visible: !line.isAllDay
+                        x: 6
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: line.timeText
+                        color: Theme.primaryText
+                        font.pixelSize: 10
+                        textFormat: Text.PlainText
+                    }
+                    Text {
+                        objectName: "eventLineTitle"
+                        anchors.left: lineTime.right
+                        anchors.right: parent.right
+                        anchors.leftMargin: line.isAllDay ? 0 : 4
+                        anchors.verticalCenter: parent.verticalCenter
+                        horizontalAlignment: Text.AlignLeft
+                        text: line.title
+                        color: Theme.primaryText
+                        font.pixelSize: 10
+                        elide: Text.ElideRight
+                        textFormat: Text.PlainText
+                    }
+
+                    MouseArea {
+                        anchors.fill: parent
+                        acceptedButtons: Qt.LeftButton | Qt.RightButton
+                        onClicked: (mouse) => {
+                            if (mouse.button === Qt.RightButton) {
+                                // Made at its first use: most lines are never right-clicked.
+                                menuLoader.active = true
+                                menuLoader.item.popup()
+                            } else {
+                                cell.eventTapped(line.event())
+                            }
                         }
                     }
-                }
-                ToolTip.visible: lineHover.hovered
-                ToolTip.delay: 600
-                ToolTip.text: line.title
-                HoverHandler { id: lineHover }
+                    ToolTip.visible: lineHover.hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: line.title
+                    HoverHandler { id: lineHover }
 
-                Loader {
-                    id: menuLoader
+                    Loader {
+                        id: menuLoader
 
-                    active: false
-                    sourceComponent: Menu {
-                        objectName: "eventMenu"
-                        MenuItem {
-                            objectName: "deleteEventItem"
-                            text: "Delete Event"
-                            onTriggered: cell.eventDeleted(line.event)
+                        active: false
+                        sourceComponent: Menu {
+                            objectName: "eventMenu"
+                            MenuItem {
+                                objectName: "deleteEventItem"
+                                text: "Delete Event"
+                                onTriggered: cell.eventDeleted(line.event())
+                            }
                         }
                     }
                 }

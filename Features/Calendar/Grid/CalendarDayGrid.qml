@@ -14,9 +14,23 @@ Item {
     signal eventTapped(calendarEventGadget event)
     signal eventDeleted(calendarEventGadget event)
 
-    // Read once per change into an array of its own: the view model's list read in place is
-    // made anew at every access, each cell's date and the row count reading it again.
-    readonly property var days: viewModel ? viewModel.monthGridDays.slice() : []
+    // Each cell's day with what the cell shows of it, made once per change: a cell reading the
+    // view model's dates itself would read them 42 times over, and follow first the new day and
+    // then the new month, drawing each of its lines twice.
+    readonly property var days: {
+        if (!viewModel)
+            return []
+        const shown = viewModel.currentDate
+        const today = viewModel.today
+        return viewModel.monthGridDays.slice().map(date => ({
+            date: date,
+            iso: Qt.formatDate(date, "yyyy-MM-dd"),
+            inShownMonth: date.getMonth() === shown.getMonth()
+                          && date.getFullYear() === shown.getFullYear(),
+            isToday: date.getFullYear() === today.getFullYear()
+                     && date.getMonth() === today.getMonth() && date.getDate() === today.getDate()
+        }))
+    }
     readonly property int rows: Math.max(1, Math.ceil(days.length / 7))
 
     ColumnLayout {
@@ -65,11 +79,13 @@ Item {
 
                 delegate: CalendarDayCell {
                     required property int index
-                    readonly property var modelData: grid.days[Math.min(index, grid.days.length - 1)]
+                    readonly property var day: grid.days[Math.min(index, grid.days.length - 1)]
 
                     visible: index < grid.days.length
-                    objectName: "dayCell_" + Qt.formatDate(modelData, "yyyy-MM-dd")
-                    date: modelData
+                    objectName: "dayCell_" + day.iso
+                    date: day.date
+                    inShownMonth: day.inShownMonth
+                    isToday: day.isToday
                     viewModel: grid.viewModel
                     width: cells.width / 7
                     height: cells.height / grid.rows

@@ -7,6 +7,7 @@
 #include "Services/LocalCalendarStorage.h"
 
 #include <QScopedValueRollback>
+#include <QTimer>
 
 #include <utility>
 
@@ -30,6 +31,10 @@ void CalendarShownEvents::coverShownSpan()
 
 void CalendarShownEvents::setLoaded(QList<CalendarEvent> events)
 {
+    // The events shown before are let go once this change is on its way to the screen: freeing
+    // a month of a large store takes about as long as reading it.
+    QList<CalendarEvent> previous = m_index.loaded();
+    QTimer::singleShot(0, this, [previous = std::move(previous)] { });
     coverShownSpan();
     m_index.setLoaded(std::move(events));
     m_eventsModel->setEvents(m_index.loaded());
